@@ -1,0 +1,40 @@
+// The Windows-shaped fixed-width types the game is written against. The game was a 32-bit program;
+// here every such type has the width it had there, and a message parameter that carries a pointer
+// is pointer-sized.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+typedef uint32_t DWORD;
+typedef uint32_t UINT;
+typedef int32_t LONG;
+typedef uint32_t ULONG;
+typedef uint16_t WORD;
+typedef uint8_t BYTE;
+typedef int32_t BOOL;
+typedef int16_t SHORT;
+typedef uint16_t USHORT;
+typedef char CHAR;
+typedef uint8_t UCHAR;
+typedef int32_t INT;
+typedef intptr_t LPARAM;
+typedef uintptr_t WPARAM;
+typedef intptr_t LRESULT;
+typedef int32_t HRESULT;
+typedef uint32_t COLORREF;
+typedef void* HANDLE;
+typedef void* LPVOID;
+typedef const char* LPCSTR;
+typedef const char* LPCTSTR;
+typedef char* LPSTR;
+typedef char* LPTSTR;
+
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
+static_assert(sizeof(DWORD) == 4 && sizeof(WORD) == 2 && sizeof(BYTE) == 1, "fixed widths");
+static_assert(sizeof(LPARAM) == sizeof(void*), "a message parameter carries a pointer");

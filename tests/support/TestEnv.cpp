@@ -1,0 +1,58 @@
+#include "support/TestEnv.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace lextest {
+
+std::string MakeTempDir(const char* prefix)
+{
+    const char* tmp = getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) {
+        perror("mkdtemp");
+        abort();
+    }
+    return std::string(buf.data());
+}
+
+void RemoveTree(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>* out)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    out->clear();
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+        out->insert(out->end(), buf, buf + n);
+    fclose(f);
+    return true;
+}
+
+bool WriteFile(const std::string& path, const void* data, size_t size)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(data, 1, size, f) == size;
+    return fclose(f) == 0 && ok;
+}
+
+bool WriteFile(const std::string& path, const std::string& text)
+{
+    return WriteFile(path, text.data(), text.size());
+}
+
+std::string Fixture(const std::string& name) { return std::string(LEX_FIXTURES_DIR) + "/" + name; }
+
+} // namespace lextest

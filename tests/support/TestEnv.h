@@ -1,0 +1,20 @@
+// Small helpers the tests of every subsystem share: temporary folders, file contents, paths.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lextest {
+
+// A new empty folder under $TMPDIR (or /tmp) whose name begins with prefix.
+std::string MakeTempDir(const char* prefix);
+// Removes a folder and everything below it; quiet when it does not exist.
+void RemoveTree(const std::string& path);
+// Whole-file read and write; ReadFile returns false when the file cannot be read.
+bool ReadFile(const std::string& path, std::vector<uint8_t>* out);
+bool WriteFile(const std::string& path, const void* data, size_t size);
+bool WriteFile(const std::string& path, const std::string& text);
+// Path of a file in tests/fixtures/.
+std::string Fixture(const std::string& name);
+
+} // namespace lextest
