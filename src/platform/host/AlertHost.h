@@ -1,0 +1,61 @@
+// The game's native alerts: start-up failures, display and sound errors and a few yes/no
+// questions, shown as a modal box over SDL's message box. Tests install a scripted responder that
+// answers from a queue and records every alert asked.
+#pragma once
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum AlertKind { kAlertPlain, kAlertNote, kAlertCaution, kAlertStop };
+
+enum AlertButtons { kAlertOk, kAlertOkCancel, kAlertYesNo };
+
+// The answers, with the values of the Windows-shaped message box.
+enum AlertResult { kAlertIdOk = 1, kAlertIdCancel = 2, kAlertIdYes = 6, kAlertIdNo = 7 };
+
+struct AlertRequest {
+    AlertKind m_nKind;
+    AlertButtons m_nButtons;
+    std::string m_sCaption; // the alert's message, in the box's title and first line
+    std::string m_sText; // the explanation below it
+};
+
+class AlertHost {
+public:
+    // Shows the alert and waits for an answer: IDOK, IDCANCEL, IDYES or IDNO. Closing the box
+    // without a button, or a box that cannot be shown at all (no display), answers as the cancel
+    // button would (IDOK when OK is the only button); the unseen alert then goes to stderr.
+    static int Show(const AlertRequest& req);
+
+    // The answer closing the box or Escape gives.
+    static int CancelAnswer(AlertButtons nButtons);
+
+    // Where Show sends alerts instead of the screen; null restores the screen.
+    typedef int (*ResponderFn)(void* ctx, const AlertRequest& req);
+    static void SetResponder(ResponderFn fn, void* ctx);
+};
+
+// A responder a test drives: answers alerts in order from a queue and records each one asked. With
+// the queue empty it answers as the cancel button would. Installs itself on construction and puts
+// the screen back when destroyed.
+class ScriptedAlerts {
+public:
+    ScriptedAlerts();
+    ~ScriptedAlerts();
+    ScriptedAlerts(const ScriptedAlerts&) = delete;
+    ScriptedAlerts& operator=(const ScriptedAlerts&) = delete;
+
+    void Push(int nAnswer) { m_answers.push_back(nAnswer); }
+    const std::vector<AlertRequest>& Asked() const { return m_asked; }
+    size_t Pending() const { return m_answers.size(); }
+
+private:
+    static int Respond(void* ctx, const AlertRequest& req);
+
+    std::deque<int> m_answers;
+    std::vector<AlertRequest> m_asked;
+};
+
+} // namespace host
