@@ -1,5 +1,5 @@
-// The default button answers Return and the cancel button Escape, as on the desktop the game came
-// from. The box has no parent window, so it is centred on the screen.
+// The default button answers Return and the cancel button Escape. The box has no parent window, so
+// it is centred on the screen.
 #include "platform/host/AlertHost.h"
 
 #include <SDL.h>

@@ -18,7 +18,7 @@ typedef void (*VoiceDoneFn)(void* ctx, int nVoice, bool bLooped);
 class Mixer {
 public:
     static const int kLevelFull = 256; // unity gain
-    static const int kLevelMax = 511; // levels above full amplify, as the sound channels' did
+    static const int kLevelMax = 511; // levels above full amplify
     static const int kDefaultRate = 44100;
 
     Mixer();

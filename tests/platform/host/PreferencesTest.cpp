@@ -203,6 +203,14 @@ TEST(Preferences, AWriteThatFailsHalfWayLeavesThePreviousFile)
     host::Preferences blocked;
     ASSERT_TRUE(blocked.Init((sDir + "/file/lexitrope2/preferences").c_str()));
     EXPECT_FALSE(blocked.Set("Options:Music", "1"));
+
+    // Something at the path that cannot be read: the store lives in memory and never replaces it.
+    std::filesystem::create_directories(sDir + "/unreadable/keep");
+    host::Preferences unreadable;
+    EXPECT_FALSE(unreadable.Init((sDir + "/unreadable").c_str()));
+    EXPECT_FALSE(unreadable.Set("Options:Music", "1"));
+    EXPECT_TRUE(unreadable.Get("Options:Music", &sValue));
+    EXPECT_TRUE(std::filesystem::is_directory(sDir + "/unreadable/keep"));
     lextest::RemoveTree(sDir);
 }
 
