@@ -1,0 +1,251 @@
+// Delivery and the timer both run on the main thread, so handlers never overlap; only the queue
+// itself is shared with other threads.
+#include "platform/host/EventHost.h"
+
+#include <cstring>
+
+#include "lib/std/HostClock.h"
+#include "platform/host/KeyBindings.h"
+#include "platform/host/MacKeyCodes.h"
+
+namespace host {
+
+CEventHost::CEventHost()
+    : m_pHandler(nullptr)
+    , m_pSource(nullptr)
+    , m_bQuit(false)
+{
+    Clear();
+}
+
+CEventHost::~CEventHost()
+{
+    Term();
+}
+
+void CEventHost::Init(CEventHandler* handler, CEventSource* source)
+{
+    Clear();
+    m_pHandler = handler;
+    m_pSource = source;
+}
+
+void CEventHost::Term()
+{
+    Clear();
+}
+
+void CEventHost::Clear()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_queue.clear();
+    }
+    m_pHandler = nullptr;
+    m_pSource = nullptr;
+    m_bQuit.store(false);
+    m_bTimer = false;
+    m_dwPeriod = 0;
+    m_dwNextTick = 0;
+    m_bInTick = false;
+    m_dwTicks = 0;
+    m_dwRefused = 0;
+    memset(m_byKeyMap, 0, sizeof(m_byKeyMap));
+}
+
+void CEventHost::Post(const HostEvent& ev)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_queue.push_back(ev);
+    }
+    if (m_pSource)
+        m_pSource->Wake();
+}
+
+void CEventHost::PostInput(const HostEvent& ev)
+{
+    if (ev.nKind == kEventKeyDown || ev.nKind == kEventKeyUp) {
+        if (ev.byMacKey < 128) {
+            BYTE bit = (BYTE)(1u << (ev.byMacKey & 7));
+            if (ev.nKind == kEventKeyDown)
+                m_byKeyMap[ev.byMacKey >> 3] |= bit;
+            else
+                m_byKeyMap[ev.byMacKey >> 3] &= (BYTE)~bit;
+        }
+        if (IsMacModifierKey(ev.byMacKey))
+            return;
+        if (ev.nKind == kEventKeyDown) {
+            DWORD command = FindKeyBinding(ev.byMacKey, ev.dwModifiers);
+            if (command) {
+                Post(MakeCommand(command, 0));
+                return;
+            }
+        }
+    } else if (ev.nKind == kEventFocus && !ev.bActive) {
+        // The key-ups of keys held while the focus goes elsewhere never arrive.
+        memset(m_byKeyMap, 0, sizeof(m_byKeyMap));
+    }
+    Post(ev);
+}
+
+bool CEventHost::Send(const HostEvent& ev)
+{
+    return m_pHandler ? m_pHandler->OnHostEvent(ev) : false;
+}
+
+void CEventHost::StartTimer(DWORD periodMs)
+{
+    m_bTimer = periodMs > 0;
+    m_dwPeriod = periodMs;
+    m_dwNextTick = ClockMs();
+}
+
+void CEventHost::StopTimer()
+{
+    m_bTimer = false;
+}
+
+DWORD CEventHost::TimeUntilTick() const
+{
+    int32_t d = (int32_t)(m_dwNextTick - ClockMs());
+    return d > 0 ? (DWORD)d : 0;
+}
+
+int CEventHost::Deliver()
+{
+    size_t n;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        n = m_queue.size();
+    }
+    // Only what was queued when the turn began: records posted by handlers wait for the next turn,
+    // so a handler that keeps posting cannot starve the timer.
+    int delivered = 0;
+    while ((size_t)delivered < n && !m_bQuit.load()) {
+        HostEvent ev;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            // A nested turn inside a handler may have taken records already.
+            if (m_queue.empty())
+                break;
+            ev = m_queue.front();
+            m_queue.pop_front();
+        }
+        delivered++;
+        if (m_pHandler)
+            m_pHandler->OnHostEvent(ev);
+    }
+    return delivered;
+}
+
+bool CEventHost::FireTimerIfDue()
+{
+    if (!m_bTimer)
+        return false;
+    DWORD now = ClockMs();
+    if ((int32_t)(now - m_dwNextTick) < 0)
+        return false;
+    // Reschedule before the tick runs, on the timer's own phase.
+    DWORD late = now - m_dwNextTick;
+    m_dwNextTick += (late / m_dwPeriod + 1) * m_dwPeriod;
+    if (m_bInTick) {
+        m_dwRefused++;
+        return false;
+    }
+    m_bInTick = true;
+    m_dwTicks++;
+    if (m_pHandler)
+        m_pHandler->OnHostTimer();
+    m_bInTick = false;
+    return true;
+}
+
+void CEventHost::RunOnce(DWORD maxWaitMs)
+{
+    if (m_pSource)
+        m_pSource->Pump(this);
+    bool worked = Deliver() > 0;
+    if (!m_bQuit.load())
+        worked |= FireTimerIfDue();
+    if (worked || m_bQuit.load() || maxWaitMs == 0 || GetPendingCount() > 0)
+        return;
+    DWORD wait = maxWaitMs;
+    if (m_bTimer) {
+        DWORD until = TimeUntilTick();
+        if (until < wait)
+            wait = until;
+    }
+    if (wait == 0)
+        return;
+    if (m_pSource)
+        m_pSource->Wait(wait);
+    else
+        ClockSleep(wait);
+}
+
+void CEventHost::Run()
+{
+    // The wait is capped so that a clock change or a missed wake-up costs at most one tenth of a second.
+    while (!m_bQuit.load())
+        RunOnce(100);
+}
+
+void CEventHost::RunFor(DWORD ms)
+{
+    DWORD start = ClockMs();
+    for (;;) {
+        DWORD spent = ClockMs() - start;
+        DWORD left = spent < ms ? ms - spent : 0;
+        RunOnce(left);
+        if (left == 0 || m_bQuit.load())
+            return;
+    }
+}
+
+void CEventHost::Quit()
+{
+    m_bQuit.store(true);
+    if (m_pSource)
+        m_pSource->Wake();
+}
+
+int CEventHost::RemovePending(int kind)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    int removed = 0;
+    for (auto it = m_queue.begin(); it != m_queue.end();) {
+        if (it->nKind == kind) {
+            it = m_queue.erase(it);
+            removed++;
+        } else
+            ++it;
+    }
+    return removed;
+}
+
+size_t CEventHost::GetPendingCount() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_queue.size();
+}
+
+bool CEventHost::IsMacKeyDown(int macKey) const
+{
+    if (macKey < 0 || macKey >= 128)
+        return false;
+    return (m_byKeyMap[macKey >> 3] >> (macKey & 7)) & 1;
+}
+
+void CEventHost::GetKeyMap(BYTE out[16]) const
+{
+    memcpy(out, m_byKeyMap, sizeof(m_byKeyMap));
+}
+
+CEventHost& MainEventHost()
+{
+    static CEventHost s_host;
+    return s_host;
+}
+
+} // namespace host

@@ -1,0 +1,74 @@
+// The game's one window and its OpenGL context: what the display emulation draws into and presents.
+// The game draws a picture of a fixed size (1024 x 768); windowed, the window's content is exactly
+// that size, full screen the picture is scaled to the screen with its proportions kept.
+#pragma once
+#include <vector>
+
+#include "platform/win/WinTypes.h"
+
+namespace host {
+
+struct WindowDesc {
+    const char* szTitle;
+    int nWidth; // the picture's size, and the window's content size when windowed
+    int nHeight;
+    bool bFullScreen;
+    bool bHidden;
+    bool bCentred; // windowed: centred on the screen, else where the window system puts it
+};
+
+struct DisplayMode {
+    int nWidth;
+    int nHeight;
+    int nRefresh; // Hz, 0 when the display does not say
+};
+
+class CHostWindow {
+public:
+    virtual ~CHostWindow() { }
+
+    // Opens the window with a double-buffered GL 2.1 compatibility context, current on return.
+    // False, with the reason on stderr, when either cannot be made.
+    virtual bool Open(const WindowDesc& desc) = 0;
+    // Destroys the context and the window; safe when not open.
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+
+    virtual bool MakeCurrent() = 0;
+    // Presents the back buffer.
+    virtual void Swap() = 0;
+    // Reads w x h pixels of the back buffer of the window (not of a bound framebuffer object) at
+    // (x, y), origin top left, into rgba as rows top first, 4 bytes a pixel (red first). Read before
+    // Swap: the back buffer is undefined afterwards.
+    virtual bool ReadPixels(int x, int y, int w, int h, BYTE* rgba) = 0;
+    // An OpenGL entry point of the current context, null when the driver lacks it.
+    virtual void* GetGLProc(const char* name) = 0;
+
+    // The drawable's size in pixels.
+    virtual void GetDrawableSize(int* w, int* h) const = 0;
+    // The picture's size, as given to Open.
+    virtual void GetPictureSize(int* w, int* h) const = 0;
+    // Where in the drawable the picture goes: all of it windowed, centred and scaled full screen.
+    virtual void GetViewport(int* x, int* y, int* w, int* h) const = 0;
+    // A point in window coordinates (mouse events) as a point of the picture.
+    virtual void WindowToPicture(int wx, int wy, int* x, int* y) const = 0;
+
+    virtual bool SetFullScreen(bool on) = 0;
+    virtual bool IsFullScreen() const = 0;
+    virtual void SetTitle(const char* title) = 0;
+    virtual void Show(bool show) = 0;
+    virtual void Minimise() = 0;
+    virtual void ShowCursor(bool show) = 0;
+    // Moves the pointer to a point of the picture.
+    virtual void WarpMouse(int x, int y) = 0;
+
+    // The main display's current mode and its available modes, largest first.
+    virtual bool GetDesktopMode(DisplayMode* mode) = 0;
+    virtual bool GetDisplayModes(std::vector<DisplayMode>* modes) = 0;
+};
+
+// The viewport rule shared by every window: the largest rectangle of the picture's proportions that
+// fits the drawable, centred.
+void FitPicture(int drawW, int drawH, int picW, int picH, int* x, int* y, int* w, int* h);
+
+} // namespace host

@@ -1,0 +1,310 @@
+// Full screen uses the desktop's own mode and scales the picture, so switching never changes the
+// screen's resolution and a crash never leaves the desktop at 1024 x 768.
+#include "platform/host/SdlWindow.h"
+
+#include <SDL2/SDL.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/host/HostGL.h"
+
+namespace host {
+
+CSdlWindow::CSdlWindow()
+    : m_pWindow(nullptr)
+    , m_pContext(nullptr)
+    , m_bVideoInit(false)
+    , m_bFullScreen(false)
+    , m_nPictureWidth(0)
+    , m_nPictureHeight(0)
+{
+}
+
+CSdlWindow::~CSdlWindow()
+{
+    Close();
+}
+
+bool CSdlWindow::Open(const WindowDesc& desc)
+{
+    Close();
+    if (desc.nWidth <= 0 || desc.nHeight <= 0) {
+        fprintf(stderr, "host: cannot open a window of %d x %d\n", desc.nWidth, desc.nHeight);
+        return false;
+    }
+    // SDL's video and the GL driver are started once and kept for the rest of the run: closing and
+    // reopening the window (a full-screen rebuild, the tests) then does not reload Mesa, and leak
+    // checks at exit can still name the driver's own allocations.
+    static bool s_bVideoUp = false;
+    if (!s_bVideoUp) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            fprintf(stderr, "host: cannot start SDL video (driver '%s'): %s\n",
+                getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "default", SDL_GetError());
+            return false;
+        }
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            fprintf(stderr, "host: cannot load the OpenGL library: %s\n", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        s_bVideoUp = true;
+    }
+    m_bVideoInit = true;
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | (desc.bHidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    if (desc.bFullScreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int pos = desc.bCentred ? SDL_WINDOWPOS_CENTERED : SDL_WINDOWPOS_UNDEFINED;
+    m_pWindow
+        = SDL_CreateWindow(desc.szTitle ? desc.szTitle : "", pos, pos, desc.nWidth, desc.nHeight, flags);
+    if (!m_pWindow) {
+        fprintf(stderr, "host: cannot create the %d x %d window: %s\n", desc.nWidth, desc.nHeight,
+            SDL_GetError());
+        Close();
+        return false;
+    }
+    m_pContext = SDL_GL_CreateContext(m_pWindow);
+    if (!m_pContext) {
+        fprintf(stderr, "host: cannot create the OpenGL 2.1 context: %s\n", SDL_GetError());
+        Close();
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(m_pWindow, (SDL_GLContext)m_pContext) != 0) {
+        fprintf(stderr, "host: cannot make the OpenGL context current: %s\n", SDL_GetError());
+        Close();
+        return false;
+    }
+    const char* version = (const char*)glGetString(GL_VERSION);
+    int major = 0, minor = 0;
+    if (!version || sscanf(version, "%d.%d", &major, &minor) != 2 || major * 10 + minor < 21) {
+        fprintf(stderr, "host: OpenGL 2.1 is needed, the driver gives '%s'\n", version ? version : "(none)");
+        Close();
+        return false;
+    }
+    // The frame timer paces the game; waiting for the display's refresh in the swap would stall it.
+    SDL_GL_SetSwapInterval(0);
+    m_bFullScreen = desc.bFullScreen;
+    m_nPictureWidth = desc.nWidth;
+    m_nPictureHeight = desc.nHeight;
+    return true;
+}
+
+void CSdlWindow::Close()
+{
+    if (m_pContext) {
+        SDL_GL_MakeCurrent(m_pWindow, nullptr);
+        SDL_GL_DeleteContext((SDL_GLContext)m_pContext);
+        m_pContext = nullptr;
+    }
+    if (m_pWindow) {
+        SDL_DestroyWindow(m_pWindow);
+        m_pWindow = nullptr;
+    }
+    m_bFullScreen = false;
+}
+
+bool CSdlWindow::MakeCurrent()
+{
+    if (!m_pContext)
+        return false;
+    if (SDL_GL_MakeCurrent(m_pWindow, (SDL_GLContext)m_pContext) != 0) {
+        fprintf(stderr, "host: cannot make the OpenGL context current: %s\n", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void CSdlWindow::Swap()
+{
+    if (m_pWindow)
+        SDL_GL_SwapWindow(m_pWindow);
+}
+
+bool CSdlWindow::ReadPixels(int x, int y, int w, int h, BYTE* rgba)
+{
+    int dw, dh;
+    GetDrawableSize(&dw, &dh);
+    if (!m_pContext || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > dw || y + h > dh) {
+        fprintf(
+            stderr, "host: cannot read %d x %d pixels at (%d, %d) of a %d x %d window\n", w, h, x, y, dw, dh);
+        return false;
+    }
+    GLint fbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+    PFNGLBINDFRAMEBUFFERPROC bind = (PFNGLBINDFRAMEBUFFERPROC)GetGLProc("glBindFramebuffer");
+    if (fbo && bind)
+        bind(GL_FRAMEBUFFER, 0);
+    GLint readBuffer = GL_BACK, packAlign = 4;
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlign);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // GL counts rows from the bottom.
+    std::vector<BYTE> rows((size_t)w * h * 4);
+    glReadPixels(x, dh - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    size_t pitch = (size_t)w * 4;
+    for (int r = 0; r < h; r++)
+        std::copy(rows.begin() + (h - 1 - r) * pitch, rows.begin() + (h - r) * pitch, rgba + r * pitch);
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlign);
+    glReadBuffer(readBuffer);
+    if (fbo && bind)
+        bind(GL_FRAMEBUFFER, (GLuint)fbo);
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        fprintf(stderr, "host: reading the window's pixels failed with GL error 0x%04X\n", err);
+        return false;
+    }
+    return true;
+}
+
+void* CSdlWindow::GetGLProc(const char* name)
+{
+    return m_pContext ? SDL_GL_GetProcAddress(name) : nullptr;
+}
+
+void CSdlWindow::GetDrawableSize(int* w, int* h) const
+{
+    *w = *h = 0;
+    if (m_pWindow)
+        SDL_GL_GetDrawableSize(m_pWindow, w, h);
+}
+
+void CSdlWindow::GetPictureSize(int* w, int* h) const
+{
+    *w = m_nPictureWidth;
+    *h = m_nPictureHeight;
+}
+
+void CSdlWindow::GetViewport(int* x, int* y, int* w, int* h) const
+{
+    int dw, dh;
+    GetDrawableSize(&dw, &dh);
+    FitPicture(dw, dh, m_nPictureWidth, m_nPictureHeight, x, y, w, h);
+}
+
+void CSdlWindow::WindowToPicture(int wx, int wy, int* x, int* y) const
+{
+    *x = wx;
+    *y = wy;
+    if (!m_pWindow)
+        return;
+    int ww, wh, dw, dh;
+    SDL_GetWindowSize(m_pWindow, &ww, &wh);
+    GetDrawableSize(&dw, &dh);
+    int vx, vy, vw, vh;
+    GetViewport(&vx, &vy, &vw, &vh);
+    if (ww <= 0 || wh <= 0 || vw <= 0 || vh <= 0)
+        return;
+    // Window points to drawable pixels (they differ on high-density screens), then into the picture.
+    long long px = (long long)wx * dw / ww - vx;
+    long long py = (long long)wy * dh / wh - vy;
+    *x = (int)(px * m_nPictureWidth / vw);
+    *y = (int)(py * m_nPictureHeight / vh);
+}
+
+bool CSdlWindow::SetFullScreen(bool on)
+{
+    if (!m_pWindow)
+        return false;
+    if (SDL_SetWindowFullscreen(m_pWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        fprintf(stderr, "host: cannot switch the window %s: %s\n", on ? "to full screen" : "to a window",
+            SDL_GetError());
+        return false;
+    }
+    if (!on)
+        SDL_SetWindowSize(m_pWindow, m_nPictureWidth, m_nPictureHeight);
+    m_bFullScreen = on;
+    return true;
+}
+
+void CSdlWindow::SetTitle(const char* title)
+{
+    if (m_pWindow)
+        SDL_SetWindowTitle(m_pWindow, title ? title : "");
+}
+
+void CSdlWindow::Show(bool show)
+{
+    if (!m_pWindow)
+        return;
+    if (show) {
+        SDL_ShowWindow(m_pWindow);
+        SDL_RaiseWindow(m_pWindow);
+    } else
+        SDL_HideWindow(m_pWindow);
+}
+
+void CSdlWindow::Minimise()
+{
+    if (m_pWindow)
+        SDL_MinimizeWindow(m_pWindow);
+}
+
+void CSdlWindow::ShowCursor(bool show)
+{
+    if (m_bVideoInit)
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void CSdlWindow::WarpMouse(int x, int y)
+{
+    if (!m_pWindow)
+        return;
+    int ww, wh, dw, dh, vx, vy, vw, vh;
+    SDL_GetWindowSize(m_pWindow, &ww, &wh);
+    GetDrawableSize(&dw, &dh);
+    GetViewport(&vx, &vy, &vw, &vh);
+    if (m_nPictureWidth <= 0 || m_nPictureHeight <= 0 || dw <= 0 || dh <= 0)
+        return;
+    long long px = vx + (long long)x * vw / m_nPictureWidth;
+    long long py = vy + (long long)y * vh / m_nPictureHeight;
+    SDL_WarpMouseInWindow(m_pWindow, (int)(px * ww / dw), (int)(py * wh / dh));
+}
+
+bool CSdlWindow::GetDesktopMode(DisplayMode* mode)
+{
+    SDL_DisplayMode m;
+    if (!m_bVideoInit || SDL_GetDesktopDisplayMode(0, &m) != 0) {
+        fprintf(stderr, "host: cannot read the display's mode: %s\n", SDL_GetError());
+        return false;
+    }
+    mode->nWidth = m.w;
+    mode->nHeight = m.h;
+    mode->nRefresh = m.refresh_rate;
+    return true;
+}
+
+bool CSdlWindow::GetDisplayModes(std::vector<DisplayMode>* modes)
+{
+    modes->clear();
+    int n = m_bVideoInit ? SDL_GetNumDisplayModes(0) : -1;
+    if (n < 0) {
+        fprintf(stderr, "host: cannot list the display's modes: %s\n", SDL_GetError());
+        return false;
+    }
+    for (int i = 0; i < n; i++) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) == 0)
+            modes->push_back(DisplayMode { m.w, m.h, m.refresh_rate });
+    }
+    return true;
+}
+
+DWORD CSdlWindow::GetWindowId() const
+{
+    return m_pWindow ? SDL_GetWindowID(m_pWindow) : 0;
+}
+
+} // namespace host

@@ -1,0 +1,54 @@
+// The game's window on SDL2 with its OpenGL context: on X11 or Wayland for play, on SDL's offscreen
+// driver (EGL, no display server) for the tests that draw.
+#pragma once
+#include "platform/host/HostWindow.h"
+
+struct SDL_Window;
+
+namespace host {
+
+class CSdlWindow : public CHostWindow {
+public:
+    CSdlWindow();
+    ~CSdlWindow() override;
+    CSdlWindow(const CSdlWindow&) = delete;
+    CSdlWindow& operator=(const CSdlWindow&) = delete;
+
+    bool Open(const WindowDesc& desc) override;
+    void Close() override;
+    bool IsOpen() const override { return m_pWindow != nullptr; }
+
+    bool MakeCurrent() override;
+    void Swap() override;
+    bool ReadPixels(int x, int y, int w, int h, BYTE* rgba) override;
+    void* GetGLProc(const char* name) override;
+
+    void GetDrawableSize(int* w, int* h) const override;
+    void GetPictureSize(int* w, int* h) const override;
+    void GetViewport(int* x, int* y, int* w, int* h) const override;
+    void WindowToPicture(int wx, int wy, int* x, int* y) const override;
+
+    bool SetFullScreen(bool on) override;
+    bool IsFullScreen() const override { return m_bFullScreen; }
+    void SetTitle(const char* title) override;
+    void Show(bool show) override;
+    void Minimise() override;
+    void ShowCursor(bool show) override;
+    void WarpMouse(int x, int y) override;
+
+    bool GetDesktopMode(DisplayMode* mode) override;
+    bool GetDisplayModes(std::vector<DisplayMode>* modes) override;
+
+    // SDL's id of the window, for matching its events.
+    DWORD GetWindowId() const;
+
+private:
+    SDL_Window* m_pWindow;
+    void* m_pContext; // SDL_GLContext
+    bool m_bVideoInit;
+    bool m_bFullScreen;
+    int m_nPictureWidth;
+    int m_nPictureHeight;
+};
+
+} // namespace host
