@@ -133,6 +133,36 @@ void BM_ExistWord_HashSet(benchmark::State& state)
 }
 BENCHMARK(BM_ExistWord_HashSet);
 
+// The same lookups in the list's order, where each word shares its first letters with the one before,
+// as the best-word search's probes do: the paths the trie walks are then in the cache.
+void BM_ExistWord_Trie_ListOrder(benchmark::State& state)
+{
+    Fixture& f = Data();
+    size_t i = 0, found = 0;
+    for (auto _ : state) {
+        found += f.dict.ExistWord(f.words[i].c_str());
+        if (++i == f.words.size())
+            i = 0;
+    }
+    benchmark::DoNotOptimize(found);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ExistWord_Trie_ListOrder);
+
+void BM_ExistWord_HashSet_ListOrder(benchmark::State& state)
+{
+    Fixture& f = Data();
+    size_t i = 0, found = 0;
+    for (auto _ : state) {
+        found += f.set.count(f.words[i]);
+        if (++i == f.words.size())
+            i = 0;
+    }
+    benchmark::DoNotOptimize(found);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ExistWord_HashSet_ListOrder);
+
 void BM_MissWord_Trie(benchmark::State& state)
 {
     Fixture& f = Data();

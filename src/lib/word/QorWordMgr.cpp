@@ -155,7 +155,8 @@ int CQorWordMgr::CompareChar(char a, char b)
 bool CQorWordMgr::Init(
     const char* lower, const char* upper, bool keepSorted, bool useCustomCompare, bool shortBeforeLong)
 {
-    if (m_bInitialized && wordTree)
+    // Also without a root (RemoveAllWords out of memory), so the alphabet copies are released.
+    if (m_bInitialized)
         Term();
     m_bKeepSorted = keepSorted;
     m_bUseCustomCompare = useCustomCompare;
