@@ -1,6 +1,6 @@
 // The program as a player starts it: under a private X server, its window shows the test frame
 // (photographed from outside the program), and it ends cleanly through its own event loop when the
-// player presses Ctrl+Q or the session asks it to stop.
+// player presses Ctrl+Q, when the window's close box is used, or when the session asks it to stop.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include <X11/Xlib.h>
 
 #include "lib/std/HostClock.h"
 #include "support/TestEnv.h"
@@ -113,6 +115,8 @@ protected:
         m_sDisplay = ":" + number.substr(0, number.find('\n'));
         setenv("DISPLAY", m_sDisplay.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        // The sanitized program checks for leaks when it ends; the system libraries' own are known.
+        setenv("LSAN_OPTIONS", "suppressions=" LEX_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0", 0);
     }
 
     void TearDown() override
@@ -258,6 +262,31 @@ TEST_F(WindowE2E, EndsCleanlyWhenTheSessionAsksItToStop)
     bool exited;
     int rc = WaitExit(m_game, 20000, &exited);
     ASSERT_TRUE(exited) << "the program did not end on SIGTERM";
+    m_game = -1;
+    EXPECT_EQ(rc, 0);
+}
+
+TEST_F(WindowE2E, QuitsWhenTheWindowIsClosed)
+{
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    // What a window manager sends when the close box is clicked: WM_DELETE_WINDOW.
+    Display* dpy = XOpenDisplay(m_sDisplay.c_str());
+    ASSERT_NE(dpy, nullptr);
+    XEvent ev;
+    memset(&ev, 0, sizeof(ev));
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = (Window)strtoul(m_sWindow.c_str(), nullptr, 10);
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = (long)XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    ev.xclient.data.l[1] = CurrentTime;
+    EXPECT_NE(XSendEvent(dpy, ev.xclient.window, False, NoEventMask, &ev), 0);
+    XFlush(dpy);
+    XCloseDisplay(dpy);
+    bool exited;
+    int rc = WaitExit(m_game, 20000, &exited);
+    ASSERT_TRUE(exited) << "the program did not quit when its window was closed";
     m_game = -1;
     EXPECT_EQ(rc, 0);
 }

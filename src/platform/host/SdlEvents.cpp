@@ -59,6 +59,7 @@ CSdlEvents::CSdlEvents()
     : m_pWindow(nullptr)
     , m_bInit(false)
     , m_dwWakeType(0)
+    , m_bWakePending(false)
     , m_pHeld(new SDL_Event)
     , m_bHeld(false)
 {
@@ -188,6 +189,7 @@ void CSdlEvents::Pump(CEventHost* host)
 {
     if (!m_bInit)
         return;
+    m_bWakePending.store(false);
     HostEvent ev;
     if (m_bHeld && Translate(*m_pHeld, &ev))
         host->PostInput(ev);
@@ -207,7 +209,7 @@ void CSdlEvents::Wait(DWORD ms)
 
 void CSdlEvents::Wake()
 {
-    if (!m_bInit)
+    if (!m_bInit || m_bWakePending.exchange(true))
         return;
     SDL_Event ev;
     SDL_zero(ev);

@@ -1,6 +1,8 @@
 // The game's input source on SDL2: keyboard, mouse and window events of the game window become the
 // event host's neutral records (Mac virtual key codes, mouse positions in picture pixels).
 #pragma once
+#include <atomic>
+
 #include "platform/host/EventHost.h"
 
 union SDL_Event;
@@ -31,6 +33,8 @@ private:
     CHostWindow* m_pWindow;
     bool m_bInit;
     DWORD m_dwWakeType; // the SDL user event type Wake pushes
+    // One wake-up in SDL's queue is enough, however many records are posted before the next Pump.
+    std::atomic<bool> m_bWakePending;
     // The event that ended a Wait, kept so that Pump handles it first and the order stays.
     SDL_Event* m_pHeld;
     bool m_bHeld;

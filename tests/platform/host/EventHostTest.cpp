@@ -230,7 +230,7 @@ TEST(EventHost, QuitFromAnotherThreadEndsRun)
     events.Run();
     t.join();
     EXPECT_TRUE(events.IsQuitting());
-    EXPECT_GE(rec.m_ticks.size(), 2u);
+    EXPECT_GE(rec.m_ticks.size(), 1u);
 }
 
 TEST(EventHost, InputUpdatesTheKeyMapAndShortcutsBecomeCommands)
