@@ -1,39 +1,18 @@
-// CFileFind over opendir/readdir. The folder's entries are read once when the search starts and
-// sorted the way the original catalogue ordered names: letters compared without case, ties by
-// byte value.
+// CFileFind over the host's folder listing. The folder's entries are read once when the search
+// starts, in the host's name order (letters compared without case, ties by byte value), the order
+// the original catalogue returned them in.
 #include "platform/win/FileFind.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include "platform/win/Path.h"
 
-namespace {
-
-int FoldAscii(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
-}
-
-bool NameOrder(const std::string& a, const std::string& b)
-{
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; i++) {
-        int x = FoldAscii((unsigned char)a[i]), y = FoldAscii((unsigned char)b[i]);
-        if (x != y)
-            return x < y;
-    }
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    return a < b;
-}
-
-} // namespace
-
 CFileFind::CFileFind()
     : m_nIndex(1)
+    , m_bDirectory(false)
 {
 }
 
@@ -61,6 +40,7 @@ bool CFileFind::FindFile(const char* path)
     m_nIndex = 1;
     m_aEntries.clear();
     m_strName.clear();
+    m_bDirectory = false;
     if (!path)
         return false;
     const char* slash = strrchr(path, '/');
@@ -73,17 +53,10 @@ bool CFileFind::FindFile(const char* path)
     struct stat st;
     if (stat(spec.m_szPath, &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    DIR* d = opendir(spec.m_szPath);
-    if (!d) {
+    if (!host::ListDir(spec.m_szPath, &m_aEntries)) {
         fprintf(stderr, "CFileFind::FindFile: cannot list %s\n", spec.m_szPath);
         return false;
     }
-    while (dirent* e = readdir(d)) {
-        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-            m_aEntries.push_back(e->d_name);
-    }
-    closedir(d);
-    std::sort(m_aEntries.begin(), m_aEntries.end(), NameOrder);
     m_strFolder = spec.m_szPath;
     if (m_strFolder.back() != '/')
         m_strFolder += '/';
@@ -94,10 +67,11 @@ bool CFileFind::FindFile(const char* path)
 bool CFileFind::FindNextFile()
 {
     while (m_nIndex >= 1 && (size_t)m_nIndex <= m_aEntries.size()) {
-        const std::string& name = m_aEntries[(size_t)m_nIndex - 1];
+        const host::DirEntry& entry = m_aEntries[(size_t)m_nIndex - 1];
         m_nIndex++;
-        if (checkWildcardFit(m_strPattern.c_str(), name.c_str())) {
-            m_strName = name;
+        if (checkWildcardFit(m_strPattern.c_str(), entry.sName.c_str())) {
+            m_strName = entry.sName;
+            m_bDirectory = entry.bDirectory;
             return true;
         }
     }
@@ -106,10 +80,7 @@ bool CFileFind::FindNextFile()
 
 bool CFileFind::IsDirectory() const
 {
-    if (m_strName.empty())
-        return false;
-    struct stat st;
-    return stat((m_strFolder + m_strName).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return m_bDirectory;
 }
 
 char* CFileFind::GetFileName(char* buf) const

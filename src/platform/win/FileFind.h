@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/HostPaths.h"
 #include "platform/win/String.h"
 
 class CFileFind {
@@ -36,7 +37,8 @@ public:
 private:
     int m_nIndex; // the next entry to read, from 1
     std::string m_strFolder; // the folder searched, absolute, ending in '/'
-    std::vector<std::string> m_aEntries; // its entry names in name order
+    std::vector<host::DirEntry> m_aEntries; // its entries in name order
     std::string m_strName; // the current entry
+    bool m_bDirectory;
     std::string m_strPattern;
 };

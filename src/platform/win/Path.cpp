@@ -1,5 +1,5 @@
-// Path calls on POSIX. The resources folder is the game's built data folder; the user's folder
-// follows the XDG base directory rules.
+// Path calls on POSIX. The resources folder is the host's (the game's built data folder); the
+// user's folder follows the XDG base directory rules.
 #include "platform/win/Path.h"
 
 #include <cerrno>
@@ -10,9 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+#include "platform/host/HostPaths.h"
 
-std::string s_resourceFolder;
+namespace {
 
 // Copies text into buf when it fits with its terminator.
 bool CopyOut(const std::string& text, char* buf, unsigned long size)
@@ -30,28 +30,6 @@ std::string WithoutTrailingSlash(std::string s)
     return s;
 }
 
-std::string ProgramFolder()
-{
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (n <= 0)
-        return ".";
-    exe[n] = 0;
-    std::string path(exe);
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-std::string ResourceFolder()
-{
-    if (!s_resourceFolder.empty())
-        return s_resourceFolder;
-    const char* env = getenv("LEXITROPE2_DATA");
-    if (env && *env)
-        return WithoutTrailingSlash(env);
-    return ProgramFolder() + "/../data";
-}
-
 std::string Absolute(const char* path)
 {
     if (path[0] == '/')
@@ -60,20 +38,6 @@ std::string Absolute(const char* path)
     if (!getcwd(cwd, sizeof(cwd)))
         return path;
     return std::string(cwd) + "/" + path;
-}
-
-bool MakeFolders(const std::string& path)
-{
-    for (size_t i = 1; i <= path.size(); i++) {
-        if (i == path.size() || path[i] == '/') {
-            std::string part = path.substr(0, i);
-            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
-                fprintf(stderr, "GetAppSupportPath: cannot create %s: %s\n", part.c_str(), strerror(errno));
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 // "Volume:folder:file" -> "/folder/file": the volume is the root of the file system.
@@ -122,14 +86,9 @@ void CopyPart(char* out, const char* from, size_t n)
 
 } // namespace
 
-void SetResourceFolder(const char* folder)
-{
-    s_resourceFolder = folder && *folder ? WithoutTrailingSlash(folder) : std::string();
-}
-
 bool GetResourcePath(const char* name, void* buf, int size)
 {
-    std::string path = ResourceFolder();
+    std::string path = WithoutTrailingSlash(host::ResourcesDir());
     if (name && *name) {
         path += "/";
         path += name;
@@ -223,7 +182,7 @@ unsigned long GetAppSupportPath(char* buf, unsigned long size)
     else
         return 0;
     path = WithoutTrailingSlash(path);
-    if (!MakeFolders(path))
+    if (!host::MakeDirs(path))
         return 0;
     return CopyOut(path, buf, size) ? path.size() : 0;
 }

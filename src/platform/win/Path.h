@@ -22,11 +22,8 @@ struct FSSpec {
     char m_szPath[4096];
 };
 
-// The resources folder: set by the program from its command line, else $LEXITROPE2_DATA, else the
-// data folder beside the program's build folder (<program folder>/../data). null forgets a setting.
-void SetResourceFolder(const char* folder);
-
-// The resources folder (name null), or the resource called name inside it, followed by '/'.
+// The resources folder (host::ResourcesDir: --data, else $LEXITROPE2_DATA, else beside the program)
+// when name is null, or the resource called name inside it; followed by '/'.
 // False when there is no such resource or the path with its '/' does not fit in size bytes.
 bool GetResourcePath(const char* name, void* buf, int size);
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "platform/host/HostPaths.h"
 #include "platform/win/File.h"
 #include "platform/win/FileFind.h"
 #include "platform/win/Path.h"
@@ -191,14 +192,14 @@ TEST(Path, FoldersAndSpecifications)
     TempDir dir;
     lextest::WriteFile(dir / "MAIN.REZ", "x");
     char buf[4096];
-    SetResourceFolder(dir.Path().c_str());
+    host::SetResourcesDir(dir.Path().c_str());
     ASSERT_TRUE(GetResourcePath(nullptr, buf, sizeof(buf)));
     EXPECT_EQ(std::string(buf), dir.Path() + "/");
     ASSERT_TRUE(GetResourcePath("MAIN.REZ", buf, sizeof(buf)));
     EXPECT_EQ(std::string(buf), dir / "MAIN.REZ/");
     EXPECT_FALSE(GetResourcePath("NONE.REZ", buf, sizeof(buf)));
     EXPECT_FALSE(GetResourcePath(nullptr, buf, (int)dir.Path().size() + 1)); // no room for '/' and NUL
-    SetResourceFolder(nullptr);
+    host::SetResourcesDir(nullptr);
 
     FSSpec spec;
     EXPECT_EQ(PathToFSSpec((dir / "MAIN.REZ").c_str(), &spec), 0);
