@@ -1,0 +1,92 @@
+// The sources the archive tree reads its bytes through: an archive file on disk, an archive image
+// held in memory (the main and optional archives, read whole at start-up), and a disk folder whose
+// loose files stand in for items (a theme under development, or a test's data).
+#pragma once
+#include <cstdio>
+
+#include "lib/std/VirtBaseList.h"
+#include "platform/win/WinTypes.h"
+
+class CRezMgr;
+
+class CBaseRezFile : public CVirtBaseListItem {
+public:
+    explicit CBaseRezFile(CRezMgr* mgr)
+        : m_pRezMgr(mgr)
+    {
+    }
+    void VirtualFoo() override { }
+    virtual ~CBaseRezFile() { m_pRezMgr = nullptr; }
+    CBaseRezFile(const CBaseRezFile&) = delete;
+    CBaseRezFile& operator=(const CBaseRezFile&) = delete;
+
+    // Copies length bytes found at archive position pos + offset; returns length, or 0 on failure.
+    virtual DWORD Read(DWORD pos, DWORD offset, DWORD length, void* buffer) = 0;
+    virtual DWORD Write(DWORD pos, DWORD offset, DWORD length, const void* data) = 0;
+    virtual int Open(const char* path, int readOnly, int create) = 0;
+    virtual int Close() = 0;
+    virtual int Flush() = 0;
+    virtual int VerifyFileOpen() = 0;
+    // True when length bytes at pos + offset lie inside the source, so a buffer for them is worth
+    // allocating: a size read from a damaged archive is checked before it is used.
+    virtual int HasBytes(DWORD pos, DWORD offset, DWORD length) = 0;
+
+    CBaseRezFile* Next() { return static_cast<CBaseRezFile*>(CVirtBaseListItem::Next()); }
+
+protected:
+    // Asks the manager whether a failed file operation should be tried again.
+    bool RetryAfterError() const;
+
+    CRezMgr* m_pRezMgr;
+};
+
+class CBaseRezFileList : public CVirtBaseList {
+public:
+    void VirtualFoo() override { }
+    CBaseRezFile* GetFirst() { return static_cast<CBaseRezFile*>(CVirtBaseList::GetFirst()); }
+};
+
+// An archive file read from disk on demand (theme archives).
+class CRezFile : public CBaseRezFile {
+public:
+    explicit CRezFile(CRezMgr* mgr);
+    ~CRezFile() override;
+
+    DWORD Read(DWORD pos, DWORD offset, DWORD length, void* buffer) override;
+    DWORD Write(DWORD pos, DWORD offset, DWORD length, const void* data) override;
+    int Open(const char* path, int readOnly, int create) override;
+    int Close() override;
+    int Flush() override;
+    int VerifyFileOpen() override;
+    int HasBytes(DWORD pos, DWORD offset, DWORD length) override;
+
+private:
+    FILE* m_pFile;
+    char* m_sPath;
+    int m_bReadOnly;
+    DWORD m_dwCurPos; // where the last read left the stream; 0xFFFFFFFF: not known
+};
+
+// A whole archive image in memory. The image is borrowed; its length bounds every read.
+class CRezFileMemory : public CBaseRezFile {
+public:
+    explicit CRezFileMemory(CRezMgr* mgr)
+        : CBaseRezFile(mgr)
+        , m_pImage(nullptr)
+        , m_dwLength(0)
+    {
+    }
+
+    int Open(const BYTE* image, DWORD length);
+    DWORD Read(DWORD pos, DWORD offset, DWORD length, void* buffer) override;
+    DWORD Write(DWORD, DWORD, DWORD, const void*) override { return 0; }
+    int Open(const char*, int, int) override { return 0; }
+    int Close() override;
+    int Flush() override { return 1; }
+    int VerifyFileOpen() override { return m_pImage != nullptr; }
+    int HasBytes(DWORD pos, DWORD offset, DWORD length) override;
+
+private:
+    const BYTE* m_pImage;
+    DWORD m_dwLength;
+};
