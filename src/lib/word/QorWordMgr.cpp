@@ -212,6 +212,8 @@ void CQorWordMgr::Term()
 
 void CQorWordMgr::RemoveAllWords()
 {
+    if (!m_bInitialized)
+        return;
     FreeAllChunks();
     // Out of memory here leaves no root; every operation then treats the manager as empty.
     wordTree = AllocLetterNode();

@@ -90,6 +90,9 @@ public:
 
     CQorWordMgr();
     virtual ~CQorWordMgr();
+    // The pools belong to one manager; a copy would free them twice.
+    CQorWordMgr(const CQorWordMgr&) = delete;
+    CQorWordMgr& operator=(const CQorWordMgr&) = delete;
 
     // Called once for each word FindAllPossibleWordsFromChars finds; nothing in the base class.
     virtual void FindAllPossibleWordsFromChars_Return(const char* word);
