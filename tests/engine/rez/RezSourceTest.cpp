@@ -14,7 +14,7 @@
 #include "engine/rez/RezFileDirectoryEmulation.h"
 #include "engine/rez/RezMgr.h"
 #include "lib/std/LogHook.h"
-#include "platform/win/Path.h"
+#include "platform/host/HostPaths.h"
 #include "support/TestEnv.h"
 
 using namespace reztest;
@@ -236,7 +236,7 @@ TEST(RezSource, ArchivesFromTheResourcesFolder)
     res.Write("EXTRA.REZ", SimpleArchive({ { "A", CRezMgr::StrToType("TXT"), "extra" } }, "INFO"));
     res.Dir("themefolder");
     res.File("themefolder/t.txt", "theme");
-    SetResourceFolder(res.path.c_str());
+    host::SetResourcesDir(res.path.c_str());
     void* module = &res; // any non-null handle
 
     CRezMgr mgr;
@@ -254,5 +254,5 @@ TEST(RezSource, ArchivesFromTheResourcesFolder)
     EXPECT_EQ(mgr.OpenAdditional("nothing-here", 0), 0);
     // The images read whole belong to the manager and go at Close (the leak checker watches).
     mgr.Close();
-    SetResourceFolder(nullptr);
+    host::SetResourcesDir(nullptr);
 }
