@@ -135,3 +135,6 @@ bool operator<=(const char* a, const CString& b);
 bool operator>=(const CString& a, const CString& b);
 bool operator>=(const CString& a, const char* b);
 bool operator>=(const char* a, const CString& b);
+
+static_assert(sizeof(CString) == sizeof(char*), "a CString is one pointer: arrays move it as raw bytes");
+static_assert(sizeof(CStringData) == 12, "the buffer header is three 32-bit fields");
