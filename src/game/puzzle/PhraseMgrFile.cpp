@@ -1,0 +1,225 @@
+// The phrase database file: the player's "Lexitrope2.dat" and the phrase packs. A 32-byte header of
+// little-endian 32-bit words, then one record per phrase with its three texts scrambled. Also the
+// loader of a plain in-memory image of a library.
+#include "game/puzzle/PhraseMgr.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "game/online/QorEncrypt.h"
+
+namespace {
+
+// The scratch areas of the scrambled category, phrase and credit; a valid file never holds a longer
+// field (the terminator included).
+const int kScratchSizes[3] = { 400, 600, 500 };
+
+DWORD GetLE32(const unsigned char* p)
+{
+    return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24);
+}
+
+void PutLE32(unsigned char* p, DWORD v)
+{
+    p[0] = (unsigned char)v;
+    p[1] = (unsigned char)(v >> 8);
+    p[2] = (unsigned char)(v >> 16);
+    p[3] = (unsigned char)(v >> 24);
+}
+
+bool ReadLE32(FILE* file, DWORD* value)
+{
+    unsigned char raw[4];
+    if (fread(raw, 1, 4, file) != 4)
+        return false;
+    *value = GetLE32(raw);
+    return true;
+}
+
+bool WriteLE32(FILE* file, DWORD value)
+{
+    unsigned char raw[4];
+    PutLE32(raw, value);
+    return fwrite(raw, 1, 4, file) == 4;
+}
+
+// Reads one scrambled field and unscrambles it into text (at least half its scratch area). False when
+// the file ends inside the field or the field is longer than its scratch area: the records from
+// there on cannot be told apart from damage, so the load stops. A field that does not unscramble
+// gives an empty text, which the library then refuses.
+bool ReadField(FILE* file, int scratchSize, char* text, int textSize)
+{
+    DWORD length = 0;
+    if (!ReadLE32(file, &length))
+        return false;
+    if (length > (DWORD)(scratchSize - 1)) {
+        fprintf(stderr,
+            "CPhraseMgr::LoadPhrasesFromFile() - field of %lu bytes is longer than its %d-byte area\n",
+            (unsigned long)length, scratchSize);
+        return false;
+    }
+    char scratch[600];
+    memset(scratch, 0, sizeof(scratch));
+    if (length > 0 && fread(scratch, 1, length, file) != length)
+        return false;
+    memset(text, 0, textSize);
+    if (length == 0 || !qorDecrypt(scratch, text, textSize, 0))
+        text[0] = 0;
+    return true;
+}
+
+// Scrambles one text and writes its length and letters. An empty text is written as length 0, which
+// reads back empty; any other text that will not scramble fails the save.
+bool WriteField(FILE* file, const char* text, int scratchSize)
+{
+    if (text[0] == 0)
+        return WriteLE32(file, 0);
+    char scratch[600];
+    memset(scratch, 0, sizeof(scratch));
+    if (!qorEncrypt(text, scratch, scratchSize, 0)) {
+        fprintf(stderr, "CPhraseMgr::SavePhrasesToFile() - cannot scramble \"%s\"\n", text);
+        return false;
+    }
+    DWORD length = (DWORD)strlen(scratch);
+    return WriteLE32(file, length) && fwrite(scratch, 1, length, file) == length;
+}
+
+// Makes the rename durable: the folder's entry is flushed too.
+void SyncFolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+} // namespace
+
+int CPhraseMgr::LoadPhrasesFromFile(const char* path)
+{
+    if (path == nullptr)
+        return 0;
+    FILE* file = fopen(path, "rb");
+    if (file == nullptr)
+        return 0;
+
+    unsigned char raw[PHRASE_FILE_HEADER_SIZE];
+    memset(raw, 0, sizeof(raw));
+    size_t got = fread(raw, 1, sizeof(raw), file);
+    DWORD header[8];
+    for (int i = 0; i < 8; ++i)
+        header[i] = GetLE32(raw + 4 * i);
+    // Taken before the header is judged: a rejected file still says how far the server has sent.
+    m_nLargestServerID = (int)header[5];
+    if (got == 0 || header[0] != PHRASE_FILE_HEADER_SIZE || header[1] != PHRASE_FILE_VERSION
+        || header[2] == 0) {
+        fclose(file);
+        return 0;
+    }
+
+    // The record count is only a promise: the load ends at the end of the file or at a damaged field.
+    int added = 0;
+    char texts[3][300];
+    for (DWORD record = 0; record < header[2]; ++record) {
+        DWORD id = PHRASE_NO_ID, flags = 0, uses = 0;
+        if (!ReadLE32(file, &id) || !ReadLE32(file, &flags) || !ReadLE32(file, &uses))
+            break;
+        bool complete = true;
+        for (int f = 0; f < 3 && complete; ++f)
+            complete = ReadField(file, kScratchSizes[f], texts[f], sizeof(texts[f]));
+        if (!complete)
+            break;
+        CPhrase* phrase = AddPhrase(id, texts[0], texts[1], texts[2], (int)flags);
+        if (phrase != nullptr) {
+            phrase->SetUses((int)uses);
+            ++added;
+        }
+    }
+    fclose(file);
+    return added;
+}
+
+bool CPhraseMgr::SavePhrasesToFile(const char* path, bool, bool custom)
+{
+    if (path == nullptr || !m_bValid)
+        return false;
+
+    // Written beside the old file and renamed over it only once complete, so a full disk or a crash
+    // while saving leaves the old database as it was.
+    std::string temp = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(&temp[0]);
+    if (fd < 0) {
+        fprintf(stderr, "CPhraseMgr::SavePhrasesToFile() - cannot create a file beside %s\n", path);
+        return false;
+    }
+    struct stat old;
+    fchmod(fd, stat(path, &old) == 0 ? (old.st_mode & 0777) : 0644);
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        close(fd);
+        unlink(temp.c_str());
+        return false;
+    }
+
+    DWORD header[8] = { PHRASE_FILE_HEADER_SIZE, PHRASE_FILE_VERSION, (DWORD)GetNumValidPhrases(), 0,
+        custom ? 1u : 0u, (DWORD)m_nLargestServerID, 0, 0 };
+    bool ok = true;
+    for (int i = 0; i < 8 && ok; ++i)
+        ok = WriteLE32(file, header[i]);
+    for (int i = 0; i < PHRASE_MAX_SLOTS && ok; ++i) {
+        CPhrase& phrase = m_aryPhrases[i];
+        if (!phrase.IsValid())
+            continue;
+        ok = WriteLE32(file, phrase.GetID()) && WriteLE32(file, phrase.GetFlags())
+            && WriteLE32(file, (DWORD)phrase.GetUses())
+            && WriteField(file, phrase.GetCategory(), kScratchSizes[0])
+            && WriteField(file, phrase.GetPhrase(), kScratchSizes[1])
+            && WriteField(file, phrase.GetCredit(), kScratchSizes[2]);
+    }
+    ok = ok && fflush(file) == 0 && fsync(fileno(file)) == 0;
+    if (fclose(file) != 0)
+        ok = false;
+    if (ok && rename(temp.c_str(), path) != 0)
+        ok = false;
+    if (!ok) {
+        fprintf(stderr, "CPhraseMgr::SavePhrasesToFile() - writing %s failed; the old file is kept\n", path);
+        unlink(temp.c_str());
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
+}
+
+int CPhraseMgr::LoadPhrasesFromMem(unsigned char* image, unsigned long length)
+{
+    if (image == nullptr || length < 128)
+        return 0;
+    DWORD header[8];
+    memcpy(header, image, sizeof(header));
+    if (header[0] != PHRASE_FILE_HEADER_SIZE || header[1] != PHRASE_FILE_VERSION || header[2] == 0)
+        return 0;
+    // Only whole records that the image holds are walked.
+    unsigned long records = (length - PHRASE_FILE_HEADER_SIZE) / sizeof(PhraseFileData_struct);
+    if (records > PHRASE_MAX_SLOTS)
+        records = PHRASE_MAX_SLOTS;
+    int added = 0;
+    for (unsigned long i = 0; i < records; ++i) {
+        PhraseFileData_struct record;
+        memcpy(&record, image + PHRASE_FILE_HEADER_SIZE + i * sizeof(record), sizeof(record));
+        if (record.dwID == PHRASE_NO_ID)
+            continue;
+        CPhrase* phrase = AddPhrase(record.dwID, &record);
+        if (phrase != nullptr) {
+            phrase->SetUses(record.wUses);
+            ++added;
+        }
+    }
+    return added;
+}
