@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lib/std/HostRandom.h"
+#include "lib/std/LogHook.h"
 
 CPhraseMgr g_PhraseMgr;
 CPhraseMgr g_PhrasePackMgr;
@@ -361,7 +362,10 @@ CPhrase* CPhraseMgr::TakePick(int r)
 CPhrase* CPhraseMgr::GetRandomPhrase()
 {
     // First choice: a random phrase of the lowest use count in another category than the last one.
+    QorLog_Trace("CPhraseMgr::GetRandomPhrase() - Find lowest use count (max index = %lu)\n",
+        (unsigned long)GetMaxPhraseIndex());
     int lowest = GetLowestUseCount();
+    QorLog_Trace("CPhraseMgr::GetRandomPhrase() - Try to find a random index with same use count\n");
     int maxIndex = GetMaxValidPhraseIndex();
     int tries = maxIndex >= 50 ? maxIndex : maxIndex + 50;
     for (int i = 0; i < tries; ++i) {
@@ -372,6 +376,7 @@ CPhrase* CPhraseMgr::GetRandomPhrase()
         }
     }
     // Then any phrase of the lowest use count, scanning on from a random slot.
+    QorLog_Trace("CPhraseMgr::GetRandomPhrase() - Pick a spot and keep looking\n");
     int r = DrawBetween(0, PHRASE_MAX_SLOTS - 1);
     for (int step = 0; step < PHRASE_MAX_SLOTS; ++step) {
         if (IsPickable(r, lowest, false))
@@ -379,8 +384,10 @@ CPhrase* CPhraseMgr::GetRandomPhrase()
         r = (r + 1) % PHRASE_MAX_SLOTS;
     }
     // Then the first phrase there is, even the one picked last.
+    QorLog_Trace("CPhraseMgr::GetRandomPhrase() - Pick the first valid phrase\n");
     for (int i = 0; i < PHRASE_MAX_SLOTS; ++i)
         if (m_aryPhrases[i].IsValid())
             return TakePick(i);
+    QorLog_Trace("CPhraseMgr::GetRandomPhrase() - Didn't find a random phrase\n");
     return nullptr;
 }

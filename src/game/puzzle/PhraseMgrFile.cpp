@@ -3,6 +3,7 @@
 // loader of a plain in-memory image of a library.
 #include "game/puzzle/PhraseMgr.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "game/online/QorEncrypt.h"
+#include "lib/std/LogHook.h"
 
 namespace {
 
@@ -47,6 +49,19 @@ bool WriteLE32(FILE* file, DWORD value)
     return fwrite(raw, 1, 4, file) == 4;
 }
 
+// A failure the player's log and the tools' output both show.
+void ReportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ReportFailure(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    va_start(args, format);
+    QorLog_VPrintf(QorLog_GetAppLog(), format, args);
+    va_end(args);
+}
+
 // Reads one scrambled field and unscrambles it into text (at least half its scratch area). False when
 // the file ends inside the field or the field is longer than its scratch area: the records from
 // there on cannot be told apart from damage, so the load stops. A field that does not unscramble
@@ -81,7 +96,7 @@ bool WriteField(FILE* file, const char* text, int scratchSize)
     char scratch[600];
     memset(scratch, 0, sizeof(scratch));
     if (!qorEncrypt(text, scratch, scratchSize, 0)) {
-        fprintf(stderr, "CPhraseMgr::SavePhrasesToFile() - cannot scramble \"%s\"\n", text);
+        ReportFailure("CPhraseMgr::SavePhrasesToFile() - cannot scramble \"%s\"\n", text);
         return false;
     }
     DWORD length = (DWORD)strlen(scratch);
@@ -106,9 +121,13 @@ int CPhraseMgr::LoadPhrasesFromFile(const char* path)
 {
     if (path == nullptr)
         return 0;
+    QorLog_Trace("CPhraseMgr::LoadPhrasesFromFile() - Open the file\n");
     FILE* file = fopen(path, "rb");
-    if (file == nullptr)
+    if (file == nullptr) {
+        QorLog_Trace("CPhraseMgr::LoadPhrasesFromFile() - Unable to open file\n");
         return 0;
+    }
+    QorLog_Trace("CPhraseMgr::LoadPhrasesFromFile() - Load the header\n");
 
     unsigned char raw[PHRASE_FILE_HEADER_SIZE];
     memset(raw, 0, sizeof(raw));
@@ -142,7 +161,9 @@ int CPhraseMgr::LoadPhrasesFromFile(const char* path)
             ++added;
         }
     }
+    QorLog_Trace("CPhraseMgr::LoadPhrasesFromFile() - Close the file\n");
     fclose(file);
+    QorLog_Trace("CPhraseMgr::LoadPhrasesFromFile() - EXIT\n");
     return added;
 }
 
@@ -156,7 +177,7 @@ bool CPhraseMgr::SavePhrasesToFile(const char* path, bool, bool custom)
     std::string temp = std::string(path) + ".XXXXXX";
     int fd = mkstemp(&temp[0]);
     if (fd < 0) {
-        fprintf(stderr, "CPhraseMgr::SavePhrasesToFile() - cannot create a file beside %s\n", path);
+        ReportFailure("CPhraseMgr::SavePhrasesToFile() - cannot create a file beside %s\n", path);
         return false;
     }
     struct stat old;
@@ -189,7 +210,7 @@ bool CPhraseMgr::SavePhrasesToFile(const char* path, bool, bool custom)
     if (ok && rename(temp.c_str(), path) != 0)
         ok = false;
     if (!ok) {
-        fprintf(stderr, "CPhraseMgr::SavePhrasesToFile() - writing %s failed; the old file is kept\n", path);
+        ReportFailure("CPhraseMgr::SavePhrasesToFile() - writing %s failed; the old file is kept\n", path);
         unlink(temp.c_str());
         return false;
     }
@@ -199,12 +220,15 @@ bool CPhraseMgr::SavePhrasesToFile(const char* path, bool, bool custom)
 
 int CPhraseMgr::LoadPhrasesFromMem(unsigned char* image, unsigned long length)
 {
+    QorLog_Trace("CPhraseMgr::LoadPhrasesFromMem() - ENTER\n");
     if (image == nullptr || length < 128)
         return 0;
     DWORD header[8];
     memcpy(header, image, sizeof(header));
-    if (header[0] != PHRASE_FILE_HEADER_SIZE || header[1] != PHRASE_FILE_VERSION || header[2] == 0)
+    if (header[0] != PHRASE_FILE_HEADER_SIZE || header[1] != PHRASE_FILE_VERSION || header[2] == 0) {
+        QorLog_Trace("CPhraseMgr::LoadPhrasesFromMem() - Buffer header not valid\n");
         return 0;
+    }
     // Only whole records that the image holds are walked.
     unsigned long records = (length - PHRASE_FILE_HEADER_SIZE) / sizeof(PhraseFileData_struct);
     if (records > PHRASE_MAX_SLOTS)
@@ -221,5 +245,6 @@ int CPhraseMgr::LoadPhrasesFromMem(unsigned char* image, unsigned long length)
             ++added;
         }
     }
+    QorLog_Trace("CPhraseMgr::LoadPhrasesFromMem() - EXIT\n");
     return added;
 }
