@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "lib/std/HostRandom.h"
 #include "lib/std/LogHook.h"
+#include "lib/std/QorRandom.h"
 
 CPhraseMgr g_PhraseMgr;
 CPhraseMgr g_PhrasePackMgr;
@@ -12,12 +12,6 @@ CPhraseMgr g_PhrasePackMgr;
 namespace {
 
 const int kNoUses = 99999; // the lowest use count of an empty library
-
-// A uniform draw from low..high, both included.
-int DrawBetween(int low, int high)
-{
-    return low + (int)host::RandomBelow((uint32_t)(high - low + 1));
-}
 
 void CopyBounded(char* dst, const char* src, int max)
 {
@@ -369,7 +363,7 @@ CPhrase* CPhraseMgr::GetRandomPhrase()
     int maxIndex = GetMaxValidPhraseIndex();
     int tries = maxIndex >= 50 ? maxIndex : maxIndex + 50;
     for (int i = 0; i < tries; ++i) {
-        int r = DrawBetween(0, maxIndex);
+        int r = Qor_GetRandom(0, maxIndex);
         if (IsPickable(r, lowest, true)) {
             CopyBounded(m_sLastCategory, m_aryPhrases[r].GetCategory(), sizeof(m_sLastCategory) - 1);
             return TakePick(r);
@@ -377,7 +371,7 @@ CPhrase* CPhraseMgr::GetRandomPhrase()
     }
     // Then any phrase of the lowest use count, scanning on from a random slot.
     QorLog_Trace("CPhraseMgr::GetRandomPhrase() - Pick a spot and keep looking\n");
-    int r = DrawBetween(0, PHRASE_MAX_SLOTS - 1);
+    int r = Qor_GetRandom(0, PHRASE_MAX_SLOTS - 1);
     for (int step = 0; step < PHRASE_MAX_SLOTS; ++step) {
         if (IsPickable(r, lowest, false))
             return TakePick(r);
