@@ -10,7 +10,8 @@
 #define QOR_ENCRYPT_KEY_FILE "Data/scrambler.key"
 
 // Reads key index 0 from a key file. On failure the keys loaded before stay as they were and the
-// reason goes to standard error.
+// reason goes to standard error. Start-up loads it once, before any worker thread scrambles; the
+// tables are only read after that.
 bool QorEncryptLoadKeyFile(const char* path);
 // Forgets the loaded keys: every routine fails again until the next load.
 void QorEncryptUnloadKeys();
