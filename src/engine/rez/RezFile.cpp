@@ -84,7 +84,7 @@ DWORD CRezFile::Read(DWORD pos, DWORD offset, DWORD length, void* buffer)
         return 0;
     uint64_t at = (uint64_t)pos + offset;
     for (;;) {
-        bool ok = at == m_dwCurPos || fseeko(m_pFile, (off_t)at, SEEK_SET) == 0;
+        bool ok = (m_dwCurPos != NO_POS && at == m_dwCurPos) || fseeko(m_pFile, (off_t)at, SEEK_SET) == 0;
         if (ok && fread(buffer, 1, length, m_pFile) == length) {
             uint64_t next = at + length;
             m_dwCurPos = next < NO_POS ? (DWORD)next : NO_POS;

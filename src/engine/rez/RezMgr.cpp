@@ -64,8 +64,8 @@ void CRezMgr::InitFields()
 
 CRezMgr::~CRezMgr()
 {
-    if (m_bIsOpen)
-        Close();
+    // Close also releases what a failed open left behind (sources, images read whole).
+    Close();
     free(m_sSeparators);
     // The free items live in the chunks; the pool only links them.
     while (CRezItmChunk* chunk = m_lstChunks.GetFirst()) {
@@ -149,7 +149,8 @@ int CRezMgr::OpenFromMemory(const BYTE* image, DWORD length)
     return 1;
 }
 
-// Merges the tree of an archive source that has just been added; 0 when its header cannot be read.
+// Merges an additional archive whose header has been read. Blocks that cannot be read leave the rest
+// of the merge standing and are only written to the log, so the open still succeeds.
 static int MergeArchive(
     CRezMgr* mgr, CBaseRezFile* file, const RezHeader_struct& hdr, int override, const char* what)
 {
