@@ -26,7 +26,8 @@ namespace {
 
 const int kScreenW = 1280, kScreenH = 1024;
 
-pid_t Spawn(const std::vector<std::string>& args, int stdoutFd)
+// Starts a program; with outFd its standard output (and with alsoStderr its error output) goes there.
+pid_t Spawn(const std::vector<std::string>& args, int outFd, bool alsoStderr = false)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -34,8 +35,11 @@ pid_t Spawn(const std::vector<std::string>& args, int stdoutFd)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    if (stdoutFd >= 0)
-        posix_spawn_file_actions_adddup2(&fa, stdoutFd, 1);
+    if (outFd >= 0) {
+        posix_spawn_file_actions_adddup2(&fa, outFd, 1);
+        if (alsoStderr)
+            posix_spawn_file_actions_adddup2(&fa, outFd, 2);
+    }
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
@@ -46,13 +50,14 @@ pid_t Spawn(const std::vector<std::string>& args, int stdoutFd)
     return pid;
 }
 
-// Runs a tool to its end; its standard output in *out. Returns its exit status, -1 when it failed to run.
-int RunTool(const std::vector<std::string>& args, std::string* out)
+// Runs a tool to its end; its standard output (and with alsoStderr its error output) in *out. Returns
+// its exit status, -1 when it failed to run.
+int RunTool(const std::vector<std::string>& args, std::string* out, bool alsoStderr = false)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
-    pid_t pid = Spawn(args, fds[1]);
+    pid_t pid = Spawn(args, fds[1], alsoStderr);
     close(fds[1]);
     char buf[4096];
     ssize_t n;
@@ -289,4 +294,27 @@ TEST_F(WindowE2E, QuitsWhenTheWindowIsClosed)
     ASSERT_TRUE(exited) << "the program did not quit when its window was closed";
     m_game = -1;
     EXPECT_EQ(rc, 0);
+}
+
+TEST(ProgramOptions, HelpVersionAndMistakesAnswerWithoutAWindow)
+{
+    struct {
+        std::vector<std::string> args;
+        int rc;
+        const char* says;
+    } cases[] = {
+        { { "--help" }, 0, "--windowed" },
+        { { "--version" }, 0, "lexitrope2 2.0.0" },
+        { { "--data", "/nowhere", "--help" }, 0, "--data DIR" },
+        { { "--fullscreen" }, 2, "unknown option '--fullscreen' (see --help)" },
+        { { "--data" }, 2, "--data needs a folder (see --help)" },
+        { { "--data=" }, 2, "--data needs a folder (see --help)" },
+    };
+    for (auto& c : cases) {
+        std::vector<std::string> argv = { LEX_GAME_EXE };
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string out;
+        EXPECT_EQ(RunTool(argv, &out, true), c.rc) << c.args[0];
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.args[0] << " said: " << out;
+    }
 }
