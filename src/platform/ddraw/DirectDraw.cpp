@@ -1,0 +1,396 @@
+// The display object; see DirectDraw.h.
+#include "platform/ddraw/DirectDraw.h"
+
+#include <GL/glext.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/ddraw/DirectDrawSurface.h"
+#include "platform/ddraw/RenderTarget.h"
+#include "platform/host/HostWindow.h"
+
+DIRECTDRAW2* g_DDraw = nullptr;
+host::CHostWindow* g_ourWindow = nullptr;
+
+namespace {
+
+// The pixel format of every surface and of the display: red in the low byte, alpha in the top.
+void SetPixelFormat(DDPIXELFORMAT* pf)
+{
+    pf->dwSize = sizeof(DDPIXELFORMAT);
+    pf->dwFlags = DDPF_RGB;
+    pf->dwRGBBitCount = 32;
+    pf->dwRBitMask = 0x000000FF;
+    pf->dwGBitMask = 0x0000FF00;
+    pf->dwBBitMask = 0x00FF0000;
+    pf->dwRGBAlphaBitMask = 0xFF000000;
+}
+
+// Larger sides than any display or picture of the game; also keeps width x height x 4 in range.
+const LONG kMaxSide = 16384;
+
+} // namespace
+
+HRESULT DIRECTDRAWPALETTE::SetEntries(DWORD, DWORD, DWORD, PALETTEENTRY*)
+{
+    return DDERR_GENERIC;
+}
+
+HRESULT DIRECTDRAWPALETTE::GetEntries(DWORD, DWORD, DWORD, PALETTEENTRY*)
+{
+    return DDERR_GENERIC;
+}
+
+DIRECTDRAW2::DIRECTDRAW2(host::CHostWindow* window)
+    : m_dwDisplayId(0)
+    , m_bFullScreen(false)
+    , m_nScreenWidth(0)
+    , m_nScreenHeight(0)
+    , m_pWindow(nullptr)
+    , m_gl()
+    , m_bContextReady(false)
+    , m_pPrimary(nullptr)
+    , m_pCurrent(nullptr)
+{
+    g_DDraw = this;
+    if (window)
+        SetCooperativeLevel(window, DDSCL_NORMAL);
+}
+
+DIRECTDRAW2::~DIRECTDRAW2()
+{
+    // Whatever the manager left is released with the display it belongs to.
+    while (!m_surfaces.empty())
+        m_surfaces.back()->Release();
+    if (g_DDraw == this)
+        g_DDraw = nullptr;
+}
+
+HRESULT DIRECTDRAW2::SetCooperativeLevel(host::CHostWindow* window, DWORD flags)
+{
+    if (window && window != m_pWindow) {
+        m_pWindow = window;
+        host::DisplayMode mode;
+        if (!m_bFullScreen && m_pWindow->GetDesktopMode(&mode)) {
+            m_nScreenWidth = mode.nWidth;
+            m_nScreenHeight = mode.nHeight;
+        }
+    }
+    if ((flags & (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)) != (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE))
+        return DD_OK;
+    if (!m_pWindow || !m_pWindow->SetFullScreen(true)) {
+        fprintf(stderr, "ddraw: cannot make the window cover the screen (flags 0x%X)\n", (unsigned)flags);
+        return DDERR_GENERIC;
+    }
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAW2::SetDisplayMode(DWORD width, DWORD height, DWORD, DWORD, DWORD)
+{
+    if (!m_pWindow || !m_pWindow->SetFullScreen(true)) {
+        fprintf(stderr, "ddraw: cannot go full screen at %u x %u\n", (unsigned)width, (unsigned)height);
+        return DDERR_GENERIC;
+    }
+    m_bFullScreen = true;
+    m_nScreenWidth = (LONG)width;
+    m_nScreenHeight = (LONG)height;
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAW2::RestoreDisplayMode()
+{
+    if (!m_bFullScreen)
+        return DD_OK;
+    if (!m_pWindow || !m_pWindow->SetFullScreen(false)) {
+        fprintf(stderr, "ddraw: cannot leave full screen\n");
+        return DDERR_GENERIC;
+    }
+    m_bFullScreen = false;
+    host::DisplayMode mode;
+    if (m_pWindow->GetDesktopMode(&mode)) {
+        m_nScreenWidth = mode.nWidth;
+        m_nScreenHeight = mode.nHeight;
+    }
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAW2::GetDisplayMode(DDSURFACEDESC* desc)
+{
+    host::DisplayMode mode;
+    if (!desc || !m_pWindow || !m_pWindow->GetDesktopMode(&mode))
+        return DDERR_GENERIC;
+    desc->dwSize = sizeof(DDSURFACEDESC);
+    desc->dwFlags
+        = DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_ALPHABITDEPTH | DDSD_PIXELFORMAT | DDSD_REFRESHRATE;
+    desc->dwHeight = (DWORD)mode.nHeight;
+    desc->dwWidth = (DWORD)mode.nWidth;
+    desc->lPitch = mode.nWidth * 4;
+    DWORD hz;
+    if (GetMonitorFrequency(&hz) == DD_OK)
+        desc->dwRefreshRate = hz;
+    SetPixelFormat(&desc->ddpfPixelFormat);
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAW2::GetMonitorFrequency(DWORD* hz)
+{
+    host::DisplayMode mode;
+    if (!hz || !m_pWindow || !m_pWindow->GetDesktopMode(&mode) || mode.nRefresh <= 0)
+        return DDERR_GENERIC;
+    *hz = (DWORD)mode.nRefresh;
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAW2::EnumDisplayModes(DWORD, DDSURFACEDESC*, LPVOID context, LPDDENUMMODESCALLBACK callback)
+{
+    std::vector<host::DisplayMode> modes;
+    if (!callback || !m_pWindow || !m_pWindow->GetDisplayModes(&modes))
+        return DDERR_GENERIC;
+    // One description serves every mode, as the manager's callback copies it; a mode that does
+    // not tell its refresh keeps the one before it.
+    DDSURFACEDESC desc;
+    memset(&desc, 0, sizeof(desc));
+    desc.dwSize = sizeof(desc);
+    for (const host::DisplayMode& mode : modes) {
+        if (mode.nRefresh > 0) {
+            desc.dwRefreshRate = (DWORD)mode.nRefresh;
+            desc.dwFlags |= DDSD_REFRESHRATE;
+        }
+        desc.dwWidth = (DWORD)mode.nWidth;
+        desc.dwHeight = (DWORD)mode.nHeight;
+        desc.dwFlags |= DDSD_WIDTH | DDSD_HEIGHT;
+        callback(&desc, context);
+    }
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAW2::GetCaps(DDCAPS* driverCaps, DDCAPS*)
+{
+    if (!driverCaps)
+        return DDERR_GENERIC;
+    memset(driverCaps, 0, sizeof(DDCAPS));
+    driverCaps->dwSize = sizeof(DDCAPS);
+    // Blit, stretching blit, GDI, read scan line, colour key, colour fill, clipping, stretched clipping.
+    driverCaps->dwCaps = 0x64420640;
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAW2::CreatePalette(DWORD, PALETTEENTRY*, DIRECTDRAWPALETTE**, void*)
+{
+    return DDERR_GENERIC;
+}
+
+HRESULT DIRECTDRAW2::WaitForVerticalBlank(DWORD, HANDLE)
+{
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAW2::FlipToGDISurface()
+{
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAW2::GetAvailableVidMem(DDSCAPS*, DWORD*, DWORD*)
+{
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAW2::GetGDISurface(DIRECTDRAWSURFACE3**)
+{
+    return DD_OK;
+}
+
+bool DIRECTDRAW2::SetUpContext()
+{
+    if (!m_gl.Load(m_pWindow))
+        return false;
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_COLOR_MATERIAL);
+    glDisable(GL_DEPTH_TEST);
+    glShadeModel(GL_FLAT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_TEXTURE_RECTANGLE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        fprintf(stderr, "ddraw: setting up the GL context failed with GL error 0x%04X\n", err);
+        return false;
+    }
+    m_bContextReady = true;
+    return true;
+}
+
+DIRECTDRAWSURFACE3* DIRECTDRAW2::NewSurface(const DDSURFACEDESC& desc, int width, int height, DWORD caps)
+{
+    DIRECTDRAWSURFACE3* s = new (std::nothrow) DIRECTDRAWSURFACE3();
+    if (!s)
+        return nullptr;
+    s->m_pPixels = (BYTE*)calloc((size_t)width * (size_t)height, 4);
+    if (!s->m_pPixels) {
+        fprintf(stderr, "ddraw: no memory for the pixels of a %d x %d surface\n", width, height);
+        delete s;
+        return nullptr;
+    }
+    s->m_desc = desc;
+    s->m_desc.dwWidth = (DWORD)width;
+    s->m_desc.dwHeight = (DWORD)height;
+    s->m_desc.lPitch = width * 4;
+    s->m_nWidth = width;
+    s->m_nHeight = height;
+    s->m_dwCaps = caps;
+    m_surfaces.push_back(s);
+    return s;
+}
+
+HRESULT DIRECTDRAW2::CreateSurface(DDSURFACEDESC* desc, DIRECTDRAWSURFACE3** out, void*)
+{
+    if (!desc || !out)
+        return DDERR_GENERIC;
+    *out = nullptr;
+    DWORD caps = desc->ddsCaps.dwCaps;
+    bool primary = (caps & DDSCAPS_PRIMARYSURFACE) != 0;
+    int width = (int)std::min<DWORD>(desc->dwWidth, kMaxSide + 1);
+    int height = (int)std::min<DWORD>(desc->dwHeight, kMaxSide + 1);
+    if (width == 0 || height == 0) {
+        if (!m_pWindow) {
+            fprintf(stderr, "ddraw: a surface of %d x %d takes the window's size, but there is no window\n",
+                width, height);
+            return DDERR_GENERIC;
+        }
+        m_pWindow->GetPictureSize(&width, &height);
+    }
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        fprintf(stderr, "ddraw: cannot make a surface of %u x %u\n", (unsigned)desc->dwWidth,
+            (unsigned)desc->dwHeight);
+        return DDERR_GENERIC;
+    }
+    if (primary) {
+        if (m_pPrimary) {
+            fprintf(stderr, "ddraw: there is a primary surface already\n");
+            return DDERR_GENERIC;
+        }
+        if (!m_pWindow || !m_pWindow->IsOpen() || !m_pWindow->MakeCurrent()) {
+            fprintf(stderr, "ddraw: the primary surface needs an open window with a GL context\n");
+            return DDERR_GENERIC;
+        }
+        g_ourWindow = m_pWindow;
+        if (!m_bContextReady && !SetUpContext())
+            return DDERR_GENERIC;
+    } else if (!m_bContextReady) {
+        fprintf(stderr, "ddraw: a %d x %d surface was asked for before the primary surface\n", width, height);
+        return DDERR_GENERIC;
+    }
+
+    DIRECTDRAWSURFACE3* s = NewSurface(*desc, width, height, caps);
+    if (!s)
+        return DDERR_OUTOFMEMORY;
+    HRESULT hr = s->CreateFrame();
+    if (hr != DD_OK) {
+        s->Release();
+        return hr;
+    }
+    if (primary) {
+        s->m_dwCaps |= DDSCAPS_FRONTBUFFER;
+        m_pPrimary = s;
+        // The window shows black until the first frame.
+        Present();
+        // One back buffer, whatever count the description asks for.
+        if (caps & DDSCAPS_FLIP) {
+            DIRECTDRAWSURFACE3* back
+                = NewSurface(s->m_desc, width, height, DDSCAPS_RESERVED1 | DDSCAPS_BACKBUFFER);
+            if (!back || (hr = back->CreateFrame()) != DD_OK) {
+                if (back)
+                    back->Release();
+                s->Release();
+                return back ? hr : DDERR_OUTOFMEMORY;
+            }
+            s->m_pBackBuffer = back;
+        }
+    }
+    *out = s;
+    return DD_OK;
+}
+
+void DIRECTDRAW2::MakeCurrent(CRenderTarget* target)
+{
+    // Another window of the program (a dialog) may have made its own context current.
+    if (m_pWindow)
+        m_pWindow->MakeCurrent();
+    if (target)
+        target->Bind();
+    else if (m_bContextReady)
+        m_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_pCurrent = target;
+}
+
+void DIRECTDRAW2::MakeMainCurrent()
+{
+    MakeCurrent(m_pPrimary ? m_pPrimary->m_pTarget : nullptr);
+}
+
+void DIRECTDRAW2::Present()
+{
+    if (!m_pPrimary || !m_pPrimary->m_pTarget || !m_pWindow)
+        return;
+    CRenderTarget* picture = m_pPrimary->m_pTarget;
+    m_pWindow->MakeCurrent();
+    m_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_pCurrent = nullptr;
+    int dw, dh, vx, vy, vw, vh;
+    m_pWindow->GetDrawableSize(&dw, &dh);
+    m_pWindow->GetViewport(&vx, &vy, &vw, &vh);
+    // Full screen the picture keeps its proportions; the bars beside it are black.
+    glViewport(0, 0, dw, dh);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(vx, dh - vy - vh, vw, vh);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, picture->GetWidth(), picture->GetHeight(), 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+    const LONG whole[4] = { 0, 0, picture->GetWidth(), picture->GetHeight() };
+    GLfloat texels[8];
+    GLSourceTexels(whole, picture->GetHeight(), true, false, false, texels);
+    GLDrawQuad(picture->GetTexture(), 0, 0, picture->GetWidth(), picture->GetHeight(), texels);
+    m_pWindow->Swap();
+}
+
+void DIRECTDRAW2::ForgetSurface(DIRECTDRAWSURFACE3* surface)
+{
+    m_surfaces.erase(std::remove(m_surfaces.begin(), m_surfaces.end(), surface), m_surfaces.end());
+    if (m_pPrimary == surface)
+        m_pPrimary = nullptr;
+    for (DIRECTDRAWSURFACE3* s : m_surfaces)
+        if (s->m_pBackBuffer == surface)
+            s->m_pBackBuffer = nullptr;
+    CRenderTarget* target = surface->m_pTarget;
+    if (!target)
+        return;
+    if (m_pCurrent == target)
+        m_pCurrent = nullptr;
+    for (DIRECTDRAWSURFACE3* s : m_surfaces)
+        if (s->m_pSavedContext == target)
+            s->m_pSavedContext = nullptr;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    if (!g_ourWindow)
+        return FALSE;
+    g_ourWindow->WarpMouse(x, y);
+    return TRUE;
+}

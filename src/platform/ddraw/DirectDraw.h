@@ -1,0 +1,87 @@
+// The display object of the DirectDraw emulation: the one game window and its GL context, the
+// display's modes, full screen, and the factory of every surface. The engine's display manager
+// makes exactly one and reaches it through g_DDraw.
+#pragma once
+#include <vector>
+
+#include "platform/ddraw/DDrawTypes.h"
+#include "platform/host/HostGL.h"
+
+namespace host {
+class CHostWindow;
+}
+class CRenderTarget;
+
+// Palettes do not exist on a 32-bit display; the object is there so that callers link.
+class DIRECTDRAWPALETTE {
+public:
+    HRESULT SetEntries(DWORD flags, DWORD start, DWORD count, PALETTEENTRY* entries);
+    HRESULT GetEntries(DWORD flags, DWORD start, DWORD count, PALETTEENTRY* entries);
+};
+
+class DIRECTDRAW2 {
+public:
+    // The window may also be given later, by SetCooperativeLevel.
+    explicit DIRECTDRAW2(host::CHostWindow* window = nullptr);
+    ~DIRECTDRAW2();
+    DIRECTDRAW2(const DIRECTDRAW2&) = delete;
+    DIRECTDRAW2& operator=(const DIRECTDRAW2&) = delete;
+
+    // Exclusive full screen (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE) makes the window cover the
+    // screen; any other flags change nothing.
+    HRESULT SetCooperativeLevel(host::CHostWindow* window, DWORD flags);
+    // The screen keeps its own mode: full screen scales the picture instead of switching the
+    // resolution, so depth, refresh and flags are not used.
+    HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refresh, DWORD flags);
+    HRESULT RestoreDisplayMode();
+    HRESULT GetDisplayMode(DDSURFACEDESC* desc);
+    HRESULT GetMonitorFrequency(DWORD* hz);
+    HRESULT EnumDisplayModes(
+        DWORD flags, DDSURFACEDESC* filter, LPVOID context, LPDDENUMMODESCALLBACK callback);
+    HRESULT GetCaps(DDCAPS* driverCaps, DDCAPS* emulationCaps);
+    HRESULT CreateSurface(DDSURFACEDESC* desc, DIRECTDRAWSURFACE3** out, void* outer);
+    HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, DIRECTDRAWPALETTE** out, void* outer);
+    HRESULT WaitForVerticalBlank(DWORD flags, HANDLE event);
+    HRESULT FlipToGDISurface();
+    HRESULT GetAvailableVidMem(DDSCAPS* caps, DWORD* total, DWORD* free);
+    HRESULT GetGDISurface(DIRECTDRAWSURFACE3** out);
+
+    bool IsFullScreen() const { return m_bFullScreen; }
+    host::CHostWindow* GetWindow() const { return m_pWindow; }
+
+    // The GL side, for the surfaces. The main context is the primary surface's render target
+    // (the window's framebuffer before there is one).
+    const host::CGLFuncs* GetGL() const { return &m_gl; }
+    CRenderTarget* GetCurrentTarget() const { return m_pCurrent; }
+    void MakeCurrent(CRenderTarget* target);
+    void MakeMainCurrent();
+    // Draws the primary surface's picture into the window and shows it.
+    void Present();
+    // The surface list keeps the record of which surfaces exist, so that a released render
+    // target is never made current again.
+    void ForgetSurface(DIRECTDRAWSURFACE3* surface);
+
+private:
+    bool SetUpContext();
+    DIRECTDRAWSURFACE3* NewSurface(const DDSURFACEDESC& desc, int width, int height, DWORD caps);
+
+    DWORD m_dwDisplayId;
+    bool m_bFullScreen;
+    // The screen's rectangle: its size, or the size given to SetDisplayMode.
+    LONG m_nScreenWidth;
+    LONG m_nScreenHeight;
+    host::CHostWindow* m_pWindow;
+    host::CGLFuncs m_gl;
+    bool m_bContextReady;
+    DIRECTDRAWSURFACE3* m_pPrimary;
+    // What the last operation drew into: a render target, or null for the window.
+    CRenderTarget* m_pCurrent;
+    std::vector<DIRECTDRAWSURFACE3*> m_surfaces;
+};
+
+extern DIRECTDRAW2* g_DDraw;
+// The window the primary surface was made on; never closed by the emulation.
+extern host::CHostWindow* g_ourWindow;
+
+// Moves the pointer to a point of the game's picture.
+BOOL SetCursorPos(int x, int y);

@@ -1,0 +1,306 @@
+// Surfaces of the DirectDraw emulation: creation of their textures and render targets, locking,
+// the drawing port, colour keys, the attached back buffer and release. Blits and fills are in
+// DirectDrawSurfaceBlt.cpp.
+#include "platform/ddraw/DirectDrawSurface.h"
+
+#include <GL/glext.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/ddraw/DirectDraw.h"
+#include "platform/ddraw/RenderTarget.h"
+
+DIRECTDRAWSURFACE3::DIRECTDRAWSURFACE3()
+    : m_pSavedContext(nullptr)
+    , m_pTarget(nullptr)
+    , m_rcLocked { -1, 0, 0, 0 }
+    , m_pPixels(nullptr)
+    , m_pPort(nullptr)
+    , m_nWidth(0)
+    , m_nHeight(0)
+    , m_nTexture(0)
+    , m_desc()
+    , m_bDirty(false)
+    , m_bHasColorKey(false)
+    , m_dwColorKey(0)
+    , m_pBackBuffer(nullptr)
+    , m_dwCaps(0)
+{
+}
+
+DIRECTDRAWSURFACE3::~DIRECTDRAWSURFACE3()
+{
+    ReleaseOwned();
+}
+
+HRESULT DIRECTDRAWSURFACE3::CreateFrame()
+{
+    if (m_dwCaps & (DDSCAPS_RESERVED1 | DDSCAPS_PRIMARYSURFACE)) {
+        m_pTarget = new (std::nothrow) CRenderTarget();
+        if (m_pTarget && m_pTarget->Init(g_DDraw->GetGL(), m_nWidth, m_nHeight)) {
+            g_DDraw->MakeCurrent(m_pTarget);
+            return DD_OK;
+        }
+        delete m_pTarget;
+        m_pTarget = nullptr;
+        // The window's picture cannot be shown without its target; a page without one still
+        // works as a plain surface.
+        if (IsPrimary())
+            return DDERR_GENERIC;
+    }
+    glGenTextures(1, &m_nTexture);
+    glBindTexture(GL_TEXTURE_RECTANGLE, m_nTexture);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // A back buffer's texture is never refreshed from memory, so it starts from the (cleared)
+    // pixels; any other texture is filled by the first draw that uses it.
+    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, m_nWidth, m_nHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+        IsBackBuffer() ? m_pPixels : nullptr);
+    m_bDirty = !IsBackBuffer();
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        fprintf(stderr, "ddraw: cannot make the texture of a %d x %d surface (GL error 0x%04X)\n", m_nWidth,
+            m_nHeight, err);
+        return err == GL_OUT_OF_MEMORY ? DDERR_OUTOFMEMORY : DDERR_GENERIC;
+    }
+    return DD_OK;
+}
+
+void DIRECTDRAWSURFACE3::UploadIfDirty()
+{
+    if (!m_bDirty || IsBackBuffer() || !m_nTexture)
+        return;
+    glBindTexture(GL_TEXTURE_RECTANGLE, m_nTexture);
+    glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, m_nWidth, m_nHeight, GL_RGBA, GL_UNSIGNED_BYTE, m_pPixels);
+    m_bDirty = false;
+}
+
+HRESULT DIRECTDRAWSURFACE3::GetSurfaceDesc(DDSURFACEDESC* desc)
+{
+    if (!desc)
+        return DDERR_GENERIC;
+    desc->dwFlags = DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_LPSURFACE | DDSD_PIXELFORMAT;
+    desc->dwHeight = (DWORD)m_nHeight;
+    desc->dwWidth = (DWORD)m_nWidth;
+    desc->lPitch = m_nWidth * 4;
+    desc->lpSurface = m_pPixels;
+    desc->ddpfPixelFormat.dwRGBBitCount = 32;
+    desc->ddpfPixelFormat.dwRBitMask = 0x000000FF;
+    desc->ddpfPixelFormat.dwGBitMask = 0x0000FF00;
+    desc->ddpfPixelFormat.dwBBitMask = 0x00FF0000;
+    desc->ddpfPixelFormat.dwRGBAlphaBitMask = 0xFF000000;
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAWSURFACE3::Lock(tagRECT* rect, DDSURFACEDESC* desc, DWORD, HANDLE)
+{
+    if (!desc)
+        return DDERR_GENERIC;
+    // The pointer handed out must address the surface's own pixels.
+    if (rect
+        && (rect->left < 0 || rect->top < 0 || rect->left > rect->right || rect->top > rect->bottom
+            || rect->right > m_nWidth || rect->bottom > m_nHeight)) {
+        fprintf(stderr, "ddraw: cannot lock (%d, %d, %d, %d) of a %d x %d surface\n", rect->left, rect->top,
+            rect->right, rect->bottom, m_nWidth, m_nHeight);
+        return DDERR_GENERIC;
+    }
+    GetSurfaceDesc(desc);
+    if (rect) {
+        desc->lpSurface = m_pPixels + (size_t)rect->top * m_nWidth * 4 + (size_t)rect->left * 4;
+        m_rcLocked = *rect;
+    } else
+        m_rcLocked.left = -1;
+    if (m_pTarget)
+        memset(m_pPixels, 0, (size_t)m_nWidth * m_nHeight * 4);
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAWSURFACE3::Unlock(void*)
+{
+    if (!m_pTarget) {
+        m_bDirty = true;
+        return DD_OK;
+    }
+    // The buffer was cleared by Lock and is taken as premultiplied: untouched pixels change
+    // nothing, opaque ones replace, the others blend.
+    g_DDraw->MakeCurrent(m_pTarget);
+    m_pTarget->SetBlend(true);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1, 1, 1, 1);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_RECTANGLE, texture);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(
+        GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, m_nWidth, m_nHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_pPixels);
+    const LONG whole[4] = { 0, 0, m_nWidth, m_nHeight };
+    GLfloat texels[8];
+    GLSourceTexels(whole, m_nHeight, false, false, false, texels);
+    GLDrawQuad(texture, 0, 0, m_nWidth, m_nHeight, texels);
+    glDeleteTextures(1, &texture);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    g_DDraw->MakeMainCurrent();
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAWSURFACE3::GetDC(OpaqueGrafPtr** port)
+{
+    if (!port)
+        return DDERR_GENERIC;
+    *port = nullptr;
+    // A second port would turn the channels over twice.
+    if (m_pPort) {
+        fprintf(stderr, "ddraw: GetDC on a %d x %d surface that already has its port\n", m_nWidth, m_nHeight);
+        return DDERR_GENERIC;
+    }
+    m_pPort = new (std::nothrow) OpaqueGrafPtr;
+    if (!m_pPort) {
+        fprintf(stderr, "ddraw: no memory for the port of a %d x %d surface\n", m_nWidth, m_nHeight);
+        return DDERR_OUTOFMEMORY;
+    }
+    size_t count = (size_t)m_nWidth * m_nHeight;
+    for (size_t i = 0; i < count; i++) {
+        BYTE* p = m_pPixels + i * 4;
+        BYTE r = p[0], g = p[1], b = p[2], a = p[3];
+        p[0] = a;
+        p[1] = r;
+        p[2] = g;
+        p[3] = b;
+    }
+    m_pPort->pBits = m_pPixels;
+    m_pPort->nWidth = m_nWidth;
+    m_pPort->nHeight = m_nHeight;
+    m_pPort->nRowBytes = m_nWidth * 4;
+    *port = m_pPort;
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAWSURFACE3::ReleaseDC(OpaqueGrafPtr*)
+{
+    if (!m_pPort) {
+        fprintf(stderr, "ddraw: ReleaseDC on a %d x %d surface without a port\n", m_nWidth, m_nHeight);
+        return DDERR_GENERIC;
+    }
+    delete m_pPort;
+    m_pPort = nullptr;
+    size_t count = (size_t)m_nWidth * m_nHeight;
+    for (size_t i = 0; i < count; i++) {
+        BYTE* p = m_pPixels + i * 4;
+        BYTE a = p[0], r = p[1], g = p[2], b = p[3];
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+        p[3] = a;
+    }
+    m_bDirty = true;
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAWSURFACE3::GetCaps(DDSCAPS* caps)
+{
+    if (!caps)
+        return DDERR_GENERIC;
+    DWORD word = m_dwCaps & (DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER | DDSCAPS_PRIMARYSURFACE);
+    if (m_pBackBuffer)
+        word |= DDSCAPS_COMPLEX;
+    else if (!IsBackBuffer())
+        word |= DDSCAPS_OFFSCREENPLAIN;
+    if (IsPrimary())
+        word |= DDSCAPS_VISIBLE;
+    caps->dwCaps = word | DDSCAPS_SYSTEMMEMORY;
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAWSURFACE3::SetColorKey(DWORD, DDCOLORKEY* key)
+{
+    // Source and destination keys alike: the low value is the key. No record removes the key,
+    // as in DirectDraw.
+    if (!key) {
+        m_bHasColorKey = false;
+        return DD_OK;
+    }
+    m_dwColorKey = key->dwColorSpaceLowValue;
+    m_bHasColorKey = true;
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAWSURFACE3::GetAttachedSurface(DDSCAPS*, DIRECTDRAWSURFACE3** out)
+{
+    if (!out)
+        return DDERR_GENERIC;
+    if (!m_pBackBuffer)
+        return DDERR_SURFACENOTATTACHED;
+    *out = m_pBackBuffer;
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAWSURFACE3::AddAttachedSurface(DIRECTDRAWSURFACE3* backBuffer)
+{
+    if (m_pBackBuffer)
+        return DDERR_SURFACEALREADYATTACHED;
+    if (!backBuffer || backBuffer == this)
+        return DDERR_GENERIC;
+    m_pBackBuffer = backBuffer;
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAWSURFACE3::DeleteAttachedSurface(DWORD, DIRECTDRAWSURFACE3*)
+{
+    if (!m_pBackBuffer)
+        return DDERR_CANNOTDETACHSURFACE;
+    DIRECTDRAWSURFACE3* back = m_pBackBuffer;
+    m_pBackBuffer = nullptr;
+    back->Release();
+    return DD_OK;
+}
+
+HRESULT DIRECTDRAWSURFACE3::EnumAttachedSurfaces(LPVOID, LPDDENUMSURFACESCALLBACK)
+{
+    return DDERR_GENERIC;
+}
+
+int DIRECTDRAWSURFACE3::SetPBuffer()
+{
+    if (!m_pTarget)
+        return 0;
+    m_pSavedContext = g_DDraw->GetCurrentTarget();
+    g_DDraw->MakeCurrent(m_pTarget);
+    return 1;
+}
+
+void DIRECTDRAWSURFACE3::DonePBuffer()
+{
+    g_DDraw->MakeCurrent(m_pSavedContext);
+    m_pSavedContext = nullptr;
+}
+
+void DIRECTDRAWSURFACE3::ReleaseOwned()
+{
+    if (m_pBackBuffer) {
+        DIRECTDRAWSURFACE3* back = m_pBackBuffer;
+        m_pBackBuffer = nullptr;
+        back->Release();
+    }
+    delete m_pTarget;
+    m_pTarget = nullptr;
+    if (m_nTexture)
+        glDeleteTextures(1, &m_nTexture);
+    m_nTexture = 0;
+    delete m_pPort;
+    m_pPort = nullptr;
+    free(m_pPixels);
+    m_pPixels = nullptr;
+}
+
+ULONG DIRECTDRAWSURFACE3::Release()
+{
+    if (g_DDraw)
+        g_DDraw->ForgetSurface(this);
+    delete this;
+    return 0;
+}

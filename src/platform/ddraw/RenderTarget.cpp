@@ -1,0 +1,128 @@
+// Render targets over framebuffer objects; see RenderTarget.h.
+#include "platform/ddraw/RenderTarget.h"
+
+#include <GL/glext.h>
+#include <cstdio>
+
+#include "platform/host/HostGL.h"
+
+CRenderTarget::CRenderTarget()
+    : m_pGL(nullptr)
+    , m_nFramebuffer(0)
+    , m_nTexture(0)
+    , m_nWidth(0)
+    , m_nHeight(0)
+    , m_bBlend(true)
+{
+}
+
+CRenderTarget::~CRenderTarget()
+{
+    Term();
+}
+
+bool CRenderTarget::Init(const host::CGLFuncs* gl, int width, int height)
+{
+    Term();
+    m_pGL = gl;
+    m_nWidth = width;
+    m_nHeight = height;
+    m_bBlend = true;
+    glGenTextures(1, &m_nTexture);
+    glBindTexture(GL_TEXTURE_RECTANGLE, m_nTexture);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    m_pGL->GenFramebuffers(1, &m_nFramebuffer);
+    m_pGL->BindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
+    m_pGL->FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_RECTANGLE, m_nTexture, 0);
+    GLenum status = m_pGL->CheckFramebufferStatus(GL_FRAMEBUFFER);
+    GLenum err = glGetError();
+    if (status != GL_FRAMEBUFFER_COMPLETE || err != GL_NO_ERROR) {
+        fprintf(stderr,
+            "ddraw: cannot make a %d x %d render target (framebuffer status 0x%04X, GL error 0x%04X)\n",
+            width, height, status, err);
+        Term();
+        return false;
+    }
+    Bind();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return true;
+}
+
+void CRenderTarget::Term()
+{
+    if (m_nFramebuffer)
+        m_pGL->DeleteFramebuffers(1, &m_nFramebuffer);
+    if (m_nTexture)
+        glDeleteTextures(1, &m_nTexture);
+    m_nFramebuffer = 0;
+    m_nTexture = 0;
+    m_nWidth = m_nHeight = 0;
+}
+
+void CRenderTarget::Bind()
+{
+    m_pGL->BindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
+    glViewport(0, 0, m_nWidth, m_nHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, m_nWidth, m_nHeight, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    SetBlend(m_bBlend);
+}
+
+void CRenderTarget::SetBlend(bool on)
+{
+    m_bBlend = on;
+    if (on)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+}
+
+void GLSourceTexels(
+    const LONG rect[4], int textureHeight, bool isTarget, bool mirrorX, bool mirrorY, GLfloat texels[8])
+{
+    GLfloat left = (GLfloat)rect[0], top = (GLfloat)rect[1], right = (GLfloat)rect[2],
+            bottom = (GLfloat)rect[3];
+    if (mirrorX) {
+        GLfloat t = left;
+        left = right;
+        right = t;
+    }
+    if (mirrorY) {
+        GLfloat t = top;
+        top = bottom;
+        bottom = t;
+    }
+    if (isTarget) {
+        top = (GLfloat)textureHeight - top;
+        bottom = (GLfloat)textureHeight - bottom;
+    }
+    const GLfloat corners[8] = { left, top, right, top, right, bottom, left, bottom };
+    for (int i = 0; i < 8; i++)
+        texels[i] = corners[i];
+}
+
+void GLDrawQuad(GLuint texture, LONG left, LONG top, LONG right, LONG bottom, const GLfloat texels[8])
+{
+    if (texture) {
+        glEnable(GL_TEXTURE_RECTANGLE);
+        glBindTexture(GL_TEXTURE_RECTANGLE, texture);
+    } else
+        glDisable(GL_TEXTURE_RECTANGLE);
+    const GLfloat corners[8] = { (GLfloat)left, (GLfloat)top, (GLfloat)right, (GLfloat)top, (GLfloat)right,
+        (GLfloat)bottom, (GLfloat)left, (GLfloat)bottom };
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 4; i++) {
+        if (texture)
+            glTexCoord2f(texels[2 * i], texels[2 * i + 1]);
+        glVertex2f(corners[2 * i], corners[2 * i + 1]);
+    }
+    glEnd();
+    glEnable(GL_TEXTURE_RECTANGLE);
+}

@@ -1,0 +1,55 @@
+// A render target of the display emulation: a framebuffer object over a rectangle texture, which
+// is what the engine's pages, the back buffer and the primary surface draw into. Its picture
+// stays from frame to frame, and other targets and the window sample it through its texture.
+#pragma once
+#include <GL/gl.h>
+
+#include "platform/win/WinTypes.h"
+
+namespace host {
+struct CGLFuncs;
+}
+
+class CRenderTarget {
+public:
+    CRenderTarget();
+    ~CRenderTarget();
+    CRenderTarget(const CRenderTarget&) = delete;
+    CRenderTarget& operator=(const CRenderTarget&) = delete;
+
+    // Makes the texture and the framebuffer over it, cleared to opaque black; false, saying why,
+    // when the driver cannot. The GL context must be current.
+    bool Init(const host::CGLFuncs* gl, int width, int height);
+    void Term();
+
+    // Binds the framebuffer with a viewport over the whole target and a projection whose y grows
+    // downwards from the top row, and applies the target's own blending switch.
+    void Bind();
+
+    GLuint GetTexture() const { return m_nTexture; }
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
+
+    // Each target keeps the blending switch as its last blit left it, the way a context of its
+    // own would; fills and direct GL drawing into the target use it.
+    bool IsBlendOn() const { return m_bBlend; }
+    void SetBlend(bool on);
+
+private:
+    const host::CGLFuncs* m_pGL;
+    GLuint m_nFramebuffer;
+    GLuint m_nTexture;
+    int m_nWidth;
+    int m_nHeight;
+    bool m_bBlend;
+};
+
+// Texel coordinates for drawing the rectangle (left, top, right, bottom) of a texture upright,
+// or mirrored left to right and upside down, in the corner order of GLDrawQuad. The rows of a
+// render target's texture run from the bottom of its picture up, those of an uploaded picture
+// from the top down; textureHeight tells where the bottom is.
+void GLSourceTexels(
+    const LONG rect[4], int textureHeight, bool isTarget, bool mirrorX, bool mirrorY, GLfloat texels[8]);
+// One quad over the destination rectangle, its corners top left, top right, bottom right and
+// bottom left taking the texel coordinates in that order; untextured when texture is 0.
+void GLDrawQuad(GLuint texture, LONG left, LONG top, LONG right, LONG bottom, const GLfloat texels[8]);
