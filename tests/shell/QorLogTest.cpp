@@ -196,3 +196,21 @@ TEST_F(QorLogTest, InformationFileLoadAndDump)
         "      name = val val = Lexitrope 2\n"
         "CQorInfo::DumpToLog end\n");
 }
+
+TEST_F(QorLogTest, DumpOfTheEdgeFixture)
+{
+    // Names and values are dumped exactly as stored: blanks around "=" kept, escapes resolved.
+    CQorInfo info;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(lextest::ReadFile(lextest::Fixture("info/edge.qnf"), &bytes));
+    ASSERT_TRUE(info.LoadFromBuf((const char*)bytes.data(), (long)bytes.size()));
+    std::string path = PathOf("dump.log");
+    CQorLog log;
+    ASSERT_TRUE(log.Init(path.c_str(), false, false));
+    info.SetLog(&log);
+    info.DumpToLog();
+    log.Term();
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(lextest::ReadFile(lextest::Fixture("info/edge.dump"), &expected));
+    EXPECT_EQ(Contents(path), std::string(expected.begin(), expected.end()));
+}
