@@ -45,10 +45,7 @@ HRESULT DIRECTDRAWPALETTE::GetEntries(DWORD, DWORD, DWORD, PALETTEENTRY*)
 }
 
 DIRECTDRAW2::DIRECTDRAW2(host::CHostWindow* window)
-    : m_dwDisplayId(0)
-    , m_bFullScreen(false)
-    , m_nScreenWidth(0)
-    , m_nScreenHeight(0)
+    : m_bFullScreen(false)
     , m_pWindow(nullptr)
     , m_gl()
     , m_bContextReady(false)
@@ -71,14 +68,8 @@ DIRECTDRAW2::~DIRECTDRAW2()
 
 HRESULT DIRECTDRAW2::SetCooperativeLevel(host::CHostWindow* window, DWORD flags)
 {
-    if (window && window != m_pWindow) {
+    if (window)
         m_pWindow = window;
-        host::DisplayMode mode;
-        if (!m_bFullScreen && m_pWindow->GetDesktopMode(&mode)) {
-            m_nScreenWidth = mode.nWidth;
-            m_nScreenHeight = mode.nHeight;
-        }
-    }
     if ((flags & (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)) != (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE))
         return DD_OK;
     if (!m_pWindow || !m_pWindow->SetFullScreen(true)) {
@@ -95,8 +86,6 @@ HRESULT DIRECTDRAW2::SetDisplayMode(DWORD width, DWORD height, DWORD, DWORD, DWO
         return DDERR_GENERIC;
     }
     m_bFullScreen = true;
-    m_nScreenWidth = (LONG)width;
-    m_nScreenHeight = (LONG)height;
     return DD_OK;
 }
 
@@ -109,11 +98,6 @@ HRESULT DIRECTDRAW2::RestoreDisplayMode()
         return DDERR_GENERIC;
     }
     m_bFullScreen = false;
-    host::DisplayMode mode;
-    if (m_pWindow->GetDesktopMode(&mode)) {
-        m_nScreenWidth = mode.nWidth;
-        m_nScreenHeight = mode.nHeight;
-    }
     return DD_OK;
 }
 

@@ -65,11 +65,7 @@ private:
     bool SetUpContext();
     DIRECTDRAWSURFACE3* NewSurface(const DDSURFACEDESC& desc, int width, int height, DWORD caps);
 
-    DWORD m_dwDisplayId;
     bool m_bFullScreen;
-    // The screen's rectangle: its size, or the size given to SetDisplayMode.
-    LONG m_nScreenWidth;
-    LONG m_nScreenHeight;
     host::CHostWindow* m_pWindow;
     host::CGLFuncs m_gl;
     bool m_bContextReady;

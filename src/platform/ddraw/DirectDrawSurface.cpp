@@ -275,6 +275,9 @@ int DIRECTDRAWSURFACE3::SetPBuffer()
 
 void DIRECTDRAWSURFACE3::DonePBuffer()
 {
+    // The target keeps the blending switch its direct drawing left, as a context of its own would.
+    if (m_pTarget && g_DDraw->GetCurrentTarget() == m_pTarget)
+        m_pTarget->SetBlend(glIsEnabled(GL_BLEND) == GL_TRUE);
     g_DDraw->MakeCurrent(m_pSavedContext);
     m_pSavedContext = nullptr;
 }

@@ -203,6 +203,14 @@ TEST_F(DisplayEmulationTest, DirectGLDrawingBetweenSetPBufferAndDonePBuffer)
     page->DonePBuffer();
     EXPECT_EQ(before, m_pDD->GetCurrentTarget());
     EXPECT_EQ(Rgba(0, 255, 0, 255), Picture(page)[3]);
+    // The blending switch the direct drawing leaves stays with the target: a fill at half alpha
+    // then replaces instead of blending.
+    ASSERT_EQ(1, page->SetPBuffer());
+    glDisable(GL_BLEND);
+    page->DonePBuffer();
+    m_pPrimary->Blt(nullptr, page, nullptr, DDBLT_WAIT, nullptr); // another target in between
+    ColourFill(page, nullptr, Rgba(0, 0, 255, 128));
+    EXPECT_EQ(Rgba(0, 0, 255, 128), Picture(page)[0]);
 }
 
 TEST_F(DisplayEmulationTest, ReleasingACurrentTargetLeavesNothingDangling)
