@@ -90,6 +90,12 @@ class WindowScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // SDL keeps the video driver it started with for the whole process, so the window is made
+        // in a process of its own: this binary again, running only this test.
+        if (!getenv("LEX_DDRAW_WINDOW_CHILD")) {
+            m_bParent = true;
+            return;
+        }
         std::string ignored;
         if (RunTool({ "sh", "-c", "command -v Xvfb import xdotool" }, &ignored) != 0)
             GTEST_SKIP() << "Xvfb, ImageMagick's import or xdotool is not installed";
@@ -115,13 +121,35 @@ protected:
         close(fds[0]);
         ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not report its display";
         m_sDisplay = ":" + number.substr(0, number.find('\n'));
+        // The rest of the binary draws offscreen: the environment is put back afterwards.
+        Save("DISPLAY", &m_sOldDisplay);
+        Save("SDL_VIDEODRIVER", &m_sOldDriver);
         setenv("DISPLAY", m_sDisplay.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        m_bEnvChanged = true;
+    }
+
+    static void Save(const char* name, std::string* value)
+    {
+        const char* v = getenv(name);
+        *value = v ? v : "";
+    }
+
+    static void Restore(const char* name, const std::string& value)
+    {
+        if (value.empty())
+            unsetenv(name);
+        else
+            setenv(name, value.c_str(), 1);
     }
 
     void TearDown() override
     {
         m_window.Close();
+        if (m_bEnvChanged) {
+            Restore("DISPLAY", m_sOldDisplay);
+            Restore("SDL_VIDEODRIVER", m_sOldDriver);
+        }
         if (m_xvfb > 0) {
             kill(m_xvfb, SIGTERM);
             waitpid(m_xvfb, nullptr, 0);
@@ -163,6 +191,9 @@ protected:
     host::CSdlWindow m_window;
     std::string m_sDir;
     std::string m_sDisplay;
+    bool m_bParent = false;
+    std::string m_sOldDisplay, m_sOldDriver;
+    bool m_bEnvChanged = false;
     pid_t m_xvfb = -1;
 };
 
@@ -170,6 +201,19 @@ protected:
 
 TEST_F(WindowScreenshotTest, APresentedFrameIsOnTheScreen)
 {
+    if (m_bParent) {
+        setenv("LEX_DDRAW_WINDOW_CHILD", "1", 1);
+        // The sanitized child checks for leaks when it ends; the system libraries' own are known.
+        setenv("LSAN_OPTIONS", "suppressions=" LEX_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0", 0);
+        std::string out;
+        int rc = RunTool(
+            { "/proc/self/exe", "--gtest_filter=WindowScreenshotTest.APresentedFrameIsOnTheScreen" }, &out);
+        unsetenv("LEX_DDRAW_WINDOW_CHILD");
+        EXPECT_EQ(0, rc) << out;
+        if (out.find("[  SKIPPED ]") != std::string::npos)
+            GTEST_SKIP() << out;
+        return;
+    }
     host::WindowDesc desc = { kTitle, 1024, 768, false, false, true };
     ASSERT_TRUE(m_window.Open(desc));
     DIRECTDRAW2 dd(&m_window);
