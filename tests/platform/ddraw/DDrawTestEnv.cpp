@@ -1,6 +1,7 @@
 // The display emulation's test fixture; see DDrawTestEnv.h.
 #include "platform/ddraw/DDrawTestEnv.h"
 
+#include <GL/gl.h>
 #include <cstring>
 
 namespace ddtest {
@@ -32,6 +33,8 @@ void DDrawTest::SetUp()
 
 void DDrawTest::TearDown()
 {
+    // Every GL call the emulation made was a valid one.
+    EXPECT_EQ(GL_NO_ERROR, glGetError());
     delete m_pDD;
     m_window.Close();
 }
