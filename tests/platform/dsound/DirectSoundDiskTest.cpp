@@ -2,6 +2,7 @@
 // through SDL's disk driver reaches the file sample for sample as the mixer renders it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sys/stat.h>
 #include <thread>
@@ -70,7 +71,13 @@ TEST(DirectSoundDisk, ALoopingSoundReachesTheOutputAsTheMixerRendersIt)
         ++nStart;
     nStart -= nStart % 4;
     ASSERT_EQ(nStart % kBuffer, 0u) << "sound began inside a buffer, at byte " << nStart;
-    size_t nFrames = (bytes.size() - nStart) / 4;
+    // And it may write a few more after Term has taken the sounds away.
+    size_t nEnd = bytes.size() - bytes.size() % kBuffer;
+    while (nEnd > nStart
+        && std::all_of(bytes.begin() + (long)(nEnd - kBuffer), bytes.begin() + (long)nEnd,
+            [](uint8_t b) { return b == 0; }))
+        nEnd -= kBuffer;
+    size_t nFrames = (nEnd - nStart) / 4;
     ASSERT_GT(nFrames, 44100u) << "the loop should have gone round for a second at least";
 
     dstest::ScopedMixer twin;
