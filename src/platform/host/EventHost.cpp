@@ -28,6 +28,7 @@ void CEventHost::Init(CEventHandler* handler, CEventSource* source)
     Clear();
     m_pHandler = handler;
     m_pSource = source;
+    m_loopThread = std::this_thread::get_id();
 }
 
 void CEventHost::Term()
@@ -50,6 +51,7 @@ void CEventHost::Clear()
     m_bInTick = false;
     m_dwTicks = 0;
     m_dwRefused = 0;
+    m_loopThread = std::thread::id();
     memset(m_byKeyMap, 0, sizeof(m_byKeyMap));
 }
 
@@ -240,6 +242,11 @@ bool CEventHost::IsMacKeyDown(int macKey) const
 void CEventHost::GetKeyMap(BYTE out[16]) const
 {
     memcpy(out, m_byKeyMap, sizeof(m_byKeyMap));
+}
+
+bool CEventHost::IsLoopThread() const
+{
+    return m_loopThread == std::this_thread::get_id() && m_pHandler;
 }
 
 CEventHost& MainEventHost()

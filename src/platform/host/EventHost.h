@@ -5,6 +5,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include "platform/host/HostEvent.h"
 
@@ -92,6 +93,9 @@ public:
     DWORD GetTickCount() const { return m_dwTicks; }
     DWORD GetRefusedTicks() const { return m_dwRefused; }
     bool IsInTick() const { return m_bInTick; }
+    // True on the thread that called Init, while a handler is set: the thread whose waits must keep
+    // the loop turning.
+    bool IsLoopThread() const;
 
 private:
     int Deliver(); // returns how many records it delivered
@@ -112,6 +116,7 @@ private:
     DWORD m_dwRefused;
 
     BYTE m_byKeyMap[16];
+    std::thread::id m_loopThread;
 };
 
 // The process's one event loop, the one the game's posted messages go to.

@@ -45,6 +45,7 @@ struct HostEvent {
     DWORD dwMessage;
     WPARAM wParam;
     LPARAM lParam;
+    void* pWindow; // the window a posted command names (the game window's handle), else null
 
     BYTE byMacKey; // the Mac virtual key code of the physical key
     BYTE byChar; // the character byte the key types (0 when none)
