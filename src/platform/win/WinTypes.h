@@ -29,6 +29,15 @@ typedef const char* LPCTSTR;
 typedef char* LPSTR;
 typedef char* LPTSTR;
 
+// A palette or pixel colour of the image kit, in the Windows byte order.
+struct tagRGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+typedef tagRGBQUAD RGBQUAD;
+
 #ifndef TRUE
 #define TRUE 1
 #endif
@@ -37,4 +46,5 @@ typedef char* LPTSTR;
 #endif
 
 static_assert(sizeof(DWORD) == 4 && sizeof(WORD) == 2 && sizeof(BYTE) == 1, "fixed widths");
+static_assert(sizeof(RGBQUAD) == 4, "RGBQUAD layout");
 static_assert(sizeof(LPARAM) == sizeof(void*), "a message parameter carries a pointer");
