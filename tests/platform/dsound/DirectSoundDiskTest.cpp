@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 
 #include "DSoundTestSupport.h"
 #include "platform/dsound/DirectSoundMgr.h"
+#include "platform/dsound/MacDirectSound.h"
 #include "platform/host/AudioDevice.h"
 #include "support/TestEnv.h"
 
@@ -38,6 +40,8 @@ void PlayScene(CDirectSoundMgr& mgr)
     wav = WavBuilder().Format(PcmFormat(1, 8, 44100)).Data(clicks).Bytes();
     CDirectSoundBuffer* once = mgr.CreateBufferFromWaveData(wav.data(), (DWORD)wav.size(), 0x100EA, 0);
     ASSERT_TRUE(loop && once);
+    // Both start in the same audio callback, so the twin can start them together too.
+    std::lock_guard<std::recursive_mutex> lock(mgr.GetDirectSound()->GetMixer()->GetLock());
     loop->PlayInst(80, -30, 0, true);
     once->PlayInst(100, 60, 0, false);
 }
