@@ -1,0 +1,112 @@
+// The engine object. It creates, owns and destroys every engine manager (pages, dynamic objects,
+// fixed objects, images, logics, palettes, the tile world, sounds, animations) and the display and
+// sound layers under them; it holds the engine flag word chosen at start-up, records the first
+// start-up failure, and offers the operations from which the game builds each frame.
+#pragma once
+#include "engine/KezObj.h"
+
+class CPageMgr;
+class CDynamicMgr;
+class CFixedMgr;
+class CImageMgr;
+class CLogicMgr;
+class CPalMgr;
+class CWorldMgr;
+class CSoundMgr;
+class CAniMgr;
+
+// The engine flag word given to Init.
+enum {
+    KEZFLAG_NOBACKPAGE = 0x1, // the page manager leaves the back page uninitialised
+    KEZFLAG_TWOBACKBUFFERS = 0x2, // full screen flips through two back buffers instead of one
+    KEZFLAG_NOSOUND = 0x4, // the sound layer is let go right after it starts
+    KEZFLAG_SOUNDREQUIRED = 0x8, // no sound layer fails Init
+    KEZFLAG_WORLDFLAG4 = 0x20, // Init sets object flag 4 on the world manager
+    KEZFLAG_ANIPROG = 0x40, // handed to each sprite's animation program
+    KEZFLAG_SOUNDPRIORITY = 0x80, // the sound layer asks for the priority level
+    KEZFLAG_FIRSTIMAGEONLY = 0x100, // image sets load only their first image
+    KEZFLAG_WINDOWED = 0x200, // windowed; clear means full screen
+    KEZFLAG_KEEPSYSCOPY = 0x400, // video surfaces keep a system-memory copy
+    KEZFLAG_LOADDELAYED = 0x800, // image sets also load their delay-load images
+    KEZFLAG_CAPDELAYSTEP = 0x1000, // a logic's time delay drops by at most 100 ms a frame
+};
+
+// The first failed step of Init.
+enum {
+    KEZERR_DYNAMICMGR = 1001,
+    KEZERR_FIXEDMGR = 1002,
+    KEZERR_IMAGEMGR = 1003,
+    KEZERR_LOGICMGR = 1004,
+    KEZERR_PALMGR = 1005,
+    KEZERR_ANIMGR = 1006,
+    KEZERR_WORLDMGR = 1007,
+    KEZERR_PAGEMGR = 1008,
+    KEZERR_SOUNDLAYER = 1009,
+    KEZERR_SOUNDMGR = 1010,
+};
+
+class CKez : public CObject {
+public:
+    CKez();
+    virtual ~CKez();
+    CKez(const CKez&) = delete;
+    CKez& operator=(const CKez&) = delete;
+
+    // True when the managers the frame needs exist and the pages stand.
+    virtual bool IsValid();
+    virtual void Term();
+    int IsValidFast() const { return m_nFastValid; }
+    // Keeps the first code of any start-up attempt; returns the code now stored.
+    DWORD SetInitError(DWORD code);
+    DWORD GetInitError() const { return m_dwInitError; }
+
+    // The frame: logic, fixed objects, dynamic objects.
+    int UpdateObjects(int advanceClock);
+
+    void SetNoDraw() { m_nNoDraw = 1; }
+    void SetNoDraw(int noDraw) { m_nNoDraw = noDraw; }
+    void ClearNoDraw() { m_nNoDraw = 0; }
+    int IsNoDraw() const { return m_nNoDraw; }
+    int IsDrawOK() const { return !m_nNoDraw; }
+
+    DWORD GetFlags() const { return m_dwFlags; }
+    DWORD IsFlagSet(DWORD mask) const { return m_dwFlags & mask; }
+    void ClearFlag(DWORD mask) { m_dwFlags &= ~mask; }
+    DWORD IsWindowed() const { return m_dwFlags & KEZFLAG_WINDOWED; }
+    bool IsFullScreen() const { return !IsWindowed(); }
+
+    void SetLoadProgressFunc(void (*func)(CKez*)) { m_pLoadProgressFunc = func; }
+    void UpdateLoadProgressFunc()
+    {
+        if (m_pLoadProgressFunc)
+            m_pLoadProgressFunc(this);
+    }
+
+    CPageMgr* GetPageMgr() const { return m_pPageMgr; }
+    CDynamicMgr* GetDynamicMgr() const { return m_pDynamicMgr; }
+    CFixedMgr* GetFixedMgr() const { return m_pFixedMgr; }
+    CImageMgr* GetImageMgr() const { return m_pImageMgr; }
+    CLogicMgr* GetLogicMgr() const { return m_pLogicMgr; }
+    CPalMgr* GetPalMgr() const { return m_pPalMgr; }
+    CWorldMgr* GetWorldMgr() const { return m_pWorldMgr; }
+    CSoundMgr* GetSoundMgr() const { return m_pSoundMgr; }
+    CAniMgr* GetAniMgr() const { return m_pAniMgr; }
+    static DWORD GetDeltaTime() { return CKezObj::s_timeDelta; }
+
+protected:
+    CPageMgr* m_pPageMgr;
+    CDynamicMgr* m_pDynamicMgr;
+    CFixedMgr* m_pFixedMgr;
+    CImageMgr* m_pImageMgr;
+    CLogicMgr* m_pLogicMgr;
+    CPalMgr* m_pPalMgr;
+    CWorldMgr* m_pWorldMgr;
+    CSoundMgr* m_pSoundMgr;
+    CAniMgr* m_pAniMgr;
+    DWORD m_dwFlags;
+    DWORD m_dwInitError;
+    int m_nFullScreenDepth;
+    int m_nNoDraw;
+    int m_nFastValid;
+    void (*m_pLoadProgressFunc)(CKez*);
+};
