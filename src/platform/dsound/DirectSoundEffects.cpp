@@ -2,7 +2,7 @@
 // only move when UpdateEffects runs, once a frame; between frames a volume stays where it was.
 #include <new>
 
-#include "lib/std/HostClock.h"
+#include "platform/win/Clock.h"
 #include "platform/dsound/DirectSoundMgr.h"
 
 namespace {
@@ -38,7 +38,7 @@ CDirectSoundMgr::CVolumeEffect::CVolumeEffect(int target, int start, unsigned in
     , m_nTarget(target)
     , m_nStart(start)
     , m_nDuration(duration ? duration : 1)
-    , m_nStartTime(startTime == kNow ? host::ClockMs() : startTime)
+    , m_nStartTime(startTime == kNow ? timeGetTime() : startTime)
 {
 }
 
@@ -72,7 +72,7 @@ CDirectSoundMgr::CPanEffect::CPanEffect(int target, int start, unsigned int dura
     , m_nTarget(target)
     , m_nStart(start)
     , m_nDuration(duration ? duration : 1)
-    , m_nStartTime(startTime == kNow ? host::ClockMs() : startTime)
+    , m_nStartTime(startTime == kNow ? timeGetTime() : startTime)
 {
 }
 
@@ -126,7 +126,7 @@ int CDirectSoundMgr::UpdateEffects(unsigned int time)
     if (!m_bInitialized || !m_EffectList.GetFirst())
         return 0;
     if (time == kNow)
-        time = host::ClockMs();
+        time = timeGetTime();
     if (m_dwLastUpdateTime >= time)
         return 1;
     m_dwLastUpdateTime = time;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "lib/std/HostClock.h"
+#include "platform/win/Clock.h"
 #include "platform/dsound/MacDirectSound.h"
 
 namespace {
@@ -31,7 +31,7 @@ WORD Read16(const BYTE* p)
 
 DWORD Now(DWORD time)
 {
-    return time == kNow ? host::ClockMs() : time;
+    return time == kNow ? timeGetTime() : time;
 }
 
 const DSoundRezItmReader_struct* Reader()

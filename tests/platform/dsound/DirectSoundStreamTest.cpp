@@ -162,6 +162,7 @@ TEST_F(DirectSoundStreamTest, ALoopingStreamGoesRoundWithoutAGap)
         = m_mgr.CreateStreamingBufferFromRez(item.Item(), 1000, 100, 0x100E0, 0, 0);
     ASSERT_NE(s, nullptr);
     s->SetLooping(1);
+    ASSERT_TRUE(s->GetStream()->Start());
     ASSERT_TRUE(s->GetStream()->LoadInitialData(kNow));
     EXPECT_EQ(s->GetStream()->GetSilenceCount(), 0u);
     ASSERT_TRUE(s->Play());
@@ -184,6 +185,7 @@ TEST_F(DirectSoundStreamTest, EmptyDataFillsWithSilenceInsteadOfReadingForever)
     CDirectSoundBufferStreamRez* s = m_mgr.CreateStreamingBufferFromRez(item.Item(), 400, 100, 0x100E0, 0, 0);
     ASSERT_NE(s, nullptr);
     s->SetLooping(1);
+    ASSERT_TRUE(s->GetStream()->Start());
     ASSERT_TRUE(s->GetStream()->LoadInitialData(kNow));
     EXPECT_EQ(s->GetStream()->GetSilenceByte(), 0);
     EXPECT_EQ(Memory(s, 400), std::vector<uint8_t>(400, 0));
