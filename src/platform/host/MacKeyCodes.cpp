@@ -153,6 +153,19 @@ int ScancodeFromMacKey(BYTE macKey)
     return 0;
 }
 
+BYTE Latin1FromUtf8(const char* text)
+{
+    const unsigned char* p = (const unsigned char*)text;
+    if (!p || !p[0])
+        return 0;
+    if (p[0] < 0x80)
+        return p[1] == 0 ? p[0] : 0;
+    // U+0080 to U+00FF are exactly the two-byte sequences led by C2 and C3.
+    if ((p[0] == 0xC2 || p[0] == 0xC3) && (p[1] & 0xC0) == 0x80 && p[2] == 0)
+        return (BYTE)(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+    return 0;
+}
+
 bool IsMacModifierKey(BYTE macKey)
 {
     return macKey >= kMacKeyRightCommand && macKey <= kMacKeyRightControl;

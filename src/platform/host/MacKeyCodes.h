@@ -41,6 +41,11 @@ int ScancodeFromMacKey(BYTE macKey);
 // arrows 28-31, function keys 16). 0 for keys that type nothing (modifiers).
 BYTE MacCharForKey(int scancode, int keycode, DWORD modifiers);
 
+// The character byte of typed text (UTF-8, as the window system's text input gives it): the
+// character's Latin-1 code when the text is one character from U+0001 to U+00FF, 0 otherwise
+// (several characters, characters beyond Latin-1, broken UTF-8).
+BYTE Latin1FromUtf8(const char* text);
+
 // True for Shift, Control, Option, Command and Caps Lock: they change the key map but send no key record.
 bool IsMacModifierKey(BYTE macKey);
 

@@ -1,5 +1,7 @@
-// Text-input events are not used: the character byte of a key comes with its key-down, so the order
-// of key and character never depends on the input method.
+// The character byte of a key comes with its key-down: the text SDL types for a key (which knows the
+// keyboard layout, dead keys and Shift) arrives as a separate event right after the key-down and is
+// folded into it, so key and character always travel as one record. Keys that type no text (editing
+// keys, Control combinations) keep the byte the key table gives them.
 #include "platform/host/SdlEvents.h"
 
 #include <SDL2/SDL.h>
@@ -85,6 +87,8 @@ bool CSdlEvents::Init(CHostWindow* window)
         return false;
     }
     m_dwWakeType = type;
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_StartTextInput();
     m_pWindow = window;
     m_bInit = true;
     return true;
@@ -190,15 +194,40 @@ void CSdlEvents::Pump(CEventHost* host)
     if (!m_bInit)
         return;
     m_bWakePending.store(false);
-    HostEvent ev;
-    if (m_bHeld && Translate(*m_pHeld, &ev))
-        host->PostInput(ev);
+    // A key-down waits for the text it types, which SDL queues right behind it.
+    HostEvent key;
+    bool keyWaiting = false;
+    auto take = [&](const SDL_Event& sdl) {
+        if (sdl.type == SDL_TEXTINPUT) {
+            // Text that follows no key of ours (an input method's own) is not the game's.
+            if (keyWaiting) {
+                key.byChar = Latin1FromUtf8(sdl.text.text);
+                host->PostInput(key);
+                keyWaiting = false;
+            }
+            return;
+        }
+        if (keyWaiting) {
+            host->PostInput(key);
+            keyWaiting = false;
+        }
+        HostEvent ev;
+        if (!Translate(sdl, &ev))
+            return;
+        if (ev.nKind == kEventKeyDown) {
+            key = ev;
+            keyWaiting = true;
+        } else
+            host->PostInput(ev);
+    };
+    if (m_bHeld)
+        take(*m_pHeld);
     m_bHeld = false;
     SDL_Event sdl;
-    while (SDL_PollEvent(&sdl)) {
-        if (Translate(sdl, &ev))
-            host->PostInput(ev);
-    }
+    while (SDL_PollEvent(&sdl))
+        take(sdl);
+    if (keyWaiting)
+        host->PostInput(key);
 }
 
 void CSdlEvents::Wait(DWORD ms)

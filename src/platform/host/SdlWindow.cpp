@@ -12,6 +12,32 @@
 
 namespace host {
 
+namespace {
+
+    // SDL's video and the GL driver are started once and kept for the rest of the run: closing and
+    // reopening the window (a full-screen rebuild, the tests) then does not reload Mesa, and leak
+    // checks at exit can still name the driver's own allocations.
+    bool StartVideo()
+    {
+        static bool s_bVideoUp = false;
+        if (s_bVideoUp)
+            return true;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            fprintf(stderr, "host: cannot start SDL video (driver '%s'): %s\n",
+                getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "default", SDL_GetError());
+            return false;
+        }
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            fprintf(stderr, "host: cannot load the OpenGL library: %s\n", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        s_bVideoUp = true;
+        return true;
+    }
+
+} // namespace
+
 CSdlWindow::CSdlWindow()
     : m_pWindow(nullptr)
     , m_pContext(nullptr)
@@ -34,23 +60,8 @@ bool CSdlWindow::Open(const WindowDesc& desc)
         fprintf(stderr, "host: cannot open a window of %d x %d\n", desc.nWidth, desc.nHeight);
         return false;
     }
-    // SDL's video and the GL driver are started once and kept for the rest of the run: closing and
-    // reopening the window (a full-screen rebuild, the tests) then does not reload Mesa, and leak
-    // checks at exit can still name the driver's own allocations.
-    static bool s_bVideoUp = false;
-    if (!s_bVideoUp) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            fprintf(stderr, "host: cannot start SDL video (driver '%s'): %s\n",
-                getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "default", SDL_GetError());
-            return false;
-        }
-        if (SDL_GL_LoadLibrary(nullptr) != 0) {
-            fprintf(stderr, "host: cannot load the OpenGL library: %s\n", SDL_GetError());
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return false;
-        }
-        s_bVideoUp = true;
-    }
+    if (!StartVideo())
+        return false;
     m_bVideoInit = true;
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -275,6 +286,9 @@ void CSdlWindow::WarpMouse(int x, int y)
 
 bool CSdlWindow::GetDesktopMode(DisplayMode* mode)
 {
+    // The screen can be measured before the window opens (to place it).
+    if (!m_bVideoInit)
+        m_bVideoInit = StartVideo();
     SDL_DisplayMode m;
     if (!m_bVideoInit || SDL_GetDesktopDisplayMode(0, &m) != 0) {
         fprintf(stderr, "host: cannot read the display's mode: %s\n", SDL_GetError());

@@ -103,3 +103,30 @@ TEST(MacKeyCodes, CharacterBytesFollowTheModifiers)
         EXPECT_EQ(MacCharForKey(c.scancode, c.keycode, c.mods), c.ch)
             << "scancode " << c.scancode << " mods " << c.mods;
 }
+
+TEST(MacKeyCodes, TypedTextBecomesOneLatin1ByteOrNothing)
+{
+    struct {
+        const char* text;
+        BYTE ch;
+    } rows[] = {
+        { "a", 'a' },
+        { "~", '~' },
+        { "\xC2\xA0", 0xA0 },
+        { "\xC3\xA9", 0xE9 },
+        { "\xC3\xBF", 0xFF },
+        { "", 0 },
+        { "ab", 0 },
+        { "\xC4\x80", 0 }, // U+0100, past Latin-1
+        { "\xE2\x82\xAC", 0 }, // the euro sign
+        { "\xF0\x9F\x98\x80", 0 },
+        { "\xC3", 0 }, // cut short
+        { "\xC3\x28", 0 }, // not a continuation
+        { "\xC1\xA9", 0 }, // overlong 'i'
+        { "\xC3\xA9x", 0 },
+        { "\xA9", 0 },
+    };
+    for (auto& r : rows)
+        EXPECT_EQ(Latin1FromUtf8(r.text), r.ch) << r.text;
+    EXPECT_EQ(Latin1FromUtf8(nullptr), 0);
+}
