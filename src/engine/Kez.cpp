@@ -9,6 +9,7 @@
 #include "engine/PalMgr.h"
 #include "engine/SoundMgr.h"
 #include "engine/world/WorldMgr.h"
+#include "platform/dsound/DirectSoundStream.h"
 
 CKez::CKez()
     : m_pPageMgr(nullptr)
@@ -20,6 +21,7 @@ CKez::CKez()
     , m_pWorldMgr(nullptr)
     , m_pSoundMgr(nullptr)
     , m_pAniMgr(nullptr)
+    , m_pDirectSoundMgr(nullptr)
     , m_dwFlags(0)
     , m_dwInitError(0)
     , m_nFullScreenDepth(0)
@@ -46,7 +48,9 @@ void CKez::Term()
 {
     m_nFastValid = 0;
     DeleteAndClear(m_pWorldMgr);
+    // The sounds give their buffers back to the layer before it goes.
     DeleteAndClear(m_pSoundMgr);
+    DeleteAndClear(m_pDirectSoundMgr);
     DeleteAndClear(m_pDynamicMgr);
     DeleteAndClear(m_pFixedMgr);
     DeleteAndClear(m_pImageMgr);

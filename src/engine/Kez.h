@@ -14,6 +14,7 @@ class CPalMgr;
 class CWorldMgr;
 class CSoundMgr;
 class CAniMgr;
+class CDirectSoundMgrStreamRez;
 
 // The engine flag word given to Init.
 enum {
@@ -91,6 +92,9 @@ public:
     CWorldMgr* GetWorldMgr() const { return m_pWorldMgr; }
     CSoundMgr* GetSoundMgr() const { return m_pSoundMgr; }
     CAniMgr* GetAniMgr() const { return m_pAniMgr; }
+    // The sound layer, null when the engine runs without sound.
+    CDirectSoundMgrStreamRez* GetDirectSoundMgr() const { return m_pDirectSoundMgr; }
+    CDirectSoundMgrStreamRez* GetDirectSoundMgrStreamRez() const { return m_pDirectSoundMgr; }
     static DWORD GetDeltaTime() { return CKezObj::s_timeDelta; }
 
 protected:
@@ -103,6 +107,7 @@ protected:
     CWorldMgr* m_pWorldMgr;
     CSoundMgr* m_pSoundMgr;
     CAniMgr* m_pAniMgr;
+    CDirectSoundMgrStreamRez* m_pDirectSoundMgr;
     DWORD m_dwFlags;
     DWORD m_dwInitError;
     int m_nFullScreenDepth;

@@ -1,0 +1,201 @@
+// One named sound: its buffer, plain and directional plays, the no-replay time and the switch.
+#include "engine/Sound.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/Kez.h"
+#include "engine/SoundDecoderBase.h"
+#include "engine/rez/RezItm.h"
+#include "platform/dsound/DirectSoundStream.h"
+
+int CSound::s_nMasterVolume = 100;
+int CSound::s_bSoundOn = 1;
+
+CSound::CSound(CKez* kez, DWORD id, DWORD flags)
+    : CKezObj(kez, id, flags)
+    , m_pBuffer(nullptr)
+    , m_dwLastStart(0)
+    , m_bStarted(0)
+    , m_dwNoReplayTime(0)
+    , m_dwTypeFlags(0)
+{
+}
+
+CSound::~CSound()
+{
+    Term();
+}
+
+void CSound::Term()
+{
+    if (m_pBuffer) {
+        CDirectSoundMgrStreamRez* layer = m_pKez ? m_pKez->GetDirectSoundMgr() : nullptr;
+        if (layer) {
+            layer->DestroyBuffer(m_pBuffer);
+            m_pBuffer = nullptr;
+        }
+    }
+    m_dwTypeFlags = 0;
+}
+
+int CSound::Init(CRezItm* item)
+{
+    if (!item)
+        return 0;
+    BYTE* data = item->Load();
+    if (!data) {
+        fprintf(stderr, "CSound: cannot load the bytes of sound item %s\n", item->GetName());
+        return 0;
+    }
+    int ok = Init(data, item->GetSize());
+    item->UnLoad();
+    return ok;
+}
+
+int CSound::Init(CRezItm* item, CSoundDecoderBase* decoder)
+{
+    if (!item)
+        return 0;
+    BYTE* data = item->Load();
+    if (!data) {
+        fprintf(stderr, "CSound: cannot load the bytes of sound item %s\n", item->GetName());
+        return 0;
+    }
+    int ok = Init(data, item->GetSize(), decoder);
+    item->UnLoad();
+    return ok;
+}
+
+int CSound::Init(const BYTE* data, DWORD size)
+{
+    CDirectSoundMgrStreamRez* layer = m_pKez ? m_pKez->GetDirectSoundMgr() : nullptr;
+    if (!layer || !data)
+        return 0;
+    m_pBuffer = layer->CreateBufferFromWaveData(data, size, SOUND_BUFFER_FLAGS, 0);
+    return m_pBuffer != nullptr;
+}
+
+int CSound::Init(const BYTE* data, DWORD size, CSoundDecoderBase* decoder)
+{
+    if (!decoder)
+        return Init(data, size);
+    WAVEFORMATEX* format = nullptr;
+    BYTE* samples = nullptr;
+    DWORD sampleBytes = 0;
+    if (!data || !decoder->Decode(data, size, &format, &samples, &sampleBytes))
+        return 0;
+    CDirectSoundMgrStreamRez* layer = m_pKez ? m_pKez->GetDirectSoundMgr() : nullptr;
+    if (layer && format && samples)
+        m_pBuffer = layer->CreateBufferFromSplitWaveData(format, samples, sampleBytes, SOUND_BUFFER_FLAGS, 0);
+    // The decoded copy is ours whether or not a buffer could be made from it.
+    delete format;
+    delete[] samples;
+    return m_pBuffer != nullptr;
+}
+
+int CSound::Init(const char* path)
+{
+    CDirectSoundMgrStreamRez* layer = m_pKez ? m_pKez->GetDirectSoundMgr() : nullptr;
+    if (!layer || !path)
+        return 0;
+    m_pBuffer = layer->CreateBufferFromWaveFile(path, SOUND_BUFFER_FLAGS, 0);
+    return m_pBuffer != nullptr;
+}
+
+int CSound::Init(const WAVEFORMATEX* format, DWORD size, DWORD flags)
+{
+    CDirectSoundMgrStreamRez* layer = m_pKez ? m_pKez->GetDirectSoundMgr() : nullptr;
+    if (!layer || !format)
+        return 0;
+    m_pBuffer = layer->CreateBuffer(format, size, flags);
+    return m_pBuffer != nullptr;
+}
+
+int CSound::Play(int volume, int pan, int freqPercent, int loop)
+{
+    if (!s_bSoundOn || !m_pBuffer)
+        return 0;
+    if (m_bStarted && CKezObj::s_timeCur - m_dwLastStart < m_dwNoReplayTime)
+        return 0;
+    m_dwLastStart = CKezObj::s_timeCur;
+    m_bStarted = 1;
+    return m_pBuffer->PlayInst(volume, pan, freqPercent, loop != 0);
+}
+
+int CSound::PlayBuf(int volume, int pan, int freqPercent, int loop)
+{
+    if (!s_bSoundOn || !m_pBuffer)
+        return 0;
+    return m_pBuffer->Play(volume, pan, freqPercent, loop != 0);
+}
+
+int CSound::FadeBufVolume(int percent, unsigned int ms, int stopWhenDone)
+{
+    if (!s_bSoundOn || !m_pBuffer)
+        return 0;
+    return m_pBuffer->FadeVolume(percent, ms, stopWhenDone);
+}
+
+void CSound::Stop()
+{
+    if (m_pBuffer)
+        m_pBuffer->StopAllInst();
+}
+
+int CSound::IsBufPlaying()
+{
+    return m_pBuffer ? m_pBuffer->IsPlaying() : 0;
+}
+
+DWORD CSound::GetBufferSize() const
+{
+    return m_pBuffer ? m_pBuffer->GetBufferSize() : 0;
+}
+
+int CSound::GetDirectionalPan(int x, int centreX, int maxDistance, int panRange)
+{
+    int d = x - centreX;
+    int limit = maxDistance < panRange ? maxDistance : panRange;
+    if (abs(d) >= limit)
+        d = d < 0 ? -limit : limit;
+    return d * 100 / panRange;
+}
+
+int CSound::GetDirectionalVolume(int masterVolume)
+{
+    if (masterVolume == 100)
+        return 100;
+    float fraction = (float)masterVolume / 100.0f;
+    float volume = fraction * 100.0f;
+    return (int)volume;
+}
+
+// The width of the view page, which scales the default distances; 0 until the engine has pages.
+static int ViewPageWidth(CKez*)
+{
+    return 0;
+}
+
+int CSound::PlayDirectional(int x, int centreX, int maxDistance, int panRange)
+{
+    if (!s_bSoundOn || !m_pBuffer)
+        return 0;
+    // The position of the world's main plane stands in for a missing centre. This game leaves the
+    // world empty, so there is no main plane and such a play is not heard.
+    if (centreX <= 0)
+        return 0;
+    if (maxDistance <= 0 || panRange <= 0) {
+        int width = ViewPageWidth(m_pKez);
+        if (width <= 0)
+            return 0;
+        if (maxDistance <= 0)
+            maxDistance = 4 * width;
+        if (panRange <= 0)
+            panRange = width / 3;
+    }
+    if (panRange <= 0)
+        return 0;
+    int pan = GetDirectionalPan(x, centreX, maxDistance, panRange);
+    return m_pBuffer->PlayInst(GetDirectionalVolume(s_nMasterVolume), pan, 0, false);
+}
