@@ -232,18 +232,26 @@ int CDirectSurf::BltAlpha(tagRECT* dst, CDirectSurf* src, tagRECT* srcRect, BYTE
             Tables(s_wAlphaRedLookup), Tables(s_wAlphaGreenLookup), Tables(s_wAlphaBlueLookup));
     } else {
         size_t rowBytes = (size_t)w * bpp;
-        s_alphaLines.Reserve(rowBytes);
+        // A surface blended onto itself reads its rows through the line buffers, so that no row is
+        // read after it was written; two surfaces are read in place, which gives the same bytes.
+        bool same = dstBase == srcBase;
+        if (same)
+            s_alphaLines.Reserve(rowBytes);
         for (int y = 0; y < h; y++) {
             BYTE* d = dstBase + (dst->top + y) * dstPitch + dst->left * bpp;
             const BYTE* s = srcBase + (srcRect->top + y) * srcPitch + srcRect->left * bpp;
-            memcpy(s_alphaLines.dst.data(), d, rowBytes);
-            memcpy(s_alphaLines.src.data(), s, rowBytes);
+            const BYTE* dl = d;
+            const BYTE* sl = s;
+            if (same) {
+                memcpy(s_alphaLines.dst.data(), d, rowBytes);
+                memcpy(s_alphaLines.src.data(), s, rowBytes);
+                dl = s_alphaLines.dst.data();
+                sl = s_alphaLines.src.data();
+            }
             if (m_nDepth == 32)
-                pixrows::BlendRow32(d, s_alphaLines.dst.data(), s_alphaLines.src.data(), w, a, b,
-                    src->IsTransparent(), src->GetSrcColorKey());
+                pixrows::BlendRow32(d, dl, sl, w, a, b, src->IsTransparent(), src->GetSrcColorKey());
             else
-                pixrows::BlendRow24(d, s_alphaLines.dst.data(), s_alphaLines.src.data(), w, a, b,
-                    src->IsTransparent(), src->GetSrcColorKey());
+                pixrows::BlendRow24(d, dl, sl, w, a, b, src->IsTransparent(), src->GetSrcColorKey());
         }
     }
     src->Internal_Unlock(from);

@@ -3,6 +3,7 @@
 // same bytes.
 #include "platform/ddraw/DirectSurfLowFuncs.h"
 
+#include <cstdint>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -18,35 +19,50 @@ void WeightTable(BYTE alpha, bool withAlpha, BYTE table[256])
         table[m] = (BYTE)(withAlpha ? m * alpha / 255 : m);
 }
 
+#ifdef __SSE2__
+// Four pixels: colour bytes (d x (256 - h) + s x h) >> 8 and alpha 255 where h > 1; h holds the
+// four weights in its low four 16-bit lanes.
+inline void MaskQuad32(BYTE* d, const BYTE* s, __m128i h16)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c256 = _mm_set1_epi16(256);
+    __m128i dv = _mm_loadu_si128((const __m128i*)d);
+    __m128i sv = _mm_loadu_si128((const __m128i*)s);
+    __m128i pairs = _mm_unpacklo_epi16(h16, h16);
+    __m128i hlo = _mm_unpacklo_epi32(pairs, pairs);
+    __m128i hhi = _mm_unpackhi_epi32(pairs, pairs);
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(c256, hlo)),
+        _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), hlo));
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(c256, hhi)),
+        _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), hhi));
+    __m128i r = _mm_or_si128(
+        _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)), _mm_set1_epi32((int)0xFF000000));
+    __m128i blend = _mm_cmpgt_epi32(_mm_unpacklo_epi16(h16, zero), _mm_set1_epi32(1));
+    _mm_storeu_si128((__m128i*)d, _mm_or_si128(_mm_and_si128(blend, r), _mm_andnot_si128(blend, dv)));
+}
+#endif
+
 // One 32-bit row: colour bytes (d x (256 - h) + s x h) >> 8, alpha 255; h <= 1 leaves the pixel.
-void MaskRow32(BYTE* d, const BYTE* s, const BYTE* mask, int n, const BYTE* weight)
+void MaskRow32(
+    BYTE* d, const BYTE* s, const BYTE* mask, int n, BYTE alpha, bool withAlpha, const BYTE* weight)
 {
     int i = 0;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
-    const __m128i opaque = _mm_set1_epi32((int)0xFF000000);
-    const __m128i c256 = _mm_set1_epi16(256);
-    const __m128i one = _mm_set1_epi32(1);
-    for (; i + 4 <= n; i += 4) {
-        unsigned h0 = weight[mask[i]], h1 = weight[mask[i + 1]], h2 = weight[mask[i + 2]],
-                 h3 = weight[mask[i + 3]];
-        if ((h0 | h1 | h2 | h3) <= 1)
+    const __m128i alphav = _mm_set1_epi16(alpha);
+    const __m128i magic = _mm_set1_epi16((short)0x8081);
+    for (; i + 8 <= n; i += 8) {
+        uint64_t m8;
+        memcpy(&m8, mask + i, 8);
+        // h never exceeds m, so a group of mask bytes all 0 or 1 changes nothing.
+        if ((m8 & 0xFEFEFEFEFEFEFEFEull) == 0)
             continue;
-        __m128i dv = _mm_loadu_si128((const __m128i*)(d + 4 * i));
-        __m128i sv = _mm_loadu_si128((const __m128i*)(s + 4 * i));
-        __m128i h32 = _mm_set_epi32((int)h3, (int)h2, (int)h1, (int)h0);
-        __m128i h16 = _mm_packs_epi32(h32, h32);
-        __m128i pairs = _mm_unpacklo_epi16(h16, h16);
-        __m128i hlo = _mm_unpacklo_epi32(pairs, pairs);
-        __m128i hhi = _mm_unpackhi_epi32(pairs, pairs);
-        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(c256, hlo)),
-            _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), hlo));
-        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(c256, hhi)),
-            _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), hhi));
-        __m128i r = _mm_or_si128(_mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)), opaque);
-        __m128i blend = _mm_cmpgt_epi32(h32, one);
-        r = _mm_or_si128(_mm_and_si128(blend, r), _mm_andnot_si128(blend, dv));
-        _mm_storeu_si128((__m128i*)(d + 4 * i), r);
+        __m128i h = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(mask + i)), zero);
+        // m x alpha / 255 exactly: (x x 0x8081) >> 23 for every 16-bit x.
+        if (withAlpha)
+            h = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(h, alphav), magic), 7);
+        MaskQuad32(d + 4 * i, s + 4 * i, h);
+        MaskQuad32(d + 4 * i + 16, s + 4 * i + 16, _mm_unpackhi_epi64(h, h));
     }
 #endif
     for (; i < n; i++) {
@@ -68,8 +84,8 @@ void MaskBlit32(int dstX, int srcX, int srcRow, int left, int top, int right, in
     WeightTable(alpha, withAlpha, weight);
     int n = right - left;
     for (int y = top; y < bottom; y++, srcRow++) {
-        MaskRow32(
-            dstBase + (long)dstPitch * y + dstX, srcBase + (long)srcPitch * srcRow + srcX, mask, n, weight);
+        MaskRow32(dstBase + (long)dstPitch * y + dstX, srcBase + (long)srcPitch * srcRow + srcX, mask, n,
+            alpha, withAlpha, weight);
         mask += n + maskSkip;
     }
 }

@@ -114,6 +114,13 @@ TEST(AlphaMaskLoops, ThirtyTwoBitEdgeCases)
     EXPECT_EQ(std::vector<BYTE>({ 100, 100, 100, 7, 100, 100, 100, 7, (40 + 255 * 240) >> 8,
                   (80 + 255 * 160) >> 8, (120 + 0) >> 8, 255 }),
         out);
+    // A run of mask bytes 0 and 1 as long as the loop's widest step, then one that blends.
+    std::vector<BYTE> many(40, 50), from(40, 250);
+    std::vector<BYTE> got = Blend32(many, from, { 0, 1, 1, 0, 1, 0, 0, 1, 2, 0 }, -1);
+    EXPECT_EQ(
+        std::vector<BYTE>(many.begin(), many.begin() + 32), std::vector<BYTE>(got.begin(), got.begin() + 32));
+    EXPECT_EQ((50 * 254 + 250 * 2) >> 8, got[32]);
+    EXPECT_EQ(255, got[35]);
     // Constant alpha 128 with m = 255: h = 128, each colour (d x 128 + s x 128) >> 8.
     out = Blend32({ 10, 20, 30, 0 }, { 110, 120, 130, 0 }, { 255 }, 128);
     EXPECT_EQ(std::vector<BYTE>({ 60, 70, 80, 255 }), out);

@@ -103,8 +103,9 @@ TEST(DirectDrawMgr, InitErrorsKeepTheFirst)
     };
     for (const Case& c : cases) {
         CStubbornWindow window;
-        if (c.open)
+        if (c.open) {
             ASSERT_TRUE(window.Open(Desc()));
+        }
         window.m_nFullScreenAllowed = c.allowed;
         window.m_bNoDesktop = c.noDesktop;
         CDirectDrawMgr mgr;
