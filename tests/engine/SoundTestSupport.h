@@ -1,10 +1,11 @@
-// An engine with a sound layer on a mixer the test renders itself, its sound manager, and the
-// logic and object managers that advance the frame clock, for the tests of engine sounds and
-// animations. Small WAV and folder helpers go with it.
+// An engine with a sound layer on a mixer the test renders itself, its sound and animation
+// managers, and the logic and object managers that advance the frame clock, for the tests of engine sounds
+// and animations. Small WAV and folder helpers go with it.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "engine/AniMgr.h"
 #include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
@@ -26,6 +27,7 @@ public:
         }
         m_pSoundMgr = new CSoundMgr(this, 0, 0);
         m_pSoundMgr->Init(1);
+        m_pAniMgr = new CAniMgr(this, 0, 0);
         m_nFastValid = 1;
     }
 };
