@@ -261,3 +261,19 @@ TEST_F(SurfBlendTest, BlitsGoThroughTheEmulation)
     EXPECT_EQ(OverCleared(40, 50, 60), Peek(s, 2, 0));
     EXPECT_EQ(0u, Peek(s, 1, 0));
 }
+
+TEST_F(SurfBlendTest, RasterOperationsDrawOnlySixteenBitSurfaces)
+{
+    // The rasteriser writes two bytes a pixel; every surface here has four, so nothing is drawn.
+    CDirectSurf* s = Make(8, 8);
+    CDirectSurf* src = Make(8, 8);
+    PokeAll(src, Rgba(1, 2, 3, 255));
+    tagRECT to = { 0, 0, 8, 8 };
+    EXPECT_EQ(0, s->Scale(src, nullptr, 4, 4, 2.0f, 0, 0));
+    EXPECT_EQ(0, s->Rotate(src, nullptr, 4, 4, 30.0f, 0, 0));
+    EXPECT_EQ(0, s->Scale(src, nullptr, &to, 0, 0));
+    s->DrawLine(0, 0, 7, 7, 3, 0xFFFF, to);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++)
+            ASSERT_EQ(0u, Peek(s, x, y));
+}
