@@ -209,6 +209,8 @@ public:
     int LoadPid(CDirectDrawMgr* mgr, const char* path, DWORD key);
     int InitRes(CDirectDrawMgr* mgr, const char* name, DWORD caps);
     int SaveBmp(const char* path, CDirectPal* palette, int append);
+    int SaveBmp16(const char* path, CDirectPal* palette, int append);
+    int SaveBmp24(const char* path, CDirectPal* palette, int append);
     int InitPng(CDirectDrawMgr* mgr, BYTE* data, DWORD size, DWORD caps, int depth);
     int InitPng(CDirectDrawMgr* mgr, const char* path, DWORD caps, int depth);
     int LoadPng(CDirectDrawMgr* mgr, BYTE* data, DWORD size, int depth);

@@ -191,34 +191,63 @@ int CDirectSurf::InitRes(CDirectDrawMgr*, const char*, DWORD)
     return 0;
 }
 
-// Writes the surface as a BMP file: 24-bit surfaces as stored, 16-bit ones split into blue, green and
-// red bytes. With append the file is written at the end of what it holds.
-int CDirectSurf::SaveBmp(const char* path, CDirectPal*, int append)
+namespace {
+
+// Writes a BMP file made from the locked surface; with append, at the end of what the file holds.
+int WriteBmp(CDirectSurf* surf, const char* path, int append, const std::vector<BYTE>& file, bool built)
 {
-    if (!IsValid() || !path || !path[0] || (m_nDepth != 16 && m_nDepth != 24))
+    CFile out;
+    DWORD flags = append ? CFile::modeWrite | CFile::modeNoTruncate : CFile::modeWrite | CFile::modeCreate;
+    bool ok = built && out.Open(path, flags) && (!append || out.Seek(0, CFile::end) >= 0)
+        && out.Write(file.data(), (unsigned long)file.size()) == (long)file.size();
+    surf->Unlock();
+    return ok ? 1 : 0;
+}
+
+} // namespace
+
+// BMP files by the surface's depth. The 8-bit writer needs the palette's colour table, which this
+// platform's palettes do not give yet, so an 8-bit surface (which the display never makes) is not
+// written.
+int CDirectSurf::SaveBmp(const char* path, CDirectPal* palette, int append)
+{
+    if (m_nDepth == 16)
+        return SaveBmp16(path, palette, append);
+    if (m_nDepth == 24)
+        return SaveBmp24(path, palette, append);
+    return 0;
+}
+
+int CDirectSurf::SaveBmp24(const char* path, CDirectPal*, int append)
+{
+    if (!IsValid() || !path || !path[0] || m_nDepth != 24)
+        return 0;
+    BYTE* bits = LockBytes(nullptr);
+    if (!bits)
+        return 0;
+    std::vector<BYTE> file;
+    bool built = picfile::BuildBmpFile(&file, GetWidth(), GetHeight(), 24, bits, GetPitch(), nullptr);
+    return WriteBmp(this, path, append, file, built);
+}
+
+// Each 16-bit pixel is split into blue, green and red bytes.
+int CDirectSurf::SaveBmp16(const char* path, CDirectPal*, int append)
+{
+    if (!IsValid() || !path || !path[0] || m_nDepth != 16)
         return 0;
     BYTE* bits = LockBytes(nullptr);
     if (!bits)
         return 0;
     int width = GetWidth(), height = GetHeight();
-    std::vector<BYTE> file;
-    bool built;
-    if (m_nDepth == 24) {
-        built = picfile::BuildBmpFile(&file, width, height, 24, bits, GetPitch(), nullptr);
-    } else {
-        std::vector<BYTE> rows((size_t)width * height * 3);
-        for (int y = 0; y < height; y++) {
-            const WORD* src = (const WORD*)(bits + GetLineIndex(y));
-            BYTE* dst = &rows[(size_t)y * width * 3];
-            for (int x = 0; x < width; x++)
-                WordToRgb(src[x], &dst[3 * x + 2], &dst[3 * x + 1], &dst[3 * x]);
-        }
-        built = picfile::BuildBmpFile(&file, width, height, 24, rows.data(), (long)width * 3, nullptr);
+    std::vector<BYTE> rows((size_t)width * height * 3);
+    for (int y = 0; y < height; y++) {
+        const BYTE* src = bits + GetLineIndex(y);
+        BYTE* dst = &rows[(size_t)y * width * 3];
+        for (int x = 0; x < width; x++)
+            WordToRgb(
+                (WORD)(src[2 * x] | src[2 * x + 1] << 8), &dst[3 * x + 2], &dst[3 * x + 1], &dst[3 * x]);
     }
-    CFile out;
-    DWORD flags = append ? CFile::modeWrite | CFile::modeNoTruncate : CFile::modeWrite | CFile::modeCreate;
-    bool ok = built && out.Open(path, flags) && (!append || out.Seek(0, CFile::end) >= 0)
-        && out.Write(file.data(), (unsigned long)file.size()) == (long)file.size();
-    Unlock();
-    return ok ? 1 : 0;
+    std::vector<BYTE> file;
+    bool built = picfile::BuildBmpFile(&file, width, height, 24, rows.data(), (long)width * 3, nullptr);
+    return WriteBmp(this, path, append, file, built);
 }

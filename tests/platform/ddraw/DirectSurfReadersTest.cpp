@@ -525,6 +525,8 @@ TEST_F(DirectSurfReaders, SaveBmpOfAThirtyTwoBitSurfaceWritesNothing)
     EXPECT_EQ(0, s->SaveBmp(path.c_str(), nullptr, 0));
     Bytes out;
     EXPECT_FALSE(lextest::ReadFile(path, &out));
+    EXPECT_EQ(0, s->SaveBmp24(path.c_str(), nullptr, 0));
+    EXPECT_EQ(0, s->SaveBmp16(path.c_str(), nullptr, 1));
     EXPECT_EQ(0, s->SaveBmp("", nullptr, 0));
     lextest::RemoveTree(dir);
 }
