@@ -116,9 +116,8 @@ int CRLESprite::Load(const BYTE* data, DWORD length, int depth)
         format = depth == 16 ? 2 : 1;
         destWidth = format;
     }
-    if (format == 2) {
-        // The 16-bit colours come from the display's pixel format, which the surfaces give.
-        fprintf(stderr, "CRLESprite::Load: no 16-bit display format to convert the sprite to\n");
+    if (format == 2 && !hasPalette) {
+        fprintf(stderr, "CRLESprite::Load: a sprite to convert to 16 bits has no palette\n");
         return 0;
     }
 
@@ -136,6 +135,16 @@ int CRLESprite::Load(const BYTE* data, DWORD length, int depth)
         m_pPalette = new PALETTEENTRY[256];
         for (int i = 0; i < 256; i++)
             m_pPalette[i] = PALETTEENTRY { rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 0 };
+    }
+    if (format == 2) {
+        DWORD newSize = 0;
+        BYTE* converted = Convert8To16(&newSize);
+        delete[] m_pData;
+        m_pData = converted;
+        m_dwDataSize = newSize;
+        delete[] m_pPalette;
+        m_pPalette = nullptr;
+        m_byDataFormat = 2;
     }
     return 1;
 }
@@ -176,6 +185,13 @@ DWORD CRLESprite::SkipRow(DWORD pos) const
     return pos;
 }
 
+int CRLESprite::BltFast(CDirectSurf* surface, int x, int y, int mirror, int invert)
+{
+    tagRECT dst = { x, y, x + m_Size.cx - 1, y + m_Size.cy - 1 };
+    tagRECT src = { 0, 0, m_Size.cx - 1, m_Size.cy - 1 };
+    return Blt(&dst, surface, &src, mirror, invert);
+}
+
 bool CRLESprite::FormatsFit() const
 {
     switch (m_dwBlitType) {
@@ -213,6 +229,7 @@ int CRLESprite::BltBytes(tagRECT* dst, BYTE* bits, int pitch, int pixelWidth, in
     m_byDestPixelWidth = (BYTE)pixelWidth;
     if (!FormatsFit())
         return 0;
+    TakeDisplayFormat();
     if (m_dwBlitType == RLE_BLT_NONE || m_dwBlitType == RLE_BLT_DOWNSAMPLE
         || m_dwBlitType > RLE_BLT_PROMOTEBLEND)
         return 1;

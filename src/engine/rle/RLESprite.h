@@ -9,6 +9,7 @@
 #include "platform/win/WinTypes.h"
 
 class CColorLookup;
+class CDirectSurf;
 
 // PID header flags the sprite reads.
 enum {
@@ -51,9 +52,12 @@ public:
     int Load(const BYTE* data, DWORD length, int depth);
     int Load(const char* path, int depth);
 
-    // The run walk onto memory rows: pixelWidth bytes a pixel, pitch bytes a row, of a buffer
-    // width x height pixels. Rectangles are inclusive and of one size. The source is in the
-    // sprite's placed rectangle; with the invert flag its rows count from the sprite's bottom.
+    // Rectangles are inclusive and of one size. The source is in the sprite's placed rectangle;
+    // with the invert flag its rows count from the sprite's bottom.
+    int Blt(tagRECT* dst, CDirectSurf* surface, tagRECT* src, int mirror, int invert);
+    int BltFast(CDirectSurf* surface, int x, int y, int mirror, int invert);
+    // The same walk onto plain memory rows: pixelWidth bytes a pixel, pitch bytes a row, of a
+    // buffer width x height pixels. Blt locks the surface and comes here.
     int BltBytes(tagRECT* dst, BYTE* bits, int pitch, int pixelWidth, int width, int height, tagRECT* src,
         int mirror, int invert);
 
@@ -77,9 +81,14 @@ public:
     int Decode(BYTE* buffer);
     // Encodes 8-bit pixels; pitch -1 means the width; key -1 means none; palette of 256 or null.
     int Create(const BYTE* pixels, int width, int height, int pitch, int key, const PALETTEENTRY* palette);
+    int Create(CDirectSurf* surface, int key, const PALETTEENTRY* palette);
     // Writes an 8-bit sprite as a PID file.
     int Save(const char* path, int hotX, int hotY);
     int Save(const char* path, const DWORD header[8]);
+
+    // The 16-bit form of the 8-bit runs through the palette, in the display's colours; null when
+    // there is no palette. The caller owns the result.
+    BYTE* Convert8To16(DWORD* newSize);
 
     static void NormalMemcpy(BYTE* dst, const BYTE* src, int count, int pixelWidth);
     static void ReverseMemcpy(BYTE* dst, const BYTE* src, int count, int pixelWidth);
@@ -107,6 +116,8 @@ private:
     // The effect's new pixel for old destination and sprite pixels, false when nothing is drawn.
     bool EffectPixel(const BYTE* old, const BYTE* src, BYTE* out) const;
     WORD Blend(WORD d, WORD s) const;
+    // The 5:5:5 flag and the blend tables of the current display format and blend level.
+    void TakeDisplayFormat();
     void SetBlendTables();
 
     CSize m_Size;
