@@ -151,7 +151,7 @@ void CQorGameApp::Abort(int code1, int code2)
         return;
     m_bAborting = true;
     if (m_pGameWnd && !m_pGameWnd->IsClosing())
-        m_pGameWnd->PostMessage(kQorMsgClose, 0, 0);
+        m_pGameWnd->PostMessage(WM_CLOSE, 0, 0);
     m_bUpdating = false;
     SetAbortCodes(code1, code2);
 }

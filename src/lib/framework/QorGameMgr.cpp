@@ -1,9 +1,10 @@
-// Every time here is the injectable millisecond clock, compared as unsigned differences so that the
-// 49-day wrap of the count changes nothing.
+// Every time here is timeGetTime, the injectable millisecond clock, compared as unsigned differences so that
+// the 49-day wrap of the count changes nothing.
 #include "lib/framework/QorGameMgr.h"
 
 #include "lib/framework/QorGameWnd.h"
 #include "lib/std/HostClock.h"
+#include "platform/win/Clock.h"
 
 CQorGameMgr::CQorGameMgr()
 {
@@ -53,7 +54,7 @@ bool CQorGameMgr::IsValid() const
 
 bool CQorGameMgr::OnUpdate()
 {
-    DWORD now = host::ClockMs();
+    DWORD now = timeGetTime();
     m_dwFrameTime = now - m_dwLastFrameStart;
     if (m_dwFrameTime > kMaxFrameTime)
         m_dwFrameTime = kMaxFrameTime;
@@ -62,7 +63,7 @@ bool CQorGameMgr::OnUpdate()
     if (m_nFpsLimit) {
         if (m_dwLastFrameEnd && now - m_dwLastFrameEnd < m_dwMinFrameInterval)
             Snooze(m_dwMinFrameInterval - (now - m_dwLastFrameEnd));
-        m_dwLastFrameEnd = host::ClockMs();
+        m_dwLastFrameEnd = timeGetTime();
     } else
         m_dwLastFrameEnd = now;
 
@@ -154,17 +155,17 @@ bool CQorGameMgr::OnUniChar(UINT, LONG)
     return false;
 }
 
-bool CQorGameMgr::OnImeComposition(host::CHostWindow*, UINT, LONG)
+bool CQorGameMgr::OnImeComposition(HWND, UINT, LONG)
 {
     return false;
 }
 
-bool CQorGameMgr::OnImeStartComposition(host::CHostWindow*, UINT, LONG)
+bool CQorGameMgr::OnImeStartComposition(HWND, UINT, LONG)
 {
     return false;
 }
 
-bool CQorGameMgr::OnImeEndComposition(host::CHostWindow*, UINT, LONG)
+bool CQorGameMgr::OnImeEndComposition(HWND, UINT, LONG)
 {
     return false;
 }
@@ -188,7 +189,7 @@ int CQorGameMgr::ToggleFpsLimit(int fps)
 
 void CQorGameMgr::ResetTime()
 {
-    m_dwLastFrameStart = host::ClockMs();
+    m_dwLastFrameStart = timeGetTime();
     m_dwFrameTime = 0;
     m_dwLastFrameEnd = 0;
 }
@@ -196,7 +197,7 @@ void CQorGameMgr::ResetTime()
 void CQorGameMgr::ResetFps(bool resetFps)
 {
     m_nFrameCount = 0;
-    m_dwFpsPeriodStart = host::ClockMs();
+    m_dwFpsPeriodStart = timeGetTime();
     if (resetFps)
         m_nFps = 0;
 }
@@ -205,7 +206,7 @@ void CQorGameMgr::Snooze(UINT ms)
 {
     // A millisecond's sleep per poll rather than a spin: the wait ends on the same tick, and under
     // a test clock each sleep moves the clock on.
-    DWORD start = host::ClockMs();
-    while (host::ClockMs() - start < ms)
+    DWORD start = timeGetTime();
+    while (timeGetTime() - start < ms)
         host::ClockSleep(1);
 }

@@ -2,13 +2,11 @@
 // a stall never throws the game's clock far ahead), optionally holds the frame rate down to a
 // limit, counts frames per second, and gives every input handler a default the game overrides.
 #pragma once
+#include "platform/win/Messages.h"
 #include "platform/win/WinTypes.h"
 
 class CQorGameApp;
 class CQorGameWnd;
-namespace host {
-class CHostWindow;
-}
 
 class CQorGameMgr {
 public:
@@ -45,9 +43,9 @@ public:
     virtual bool OnChar(int ch, LONG flags);
     virtual bool OnImeChar(UINT ch, LONG flags);
     virtual bool OnUniChar(UINT ch, LONG flags);
-    virtual bool OnImeComposition(host::CHostWindow* wnd, UINT ch, LONG flags);
-    virtual bool OnImeStartComposition(host::CHostWindow* wnd, UINT ch, LONG flags);
-    virtual bool OnImeEndComposition(host::CHostWindow* wnd, UINT ch, LONG flags);
+    virtual bool OnImeComposition(HWND wnd, UINT ch, LONG flags);
+    virtual bool OnImeStartComposition(HWND wnd, UINT ch, LONG flags);
+    virtual bool OnImeEndComposition(HWND wnd, UINT ch, LONG flags);
 
     // 0 removes the limit; n frames a second means frames at least 1000 / n ms apart.
     void SetFpsLimit(UINT fps);

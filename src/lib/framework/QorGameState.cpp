@@ -84,17 +84,17 @@ bool CQorGameState::OnUniChar(UINT, LONG)
     return false;
 }
 
-bool CQorGameState::OnImeComposition(host::CHostWindow*, UINT, LONG)
+bool CQorGameState::OnImeComposition(HWND, UINT, LONG)
 {
     return false;
 }
 
-bool CQorGameState::OnImeStartComposition(host::CHostWindow*, UINT, LONG)
+bool CQorGameState::OnImeStartComposition(HWND, UINT, LONG)
 {
     return false;
 }
 
-bool CQorGameState::OnImeEndComposition(host::CHostWindow*, UINT, LONG)
+bool CQorGameState::OnImeEndComposition(HWND, UINT, LONG)
 {
     return false;
 }

@@ -2,11 +2,8 @@
 // parameter, a data pointer and flags, and told when it is entered, left, covered by a dialog and
 // uncovered again. Each handler returns true when it took the event; the base takes none.
 #pragma once
+#include "platform/win/Messages.h"
 #include "platform/win/WinTypes.h"
-
-namespace host {
-class CHostWindow;
-}
 
 class CQorGameState {
 public:
@@ -33,9 +30,9 @@ public:
     virtual bool OnChar(int ch, LONG flags);
     virtual bool OnImeChar(UINT ch, LONG flags);
     virtual bool OnUniChar(UINT ch, LONG flags);
-    virtual bool OnImeComposition(host::CHostWindow* wnd, UINT ch, LONG flags);
-    virtual bool OnImeStartComposition(host::CHostWindow* wnd, UINT ch, LONG flags);
-    virtual bool OnImeEndComposition(host::CHostWindow* wnd, UINT ch, LONG flags);
+    virtual bool OnImeComposition(HWND wnd, UINT ch, LONG flags);
+    virtual bool OnImeStartComposition(HWND wnd, UINT ch, LONG flags);
+    virtual bool OnImeEndComposition(HWND wnd, UINT ch, LONG flags);
     virtual bool OnKeyDown(int ch, LONG key);
     virtual bool OnKeyUp(int ch, LONG key);
     // Mouse flags: 1 left, 2 right, 4 Shift, 8 Control; x and y in the game's picture.

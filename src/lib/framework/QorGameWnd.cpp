@@ -4,13 +4,14 @@
 #include "lib/framework/QorGameWnd.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 #include "lib/framework/QorGameApp.h"
 #include "lib/framework/QorGameMgr.h"
 #include "platform/host/EventHost.h"
 #include "platform/host/SdlEvents.h"
 #include "platform/host/SdlWindow.h"
+#include "platform/win/MessageReceiver.h"
+#include "platform/win/WinUtils.h"
 
 CQorGameWnd* CQorGameWnd::s_pQorGameWnd = nullptr;
 
@@ -21,8 +22,6 @@ int lastMouseDeltaY = 0;
 
 host::CHostWindow* s_pHostWindow = nullptr;
 host::CEventSource* s_pEventSource = nullptr;
-
-const LRESULT kEventNotHandled = -9874;
 
 WORD ModifierFlags(DWORD modifiers)
 {
@@ -36,11 +35,12 @@ WORD ModifierFlags(DWORD modifiers)
 
 } // namespace
 
-// The receiver the event host hands every record and timer tick to. All of the game window's
-// registration with the platform is here.
+// The receiver the event host hands every record and timer tick to, and the receivers of commands
+// and window requests the platform's message layer offers posted and sent messages to. All of the
+// game window's registration with the platform is here.
 class CQorGameWndEvents : public host::CEventHandler {
 public:
-    bool OnHostEvent(const host::HostEvent& ev) override { return WindowProc(ev) || GameAppProc(ev); }
+    bool OnHostEvent(const host::HostEvent& ev) override;
 
     void OnHostTimer() override
     {
@@ -49,34 +49,107 @@ public:
             wnd->GetGameApp()->OnUpdate();
     }
 
-    static void Attach(CQorGameWnd* wnd) { QorEventLoop().Init(&s_handler, wnd->m_pSource); }
-    static void Detach() { QorEventLoop().Term(); }
+    static void Attach(CQorGameWnd* wnd)
+    {
+        QorEventLoop().Init(&s_handler, wnd->m_pSource);
+        SetCommandReceiver(kCommandApp, &s_appCommands);
+        SetCommandReceiver(kCommandWindow, &s_wndCommands);
+        SetCommandReceiver(kCommandManager, &s_mgrCommands);
+        SetWindowReceiver(&s_requests);
+    }
+
+    static void Detach()
+    {
+        SetCommandReceiver(kCommandApp, nullptr);
+        SetCommandReceiver(kCommandWindow, nullptr);
+        SetCommandReceiver(kCommandManager, nullptr);
+        SetWindowReceiver(nullptr);
+        QorEventLoop().Term();
+    }
 
 private:
+    static bool IsInFront(CQorGameWnd* wnd)
+    {
+        return wnd && wnd->GetGameApp() && wnd->GetGameApp()->IsActive();
+    }
     static bool WindowProc(const host::HostEvent& ev);
     static bool GameAppProc(const host::HostEvent& ev);
     static bool MouseProc(CQorGameWnd* wnd, const host::HostEvent& ev);
 
+    class CAppCommands : public CCommandReceiver {
+        bool OnCommand(unsigned short notify, unsigned long id, long param) override
+        {
+            CQorGameWnd* wnd = CQorGameWnd::GetGameWnd();
+            return wnd && wnd->GetGameApp() && wnd->GetGameApp()->OnCommand(notify, (DWORD)id, param);
+        }
+    };
+    class CWndCommands : public CCommandReceiver {
+        bool OnCommand(unsigned short notify, unsigned long id, long param) override
+        {
+            CQorGameWnd* wnd = CQorGameWnd::GetGameWnd();
+            return wnd && wnd->OnCommand(notify, (DWORD)id, param);
+        }
+    };
+    class CMgrCommands : public CCommandReceiver {
+        bool OnCommand(unsigned short notify, unsigned long id, long param) override
+        {
+            CQorGameWnd* wnd = CQorGameWnd::GetGameWnd();
+            return wnd && wnd->GetGameMgr() && wnd->GetGameMgr()->OnCommand(notify, (DWORD)id, param);
+        }
+    };
+    class CRequests : public CWindowReceiver {
+        // A posted WM_CLOSE is the close box's request; a closing window takes no more of them.
+        bool OnCloseRequest() override
+        {
+            CQorGameWnd* wnd = CQorGameWnd::GetGameWnd();
+            return wnd && !wnd->IsClosing() && wnd->OnClose();
+        }
+        bool OnCollapse() override
+        {
+            CQorGameWnd* wnd = CQorGameWnd::GetGameWnd();
+            if (!IsInFront(wnd) || !wnd->GetHostWindow())
+                return false;
+            wnd->GetHostWindow()->Minimise();
+            return true;
+        }
+    };
+
     static CQorGameWndEvents s_handler;
+    static CAppCommands s_appCommands;
+    static CWndCommands s_wndCommands;
+    static CMgrCommands s_mgrCommands;
+    static CRequests s_requests;
 };
 
 CQorGameWndEvents CQorGameWndEvents::s_handler;
+CQorGameWndEvents::CAppCommands CQorGameWndEvents::s_appCommands;
+CQorGameWndEvents::CWndCommands CQorGameWndEvents::s_wndCommands;
+CQorGameWndEvents::CMgrCommands CQorGameWndEvents::s_mgrCommands;
+CQorGameWndEvents::CRequests CQorGameWndEvents::s_requests;
+
+bool CQorGameWndEvents::OnHostEvent(const host::HostEvent& ev)
+{
+    CQorGameWnd* wnd = CQorGameWnd::GetGameWnd();
+    if (ev.nKind == host::kEventCommand || ev.nKind == host::kEventMessage) {
+        // Window messages: the window's first look while in front, then the message layer's routing
+        // (commands through DispatchCommand; WM_CLOSE and SC_MINIMIZE to the window's requests).
+        if (IsInFront(wnd) && wnd->OnMessageMac(&ev))
+            return true;
+        if (ev.nKind == host::kEventCommand)
+            return wnd && wnd->DispatchCommand(ev.dwCommand, ev.lParam);
+        return DeliverHostMessage(ev);
+    }
+    return WindowProc(ev) || GameAppProc(ev);
+}
 
 bool CQorGameWndEvents::WindowProc(const host::HostEvent& ev)
 {
     CQorGameWnd* wnd = CQorGameWnd::GetGameWnd();
-    if (!wnd || !wnd->GetGameApp() || !wnd->GetGameApp()->IsActive())
+    if (!IsInFront(wnd))
         return false;
     if (wnd->OnMessageMac(&ev))
         return true;
     switch (ev.nKind) {
-    case host::kEventMessage:
-        if (ev.dwMessage == kQorMsgSysCommand && ev.wParam == kQorSysMinimize) {
-            if (wnd->GetHandle())
-                wnd->GetHandle()->Minimise();
-            return true;
-        }
-        return false;
     case host::kEventClose:
         return wnd->OnClose();
     case host::kEventPaint:
@@ -133,15 +206,12 @@ bool CQorGameWndEvents::GameAppProc(const host::HostEvent& ev)
     CQorGameWnd* wnd = CQorGameWnd::GetGameWnd();
     if (!wnd)
         return false;
-    if (wnd->IsClosing() && ev.nKind != host::kEventCommand)
+    // A closing window takes only commands, and those come through the message layer.
+    if (wnd->IsClosing())
         return false;
     switch (ev.nKind) {
-    case host::kEventCommand:
-        return wnd->DispatchCommand(ev.dwCommand, ev.lParam);
-    case host::kEventMessage:
-        return ev.dwMessage == kQorMsgClose ? wnd->OnClose() : false;
     case host::kEventFocus:
-        return wnd->OnActivateApp(ev.bActive ? 1 : 0, (DWORD)gettid());
+        return wnd->OnActivateApp(ev.bActive ? 1 : 0, GetCurrentThreadId());
     case host::kEventClose:
         return wnd->OnClose();
     case host::kEventQuit:
@@ -326,17 +396,17 @@ bool CQorGameWnd::OnImeChar(UINT ch, LONG flags)
     return m_pGameMgr ? m_pGameMgr->OnImeChar(ch, flags) : false;
 }
 
-bool CQorGameWnd::OnImeComposition(host::CHostWindow* wnd, UINT ch, LONG flags)
+bool CQorGameWnd::OnImeComposition(HWND wnd, UINT ch, LONG flags)
 {
     return m_pGameMgr ? m_pGameMgr->OnImeComposition(wnd, ch, flags) : false;
 }
 
-bool CQorGameWnd::OnImeStartComposition(host::CHostWindow* wnd, UINT ch, LONG flags)
+bool CQorGameWnd::OnImeStartComposition(HWND wnd, UINT ch, LONG flags)
 {
     return m_pGameMgr ? m_pGameMgr->OnImeStartComposition(wnd, ch, flags) : false;
 }
 
-bool CQorGameWnd::OnImeEndComposition(host::CHostWindow* wnd, UINT ch, LONG flags)
+bool CQorGameWnd::OnImeEndComposition(HWND wnd, UINT ch, LONG flags)
 {
     return m_pGameMgr ? m_pGameMgr->OnImeEndComposition(wnd, ch, flags) : false;
 }
@@ -421,32 +491,22 @@ bool CQorGameWnd::OnRButtonDblClick(WORD, int, int)
 
 bool CQorGameWnd::DispatchCommand(WPARAM wParam, LPARAM lParam)
 {
-    WORD notify = (WORD)(wParam >> 16);
-    DWORD id = (DWORD)(wParam & 0xFFFF);
-    if (m_pGameApp && m_pGameApp->OnCommand(notify, id, lParam))
-        return true;
-    if (OnCommand(notify, id, lParam))
-        return true;
-    return m_pGameMgr && m_pGameMgr->OnCommand(notify, id, lParam);
+    return DispatchPostedCommand((unsigned long)wParam, (long)lParam);
 }
 
-LRESULT CQorGameWnd::SendCommand(DWORD id, LPARAM param)
+int CQorGameWnd::SendCommand(DWORD id, LPARAM param)
 {
-    return QorEventLoop().Send(host::MakeCommand(id, param)) ? 0 : kEventNotHandled;
+    return SendMessage(GetHandle(), WM_COMMAND, id, param);
 }
 
 int CQorGameWnd::PostCommand(DWORD id, LPARAM param)
 {
-    return PostMessage(kQorMsgCommand, id, param);
+    return ::PostMessage(GetHandle(), WM_COMMAND, id, param);
 }
 
 int CQorGameWnd::PostMessage(DWORD msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == kQorMsgCommand)
-        QorEventLoop().Post(host::MakeCommand((DWORD)wParam, lParam));
-    else
-        QorEventLoop().Post(host::MakeMessage(msg, wParam, lParam));
-    return 0;
+    return ::PostMessage(GetHandle(), (int)msg, wParam, lParam);
 }
 
 void CQorGameWnd::GetLastMouseDeltas(int* dx, int* dy)
@@ -461,9 +521,9 @@ void CQorGameWnd::GetLastMouseDeltas(int* dx, int* dy)
 
 void CQorGameWnd::RemoveMessage(int msg, int)
 {
-    int kind = msg == kQorMsgKeyDown ? host::kEventKeyDown
-        : msg == kQorMsgLButtonDown  ? host::kEventMouseDown
-                                     : 0;
+    int kind = msg == WM_KEYDOWN    ? host::kEventKeyDown
+        : msg == kQorMsgLButtonDown ? host::kEventMouseDown
+                                    : 0;
     if (!kind)
         return;
     // Input the source still holds is taken first, so that it is dropped as well.

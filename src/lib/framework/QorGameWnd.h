@@ -3,6 +3,7 @@
 // and virtual key codes, characters, paint, close, activation and commands. Posted window messages
 // come back through here too: WM_COMMAND as a command, WM_CLOSE as a close request.
 #pragma once
+#include "platform/win/Messages.h"
 #include "platform/win/WinTypes.h"
 
 class CQorGameApp;
@@ -36,16 +37,8 @@ const int kQorUseDefaultPos = (int)0x80000000;
 // Mouse-handler flags (the Windows MK_ bits).
 enum { kQorMouseLeft = 0x01, kQorMouseRight = 0x02, kQorMouseShift = 0x04, kQorMouseControl = 0x08 };
 
-// The window messages and system commands the framework itself reads.
-enum {
-    kQorMsgClose = 16, // WM_CLOSE
-    kQorMsgKeyDown = 256, // WM_KEYDOWN
-    kQorMsgCommand = 273, // WM_COMMAND
-    kQorMsgSysCommand = 274, // WM_SYSCOMMAND
-    kQorMsgLButtonDown = 513, // WM_LBUTTONDOWN
-    kQorSysMinimize = 0xF020, // SC_MINIMIZE
-    kQorSysMaximize = 0xF030, // SC_MAXIMIZE
-};
+// The messages RemoveMessage knows, and the zoom box's system command, beside those of Messages.h.
+enum { kQorMsgLButtonDown = 513, kQorSysMaximize = 0xF030 };
 
 class CQorGameWnd {
 public:
@@ -73,9 +66,9 @@ public:
     virtual bool OnPaint();
     virtual bool OnChar(int ch, LONG flags);
     virtual bool OnImeChar(UINT ch, LONG flags);
-    virtual bool OnImeComposition(host::CHostWindow* wnd, UINT ch, LONG flags);
-    virtual bool OnImeStartComposition(host::CHostWindow* wnd, UINT ch, LONG flags);
-    virtual bool OnImeEndComposition(host::CHostWindow* wnd, UINT ch, LONG flags);
+    virtual bool OnImeComposition(HWND wnd, UINT ch, LONG flags);
+    virtual bool OnImeStartComposition(HWND wnd, UINT ch, LONG flags);
+    virtual bool OnImeEndComposition(HWND wnd, UINT ch, LONG flags);
     virtual bool OnUniChar(UINT ch, LONG flags);
     virtual bool OnKeyDown(int ch, LONG key);
     virtual bool OnKeyUp(int ch, LONG key);
@@ -91,11 +84,12 @@ public:
     virtual bool OnLButtonDblClick(WORD flags, int x, int y);
     virtual bool OnRButtonDblClick(WORD flags, int x, int y);
     // Offers a command to the application, this window and the manager, in that order, until one
-    // takes it. wParam: notification code in the high 16 bits, command id in the low 16.
+    // takes it (through the receivers registered with the platform's message layer). wParam: the
+    // notification code in the high 16 bits, the command id in the low 16.
     virtual bool DispatchCommand(WPARAM wParam, LPARAM lParam);
 
-    // WM_COMMAND handled at once: 0 when a handler took it, -9874 when none did.
-    LRESULT SendCommand(DWORD id, LPARAM param);
+    // WM_COMMAND handled at once: 0 when a handler took it, eventNotHandledErr when none did.
+    int SendCommand(DWORD id, LPARAM param);
     // WM_COMMAND, or any window message, handled on a later turn of the event loop.
     int PostCommand(DWORD id, LPARAM param);
     int PostMessage(DWORD msg, WPARAM wParam, LPARAM lParam);
@@ -103,7 +97,9 @@ public:
     void SetClosingFlag(bool closing) { m_bClosing = closing; }
     bool IsClosing() const { return m_bClosing; }
     bool IsValid() const { return m_pWindow != nullptr; }
-    host::CHostWindow* GetHandle() const { return m_pWindow; }
+    // The handle the game posts its commands to (g_hWnd) stands for the host window itself.
+    HWND GetHandle() const { return reinterpret_cast<HWND>(m_pWindow); }
+    host::CHostWindow* GetHostWindow() const { return m_pWindow; }
     CQorGameApp* GetGameApp() const { return m_pGameApp; }
     CQorGameMgr* GetGameMgr() const { return m_pGameMgr; }
     static CQorGameWnd* GetGameWnd() { return s_pQorGameWnd; }

@@ -91,7 +91,7 @@ TEST_F(FrameTest, RecordsBecomeWindowsStyleCalls)
             "App.Cmd 0 42045 7; Wnd.Cmd 0 42045 7; Mgr.Cmd 0 42045 7" },
         // Posted window messages other than close and minimise find no handler.
         { "key message", MakeMessage(256, 'a', 0), "", false, "" },
-        { "maximise", MakeMessage(kQorMsgSysCommand, kQorSysMaximize, 0), "", false, "" },
+        { "maximise", MakeMessage(WM_SYSCOMMAND, kQorSysMaximize, 0), "", false, "" },
     };
     Start();
     for (Row& r : rows) {
@@ -118,7 +118,7 @@ TEST_F(FrameTest, NothingReachesTheGameInTheBackground)
     EXPECT_FALSE(Send(Move(5, 5, 1, 1)));
     EXPECT_FALSE(Send(Key(host::kEventKeyDown, host::kMacKeyA, 'a')));
     EXPECT_FALSE(Send(host::MakeEvent(host::kEventPaint)));
-    EXPECT_FALSE(Send(host::MakeMessage(kQorMsgSysCommand, kQorSysMinimize, 0)));
+    EXPECT_FALSE(Send(host::MakeMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0)));
     EXPECT_FALSE(m_screen.IsMinimised());
     EXPECT_EQ(Log().Joined(), "");
     int dx = 9, dy = 9;
@@ -140,7 +140,7 @@ TEST_F(FrameTest, NothingReachesTheGameInTheBackground)
 TEST_F(FrameTest, MinimiseMessageCollapsesTheWindow)
 {
     Start();
-    EXPECT_TRUE(Send(host::MakeMessage(kQorMsgSysCommand, kQorSysMinimize, 0)));
+    EXPECT_TRUE(Send(host::MakeMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0)));
     EXPECT_TRUE(m_screen.IsMinimised());
 }
 
@@ -148,8 +148,8 @@ TEST_F(FrameTest, DoubleCloseClosesOnce)
 {
     Start();
     CQorGameWnd* wnd = m_app.GetGameWnd();
-    wnd->PostMessage(kQorMsgClose, 0, 0);
-    wnd->PostMessage(kQorMsgClose, 0, 0);
+    wnd->PostMessage(WM_CLOSE, 0, 0);
+    wnd->PostMessage(WM_CLOSE, 0, 0);
     EXPECT_EQ(m_app.Run(), 1);
     // The first request closes and ends the loop; the second is still queued.
     EXPECT_EQ(Log().Joined(), "Close; Destroy");
@@ -161,7 +161,7 @@ TEST_F(FrameTest, DoubleCloseClosesOnce)
     // Once closing, the application ignores everything but commands, and the close box's second
     // request does nothing.
     Log().lines.clear();
-    EXPECT_FALSE(Send(host::MakeMessage(kQorMsgClose, 0, 0)));
+    EXPECT_FALSE(Send(host::MakeMessage(WM_CLOSE, 0, 0)));
     EXPECT_TRUE(Send(host::MakeEvent(host::kEventClose)));
     EXPECT_FALSE(Send(host::MakeEvent(host::kEventFocus)));
     EXPECT_FALSE(Send(host::MakeCommand(42045, 0)));
@@ -213,9 +213,9 @@ TEST_F(FrameTest, RemoveMessageDropsPendingKeysOrClicks)
     m_input.Add(0, Mouse(host::kEventMouseDown, host::kButtonLeft, 1, 1));
     QorEventLoop().Post(Key(host::kEventKeyDown, host::kMacKeyQ, 'q'));
     QorEventLoop().Post(Key(host::kEventKeyUp, host::kMacKeyQ, 'q'));
-    wnd->RemoveMessage(kQorMsgCommand, 0);
+    wnd->RemoveMessage(WM_COMMAND, 0);
     EXPECT_EQ(QorEventLoop().GetPendingCount(), 2u);
-    wnd->RemoveMessage(kQorMsgKeyDown, 0);
+    wnd->RemoveMessage(WM_KEYDOWN, 0);
     QorEventLoop().RunFor(0);
     EXPECT_EQ(Log().Joined(), "KeyUp 113 0; LDown 1 1 1");
     Log().lines.clear();
