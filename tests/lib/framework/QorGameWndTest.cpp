@@ -308,3 +308,16 @@ TEST_F(FrameTest, TypedTextArrivesAsOneLatin1Byte)
     EXPECT_EQ(Log().Joined(), "");
     m_app.Term();
 }
+
+// The accelerator menu's shortcuts are the event host's key bindings: the key press arrives as the
+// menu item's command, through the same dispatch as a posted one, and the key itself does not.
+TEST_F(FrameTest, ShortcutKeysArriveAsTheirCommands)
+{
+    Start();
+    m_input.AddKeyPress(0, host::kMacKeyQ, 0x11, host::kModControl);
+    m_input.AddKeyPress(0, host::kMacKeyF1, 16, 0);
+    QorEventLoop().RunFor(0);
+    EXPECT_EQ(Log().Joined(),
+        "App.Cmd 0 40002 0; Wnd.Cmd 0 40002 0; Mgr.Cmd 0 40002 0; KeyUp 17 0; "
+        "App.Cmd 0 42060 0; Wnd.Cmd 0 42060 0; Mgr.Cmd 0 42060 0; KeyUp 16 0");
+}
