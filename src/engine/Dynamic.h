@@ -86,6 +86,7 @@ public:
     DWORD GetAttackTypeFlags() const { return m_dwAttackTypeFlags; }
     void SetAttackTypeFlags(DWORD flags) { m_dwAttackTypeFlags = flags; }
     DWORD GetBumpTypeFlags() const { return m_dwBumpTypeFlags; }
+    void SetBumpTypeFlags(DWORD flags) { m_dwBumpTypeFlags = flags; }
     int GetMoveResX() const { return m_nMoveResX; }
     void SetMoveResX(int res) { m_nMoveResX = res; }
     int GetMoveResY() const { return m_nMoveResY; }
@@ -93,6 +94,7 @@ public:
     void SetSpeedX(int speed) { m_nSpeedX = speed; }
     void SetSpeedY(int speed) { m_nSpeedY = speed; }
     int GetDeltaY() const { return m_nDeltaY; }
+    void SetDeltaY(int dy) { m_nDeltaY = dy; }
     CDynamic* GetElevator() const { return m_pElevator; }
     void SetElevator(CDynamic* elevator) { m_pElevator = elevator; }
     int GetDamage() const { return m_nValue[3]; }
@@ -101,6 +103,17 @@ public:
     void SetHealth(int health) { m_nValue[5] = health; }
     void SetName(const char* name) { m_sName = name; }
     const CString& GetName() const { return m_sName; }
+    // Value words 1 to 8 by index 0 to 7, as a world's object record loads them.
+    void SetValue(int index, LONG value)
+    {
+        if (index >= 0 && index < 8)
+            m_nValue[index] = value;
+    }
+    LONG GetValue(int index) const { return index >= 0 && index < 8 ? m_nValue[index] : 0; }
+    // The box the world moves the object by, relative to its position; left KEZ_NO_RECT for none.
+    void SetMoveBox(const tagRECT& box) { m_rcMove = box; }
+    const tagRECT& GetMoveBox() const { return m_rcMove; }
+    bool HasMoveBox() const { return m_rcMove.left != KEZ_NO_RECT; }
     void SetHitBox(const tagRECT& box) { m_rcHit = box; }
     void SetAttackBox(const tagRECT& box) { m_rcAttack = box; }
     const tagRECT& GetHitBox() const { return m_rcHit; }

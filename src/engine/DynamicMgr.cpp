@@ -8,6 +8,8 @@
 #include "engine/MultiSprite.h"
 #include "engine/Prog.h"
 #include "engine/Sprite.h"
+#include "engine/world/Plane.h"
+#include "engine/world/WorldMgr.h"
 #include "lib/std/HostClock.h"
 
 static CDynamic* AsDynamic(CObject* o)
@@ -219,6 +221,10 @@ int CDynamicMgr::Update(int advanceClock)
 
 void CDynamicMgr::FreeAll()
 {
+    // The main plane's parked objects are in the world map only; the plane lets them go first.
+    CWorldMgr* world = m_pKez ? m_pKez->GetWorldMgr() : nullptr;
+    if (world && world->GetMainPlane())
+        world->GetMainPlane()->RemoveObjects();
     // Taken from the head one at a time: a removal logic may still create objects, and those go too.
     while (!m_list.IsEmpty()) {
         CDynamic* object = AsDynamic(m_list.GetHead());
