@@ -10,11 +10,16 @@ class DIRECTDRAWSURFACE3;
 // Results: 0 for success, otherwise a negated DirectDraw error number.
 #define DD_OK 0
 #define DDERR_GENERIC (-1)
+#define DDERR_INVALIDPARAMS (-2)
 #define DDERR_CANNOTDETACHSURFACE (-20)
 #define DDERR_OUTOFMEMORY (-108)
 #define DDERR_SURFACEALREADYATTACHED (-410)
 #define DDERR_SURFACELOST (-450)
 #define DDERR_SURFACENOTATTACHED (-460)
+
+// Palette caps: 8 bits an entry, all 256 entries may be set.
+#define DDPCAPS_8BIT 0x00000004
+#define DDPCAPS_ALLOW256 0x00000040
 
 // Surface caps. Two bits that DirectDraw reserves carry a meaning of this emulation:
 // DDSCAPS_RESERVED1 makes the surface a render target drawn by GL, and DDSCAPS_VISIBLE marks an

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/ddraw/DirectDraw.h"
+#include "platform/ddraw/DirectPal.h"
 #include "platform/ddraw/DirectSurf.h"
 #include "platform/ddraw/SurfaceKinds.h"
 #include "platform/win/File.h"
@@ -70,6 +71,7 @@ CDirectDrawMgr::CDirectDrawMgr()
     : m_pDD(nullptr)
     , m_pOwnDD(nullptr)
     , m_Surfaces(10)
+    , m_Palettes(10)
     , m_bBankSwitched(0)
     , m_nDepth(0)
     , m_bHaveConversionColors(0)
@@ -143,6 +145,7 @@ int CDirectDrawMgr::Init(void* window, const void**, int width, int height, int 
         if (GetDisplayMode(&d) == DD_OK)
             m_nDepth = (int)d.ddpfPixelFormat.dwRGBBitCount;
     }
+    CDirectPal::SetDirectDrawMgr(this);
     return 1;
 }
 
@@ -151,6 +154,9 @@ void CDirectDrawMgr::Term(int restore)
     if (restore && m_pDD)
         RestoreDisplayMode();
     RemoveAllSurfaces();
+    RemoveAllPalettes();
+    if (CDirectPal::s_pDirectDrawMgr == this)
+        CDirectPal::SetDirectDrawMgr(nullptr);
     m_bBankSwitched = 0;
 }
 
@@ -511,6 +517,13 @@ int CDirectDrawMgr::SetConversionColors(PALETTEENTRY* entries, DWORD flags)
     return 1;
 }
 
+int CDirectDrawMgr::SetConversionColors(CDirectPal* p, DWORD flags)
+{
+    if (!p || !p->GetColors())
+        return 0;
+    return SetConversionColors(p->GetColors(), flags);
+}
+
 int CDirectDrawMgr::SetConversionColorsFromPcx(BYTE* data, DWORD size, DWORD flags)
 {
     if (!data || size < 1000)
@@ -528,6 +541,76 @@ int CDirectDrawMgr::SetConversionColorsFromPcx(const char* path, DWORD flags)
         || file.Read(rgb, sizeof(rgb)) != sizeof(rgb))
         return 0;
     return SetConversionColors(rgb, flags);
+}
+
+void CDirectDrawMgr::AddPalette(CDirectPal* p)
+{
+    p->SetID(m_Palettes.AddTail(p));
+}
+
+void CDirectDrawMgr::RemovePalette(CDirectPal* p)
+{
+    if (!p)
+        return;
+    if (p->GetID() && m_Palettes.GetAt(p->GetID()) == p)
+        m_Palettes.RemoveAt(p->GetID());
+    delete p;
+}
+
+void CDirectDrawMgr::RemoveAllPalettes()
+{
+    POSITION pos = m_Palettes.GetHeadPosition();
+    while (pos)
+        delete (CDirectPal*)m_Palettes.GetNext(pos);
+    m_Palettes.RemoveAll();
+}
+
+CDirectPal* CDirectDrawMgr::KeepPalette(CDirectPal* p, int ok)
+{
+    if (!p)
+        return nullptr;
+    if (!ok) {
+        delete p;
+        return nullptr;
+    }
+    AddPalette(p);
+    return p;
+}
+
+CDirectPal* CDirectDrawMgr::AddPalette(const char* path, DWORD flags)
+{
+    CDirectPal* p = new (std::nothrow) CDirectPal();
+    return KeepPalette(p, p && p->Init(m_pDD, path, flags));
+}
+
+CDirectPal* CDirectDrawMgr::AddPalette(BYTE* rgb, DWORD flags)
+{
+    CDirectPal* p = new (std::nothrow) CDirectPal();
+    return KeepPalette(p, p && p->Init(m_pDD, rgb, flags));
+}
+
+CDirectPal* CDirectDrawMgr::AddPalette(PALETTEENTRY* entries, DWORD flags)
+{
+    CDirectPal* p = new (std::nothrow) CDirectPal();
+    return KeepPalette(p, p && p->Init(m_pDD, entries, flags));
+}
+
+CDirectPal* CDirectDrawMgr::AddPaletteFromPcx(BYTE* data, DWORD size, DWORD flags)
+{
+    CDirectPal* p = new (std::nothrow) CDirectPal();
+    return KeepPalette(p, p && p->InitPcx(m_pDD, data, size, flags));
+}
+
+CDirectPal* CDirectDrawMgr::AddPaletteFromPcx(const char* path, DWORD flags)
+{
+    CFile file;
+    if (!path || !file.Open(path, CFile::modeRead))
+        return nullptr;
+    BYTE rgb[768];
+    if (file.GetLength() < sizeof(rgb) || file.Seek(-(long)sizeof(rgb), CFile::end) < 0
+        || file.Read(rgb, sizeof(rgb)) != sizeof(rgb))
+        return nullptr;
+    return AddPalette(rgb, flags);
 }
 
 void CDirectDrawMgr::RegisterRestoreSurfacesHandler(int (*handler)())

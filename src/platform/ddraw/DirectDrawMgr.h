@@ -101,7 +101,20 @@ public:
     CZBufferSurf* AddZBufferSurface(int width, int height, int a, DWORD b, DWORD flags, DWORD zDepth);
     CZBufferSurf* AddZBufferSurface(DDSURFACEDESC* desc);
 
+    // Palettes: the made ones are listed (each keeps its position as its id) and deleted by Term.
+    // This display makes no palette object, so every creating call returns null.
+    void AddPalette(CDirectPal* p);
+    void RemovePalette(CDirectPal* p);
+    void RemoveAllPalettes();
+    int GetPaletteCount() const { return m_Palettes.GetCount(); }
+    CDirectPal* AddPalette(const char* path, DWORD flags);
+    CDirectPal* AddPalette(BYTE* rgb, DWORD flags);
+    CDirectPal* AddPalette(PALETTEENTRY* entries, DWORD flags);
+    CDirectPal* AddPaletteFromPcx(BYTE* data, DWORD size, DWORD flags);
+    CDirectPal* AddPaletteFromPcx(const char* path, DWORD flags);
+
     // Conversion colours for 8-bit pictures.
+    int SetConversionColors(CDirectPal* p, DWORD flags);
     int SetConversionColors(BYTE* rgb, DWORD flags);
     int SetConversionColors(PALETTEENTRY* entries, DWORD flags);
     int SetConversionColorsFromPcx(BYTE* data, DWORD size, DWORD flags);
@@ -120,6 +133,8 @@ public:
 private:
     // Appends a made surface, or deletes it when its Init failed.
     template <typename T> T* Keep(T* s, int ok);
+    // Lists a made palette, or deletes it when its Init failed.
+    CDirectPal* KeepPalette(CDirectPal* p, int ok);
     void ClearModes();
 
     DIRECTDRAW2* m_pDD; // in use
@@ -127,6 +142,7 @@ private:
     DDCAPS m_DriverCaps;
     DDCAPS m_HELCaps;
     CPtrList m_Surfaces;
+    CPtrList m_Palettes;
     CPtrArray m_DisplayModes;
     DDSURFACEDESC m_TempDesc;
     int m_bBankSwitched;

@@ -9,6 +9,7 @@
 
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/ddraw/DirectDrawMgr.h"
+#include "platform/ddraw/DirectPal.h"
 #include "platform/ddraw/DirectSurfLowFuncs.h"
 
 namespace {
@@ -517,6 +518,18 @@ HRESULT CDirectSurf::Flip(CDirectSurf* target)
     if (!m_pSurface)
         return DDERR_GENERIC;
     return CallFlip(m_pSurface, target ? target->m_pSurface : nullptr, DDFLIP_WAIT);
+}
+
+int CDirectSurf::SetPalette(CDirectPal* palette, DWORD)
+{
+    if (!m_pSurface || !palette)
+        return 0;
+    HRESULT hr = m_pSurface->SetPalette(palette->GetPalette());
+    if (hr != DD_OK) {
+        CDirectDrawMgr::ReportError(kSource, __LINE__, hr);
+        return 0;
+    }
+    return 1;
 }
 
 HRESULT CDirectSurf::WaitForFlip()

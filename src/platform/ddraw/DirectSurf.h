@@ -133,6 +133,8 @@ public:
     HRESULT WaitForFlip();
     void EnumAttachedSurfaces();
     CDirectSurf* GetAttachedSurface(int index);
+    // Attaches the palette's palette object; 1/0.
+    int SetPalette(CDirectPal* palette, DWORD flags);
 
     // Other drawing.
     int Save(const char* path, int type, CDirectPal* palette, int flags);
