@@ -435,6 +435,43 @@ COffscreenSurf* CDirectDrawMgr::AddOffscreenSurface(
     return Keep(s, s && s->Init(this, width, height, depth, caps, colourKey));
 }
 
+COffscreenSurf* CDirectDrawMgr::AddOffscreenSurface(
+    BYTE* data, int type, DWORD size, DWORD caps, DWORD colourKey)
+{
+    COffscreenSurf* s = new (std::nothrow) COffscreenSurf();
+    return Keep(s, s && s->Init(this, data, type, size, caps, colourKey));
+}
+
+COffscreenSurf* CDirectDrawMgr::AddOffscreenSurface(const char* path, DWORD caps, DWORD colourKey)
+{
+    COffscreenSurf* s = new (std::nothrow) COffscreenSurf();
+    return Keep(s, s && s->Init(this, path, caps, colourKey));
+}
+
+int CDirectDrawMgr::AddOffscreenSurfaces(COffscreenSurf** out, int first, int count, const char* prefix,
+    const char* extension, DWORD caps, DWORD colourKey)
+{
+    int made = 0;
+    for (int n = first; n < first + count; n++) {
+        char name[1024];
+        bool dot = extension && *extension && extension[0] != '.';
+        int len = snprintf(name, sizeof(name), "%s%i%s%s", prefix ? prefix : "", n, dot ? "." : "",
+            extension ? extension : "");
+        if (len < 0 || len >= (int)sizeof(name))
+            break;
+        COffscreenSurf* s = AddOffscreenSurface(name, caps, colourKey);
+        if (!s)
+            break;
+        out[made++] = s;
+    }
+    return made;
+}
+
+COffscreenSurf* CDirectDrawMgr::AddSystemMemorySurface(const char* path, DWORD caps, DWORD colourKey)
+{
+    return AddOffscreenSurface(path, caps | DDSCAPS_SYSTEMMEMORY | DDSCAPS_OFFSCREENPLAIN, colourKey);
+}
+
 COffscreenSurf* CDirectDrawMgr::AddOffscreenSurface(DDSURFACEDESC* desc)
 {
     COffscreenSurf* s = new (std::nothrow) COffscreenSurf();

@@ -119,8 +119,9 @@ TEST_F(DirectSurfTest, CreatesThirtyTwoBitSurfacesAndAsksForOtherDepths)
         ASSERT_EQ(1, r.Init(&m_mgr, 4, 4, depth, 0));
         bool format = (r.m_asked.dwFlags & DDSD_PIXELFORMAT) != 0;
         EXPECT_EQ(depth == 16, format) << depth;
-        if (format)
+        if (format) {
             EXPECT_EQ(16u, r.m_asked.ddpfPixelFormat.dwRGBBitCount);
+        }
         EXPECT_EQ(32, r.GetDepth());
     }
     // The primary set the channel shifts from its own format.
