@@ -2,6 +2,7 @@
 #include "engine/Archiver.h"
 
 #include <cstdio>
+#include <cstring>
 
 CArchiver::CArchiver()
     : m_dwFlags(0)
@@ -48,6 +49,47 @@ int CArchiver::IsReading()
 int CArchiver::IsWriting()
 {
     return !m_bReading;
+}
+
+int CArchiver::WriteDword(DWORD value)
+{
+    const BYTE bytes[4] = { (BYTE)value, (BYTE)(value >> 8), (BYTE)(value >> 16), (BYTE)(value >> 24) };
+    return Write(bytes, 4);
+}
+
+int CArchiver::ReadDword(DWORD* value)
+{
+    BYTE b[4];
+    if (!value || !Read(b, 4))
+        return 0;
+    *value = (DWORD)b[0] | (DWORD)b[1] << 8 | (DWORD)b[2] << 16 | (DWORD)b[3] << 24;
+    return 1;
+}
+
+int CArchiver::ReadLong(LONG* value)
+{
+    DWORD d = 0;
+    if (!value || !ReadDword(&d))
+        return 0;
+    *value = (LONG)d;
+    return 1;
+}
+
+int CArchiver::WriteFloat(float value)
+{
+    DWORD bits;
+    static_assert(sizeof(bits) == sizeof(value), "a float is 32 bits");
+    memcpy(&bits, &value, sizeof(bits));
+    return WriteDword(bits);
+}
+
+int CArchiver::ReadFloat(float* value)
+{
+    DWORD bits = 0;
+    if (!value || !ReadDword(&bits))
+        return 0;
+    memcpy(value, &bits, sizeof(bits));
+    return 1;
 }
 
 CFileArchiver::CFileArchiver()

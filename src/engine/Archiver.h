@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/win/File.h"
 #include "platform/win/String.h"
+#include "platform/win/WinTypes.h"
 
 class CArchiver {
 public:
@@ -27,6 +28,14 @@ public:
     virtual int Write(const void* data, unsigned long bytes) = 0;
 
     unsigned long GetFlags() const { return m_dwFlags; }
+
+    // Fields of a participant's layout, little-endian whatever the host; floats as their 32 bits.
+    int WriteDword(DWORD value);
+    int ReadDword(DWORD* value);
+    int WriteLong(LONG value) { return WriteDword((DWORD)value); }
+    int ReadLong(LONG* value);
+    int WriteFloat(float value);
+    int ReadFloat(float* value);
 
 protected:
     unsigned long m_dwFlags;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/Archiver.h"
 #include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
@@ -529,4 +530,74 @@ int CPlane::ValidateMapTiles(char* report, size_t reportSize)
         }
     }
     return ok;
+}
+
+// Saved engine state
+
+int CPlane::Archive(CArchiver* archiver, int phase, DWORD, LONG)
+{
+    if (!archiver)
+        return 0;
+    if (phase == 4)
+        return Save(archiver);
+    if (phase == 7)
+        return Load(archiver);
+    return 1;
+}
+
+int CPlane::Save(CArchiver* archiver)
+{
+    if (!IsValid())
+        return 0;
+    DWORD mapBytes = (DWORD)(m_nTilesWide * m_nTilesHigh * 4);
+    int ok = archiver->WriteFloat(m_fExactX) && archiver->WriteFloat(m_fExactY)
+        && archiver->WriteFloat(m_fParallaxX) && archiver->WriteFloat(m_fParallaxY)
+        && archiver->WriteLong(m_rcMap.left) && archiver->WriteLong(m_rcMap.top)
+        && archiver->WriteLong(m_rcMap.right) && archiver->WriteLong(m_rcMap.bottom)
+        && archiver->WriteLong(m_nZ) && archiver->WriteLong(m_nPositionX) && archiver->WriteLong(m_nPositionY)
+        && archiver->WriteLong(m_nSpeedX) && archiver->WriteLong(m_nSpeedY) && archiver->WriteDword(mapBytes);
+    for (int i = 0; ok && i < m_nTilesWide * m_nTilesHigh; ++i)
+        ok = archiver->WriteDword(m_pMap[i]);
+    char name[128] = {};
+    memcpy(name, m_szName, sizeof(m_szName));
+    return ok && archiver->Write(name, sizeof(name));
+}
+
+int CPlane::Load(CArchiver* archiver)
+{
+    if (!IsValid())
+        return 0;
+    LONG rc[4], z, px, py, sx, sy;
+    DWORD mapBytes = 0;
+    float ex, ey, fx, fy;
+    if (!archiver->ReadFloat(&ex) || !archiver->ReadFloat(&ey) || !archiver->ReadFloat(&fx)
+        || !archiver->ReadFloat(&fy) || !archiver->ReadLong(&rc[0]) || !archiver->ReadLong(&rc[1])
+        || !archiver->ReadLong(&rc[2]) || !archiver->ReadLong(&rc[3]) || !archiver->ReadLong(&z)
+        || !archiver->ReadLong(&px) || !archiver->ReadLong(&py) || !archiver->ReadLong(&sx)
+        || !archiver->ReadLong(&sy) || !archiver->ReadDword(&mapBytes))
+        return 0;
+    if (mapBytes != (DWORD)(m_nTilesWide * m_nTilesHigh * 4)) {
+        fprintf(stderr, "CPlane::Load: plane %s holds %d x %d tiles, the saved map %u bytes\n", m_szName,
+            m_nTilesWide, m_nTilesHigh, mapBytes);
+        return 0;
+    }
+    for (int i = 0; i < m_nTilesWide * m_nTilesHigh; ++i) {
+        if (!archiver->ReadDword(&m_pMap[i]))
+            return 0;
+    }
+    char name[128];
+    if (!archiver->Read(name, sizeof(name)))
+        return 0;
+    m_fExactX = ex;
+    m_fExactY = ey;
+    m_fParallaxX = fx;
+    m_fParallaxY = fy;
+    m_rcMap = CRect(rc[0], rc[1], rc[2], rc[3]);
+    m_nZ = z;
+    m_nPositionX = px;
+    m_nPositionY = py;
+    m_nSpeedX = sx;
+    m_nSpeedY = sy;
+    WorldFile_CopyName(m_szName, KEZ_NAME_MAX, (const BYTE*)name, sizeof(name));
+    return 1;
 }

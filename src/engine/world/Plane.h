@@ -10,6 +10,7 @@
 #include "platform/win/Rect.h"
 #include "platform/win/String.h"
 
+class CArchiver;
 class CImageSet;
 class CSuperObjMgr;
 
@@ -109,6 +110,10 @@ public:
     // is missing; 1 when none is.
     int ValidateMapTiles(char* report, size_t reportSize);
 
+    // The plane's part of saved engine state: phases 3 and 8 only need an archiver, 4 saves and 7
+    // loads; a loaded map must have this plane's size.
+    int Archive(CArchiver* archiver, int phase, DWORD a, LONG b);
+
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
     int GetTileWidth() const { return m_nTileWidth; }
@@ -133,6 +138,8 @@ public:
     void SetImageSet(int slot, CImageSet* set);
 
 private:
+    int Save(CArchiver* archiver);
+    int Load(CArchiver* archiver);
     void UpdatePositionInfo();
     int ReadImageSetNames(const BYTE* data, unsigned long length, unsigned long offset, int count);
     int AllocMap();

@@ -8,6 +8,7 @@
 #include <new>
 #include <strings.h>
 
+#include "engine/Archiver.h"
 #include "engine/Dynamic.h"
 #include "engine/Kez.h"
 #include "engine/rez/RezItm.h"
@@ -337,6 +338,23 @@ void CWorldMgr::WorldToLocal(int* x, int* y) const
 {
     if (m_pMainPlane && x && y)
         m_pMainPlane->WorldToLocal(x, y);
+}
+
+int CWorldMgr::Archive(CArchiver* archiver, int phase, DWORD a, LONG b)
+{
+    if (!archiver)
+        return 0;
+    char name[128] = {};
+    if (phase == 4) {
+        memcpy(name, m_szName, sizeof(m_szName));
+        if (!archiver->Write(name, sizeof(name)))
+            return 0;
+    } else if (phase == 7) {
+        if (!archiver->Read(name, sizeof(name)))
+            return 0;
+        WorldFile_CopyName(m_szName, KEZ_NAME_MAX, (const BYTE*)name, sizeof(name));
+    }
+    return m_pMainPlane ? m_pMainPlane->Archive(archiver, phase, a, b) : 0;
 }
 
 int CWorldMgr::DeactivateObjects()

@@ -8,6 +8,7 @@
 #include "platform/win/Array.h"
 #include "platform/win/Rect.h"
 
+class CArchiver;
 class CBaseTrop;
 class CDoubleTrop;
 class CDynamic;
@@ -131,6 +132,10 @@ public:
     tagRECT GetViewRect() const { return m_rcView; }
     void SetPosition(int x, int y);
     void WorldToLocal(int* x, int* y) const;
+
+    // The world's part of saved engine state: its name, then the main plane's part; 0 without a
+    // main plane.
+    int Archive(CArchiver* archiver, int phase, DWORD a, LONG b);
 
     int DeactivateObjects();
     void UpdateSizes();

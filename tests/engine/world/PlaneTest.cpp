@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "WorldTestSupport.h"
+#include "engine/Archiver.h"
+#include "support/TestEnv.h"
 
 namespace {
 
@@ -130,6 +132,56 @@ TEST(PlaneTest, WrappedColumnsAreShownAgainAfterTheEdge)
     std::vector<int> columns;
     p->ForEachVisibleCell([&](const KezPlaneCell_struct& c) { columns.push_back(c.nColumn); });
     EXPECT_EQ((std::vector<int> { 1, 2, 0 }), columns);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlaneArchiveTest, SavedStateLoadsBackIntoAPlaneOfTheSameSize)
+{
+    std::string dir = lextest::MakeTempDir("lexplane");
+    std::string path = dir + "/state.kez";
+    {
+        CWorldKez kez;
+        CWorldMgr* world = kez.World();
+        CPlane* p = world->AddPlane(4, 3, 32, 32, 50, 100, "SAVED");
+        world->SetMainPlane(0);
+        p->SetValue(2, 1, KezTileValue(3, 7));
+        world->SetPosition(70, 40);
+        CFileArchiver ar;
+        ar.Init(path.c_str(), 0, 0);
+        ASSERT_EQ(1, ar.Open());
+        EXPECT_EQ(1, world->Archive(&ar, 3, 0, 0));
+        EXPECT_EQ(1, world->Archive(&ar, 4, 0, 0));
+        ar.Close();
+        EXPECT_EQ(128u + 14 * 4 + 12 * 4 + 128, ar.GetSize());
+    }
+    CWorldKez kez;
+    CWorldMgr* world = kez.World();
+    CPlane* p = world->AddPlane(4, 3, 32, 32, 100, 100, "FRESH");
+    world->SetMainPlane(0);
+    CFileArchiver ar;
+    ar.Init(path.c_str(), 1, 0);
+    ASSERT_EQ(1, ar.Open());
+    EXPECT_EQ(1, world->Archive(&ar, 7, 0, 0));
+    EXPECT_EQ(0x30007u, p->GetValue(2, 1));
+    EXPECT_STREQ("SAVED", p->GetName());
+    EXPECT_EQ(70, p->GetPositionX());
+    ar.Close();
+
+    // A plane of another size refuses the saved map; no main plane, no archive.
+    CWorldKez other;
+    other.World()->AddPlane(5, 3, 32, 32, 100, 100, "WIDER");
+    EXPECT_EQ(0, other.World()->Archive(&ar, 8, 0, 0));
+    other.World()->SetMainPlane(0);
+    CFileArchiver again;
+    again.Init(path.c_str(), 1, 0);
+    ASSERT_EQ(1, again.Open());
+    EXPECT_EQ(0, other.World()->Archive(&again, 7, 0, 0));
+    EXPECT_EQ(0, other.World()->Archive(nullptr, 7, 0, 0));
+    again.Close();
+    lextest::RemoveTree(dir);
 }
 
 } // namespace
