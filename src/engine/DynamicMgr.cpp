@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/Dot.h"
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
 #include "engine/MultiSprite.h"
@@ -143,6 +144,20 @@ CProg* CDynamicMgr::AddProg(DWORD id, int z, const char* logicName, DWORD flags)
 {
     CLogicMgr* logics = m_pKez ? m_pKez->GetLogicMgr() : nullptr;
     return AddProg(id, z, logics ? logics->GetLogic(logicName) : nullptr, flags);
+}
+
+CDot* CDynamicMgr::AddDot(DWORD id, int x, int y, int z, CLogic* logicTemplate, BYTE pixel, DWORD flags)
+{
+    if (!logicTemplate)
+        return nullptr;
+    CDot* dot = new CDot(m_pKez, id, flags);
+    return static_cast<CDot*>(Adopt(dot, dot->Init(x, y, z, logicTemplate, pixel)));
+}
+
+CDot* CDynamicMgr::AddDot(DWORD id, int x, int y, int z, const char* logicName, BYTE pixel, DWORD flags)
+{
+    CLogicMgr* logics = m_pKez ? m_pKez->GetLogicMgr() : nullptr;
+    return AddDot(id, x, y, z, logics ? logics->GetLogic(logicName) : nullptr, pixel, flags);
 }
 
 // Order

@@ -13,6 +13,7 @@
 class CSprite;
 class CMultiSprite;
 class CProg;
+class CDot;
 
 class CDynamicMgr : public CKezObj {
 public:
@@ -43,6 +44,8 @@ public:
     CMultiSprite* AddMultiSprite(DWORD id, int x, int y, int z, const char* logicName, DWORD flags);
     CProg* AddProg(DWORD id, int z, CLogic* logicTemplate, DWORD flags);
     CProg* AddProg(DWORD id, int z, const char* logicName, DWORD flags);
+    CDot* AddDot(DWORD id, int x, int y, int z, CLogic* logicTemplate, BYTE pixel, DWORD flags);
+    CDot* AddDot(DWORD id, int x, int y, int z, const char* logicName, BYTE pixel, DWORD flags);
 
     // Places the object by Z, behind those of equal Z; objects pending a re-sort are stepped over.
     void Insert(CDynamic* object, int addToMaps);

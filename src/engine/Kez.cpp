@@ -1,15 +1,28 @@
 // The engine object: its managers' lifetime, the first start-up error and the frame operations.
 #include "engine/Kez.h"
 
+#include <cstdio>
+
 #include "engine/AniMgr.h"
 #include "engine/DynamicMgr.h"
 #include "engine/FixedMgr.h"
 #include "engine/ImageMgr.h"
 #include "engine/LogicMgr.h"
 #include "engine/PalMgr.h"
+#include "engine/PageMgr.h"
 #include "engine/SoundMgr.h"
+#include "engine/ViewPage.h"
+#include "engine/VirtPage.h"
 #include "engine/world/WorldMgr.h"
+#include "platform/ddraw/DirectDrawMgr.h"
 #include "platform/dsound/DirectSoundStream.h"
+#include "platform/host/HostWindow.h"
+
+// Sound layer cooperative levels.
+static const DWORD kSoundNormal = 1;
+static const DWORD kSoundPriority = 2;
+// The world manager's object flag that engine flag 0x20 asks for.
+static const DWORD kWorldFlag4 = 4;
 
 CKez::CKez()
     : m_pPageMgr(nullptr)
@@ -21,7 +34,9 @@ CKez::CKez()
     , m_pWorldMgr(nullptr)
     , m_pSoundMgr(nullptr)
     , m_pAniMgr(nullptr)
+    , m_pDirectDrawMgr(nullptr)
     , m_pDirectSoundMgr(nullptr)
+    , m_pWindow(nullptr)
     , m_dwFlags(0)
     , m_dwInitError(0)
     , m_nFullScreenDepth(0)
@@ -47,22 +62,99 @@ template <typename T> static void DeleteAndClear(T*& p)
 void CKez::Term()
 {
     m_nFastValid = 0;
+    CDirectDrawMgr::RegisterRestoreSurfacesHandler(nullptr);
     DeleteAndClear(m_pWorldMgr);
     // The sounds give their buffers back to the layer before it goes.
     DeleteAndClear(m_pSoundMgr);
     DeleteAndClear(m_pDirectSoundMgr);
+    DeleteAndClear(m_pPageMgr);
     DeleteAndClear(m_pDynamicMgr);
     DeleteAndClear(m_pFixedMgr);
     DeleteAndClear(m_pImageMgr);
     DeleteAndClear(m_pLogicMgr);
     DeleteAndClear(m_pPalMgr);
     DeleteAndClear(m_pAniMgr);
+    DeleteAndClear(m_pDirectDrawMgr);
+    m_FullDraw.Term();
     m_pLoadProgressFunc = nullptr;
+}
+
+// Records the failed step and says which; Init's failures all end here.
+int CKez::FailInit(DWORD code, const char* step)
+{
+    fprintf(stderr, "CKez::Init: %s failed (error %u; first error of this engine %u)\n", step, (unsigned)code,
+        (unsigned)SetInitError(code));
+    return 0;
+}
+
+int CKez::Init(host::CHostWindow* window, int width, int height, int depth, DWORD flags)
+{
+    if (!window)
+        return 0;
+    Term();
+    m_nFullScreenDepth = depth;
+    if (flags & KEZFLAG_WINDOWED)
+        depth = 0;
+    m_pWindow = window;
+    m_dwFlags = flags;
+    SetNoDraw();
+    window->SetRefCon(IsWindowed() ? 0 : 1);
+    m_FullDraw.Init(window, width, height);
+
+    m_pPageMgr = new CPageMgr(this, 0, 0);
+    m_pDynamicMgr = new CDynamicMgr(this, 0, 0);
+    m_pFixedMgr = new CFixedMgr(this, 0, 0);
+    m_pImageMgr = new CImageMgr(this, 0, 0);
+    m_pLogicMgr = new CLogicMgr(this, 0, 0);
+    m_pPalMgr = new CPalMgr(this, 0, 0);
+    m_pWorldMgr = new CWorldMgr(this, 0, 0);
+    m_pSoundMgr = new CSoundMgr(this, 0, 0);
+    m_pAniMgr = new CAniMgr(this, 0, 0);
+    m_pDirectDrawMgr = new CDirectDrawMgr();
+    m_pDirectSoundMgr = new CDirectSoundMgrStreamRez();
+    OnManagersCreated();
+    m_pDirectDrawMgr->SetKeepVidMemCopyInSysMem(IsFlagSet(KEZFLAG_KEEPSYSCOPY) ? 1 : 0);
+
+    if (!m_pDynamicMgr->Init())
+        return FailInit(KEZERR_DYNAMICMGR, "the dynamic-object manager");
+    if (!m_pFixedMgr->Init())
+        return FailInit(KEZERR_FIXEDMGR, "the fixed-object manager");
+    if (!m_pImageMgr->Init())
+        return FailInit(KEZERR_IMAGEMGR, "the image manager");
+    if (!m_pLogicMgr->Init())
+        return FailInit(KEZERR_LOGICMGR, "the logic manager");
+    if (!m_pPalMgr->Init())
+        return FailInit(KEZERR_PALMGR, "the palette manager");
+    if (!m_pAniMgr->Init())
+        return FailInit(KEZERR_ANIMGR, "the animation manager");
+    if (!m_pWorldMgr->Init(width, height))
+        return FailInit(KEZERR_WORLDMGR, "the world manager");
+    if (IsFlagSet(KEZFLAG_WORLDFLAG4))
+        m_pWorldMgr->SetFlag(kWorldFlag4);
+    if (!m_pPageMgr->Init(width, height, depth, flags))
+        return FailInit(KEZERR_PAGEMGR, "the pages");
+
+    DWORD level = IsFlagSet(KEZFLAG_SOUNDPRIORITY) ? kSoundPriority : kSoundNormal;
+    if (!m_pDirectSoundMgr->Init(window, level)) {
+        DeleteAndClear(m_pDirectSoundMgr);
+        if (IsFlagSet(KEZFLAG_SOUNDREQUIRED))
+            return FailInit(KEZERR_SOUNDLAYER, "the sound layer");
+        fprintf(stderr, "CKez::Init: no sound layer; the engine runs silent\n");
+    }
+    if (m_pDirectSoundMgr && IsFlagSet(KEZFLAG_NOSOUND))
+        DeleteAndClear(m_pDirectSoundMgr);
+    if (!m_pSoundMgr->Init(1))
+        return FailInit(KEZERR_SOUNDMGR, "the sound manager");
+
+    ClearNoDraw();
+    m_nFastValid = 1;
+    return 1;
 }
 
 bool CKez::IsValid()
 {
-    return m_pPageMgr && m_pDynamicMgr && m_pFixedMgr && m_pImageMgr && m_pLogicMgr && m_pWorldMgr;
+    return m_pPageMgr && m_pDynamicMgr && m_pFixedMgr && m_pImageMgr && m_pLogicMgr && m_pPageMgr->IsValid()
+        && m_pWorldMgr;
 }
 
 DWORD CKez::SetInitError(DWORD code)
@@ -75,4 +167,42 @@ DWORD CKez::SetInitError(DWORD code)
 int CKez::UpdateObjects(int advanceClock)
 {
     return m_pDynamicMgr ? m_pDynamicMgr->Update(advanceClock) : 0;
+}
+
+void CKez::DrawFixedObjects()
+{
+    if (m_pFixedMgr && m_pPageMgr)
+        m_pFixedMgr->Draw(m_pPageMgr->GetWorkPage(), m_pPageMgr->GetBackPage());
+}
+
+void CKez::DrawDynamicObjects()
+{
+    if (m_pDynamicMgr && m_pPageMgr)
+        m_pDynamicMgr->Draw(m_pPageMgr->GetWorkPage());
+}
+
+int CKez::FullSwap()
+{
+    return m_pPageMgr ? m_pPageMgr->FullSwap() : 0;
+}
+
+void CKez::EraseObjects()
+{
+    if (m_pDynamicMgr && m_pPageMgr)
+        m_pDynamicMgr->Erase(m_pPageMgr->GetWorkPage(), m_pPageMgr->GetBackPage());
+}
+
+int CKez::SetResolution(int width, int height, int depth)
+{
+    CViewPage* view = m_pPageMgr ? m_pPageMgr->GetViewPage() : nullptr;
+    if (view && view->GetWidth() == width && view->GetHeight() == height)
+        return 1;
+    if (!m_pPageMgr || !m_pPageMgr->SetResolution(width, height, depth))
+        return 0;
+    return !m_pWorldMgr || m_pWorldMgr->SetResolution(width, height);
+}
+
+void CKez::SetRestorationHandler(int (*handler)())
+{
+    CDirectDrawMgr::RegisterRestoreSurfacesHandler(handler);
 }

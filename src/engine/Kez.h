@@ -3,7 +3,14 @@
 // sound layers under them; it holds the engine flag word chosen at start-up, records the first
 // start-up failure, and offers the operations from which the game builds each frame.
 #pragma once
+#include "engine/FullDraw.h"
 #include "engine/KezObj.h"
+
+namespace host {
+class CHostWindow;
+}
+class CDirectDrawMgr;
+class CDirectSoundMgrStreamRez;
 
 class CPageMgr;
 class CDynamicMgr;
@@ -14,7 +21,6 @@ class CPalMgr;
 class CWorldMgr;
 class CSoundMgr;
 class CAniMgr;
-class CDirectSoundMgrStreamRez;
 
 // The engine flag word given to Init.
 enum {
@@ -55,14 +61,28 @@ public:
 
     // True when the managers the frame needs exist and the pages stand.
     virtual bool IsValid();
+    // Creates the managers and the display and sound layers and starts them in a fixed order; 0 with
+    // the failed step's code recorded (see SetInitError). Windowed (flag 0x200) the pages take the
+    // desktop's depth; depth is kept for a later switch to full screen. Begins with Term, so a failed
+    // start may be tried again.
+    virtual int Init(host::CHostWindow* window, int width, int height, int depth, DWORD flags);
+    // Releases everything; the flags, the window and the first start-up error stay.
     virtual void Term();
     int IsValidFast() const { return m_nFastValid; }
     // Keeps the first code of any start-up attempt; returns the code now stored.
     DWORD SetInitError(DWORD code);
     DWORD GetInitError() const { return m_dwInitError; }
 
-    // The frame: logic, fixed objects, dynamic objects.
+    // The frame: logic, fixed objects, dynamic objects, presenting.
     int UpdateObjects(int advanceClock);
+    void DrawFixedObjects();
+    void DrawDynamicObjects();
+    // Shows the work page and starts the next frame from the back page.
+    int FullSwap();
+    int Swap() { return FullSwap(); }
+    // The dirty-rectangle path: restores the background under every object.
+    void EraseObjects();
+    int SetResolution(int width, int height, int depth);
 
     void SetNoDraw() { m_nNoDraw = 1; }
     void SetNoDraw(int noDraw) { m_nNoDraw = noDraw; }
@@ -76,6 +96,8 @@ public:
     DWORD IsWindowed() const { return m_dwFlags & KEZFLAG_WINDOWED; }
     bool IsFullScreen() const { return !IsWindowed(); }
 
+    // The game's handler for lost surfaces, kept by the display manager; null removes it.
+    void SetRestorationHandler(int (*handler)());
     void SetLoadProgressFunc(void (*func)(CKez*)) { m_pLoadProgressFunc = func; }
     void UpdateLoadProgressFunc()
     {
@@ -92,12 +114,18 @@ public:
     CWorldMgr* GetWorldMgr() const { return m_pWorldMgr; }
     CSoundMgr* GetSoundMgr() const { return m_pSoundMgr; }
     CAniMgr* GetAniMgr() const { return m_pAniMgr; }
-    // The sound layer, null when the engine runs without sound.
+    CDirectDrawMgr* GetDirectDrawMgr() const { return m_pDirectDrawMgr; }
+    // Null when the engine runs without sound.
     CDirectSoundMgrStreamRez* GetDirectSoundMgr() const { return m_pDirectSoundMgr; }
     CDirectSoundMgrStreamRez* GetDirectSoundMgrStreamRez() const { return m_pDirectSoundMgr; }
+    host::CHostWindow* GetWindow() const { return m_pWindow; }
     static DWORD GetDeltaTime() { return CKezObj::s_timeDelta; }
 
 protected:
+    // Called by Init once every manager and layer exists and before any is started.
+    virtual void OnManagersCreated() { }
+    int FailInit(DWORD code, const char* step);
+
     CPageMgr* m_pPageMgr;
     CDynamicMgr* m_pDynamicMgr;
     CFixedMgr* m_pFixedMgr;
@@ -107,7 +135,10 @@ protected:
     CWorldMgr* m_pWorldMgr;
     CSoundMgr* m_pSoundMgr;
     CAniMgr* m_pAniMgr;
+    CDirectDrawMgr* m_pDirectDrawMgr;
     CDirectSoundMgrStreamRez* m_pDirectSoundMgr;
+    CFullDraw m_FullDraw;
+    host::CHostWindow* m_pWindow;
     DWORD m_dwFlags;
     DWORD m_dwInitError;
     int m_nFullScreenDepth;

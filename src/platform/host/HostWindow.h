@@ -65,6 +65,14 @@ public:
     // The main display's current mode and its available modes, largest first.
     virtual bool GetDesktopMode(DisplayMode* mode) = 0;
     virtual bool GetDisplayModes(std::vector<DisplayMode>* modes) = 0;
+
+    // A value the application keeps on its window; the engine stores 1 here in full screen and 0
+    // windowed, for the code that draws the window's frame.
+    void SetRefCon(LONG value) { m_nRefCon = value; }
+    LONG GetRefCon() const { return m_nRefCon; }
+
+private:
+    LONG m_nRefCon = 0;
 };
 
 // The viewport rule shared by every window: the largest rectangle of the picture's proportions that

@@ -1,0 +1,45 @@
+// An off-screen page: the work page on which every frame is composed, and the back page that holds
+// the background and is copied into the work page after each frame is shown.
+#pragma once
+#include "engine/Page.h"
+
+class CDirectSurf;
+
+// Page object flags.
+enum {
+    PAGEFLAG_SYSMEM = 0x10000, // the surface lives in system memory
+    PAGEFLAG_NOFIXED = 0x20000, // fixed objects are not painted into this page
+};
+
+// The ids the page manager gives its pages.
+enum { PAGE_VIEW = 0, PAGE_WORK = 1, PAGE_BACK = 2, PAGE_BORROWED = 99 };
+
+class CVirtPage : public CPage {
+public:
+    CVirtPage(CKez* kez, DWORD id, DWORD flags);
+    ~CVirtPage() override;
+
+    bool IsValid() override { return m_pSurface != nullptr && CPage::IsValid(); }
+    void Term() override;
+    int GetType() override { return KEZTYPE_VIRTPAGE; }
+    int SetResolution(int width, int height, int depth) override;
+    using CPage::Init;
+    // Makes the page's own surface (the flipping chain's back buffer for the full-screen work page).
+    virtual int Init(int width, int height, int depth, DWORD flags);
+    // Draws on a surface someone else owns.
+    virtual int Init(CDirectSurf* surface);
+
+    int Restore();
+    CDirectSurf* GetSurface() const { return m_pSurface; }
+    // Fast blits of the source page's rectangle to (0, 0), or of one rectangle to its own place.
+    int Copy(CVirtPage* src);
+    int CopyRect(CVirtPage* src, tagRECT* rect);
+    int Fill(DWORD colour);
+    BYTE GetPixel(int x, int y);
+    void SetPixel(int x, int y, BYTE value);
+    bool CanDrawFixedObjects() const { return m_pSurface && !IsFlagSet(PAGEFLAG_NOFIXED); }
+
+private:
+    CDirectSurf* m_pSurface;
+    int m_bOwnsSurface;
+};

@@ -1,0 +1,296 @@
+// The engine on a real window: under a private X server, boxes of three Z orders move across the
+// game's 1024 x 768 window for a second, each frame composed by their logics and the engine's frame
+// operations, and a photograph of the screen taken from outside the process shows them overlapping
+// in Z order where their logics moved them.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/Dynamic.h"
+#include "engine/DynamicMgr.h"
+#include "engine/Kez.h"
+#include "engine/LogicMgr.h"
+#include "engine/PageMgr.h"
+#include "engine/VirtPage.h"
+#include "lib/std/HostClock.h"
+#include "platform/ddraw/DirectSurf.h"
+#include "platform/host/SdlWindow.h"
+#include "support/TestEnv.h"
+
+extern char** environ;
+
+namespace {
+
+const int kScreenW = 1280, kScreenH = 1024;
+const char* kTitle = "engine window test";
+const int kBox = 160;
+const int kStep = 4; // pixels a frame
+
+pid_t Spawn(const std::vector<std::string>& args, int outFd)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (outFd >= 0)
+        posix_spawn_file_actions_adddup2(&fa, outFd, 1);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    return rc == 0 ? pid : -1;
+}
+
+// Runs a tool to its end with its standard output in *out; its exit status, -1 when it did not run.
+int RunTool(const std::vector<std::string>& args, std::string* out)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    pid_t pid = Spawn(args, fds[1]);
+    close(fds[1]);
+    char buf[4096];
+    ssize_t n;
+    if (out)
+        out->clear();
+    while ((n = read(fds[0], buf, sizeof(buf))) > 0)
+        if (out)
+            out->append(buf, (size_t)n);
+    close(fds[0]);
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A dynamic object drawn as a filled square centred on its position.
+class CBox : public CDynamic {
+public:
+    CBox(CKez* kez, DWORD id, DWORD colour)
+        : CDynamic(kez, id, 0)
+        , m_dwColour(colour)
+    {
+    }
+    void Draw(CVirtPage* page) override
+    {
+        tagRECT rc = { m_nX - kBox / 2, m_nY - kBox / 2, m_nX + kBox / 2, m_nY + kBox / 2 };
+        page->GetSurface()->FillRect(&rc, m_dwColour);
+        m_locDraw.Set(rc.left, rc.top, kBox, kBox);
+    }
+    void Erase(CVirtPage*, CVirtPage*) override { }
+    void Swap(CViewPage*, CVirtPage*, CVirtPage*) override { }
+    void SwapSafe(CViewPage*, CVirtPage*, CVirtPage*) override { }
+
+private:
+    DWORD m_dwColour;
+};
+
+// Moves its box right while the frames run; the first word says whether it still moves.
+int Slide(CDynamic* object)
+{
+    CLogic* logic = object->GetLogic();
+    if (logic->GetState() == 0) {
+        logic->m_nUser[0] = 1;
+        logic->SetState(1);
+    }
+    if (logic->m_nUser[0])
+        object->AddX(kStep);
+    return 1;
+}
+
+class EngineWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // SDL keeps the video driver it started with for the whole process, so the window is made
+        // in a process of its own: this binary again, running only this test.
+        if (!getenv("LEX_ENGINE_WINDOW_CHILD")) {
+            m_bParent = true;
+            return;
+        }
+        std::string ignored;
+        if (RunTool({ "sh", "-c", "command -v Xvfb import xdotool" }, &ignored) != 0)
+            GTEST_SKIP() << "Xvfb, ImageMagick's import or xdotool is not installed";
+        m_sDir = lextest::MakeTempDir("lexenginewin");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        m_xvfb = Spawn(
+            { "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24", "-nolisten", "tcp" },
+            -1);
+        close(fds[1]);
+        ASSERT_GT(m_xvfb, 0);
+        std::string number;
+        pollfd pfd = { fds[0], POLLIN, 0 };
+        while (number.find('\n') == std::string::npos && poll(&pfd, 1, 20000) > 0) {
+            char c[32];
+            ssize_t n = read(fds[0], c, sizeof(c));
+            if (n <= 0)
+                break;
+            number.append(c, (size_t)n);
+        }
+        close(fds[0]);
+        ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not report its display";
+        m_sDisplay = ":" + number.substr(0, number.find('\n'));
+        setenv("DISPLAY", m_sDisplay.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
+
+    void TearDown() override
+    {
+        m_window.Close();
+        if (m_xvfb > 0) {
+            kill(m_xvfb, SIGTERM);
+            waitpid(m_xvfb, nullptr, 0);
+        }
+        if (!m_sDir.empty())
+            lextest::RemoveTree(m_sDir);
+    }
+
+    bool FindWindow(int* x, int* y)
+    {
+        std::string out;
+        if (RunTool({ "xdotool", "search", "--onlyvisible", "--name", kTitle }, &out) != 0 || out.empty())
+            return false;
+        std::string id = out.substr(0, out.find('\n'));
+        if (RunTool({ "xdotool", "getwindowgeometry", "--shell", id }, &out) != 0)
+            return false;
+        auto field = [&out](const char* name) {
+            size_t p = out.find(std::string("\n") + name + "=");
+            return p == std::string::npos ? -1 : atoi(out.c_str() + p + strlen(name) + 2);
+        };
+        *x = field("X");
+        *y = field("Y");
+        return true;
+    }
+
+    bool Photograph(std::vector<uint8_t>* rgb)
+    {
+        std::string path = m_sDir + "/screen.rgb";
+        if (RunTool({ "import", "-display", m_sDisplay, "-window", "root", "-depth", "8", "rgb:" + path },
+                nullptr)
+            != 0)
+            return false;
+        return lextest::ReadFile(path, rgb) && rgb->size() == (size_t)kScreenW * kScreenH * 3;
+    }
+
+    void Frame(CKez& kez)
+    {
+        kez.UpdateObjects(1);
+        kez.DrawFixedObjects();
+        kez.DrawDynamicObjects();
+        kez.FullSwap();
+    }
+
+    host::CSdlWindow m_window;
+    std::string m_sDir;
+    std::string m_sDisplay;
+    bool m_bParent = false;
+    pid_t m_xvfb = -1;
+};
+
+} // namespace
+
+TEST_F(EngineWindowTest, ZOrderedObjectsMoveInTheWindow)
+{
+    if (m_bParent) {
+        setenv("LEX_ENGINE_WINDOW_CHILD", "1", 1);
+        setenv("LSAN_OPTIONS", "suppressions=" LEX_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0", 0);
+        std::string out;
+        int rc = RunTool(
+            { "/proc/self/exe", "--gtest_filter=EngineWindowTest.ZOrderedObjectsMoveInTheWindow" }, &out);
+        unsetenv("LEX_ENGINE_WINDOW_CHILD");
+        EXPECT_EQ(0, rc) << out;
+        if (out.find("[  SKIPPED ]") != std::string::npos)
+            GTEST_SKIP() << out;
+        return;
+    }
+    host::WindowDesc desc = { kTitle, 1024, 768, false, false, true };
+    ASSERT_TRUE(m_window.Open(desc));
+    CKez kez;
+    ASSERT_EQ(1, kez.Init(&m_window, 1024, 768, 32, 0x1680 | KEZFLAG_NOSOUND));
+    CLogic* slide = kez.GetLogicMgr()->AddLogic(Slide, "Slide", 0);
+    CDynamicMgr* objects = kez.GetDynamicMgr();
+    kez.GetPageMgr()->GetBackPage()->Fill(0xFF404040);
+
+    // Added highest Z first: the list, not the order of creation, decides what lies on top.
+    const DWORD red = 0xFF0000FF, green = 0xFF00FF00, blue = 0xFFFF0000;
+    struct Spec {
+        DWORD colour;
+        int x, y, z;
+    } specs[] = { { blue, 300, 400, 3 }, { green, 220, 340, 2 }, { red, 140, 280, 1 } };
+    CBox* boxes[3];
+    for (int i = 0; i < 3; i++) {
+        boxes[i] = new CBox(&kez, (DWORD)i, specs[i].colour);
+        ASSERT_EQ(1, boxes[i]->Init(specs[i].x, specs[i].y, specs[i].z, slide));
+        objects->Insert(boxes[i], 1);
+    }
+
+    // One second of motion at the real clock (at most 100 frames, so the boxes stay in the window).
+    uint32_t start = host::ClockMs();
+    int frames = 0;
+    while (host::ClockMs() - start < 1000 && frames < 100) {
+        Frame(kez);
+        frames++;
+        host::ClockSleep(10);
+    }
+    for (CBox* box : boxes)
+        box->GetLogic()->m_nUser[0] = 0;
+    ASSERT_GT(frames, 5);
+    const int moved = boxes[0]->GetX() - specs[0].x;
+    EXPECT_EQ(frames * kStep, moved);
+
+    // Where each box is now; the samples sit where exactly one, two or three boxes cover.
+    auto at
+        = [&](int i, int dx, int dy) { return std::make_pair(boxes[i]->GetX() + dx, boxes[i]->GetY() + dy); };
+    struct Sample {
+        std::pair<int, int> p;
+        uint8_t r, g, b;
+        const char* what;
+    } samples[] = {
+        { at(2, -70, -70), 255, 0, 0, "red alone" },
+        { at(2, 60, -70), 255, 0, 0, "red beside green" },
+        { at(1, -30, -30), 0, 255, 0, "green above red" },
+        { at(0, -30, -30), 0, 0, 255, "blue above green" },
+        { at(0, 70, 70), 0, 0, 255, "blue alone" },
+        { std::make_pair(specs[2].x - 70, specs[2].y), 64, 64, 64, "where red started: background" },
+    };
+    std::string bad = "the window was not found";
+    uint32_t shot = host::ClockMs();
+    while (host::ClockMs() - shot < 20000) {
+        Frame(kez);
+        int x, y;
+        std::vector<uint8_t> rgb;
+        if (FindWindow(&x, &y) && Photograph(&rgb)) {
+            bad.clear();
+            for (const Sample& s : samples) {
+                int sx = x + s.p.first, sy = y + s.p.second;
+                if (sx < 0 || sy < 0 || sx >= kScreenW || sy >= kScreenH) {
+                    bad += std::string(s.what) + " lies off the screen; ";
+                    continue;
+                }
+                const uint8_t* p = &rgb[((size_t)sy * kScreenW + sx) * 3];
+                if (p[0] != s.r || p[1] != s.g || p[2] != s.b)
+                    bad += std::string(s.what) + ": " + std::to_string(p[0]) + "," + std::to_string(p[1])
+                        + "," + std::to_string(p[2]) + "; ";
+            }
+            if (bad.empty())
+                break;
+        }
+        host::ClockSleep(200);
+    }
+    EXPECT_EQ("", bad);
+    // The photograph, kept for a look by eye.
+    std::string keep = std::string(LEX_BINARY_DIR) + "/engine-window.png";
+    RunTool({ "import", "-display", m_sDisplay, "-window", "root", keep }, nullptr);
+}

@@ -1,0 +1,488 @@
+// The engine object: start-up order and errors, shut-down, and presenting a frame through the pages.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/AniMgr.h"
+#include "engine/Dot.h"
+#include "engine/DynamicMgr.h"
+#include "engine/FixedMgr.h"
+#include "engine/ImageMgr.h"
+#include "engine/Kez.h"
+#include "engine/LogicMgr.h"
+#include "engine/PageMgr.h"
+#include "engine/PalMgr.h"
+#include "engine/SoundMgr.h"
+#include "engine/ViewPage.h"
+#include "engine/VirtPage.h"
+#include "engine/world/WorldMgr.h"
+#include "platform/ddraw/DirectSurf.h"
+#include "platform/dsound/DirectSoundStream.h"
+#include "platform/host/SdlWindow.h"
+
+namespace {
+
+const int kWidth = 64;
+const int kHeight = 48;
+const DWORD kWindowed = 0x1680; // the game's windowed start
+const DWORD kFullScreen = 0x1480; // and its full-screen one
+
+// The game window, on SDL's offscreen driver: it keeps the picture of each present and can be told
+// to refuse going full screen from a given request on.
+class CTestWindow : public host::CSdlWindow {
+public:
+    void Swap() override
+    {
+        int w, h;
+        GetDrawableSize(&w, &h);
+        m_frame.assign((size_t)w * h * 4, 0);
+        m_nFrameWidth = w;
+        ReadPixels(0, 0, w, h, m_frame.data());
+        m_nSwaps++;
+        host::CSdlWindow::Swap();
+    }
+    bool SetFullScreen(bool on) override
+    {
+        if (on && ++m_nFullScreenAsks >= m_nRefuseFrom && m_nRefuseFrom > 0)
+            return false;
+        return host::CSdlWindow::SetFullScreen(on);
+    }
+    // Red in the low byte.
+    DWORD FramePixel(int x, int y) const
+    {
+        const BYTE* p = m_frame.data() + ((size_t)y * m_nFrameWidth + x) * 4;
+        return p[0] | p[1] << 8 | p[2] << 16;
+    }
+
+    int m_nSwaps = 0;
+    int m_nRefuseFrom = 0; // 0: never
+    int m_nFullScreenAsks = 0;
+
+private:
+    int m_nFrameWidth = 0;
+    std::vector<BYTE> m_frame;
+};
+
+std::vector<std::string> g_log; // start-up steps in the order they ran
+std::string g_failStep; // the step that fails
+
+bool Step(const char* name)
+{
+    g_log.push_back(name);
+    return g_failStep != name;
+}
+
+// Managers that note their start and fail when told to.
+#define RECORDING_MGR(CLASS, NAME)                                                                           \
+    class CRec##CLASS : public C##CLASS {                                                                    \
+    public:                                                                                                  \
+        CRec##CLASS(CKez* kez)                                                                               \
+            : C##CLASS(kez, 0, 0)                                                                            \
+        {                                                                                                    \
+        }                                                                                                    \
+        int Init() override { return Step(NAME); }                                                           \
+    };
+RECORDING_MGR(DynamicMgr, "dynamic")
+RECORDING_MGR(FixedMgr, "fixed")
+RECORDING_MGR(ImageMgr, "image")
+RECORDING_MGR(LogicMgr, "logic")
+RECORDING_MGR(PalMgr, "palette")
+RECORDING_MGR(AniMgr, "animation")
+
+class CRecWorldMgr : public CWorldMgr {
+public:
+    CRecWorldMgr(CKez* kez)
+        : CWorldMgr(kez, 0, 0)
+    {
+    }
+    int Init(int width, int height) override
+    {
+        EXPECT_EQ(kWidth, width);
+        EXPECT_EQ(kHeight, height);
+        return Step("world");
+    }
+};
+
+class CRecPageMgr : public CPageMgr {
+public:
+    CRecPageMgr(CKez* kez)
+        : CPageMgr(kez, 0, 0)
+    {
+    }
+    int Init(int width, int height, int depth, DWORD flags) override
+    {
+        if (!Step("pages"))
+            return 0;
+        return CPageMgr::Init(width, height, depth, flags);
+    }
+};
+
+class CRecSoundMgr : public CSoundMgr {
+public:
+    CRecSoundMgr(CKez* kez)
+        : CSoundMgr(kez, 0, 0)
+    {
+    }
+    int Init(int) override
+    {
+        CDirectSoundMgrStreamRez* layer = m_pKez->GetDirectSoundMgr();
+        g_log.push_back(layer ? "sound layer running" : "no sound layer");
+        return Step("sound");
+    }
+};
+
+// An engine whose managers record their start.
+class CRecordingKez : public CKez {
+protected:
+    void OnManagersCreated() override
+    {
+        Replace(m_pDynamicMgr, new CRecDynamicMgr(this));
+        Replace(m_pFixedMgr, new CRecFixedMgr(this));
+        Replace(m_pImageMgr, new CRecImageMgr(this));
+        Replace(m_pLogicMgr, new CRecLogicMgr(this));
+        Replace(m_pPalMgr, new CRecPalMgr(this));
+        Replace(m_pAniMgr, new CRecAniMgr(this));
+        Replace(m_pWorldMgr, new CRecWorldMgr(this));
+        Replace(m_pPageMgr, new CRecPageMgr(this));
+        Replace(m_pSoundMgr, new CRecSoundMgr(this));
+    }
+
+private:
+    template <typename T, typename R> static void Replace(T*& field, R* replacement)
+    {
+        delete field;
+        field = replacement;
+    }
+};
+
+// Runs a block with SDL's audio driver set to one that does not exist, so the sound layer fails.
+class CNoSoundDevice {
+public:
+    CNoSoundDevice()
+    {
+        const char* was = getenv("SDL_AUDIODRIVER");
+        m_sWas = was ? was : "";
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    }
+    ~CNoSoundDevice() { setenv("SDL_AUDIODRIVER", m_sWas.c_str(), 1); }
+
+private:
+    std::string m_sWas;
+};
+
+class KezTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_log.clear();
+        g_failStep.clear();
+        host::WindowDesc desc = { "engine test", kWidth, kHeight, false, true, false };
+        ASSERT_TRUE(m_window.Open(desc));
+    }
+    void TearDown() override { m_window.Close(); }
+
+    void ExpectAllAccessorsNull(CKez& kez)
+    {
+        EXPECT_EQ(nullptr, kez.GetPageMgr());
+        EXPECT_EQ(nullptr, kez.GetDynamicMgr());
+        EXPECT_EQ(nullptr, kez.GetFixedMgr());
+        EXPECT_EQ(nullptr, kez.GetImageMgr());
+        EXPECT_EQ(nullptr, kez.GetLogicMgr());
+        EXPECT_EQ(nullptr, kez.GetPalMgr());
+        EXPECT_EQ(nullptr, kez.GetWorldMgr());
+        EXPECT_EQ(nullptr, kez.GetSoundMgr());
+        EXPECT_EQ(nullptr, kez.GetAniMgr());
+        EXPECT_EQ(nullptr, kez.GetDirectDrawMgr());
+        EXPECT_EQ(nullptr, kez.GetDirectSoundMgr());
+        EXPECT_FALSE(kez.IsValid());
+        EXPECT_EQ(0, kez.IsValidFast());
+    }
+
+    CTestWindow m_window;
+};
+
+TEST_F(KezTest, StartsTheManagersInOrder)
+{
+    CRecordingKez kez;
+    ASSERT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 32, kWindowed));
+    EXPECT_EQ((std::vector<std::string> { "dynamic", "fixed", "image", "logic", "palette", "animation",
+                  "world", "pages", "sound layer running", "sound" }),
+        g_log);
+    EXPECT_TRUE(kez.IsValid());
+    EXPECT_EQ(1, kez.IsValidFast());
+    EXPECT_TRUE(kez.IsDrawOK());
+    EXPECT_EQ(0u, kez.GetInitError());
+    EXPECT_EQ(0, m_window.GetRefCon()) << "windowed";
+    EXPECT_NE(nullptr, kez.GetDirectSoundMgr());
+    EXPECT_EQ(&m_window, kez.GetWindow());
+}
+
+TEST_F(KezTest, EachFailedStepRecordsItsCode)
+{
+    struct Case {
+        const char* step;
+        DWORD code;
+    };
+    const Case cases[] = {
+        { "dynamic", 1001 },
+        { "fixed", 1002 },
+        { "image", 1003 },
+        { "logic", 1004 },
+        { "palette", 1005 },
+        { "animation", 1006 },
+        { "world", 1007 },
+        { "pages", 1008 },
+        { "sound", 1010 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        g_log.clear();
+        g_failStep = c.step;
+        CRecordingKez kez;
+        EXPECT_EQ(0, kez.Init(&m_window, kWidth, kHeight, 32, kWindowed));
+        EXPECT_EQ(c.code, kez.GetInitError());
+        EXPECT_EQ(c.step, g_log.back()) << "nothing starts after the failed step";
+        EXPECT_TRUE(kez.IsNoDraw());
+        EXPECT_EQ(0, kez.IsValidFast());
+    }
+}
+
+TEST_F(KezTest, SoundLayerFailureMattersOnlyWhenSoundIsRequired)
+{
+    CNoSoundDevice noDevice;
+    {
+        CRecordingKez kez;
+        EXPECT_EQ(0, kez.Init(&m_window, kWidth, kHeight, 32, kWindowed | KEZFLAG_SOUNDREQUIRED));
+        EXPECT_EQ((DWORD)KEZERR_SOUNDLAYER, kez.GetInitError());
+        EXPECT_EQ("pages", g_log.back()) << "the sound manager is not started";
+        EXPECT_EQ(nullptr, kez.GetDirectSoundMgr());
+    }
+    g_log.clear();
+    CRecordingKez kez;
+    EXPECT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 32, kWindowed));
+    EXPECT_EQ(0u, kez.GetInitError());
+    EXPECT_EQ("no sound layer", g_log[g_log.size() - 2]);
+}
+
+TEST_F(KezTest, WithoutSoundTheLayerIsLetGo)
+{
+    CKez kez;
+    ASSERT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 32, kWindowed | KEZFLAG_NOSOUND));
+    EXPECT_EQ(nullptr, kez.GetDirectSoundMgr());
+    EXPECT_NE(nullptr, kez.GetSoundMgr());
+}
+
+TEST_F(KezTest, NullWindowRecordsNothing)
+{
+    CKez kez;
+    EXPECT_EQ(0, kez.Init(nullptr, kWidth, kHeight, 32, kWindowed));
+    EXPECT_EQ(0u, kez.GetInitError());
+    EXPECT_TRUE(kez.IsDrawOK());
+}
+
+TEST_F(KezTest, DisplayErrorsBecomePageErrors)
+{
+    struct Case {
+        const char* what;
+        int refuseFrom; // the full-screen request the window refuses
+        DWORD code;
+    };
+    const Case cases[] = {
+        { "cooperative level refused: display 1002", 1, 33002 },
+        { "display mode refused: display 1004", 2, 33004 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_window.m_nRefuseFrom = c.refuseFrom;
+        m_window.m_nFullScreenAsks = 0;
+        CKez kez;
+        EXPECT_EQ(0, kez.Init(&m_window, kWidth, kHeight, 32, kFullScreen));
+        EXPECT_EQ(c.code, kez.GetInitError()) << "the page's code, not 2001 or 1008";
+        EXPECT_EQ(1, m_window.GetRefCon()) << "full screen";
+    }
+    m_window.m_nRefuseFrom = 0;
+    m_window.SetFullScreen(false);
+}
+
+TEST_F(KezTest, FirstErrorSurvivesASuccessfulRetry)
+{
+    CKez kez;
+    m_window.m_nRefuseFrom = 2;
+    EXPECT_EQ(0, kez.Init(&m_window, kWidth, kHeight, 32, kFullScreen));
+    m_window.m_nRefuseFrom = 0;
+    m_window.SetFullScreen(false);
+    ASSERT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 16, kWindowed));
+    EXPECT_EQ(33004u, kez.GetInitError());
+    EXPECT_TRUE(kez.IsValid());
+    EXPECT_TRUE(kez.IsDrawOK());
+    EXPECT_EQ(0, m_window.GetRefCon());
+}
+
+TEST_F(KezTest, TermTwiceLeavesEveryAccessorNull)
+{
+    CKez kez;
+    ASSERT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 32, kWindowed));
+    kez.Term();
+    ExpectAllAccessorsNull(kez);
+    kez.Term();
+    ExpectAllAccessorsNull(kez);
+    EXPECT_EQ((DWORD)kWindowed, kez.GetFlags()) << "the flags stay";
+    EXPECT_EQ(&m_window, kez.GetWindow());
+
+    CKez never;
+    never.Term();
+    ExpectAllAccessorsNull(never);
+}
+
+TEST_F(KezTest, WindowedPagesTakeTheDesktopDepth)
+{
+    CKez kez;
+    ASSERT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 16, kWindowed));
+    CPageMgr* pages = kez.GetPageMgr();
+    EXPECT_EQ(32, pages->GetViewPage()->GetDepth());
+    EXPECT_EQ(32, pages->GetWorkPage()->GetDepth());
+    EXPECT_EQ(32, pages->GetBackPage()->GetDepth());
+    EXPECT_TRUE(pages->ExistBackPage());
+    EXPECT_EQ(KEZTYPE_PAGEMGR, pages->GetType());
+    EXPECT_EQ(KEZTYPE_VIEWPAGE, pages->GetViewPage()->GetType());
+    EXPECT_EQ(KEZTYPE_VIRTPAGE, pages->GetWorkPage()->GetType());
+}
+
+TEST_F(KezTest, FullSwapShowsTheWorkPageThenRestartsItFromTheBackPage)
+{
+    const DWORD kBack = 0x00FF0000; // blue
+    const DWORD kWork = 0x000000FF; // red
+    CKez kez;
+    ASSERT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 32, kWindowed));
+    CPageMgr* pages = kez.GetPageMgr();
+    pages->GetBackPage()->Fill(kBack);
+    pages->GetWorkPage()->Fill(kWork);
+    int swaps = m_window.m_nSwaps;
+    EXPECT_EQ(1, kez.FullSwap());
+    EXPECT_GT(m_window.m_nSwaps, swaps);
+    EXPECT_EQ(kWork, m_window.FramePixel(0, 0));
+    EXPECT_EQ(kWork, m_window.FramePixel(kWidth - 1, kHeight - 1));
+    // The work page is the background again: showing it shows the back page.
+    pages->GetViewPage()->Update();
+    EXPECT_EQ(kBack, m_window.FramePixel(0, 0));
+    EXPECT_EQ(kBack, m_window.FramePixel(kWidth - 1, kHeight - 1));
+}
+
+TEST_F(KezTest, FullScreenFlipsTheWorkPageIntoView)
+{
+    const DWORD kBack = 0x0000FF00;
+    const DWORD kWork = 0x00FF00FF;
+    CKez kez;
+    ASSERT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 32, kFullScreen));
+    EXPECT_EQ(1, m_window.GetRefCon());
+    CPageMgr* pages = kez.GetPageMgr();
+    pages->GetBackPage()->Fill(kBack);
+    pages->GetWorkPage()->Fill(kWork);
+    EXPECT_EQ(1, kez.FullSwap());
+    int x = 0, y = 0, w = 0, h = 0;
+    m_window.GetViewport(&x, &y, &w, &h);
+    EXPECT_EQ(kWork, m_window.FramePixel(x + w / 2, y + h / 2));
+    pages->GetViewPage()->Update();
+    EXPECT_EQ(kBack, m_window.FramePixel(x + w / 2, y + h / 2));
+    kez.Term();
+    EXPECT_FALSE(m_window.IsFullScreen()) << "the display mode is given back";
+}
+
+TEST_F(KezTest, WithoutABackPageTheFrameStillShows)
+{
+    CKez kez;
+    ASSERT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 32, kWindowed | KEZFLAG_NOBACKPAGE));
+    CPageMgr* pages = kez.GetPageMgr();
+    EXPECT_FALSE(pages->ExistBackPage());
+    EXPECT_EQ(0, pages->CopyBackPageToWorkPage());
+    EXPECT_EQ(0, pages->CopyWorkPageToBackPage());
+    EXPECT_EQ(0, pages->CopyViewPageToBackPage());
+    pages->GetWorkPage()->Fill(0x0000FF00);
+    kez.FullSwap();
+    EXPECT_EQ(0x0000FF00u, m_window.FramePixel(3, 3));
+    EXPECT_TRUE(kez.IsValid());
+}
+
+int Still(CDynamic*)
+{
+    return 1;
+}
+
+TEST_F(KezTest, DotIsDrawnInsideThePageOrItsClipRectangle)
+{
+    CKez kez;
+    ASSERT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 32, kWindowed));
+    kez.GetLogicMgr()->AddLogic(Still, "Still", 0);
+    CDot* dot = kez.GetDynamicMgr()->AddDot(1, kWidth - 1, 0, 0, "Still", 7, 0);
+    ASSERT_NE(nullptr, dot);
+    EXPECT_EQ(KEZTYPE_DOT, dot->GetType());
+    CVirtPage* work = kez.GetPageMgr()->GetWorkPage();
+    struct Case {
+        int x, y;
+        bool clip;
+        bool drawn;
+    };
+    const Case cases[] = {
+        { kWidth - 1, 0, false, true },
+        { kWidth, 0, false, false },
+        { 0, kHeight - 1, false, true },
+        { -1, 0, false, false },
+        { 20, 20, true, true }, // clip (10, 10, 20, 20), edges included
+        { 21, 20, true, false },
+        { 10, 9, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << (c.clip ? " clipped" : ""));
+        dot->SetX(c.x);
+        dot->SetY(c.y);
+        if (c.clip)
+            dot->SetClipRect(10, 10, 20, 20);
+        dot->Draw(work);
+        EXPECT_EQ(c.drawn, dot->IsVisible());
+        if (c.drawn) {
+            EXPECT_EQ(c.x, dot->GetDrawLocation().m_pt.x);
+            EXPECT_EQ(1, dot->GetDrawLocation().m_size.cx);
+        }
+    }
+}
+
+TEST_F(KezTest, MovedDotShowsOneAreaWhenNearAndTwoWhenFar)
+{
+    const DWORD kOld = 0x00FF0000;
+    const DWORD kNew = 0x000000FF;
+    CKez kez;
+    ASSERT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 32, kWindowed));
+    kez.GetLogicMgr()->AddLogic(Still, "Still", 0);
+    CPageMgr* pages = kez.GetPageMgr();
+    struct Case {
+        int toX;
+        std::vector<int> shownX; // the pixels of row 5 that come from the work page
+    };
+    const Case cases[] = {
+        { 36, { 5, 20, 36 } }, // |dx| + 1 = 32: one area from x 5 to 36
+        { 37, { 5, 37 } }, // 33: the two single pixels
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toX);
+        CDot* dot = kez.GetDynamicMgr()->AddDot(1, 5, 5, 0, "Still", 1, 0);
+        pages->GetBackPage()->Fill(kOld);
+        pages->DisplayPage(2);
+        dot->Draw(pages->GetWorkPage());
+        dot->Erase(pages->GetWorkPage(), pages->GetBackPage());
+        dot->SetX(c.toX);
+        dot->Draw(pages->GetWorkPage());
+        pages->GetWorkPage()->Fill(kNew);
+        dot->Swap(pages->GetViewPage(), pages->GetWorkPage(), pages->GetBackPage());
+        for (int x : c.shownX)
+            EXPECT_EQ(kNew, m_window.FramePixel(x, 5)) << "x " << x;
+        EXPECT_EQ(kOld, m_window.FramePixel(c.toX + 1, 5));
+        EXPECT_EQ(kOld, m_window.FramePixel(5, 6));
+        if (c.shownX.size() == 2)
+            EXPECT_EQ(kOld, m_window.FramePixel(6, 5));
+        kez.GetDynamicMgr()->RemoveAll();
+    }
+}
+
+} // namespace
