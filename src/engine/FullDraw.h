@@ -30,6 +30,9 @@ public:
     int IsValid() const { return m_bValid; }
     // Saves the window's content size (not its place on the screen).
     void UpdateWindowPosition();
+    // The window's side of a mode switch; 0 when not valid.
+    int SetFullScreen() { return m_bValid; }
+    int SetWindowed() { return m_bValid; }
 
 private:
     int m_bValid;

@@ -202,6 +202,55 @@ int CKez::SetResolution(int width, int height, int depth)
     return !m_pWorldMgr || m_pWorldMgr->SetResolution(width, height);
 }
 
+int CKez::SetWindowed()
+{
+    if (IsWindowed())
+        return 1;
+    int noDraw = m_nNoDraw;
+    SetNoDraw();
+    m_dwFlags |= KEZFLAG_WINDOWED;
+    if (m_pWindow)
+        m_pWindow->SetRefCon(0);
+    if (!m_pPageMgr || !m_pPageMgr->SetWindowed()) {
+        fprintf(stderr, "CKez::SetWindowed: the windowed display did not start (error %u)\n",
+            (unsigned)m_dwInitError);
+        m_nNoDraw = noDraw;
+        return 0;
+    }
+    m_FullDraw.SetWindowed();
+    m_pPageMgr->DisplayClearPage(0);
+    m_nNoDraw = noDraw;
+    return 1;
+}
+
+int CKez::SetFullScreen()
+{
+    if (IsFullScreen())
+        return 1;
+    int noDraw = m_nNoDraw;
+    SetNoDraw();
+    m_FullDraw.UpdateWindowPosition();
+    m_dwFlags &= ~KEZFLAG_WINDOWED;
+    CViewPage* view = m_pPageMgr ? m_pPageMgr->GetViewPage() : nullptr;
+    int width = view ? view->GetWidth() : 0;
+    int height = view ? view->GetHeight() : 0;
+    if (m_pWindow)
+        m_pWindow->SetRefCon(1);
+    if (m_pPageMgr)
+        m_pPageMgr->Term();
+    if (m_pDirectDrawMgr)
+        m_pDirectDrawMgr->Term(1);
+    if (!m_pPageMgr || !m_pPageMgr->Init(width, height, m_nFullScreenDepth, 0)) {
+        fprintf(stderr, "CKez::SetFullScreen: the full-screen display did not start at %d x %d x %d\n", width,
+            height, m_nFullScreenDepth);
+        m_nNoDraw = noDraw;
+        return 0;
+    }
+    m_FullDraw.SetFullScreen();
+    m_nNoDraw = noDraw;
+    return 1;
+}
+
 void CKez::SetRestorationHandler(int (*handler)())
 {
     CDirectDrawMgr::RegisterRestoreSurfacesHandler(handler);

@@ -95,6 +95,11 @@ public:
     void ClearFlag(DWORD mask) { m_dwFlags &= ~mask; }
     DWORD IsWindowed() const { return m_dwFlags & KEZFLAG_WINDOWED; }
     bool IsFullScreen() const { return !IsWindowed(); }
+    // Rebuild the display in the other mode; 1 also when already in the wanted mode. Every surface
+    // is made again, so whatever drew on the old ones must be re-created.
+    int SetWindowed();
+    int SetFullScreen();
+    int ToggleScreen() { return IsWindowed() ? SetFullScreen() : SetWindowed(); }
 
     // The game's handler for lost surfaces, kept by the display manager; null removes it.
     void SetRestorationHandler(int (*handler)());

@@ -390,6 +390,44 @@ TEST_F(KezTest, FullScreenFlipsTheWorkPageIntoView)
     EXPECT_FALSE(m_window.IsFullScreen()) << "the display mode is given back";
 }
 
+TEST_F(KezTest, SwitchesBetweenWindowAndFullScreen)
+{
+    CKez kez;
+    ASSERT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 16, kWindowed));
+    kez.SetNoDraw(5);
+    EXPECT_EQ(1, kez.SetWindowed()) << "already windowed";
+    EXPECT_EQ(5, kez.IsNoDraw()) << "touches nothing";
+
+    ASSERT_EQ(1, kez.ToggleScreen());
+    EXPECT_TRUE(kez.IsFullScreen());
+    EXPECT_TRUE(m_window.IsFullScreen());
+    EXPECT_EQ(1, m_window.GetRefCon());
+    EXPECT_EQ(5, kez.IsNoDraw()) << "the switch puts the earlier value back";
+    EXPECT_TRUE(kez.IsValid());
+    EXPECT_EQ(kWidth, kez.GetPageMgr()->GetViewPage()->GetWidth());
+    kez.GetPageMgr()->GetWorkPage()->Fill(0x00FFFF00);
+    EXPECT_EQ(1, kez.FullSwap());
+    int x = 0, y = 0, w = 0, h = 0;
+    m_window.GetViewport(&x, &y, &w, &h);
+    EXPECT_EQ(0x00FFFF00u, m_window.FramePixel(x + w / 2, y + h / 2));
+    EXPECT_EQ(1, kez.SetFullScreen()) << "already full screen";
+
+    ASSERT_EQ(1, kez.ToggleScreen());
+    EXPECT_TRUE(kez.IsWindowed());
+    EXPECT_FALSE(m_window.IsFullScreen());
+    EXPECT_EQ(0, m_window.GetRefCon());
+    EXPECT_TRUE(kez.IsValid());
+    EXPECT_EQ(0u, m_window.FramePixel(1, 1)) << "the work page is cleared and shown";
+
+    // A refused switch leaves the flags in the target mode and the no-draw switch as it was.
+    m_window.m_nRefuseFrom = 1;
+    m_window.m_nFullScreenAsks = 0;
+    EXPECT_EQ(0, kez.SetFullScreen());
+    EXPECT_TRUE(kez.IsFullScreen());
+    EXPECT_EQ(5, kez.IsNoDraw());
+    m_window.m_nRefuseFrom = 0;
+}
+
 TEST_F(KezTest, WithoutABackPageTheFrameStillShows)
 {
     CKez kez;
