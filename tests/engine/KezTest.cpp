@@ -20,6 +20,9 @@
 #include "engine/world/WorldMgr.h"
 #include "platform/ddraw/DirectSurf.h"
 #include "platform/dsound/DirectSoundStream.h"
+#include "platform/dsound/MacDirectSound.h"
+#include "platform/host/FakeWindow.h"
+#include "platform/host/Mixer.h"
 #include "platform/host/SdlWindow.h"
 
 namespace {
@@ -67,6 +70,7 @@ private:
 
 std::vector<std::string> g_log; // start-up steps in the order they ran
 std::string g_failStep; // the step that fails
+bool g_bNoDisplay; // the pages only note their start and open no display
 
 bool Step(const char* name)
 {
@@ -115,7 +119,7 @@ public:
     {
         if (!Step("pages"))
             return 0;
-        return CPageMgr::Init(width, height, depth, flags);
+        return g_bNoDisplay || CPageMgr::Init(width, height, depth, flags);
     }
 };
 
@@ -157,7 +161,8 @@ private:
     }
 };
 
-// Runs a block with SDL's audio driver set to one that does not exist, so the sound layer fails.
+// Runs a block with the sound layer on the real audio device and SDL's audio driver set to one that
+// does not exist, so the sound layer fails.
 class CNoSoundDevice {
 public:
     CNoSoundDevice()
@@ -165,6 +170,7 @@ public:
         const char* was = getenv("SDL_AUDIODRIVER");
         m_sWas = was ? was : "";
         setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+        MACDIRECTSOUND::SetOutputMixer(nullptr);
     }
     ~CNoSoundDevice() { setenv("SDL_AUDIODRIVER", m_sWas.c_str(), 1); }
 
@@ -172,16 +178,41 @@ private:
     std::string m_sWas;
 };
 
+// One window for the whole run. It draws with Mesa's softpipe: the leak checker that ends every
+// sanitized test now and then crashes on the thread-local blocks of the LLVM library behind llvmpipe.
+CTestWindow& SharedWindow()
+{
+    static CTestWindow* s_pWindow = nullptr;
+    if (!s_pWindow) {
+        setenv("GALLIUM_DRIVER", "softpipe", 0);
+        s_pWindow = new CTestWindow;
+        host::WindowDesc desc = { "engine test", kWidth, kHeight, false, true, false };
+        s_pWindow->Open(desc);
+    }
+    return *s_pWindow;
+}
+
 class KezTest : public ::testing::Test {
 protected:
+    KezTest()
+        : m_window(SharedWindow())
+    {
+    }
+
     void SetUp() override
     {
         g_log.clear();
         g_failStep.clear();
-        host::WindowDesc desc = { "engine test", kWidth, kHeight, false, true, false };
-        ASSERT_TRUE(m_window.Open(desc));
+        g_bNoDisplay = false;
+        // The sound layer plays into a mixer of the test's, not the audio device.
+        MACDIRECTSOUND::SetOutputMixer(&m_mixer);
+        ASSERT_TRUE(m_window.IsOpen());
+        m_window.m_nRefuseFrom = 0;
+        m_window.m_nFullScreenAsks = 0;
+        m_window.SetFullScreen(false);
+        m_window.SetRefCon(0);
     }
-    void TearDown() override { m_window.Close(); }
+    void TearDown() override { MACDIRECTSOUND::SetOutputMixer(nullptr); }
 
     void ExpectAllAccessorsNull(CKez& kez)
     {
@@ -200,7 +231,8 @@ protected:
         EXPECT_EQ(0, kez.IsValidFast());
     }
 
-    CTestWindow m_window;
+    host::Mixer m_mixer;
+    CTestWindow& m_window;
 };
 
 TEST_F(KezTest, StartsTheManagersInOrder)
@@ -249,21 +281,28 @@ TEST_F(KezTest, EachFailedStepRecordsItsCode)
     }
 }
 
-TEST_F(KezTest, SoundLayerFailureMattersOnlyWhenSoundIsRequired)
+// The audio device is really asked here, so no display is opened beside it: the leak checker cannot
+// walk the threads of the GL and audio libraries together.
+TEST(KezSoundTest, SoundLayerFailureMattersOnlyWhenSoundIsRequired)
 {
     CNoSoundDevice noDevice;
+    g_log.clear();
+    g_failStep.clear();
+    g_bNoDisplay = true;
+    host::CFakeWindow window;
     {
         CRecordingKez kez;
-        EXPECT_EQ(0, kez.Init(&m_window, kWidth, kHeight, 32, kWindowed | KEZFLAG_SOUNDREQUIRED));
+        EXPECT_EQ(0, kez.Init(&window, kWidth, kHeight, 32, kWindowed | KEZFLAG_SOUNDREQUIRED));
         EXPECT_EQ((DWORD)KEZERR_SOUNDLAYER, kez.GetInitError());
         EXPECT_EQ("pages", g_log.back()) << "the sound manager is not started";
         EXPECT_EQ(nullptr, kez.GetDirectSoundMgr());
     }
     g_log.clear();
     CRecordingKez kez;
-    EXPECT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 32, kWindowed));
+    EXPECT_EQ(1, kez.Init(&window, kWidth, kHeight, 32, kWindowed));
     EXPECT_EQ(0u, kez.GetInitError());
     EXPECT_EQ("no sound layer", g_log[g_log.size() - 2]);
+    g_bNoDisplay = false;
 }
 
 TEST_F(KezTest, WithoutSoundTheLayerIsLetGo)
