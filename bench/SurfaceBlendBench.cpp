@@ -151,7 +151,7 @@ int main(int argc, char** argv)
         if (r.first.find("Sdl") != std::string::npos)
             sdl = r.second;
     if (sdl > 0) {
-        printf("\nSDL_BlitSurface (blended, ARGB): %.0f Mpix/s\n", sdl);
+        printf("\nSDL_BlitSurface (blended, per-pixel alpha): %.0f Mpix/s\n", sdl);
         for (const auto& r : reporter.m_rates)
             if (r.first.find("Sdl") == std::string::npos)
                 printf("%-28s %8.0f Mpix/s  %.2f x SDL\n", r.first.c_str(), r.second, r.second / sdl);
