@@ -192,6 +192,11 @@ void CKez::EraseObjects()
         m_pDynamicMgr->Erase(m_pPageMgr->GetWorkPage(), m_pPageMgr->GetBackPage());
 }
 
+int CKez::DeactivateObjects()
+{
+    return m_pWorldMgr ? m_pWorldMgr->DeactivateObjects() : 0;
+}
+
 int CKez::SetResolution(int width, int height, int depth)
 {
     CViewPage* view = m_pPageMgr ? m_pPageMgr->GetViewPage() : nullptr;

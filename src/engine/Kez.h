@@ -82,6 +82,8 @@ public:
     int Swap() { return FullSwap(); }
     // The dirty-rectangle path: restores the background under every object.
     void EraseObjects();
+    // Parks the world's objects that are out of the view's reach.
+    int DeactivateObjects();
     int SetResolution(int width, int height, int depth);
 
     void SetNoDraw() { m_nNoDraw = 1; }

@@ -128,6 +128,23 @@ int CPageMgr::CopyBackPageToWorkPage()
     return 1;
 }
 
+CVirtPage* CPageMgr::PageFor(int which) const
+{
+    return which == PAGE_BACK ? m_pBackPage : m_pWorkPage;
+}
+
+int CPageMgr::AddPage(const char* path, int which)
+{
+    CVirtPage* page = PageFor(which);
+    return page ? page->Load(path) : 0;
+}
+
+int CPageMgr::AddPage(CRezItm* item, int which)
+{
+    CVirtPage* page = PageFor(which);
+    return page ? page->Load(item) : 0;
+}
+
 int CPageMgr::AddBackPage(int copy, DWORD flags)
 {
     if (!m_pBackPage || !m_pWorkPage || m_pBackPage->IsValid())

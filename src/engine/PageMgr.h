@@ -7,6 +7,7 @@
 class CViewPage;
 class CVirtPage;
 class CPage;
+class CRezItm;
 
 // Start-up errors of the pages, recorded through the engine.
 enum {
@@ -50,6 +51,9 @@ public:
     int CopyViewPageToBackPage();
     int CopyWorkPageToBackPage();
     int CopyBackPageToWorkPage();
+    // Loads a picture into the back page for 2, the work page otherwise.
+    int AddPage(const char* path, int which);
+    int AddPage(CRezItm* item, int which);
     int AddBackPage(int copy, DWORD flags);
     bool ExistBackPage() const;
     void RemoveBackPage();
@@ -63,6 +67,7 @@ public:
 private:
     // Tears the pages and the display down and builds them again in the engine's current mode.
     int Rebuild();
+    CVirtPage* PageFor(int which) const;
 
     CViewPage* m_pViewPage;
     CVirtPage* m_pWorkPage;

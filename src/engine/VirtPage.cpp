@@ -6,7 +6,9 @@
 #include "engine/Kez.h"
 #include "engine/PageMgr.h"
 #include "engine/ViewPage.h"
+#include "engine/rez/RezItm.h"
 #include "platform/ddraw/DirectDrawMgr.h"
+#include "platform/ddraw/DirectSurfCustomImageDecoderBase.h"
 #include "platform/ddraw/SurfaceKinds.h"
 
 // The display layer's answer for a surface that comes back with its flipping chain.
@@ -116,6 +118,52 @@ int CVirtPage::Restore()
         return 1;
     HRESULT hr = m_pSurface->Restore();
     return hr == 0 || hr == kRestoredWithChain;
+}
+
+int CVirtPage::Load(const char* path)
+{
+    if (!m_pSurface || !path)
+        return 0;
+    return m_pSurface->Load(m_pKez->GetDirectDrawMgr(), path, 0);
+}
+
+// The reader for an archive item's type; 0 for a type no reader takes.
+static int LoaderForType(DWORD type)
+{
+    static const struct {
+        DWORD type;
+        int code;
+    } kTypes[] = {
+        { 0x00424D50, 1 }, // BMP
+        { 0x00504358, 2 }, // PCX
+        { 0x00524944, 3 }, // RID
+        { 0x00504944, 4 }, // PID
+        { 0x004A5047, 5 }, // JPG
+        { 0x00504E47, 6 }, // PNG
+        { 0x004A5032, 7 }, // JP2
+        { 0x00544741, 8 }, // TGA
+    };
+    for (const auto& t : kTypes)
+        if (t.type == type)
+            return t.code;
+    if (g_pCustomImageDecoder && type == g_nCustomImageType)
+        return 9;
+    return 0;
+}
+
+int CVirtPage::Load(CRezItm* item)
+{
+    if (!m_pSurface || !item)
+        return 0;
+    int code = LoaderForType(item->GetType());
+    if (!code)
+        return 0;
+    BYTE* bytes = item->Load();
+    if (!bytes)
+        return 0;
+    int result = m_pSurface->Load(m_pKez->GetDirectDrawMgr(), bytes, code, item->GetSize(), 0);
+    item->UnLoad();
+    return result;
 }
 
 int CVirtPage::Copy(CVirtPage* src)

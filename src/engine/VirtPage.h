@@ -4,6 +4,7 @@
 #include "engine/Page.h"
 
 class CDirectSurf;
+class CRezItm;
 
 // Page object flags.
 enum {
@@ -28,6 +29,10 @@ public:
     virtual int Init(int width, int height, int depth, DWORD flags);
     // Draws on a surface someone else owns.
     virtual int Init(CDirectSurf* surface);
+    // Reloads the page from a picture of the page's size: a file chosen by its extension, or an
+    // archive item chosen by its type.
+    virtual int Load(const char* path);
+    virtual int Load(CRezItm* item);
 
     int Restore();
     CDirectSurf* GetSurface() const { return m_pSurface; }

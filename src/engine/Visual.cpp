@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/Kez.h"
+#include "engine/world/WorldMgr.h"
 
 CVisual::CVisual(CKez* kez, DWORD id, DWORD flags)
     : CKezObj(kez, id, flags)
@@ -72,4 +73,10 @@ void CVisual::Term()
 void CVisual::SetClipRect(int left, int top, int right, int bottom)
 {
     m_rcClip = tagRECT { left, top, right, bottom };
+}
+
+void CVisual::WorldToLocal(int* x, int* y)
+{
+    if (m_pWorld)
+        m_pWorld->WorldToLocal(x, y);
 }

@@ -80,6 +80,8 @@ public:
 
     // True when the last draw put something on the page.
     bool IsVisible() const { return m_locDraw.IsValid(); }
+    // World coordinates to page coordinates, through the world the object was placed in.
+    void WorldToLocal(int* x, int* y);
     CLocation& GetDrawLocation() { return m_locDraw; }
 
     CColorLookup* GetRleClut() const { return m_pRleClut; }

@@ -24,6 +24,7 @@
 #include "platform/host/FakeWindow.h"
 #include "platform/host/Mixer.h"
 #include "platform/host/SdlWindow.h"
+#include "support/TestEnv.h"
 
 namespace {
 
@@ -560,6 +561,60 @@ TEST_F(KezTest, MovedDotShowsOneAreaWhenNearAndTwoWhenFar)
             EXPECT_EQ(kOld, m_window.FramePixel(6, 5));
         kez.GetDynamicMgr()->RemoveAll();
     }
+}
+
+// A 24-bit BMP file of the given size in one colour (red, green, blue).
+std::vector<BYTE> SolidBmp(int width, int height, BYTE r, BYTE g, BYTE b)
+{
+    int rowBytes = (width * 3 + 3) & ~3;
+    DWORD size = 54 + (DWORD)(rowBytes * height);
+    std::vector<BYTE> f(size, 0);
+    auto put32 = [&f](size_t at, DWORD v) {
+        for (int i = 0; i < 4; i++)
+            f[at + i] = (BYTE)(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, (DWORD)width);
+    put32(22, (DWORD)height);
+    f[26] = 1;
+    f[28] = 24;
+    put32(34, (DWORD)(rowBytes * height));
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            BYTE* p = &f[54 + (size_t)y * rowBytes + x * 3];
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+        }
+    return f;
+}
+
+TEST_F(KezTest, AddPageLoadsTheBackPageOnlyFor2)
+{
+    std::string dir = lextest::MakeTempDir("lexpages");
+    std::string green = dir + "/green.bmp", blue = dir + "/blue.bmp";
+    std::vector<BYTE> bytes = SolidBmp(kWidth, kHeight, 0, 255, 0);
+    ASSERT_TRUE(lextest::WriteFile(green, bytes.data(), bytes.size()));
+    bytes = SolidBmp(kWidth, kHeight, 0, 0, 255);
+    ASSERT_TRUE(lextest::WriteFile(blue, bytes.data(), bytes.size()));
+
+    CKez kez;
+    ASSERT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 32, kWindowed));
+    CPageMgr* pages = kez.GetPageMgr();
+    pages->GetBackPage()->Fill(0);
+    ASSERT_EQ(1, pages->AddPage(green.c_str(), 2));
+    ASSERT_EQ(1, pages->AddPage(blue.c_str(), 0));
+    EXPECT_EQ(1, pages->DisplayPage(1));
+    EXPECT_EQ(0x00FF0000u, m_window.FramePixel(10, 10)) << "0 loads the work page";
+    ASSERT_EQ(1, pages->AddPage(blue.c_str(), 1));
+    EXPECT_EQ(1, pages->DisplayPage(2));
+    EXPECT_EQ(0x0000FF00u, m_window.FramePixel(10, 10)) << "2 loads the back page";
+    EXPECT_EQ(0, pages->AddPage((dir + "/missing.bmp").c_str(), 2));
+    lextest::RemoveTree(dir);
 }
 
 } // namespace
