@@ -11,8 +11,10 @@
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
 #include "engine/Sprite.h"
+#include "engine/VirtPage.h"
 #include "engine/world/SuperObjMgr.h"
 #include "engine/world/WorldMgr.h"
+#include "platform/ddraw/DirectSurf.h"
 
 namespace {
 
@@ -370,6 +372,23 @@ void CPlane::WorldToLocal(const tagRECT& world, tagRECT* local) const
     WorldToLocal(&l, &t);
     WorldToLocal(&r, &b);
     *local = tagRECT { l, t, r, b };
+}
+
+void CPlane::Draw(CVirtPage* page)
+{
+    CDirectSurf* surface = page ? page->GetSurface() : nullptr;
+    if (IsFlagSet(PLANEFLAG_HIDDEN) || !surface)
+        return;
+    ForEachVisibleCell([&](const KezPlaneCell_struct& cell) {
+        const tagRECT& src = cell.rcSource;
+        if (cell.dwValue == KEZ_TILE_FILL) {
+            tagRECT dst { cell.nPageX, cell.nPageY, cell.nPageX + (src.right - src.left),
+                cell.nPageY + (src.bottom - src.top) };
+            surface->Blt(&dst, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &m_fxFill);
+        }
+        // Image tiles come from the image sets of the slots, which the image manager fills once the
+        // sets are loaded by name; until a slot holds one its cells stay unpainted.
+    });
 }
 
 int CPlane::LoadObjects(const BYTE* data, unsigned long length, unsigned long offset, int count)

@@ -13,6 +13,7 @@
 class CArchiver;
 class CImageSet;
 class CSuperObjMgr;
+class CVirtPage;
 
 // Plane flags.
 enum {
@@ -88,6 +89,10 @@ public:
     // World pixels to page pixels.
     void WorldToLocal(int* x, int* y) const;
     void WorldToLocal(const tagRECT& world, tagRECT* local) const;
+
+    // Paints the visible tiles onto the page: fill cells in the fill colour; a cell whose image
+    // set or image does not exist is left unpainted.
+    void Draw(CVirtPage* page);
 
     // Calls fn(const KezPlaneCell_struct&) for every piece of a tile the view shows, row by row
     // from the top and left to right, as the plane paints them. Cells outside the map are left out.

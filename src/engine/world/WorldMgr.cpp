@@ -10,6 +10,7 @@
 
 #include "engine/Archiver.h"
 #include "engine/Dynamic.h"
+#include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
 #include "engine/rez/RezItm.h"
 #include "engine/world/Plane.h"
@@ -355,6 +356,49 @@ int CWorldMgr::Archive(CArchiver* archiver, int phase, DWORD a, LONG b)
         WorldFile_CopyName(m_szName, KEZ_NAME_MAX, (const BYTE*)name, sizeof(name));
     }
     return m_pMainPlane ? m_pMainPlane->Archive(archiver, phase, a, b) : 0;
+}
+
+// Drawing
+
+void CWorldMgr::Draw(CVirtPage* page, CDynamicMgr* dynamics)
+{
+    if (!IsFlagSet(WORLDFLAG_DRAWBYZ) || !dynamics || GetNumPlanes() == 0) {
+        DrawPrePlanes(page);
+        if (dynamics)
+            dynamics->Draw(page);
+        DrawPostPlanes(page);
+        return;
+    }
+    GetPlane(0)->Draw(page);
+    CObList* list = dynamics->GetDynamics();
+    POSITION pos = list->GetHeadPosition();
+    for (int i = 1; i < GetNumPlanes(); ++i) {
+        CPlane* plane = GetPlane(i);
+        while (pos) {
+            POSITION here = pos;
+            CDynamic* object = static_cast<CDynamic*>(list->GetNext(pos));
+            if (object->GetZ() >= plane->GetZ()) {
+                pos = here;
+                break;
+            }
+            object->Draw(page);
+        }
+        plane->Draw(page);
+    }
+    while (pos)
+        static_cast<CDynamic*>(list->GetNext(pos))->Draw(page);
+}
+
+void CWorldMgr::DrawPrePlanes(CVirtPage* page)
+{
+    for (int i = 0; i <= m_nMainPlane && i < GetNumPlanes(); ++i)
+        GetPlane(i)->Draw(page);
+}
+
+void CWorldMgr::DrawPostPlanes(CVirtPage* page)
+{
+    for (int i = m_nMainPlane + 1; i < GetNumPlanes(); ++i)
+        GetPlane(i)->Draw(page);
 }
 
 int CWorldMgr::DeactivateObjects()

@@ -10,6 +10,8 @@
 
 class CArchiver;
 class CBaseTrop;
+class CDynamicMgr;
+class CVirtPage;
 class CDoubleTrop;
 class CDynamic;
 class CPlane;
@@ -132,6 +134,12 @@ public:
     tagRECT GetViewRect() const { return m_rcView; }
     void SetPosition(int x, int y);
     void WorldToLocal(int* x, int* y) const;
+
+    // Draws the planes and the dynamic objects: with world flag 0x1 the objects go between the
+    // planes by Z, otherwise after the planes up to the main one and before the rest.
+    void Draw(CVirtPage* page, CDynamicMgr* dynamics);
+    void DrawPrePlanes(CVirtPage* page);
+    void DrawPostPlanes(CVirtPage* page);
 
     // The world's part of saved engine state: its name, then the main plane's part; 0 without a
     // main plane.
