@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "engine/Kez.h"
+#include "engine/PageMgr.h"
+#include "engine/ViewPage.h"
 #include "engine/SoundDecoderBase.h"
 #include "engine/rez/RezItm.h"
 #include "platform/dsound/DirectSoundStream.h"
@@ -171,10 +173,12 @@ int CSound::GetDirectionalVolume(int masterVolume)
     return (int)volume;
 }
 
-// The width of the view page, which scales the default distances; 0 until the engine has pages.
-static int ViewPageWidth(CKez*)
+// The width of the view page, which scales the default distances; 0 without pages.
+static int ViewPageWidth(CKez* kez)
 {
-    return 0;
+    CPageMgr* pages = kez ? kez->GetPageMgr() : nullptr;
+    CViewPage* view = pages ? pages->GetViewPage() : nullptr;
+    return view ? view->GetWidth() : 0;
 }
 
 int CSound::PlayDirectional(int x, int centreX, int maxDistance, int panRange)

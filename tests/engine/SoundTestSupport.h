@@ -30,6 +30,7 @@ public:
         m_pAniMgr = new CAniMgr(this, 0, 0);
         m_nFastValid = 1;
     }
+    void SetEngineFlags(DWORD flags) { m_dwFlags = flags; }
 };
 
 namespace soundtest {
