@@ -256,6 +256,23 @@ int CKez::SetFullScreen()
     return 1;
 }
 
+void CKez::ShutdownDirectSound()
+{
+    if (m_pSoundMgr) {
+        m_pSoundMgr->StopAll();
+        m_pSoundMgr->RemoveAllSounds();
+    }
+    if (m_pDirectSoundMgr)
+        m_pDirectSoundMgr->Term();
+}
+
+int CKez::RestartDirectSound()
+{
+    if (!m_pDirectSoundMgr || m_pDirectSoundMgr->IsInitialized())
+        return 1;
+    return m_pDirectSoundMgr->Init(m_pWindow, kSoundNormal);
+}
+
 void CKez::SetRestorationHandler(int (*handler)())
 {
     CDirectDrawMgr::RegisterRestoreSurfacesHandler(handler);

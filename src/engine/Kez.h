@@ -103,6 +103,9 @@ public:
     int SetFullScreen();
     int ToggleScreen() { return IsWindowed() ? SetFullScreen() : SetWindowed(); }
 
+    // Stops and drops every sound, then stops the sound layer; RestartDirectSound starts it again.
+    void ShutdownDirectSound();
+    int RestartDirectSound();
     // The game's handler for lost surfaces, kept by the display manager; null removes it.
     void SetRestorationHandler(int (*handler)());
     void SetLoadProgressFunc(void (*func)(CKez*)) { m_pLoadProgressFunc = func; }

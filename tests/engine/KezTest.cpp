@@ -314,6 +314,18 @@ TEST_F(KezTest, WithoutSoundTheLayerIsLetGo)
     EXPECT_NE(nullptr, kez.GetSoundMgr());
 }
 
+TEST_F(KezTest, SoundLayerStopsAndStartsAgain)
+{
+    CKez kez;
+    ASSERT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 32, kWindowed));
+    ASSERT_NE(nullptr, kez.GetDirectSoundMgr());
+    kez.ShutdownDirectSound();
+    EXPECT_FALSE(kez.GetDirectSoundMgr()->IsInitialized());
+    EXPECT_EQ(1, kez.RestartDirectSound());
+    EXPECT_TRUE(kez.GetDirectSoundMgr()->IsInitialized());
+    EXPECT_EQ(1, kez.RestartDirectSound()) << "already running";
+}
+
 TEST_F(KezTest, NullWindowRecordsNothing)
 {
     CKez kez;
