@@ -1,8 +1,12 @@
 // Dynamic objects: their set-up, logic calls, Z changes and hits.
 #include "engine/Dynamic.h"
 
+#include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
+#include "engine/Archiver.h"
+#include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
 
@@ -39,6 +43,7 @@ CDynamic::CDynamic(CKez* kez, DWORD id, DWORD flags)
     , m_nSpeedX(0)
     , m_nSpeedY(0)
     , m_nDeltaY(0)
+    , m_dwElevatorBrand(0)
     , m_dwBrand(s_dwBrand++)
 {
 }
@@ -196,4 +201,162 @@ int CDynamic::DoBump(CDynamic* other)
         return 1;
     m_pBumpTarget = other;
     return m_pBumpLogic->GetFunction()(this);
+}
+
+// Archive
+
+// The size of every name field in the state file.
+static const int kNameBytes = 128;
+
+static int WriteRect(CArchiver* a, const tagRECT& r)
+{
+    return a->WriteLong(r.left) && a->WriteLong(r.top) && a->WriteLong(r.right) && a->WriteLong(r.bottom);
+}
+
+static int ReadRect(CArchiver* a, tagRECT& r)
+{
+    return a->ReadLong(&r.left) && a->ReadLong(&r.top) && a->ReadLong(&r.right) && a->ReadLong(&r.bottom);
+}
+
+static int WriteLocation(CArchiver* a, const CLocation& l)
+{
+    return a->WriteLong(l.m_pt.x) && a->WriteLong(l.m_pt.y) && WriteRect(a, l.m_rc)
+        && a->WriteLong(l.m_size.cx) && a->WriteLong(l.m_size.cy) && a->WriteDword(l.m_dwValid);
+}
+
+static int ReadLocation(CArchiver* a, CLocation& l)
+{
+    return a->ReadLong(&l.m_pt.x) && a->ReadLong(&l.m_pt.y) && ReadRect(a, l.m_rc)
+        && a->ReadLong(&l.m_size.cx) && a->ReadLong(&l.m_size.cy) && a->ReadDword(&l.m_dwValid);
+}
+
+// A name in its fixed field: cut to 127 characters and zero-padded.
+static int WriteName(CArchiver* a, const char* name)
+{
+    char field[kNameBytes] = {};
+    if (name)
+        strncpy(field, name, kNameBytes - 1);
+    return a->Write(field, kNameBytes);
+}
+
+static int ReadName(CArchiver* a, CString& name)
+{
+    char field[kNameBytes];
+    if (!a->Read(field, kNameBytes))
+        return 0;
+    field[kNameBytes - 1] = 0;
+    name = field;
+    return 1;
+}
+
+static int WriteWords(CArchiver* a, const LONG* words, int count)
+{
+    for (int i = 0; i < count; i++)
+        if (!a->WriteLong(words[i]))
+            return 0;
+    return 1;
+}
+
+static int ReadWords(CArchiver* a, LONG* words, int count)
+{
+    for (int i = 0; i < count; i++)
+        if (!a->ReadLong(&words[i]))
+            return 0;
+    return 1;
+}
+
+// Words the file keeps room for and nothing reads.
+static int WriteReserved(CArchiver* a, int count)
+{
+    for (int i = 0; i < count; i++)
+        if (!a->WriteDword(0))
+            return 0;
+    return 1;
+}
+
+static int SkipReserved(CArchiver* a, int count)
+{
+    DWORD ignored;
+    for (int i = 0; i < count; i++)
+        if (!a->ReadDword(&ignored))
+            return 0;
+    return 1;
+}
+
+int CDynamic::SaveRecord(CArchiver* a)
+{
+    CLogicMgr* logics = m_pKez ? m_pKez->GetLogicMgr() : nullptr;
+    CString names[3];
+    const CLogic* extras[3] = { m_pHitLogic, m_pAttackLogic, m_pBumpLogic };
+    for (int i = 0; i < 3; i++)
+        if (extras[i] && logics)
+            names[i] = logics->GetLogicName(extras[i]);
+    return WriteLocation(a, m_locErase) && WriteName(a, m_sName) && a->WriteLong(m_nMoveState)
+        && a->WriteDword(m_dwHitType) && a->WriteDword(m_dwHitTypeFlags) && a->WriteDword(m_dwAttackTypeFlags)
+        && a->WriteDword(m_dwBumpTypeFlags) && a->WriteLong(m_nMoveResX) && a->WriteLong(m_nMoveResY)
+        && WriteReserved(a, 1) && a->WriteLong(m_nStartX) && a->WriteLong(m_nStartY)
+        && a->WriteLong(m_nStartZ) && WriteReserved(a, 1) && WriteWords(a, m_nValue, 8)
+        && WriteRect(a, m_rcMove) && WriteRect(a, m_rcHit) && WriteRect(a, m_rcAttack)
+        && a->WriteLong(m_nSpeedX) && a->WriteLong(m_nSpeedY) && WriteReserved(a, 3)
+        && a->WriteLong(m_nDeltaY) && WriteReserved(a, 2) && a->WriteLong(m_nAdjX) && a->WriteLong(m_nAdjY)
+        && WriteLocation(a, m_locDraw) && a->WriteDword(m_dwDrawFlags) && a->WriteDword(m_dwFlashTimer)
+        && a->WriteLong(m_nFlashPeriod) && a->WriteLong(m_nRleBlitType) && a->WriteDword(m_dwRleSfxValue)
+        && a->WriteDword(m_dwRleInfo) && WriteRect(a, m_rcClip) && a->WriteDword(m_dwID)
+        && a->WriteDword(m_dwFlags) && a->WriteDword(m_dwElevatorBrand) && WriteName(a, names[0])
+        && WriteName(a, names[1]) && WriteName(a, names[2]);
+}
+
+int CDynamic::LoadRecord(CArchiver* a)
+{
+    LONG rleBlitType = 0, flashPeriod = 0;
+    CString names[3];
+    int ok = ReadLocation(a, m_locErase) && ReadName(a, m_sName) && a->ReadLong(&m_nMoveState)
+        && a->ReadDword(&m_dwHitType) && a->ReadDword(&m_dwHitTypeFlags) && a->ReadDword(&m_dwAttackTypeFlags)
+        && a->ReadDword(&m_dwBumpTypeFlags) && a->ReadLong(&m_nMoveResX) && a->ReadLong(&m_nMoveResY)
+        && SkipReserved(a, 1) && a->ReadLong(&m_nStartX) && a->ReadLong(&m_nStartY) && a->ReadLong(&m_nStartZ)
+        && SkipReserved(a, 1) && ReadWords(a, m_nValue, 8) && ReadRect(a, m_rcMove) && ReadRect(a, m_rcHit)
+        && ReadRect(a, m_rcAttack) && a->ReadLong(&m_nSpeedX) && a->ReadLong(&m_nSpeedY) && SkipReserved(a, 3)
+        && a->ReadLong(&m_nDeltaY) && SkipReserved(a, 2) && a->ReadLong(&m_nAdjX) && a->ReadLong(&m_nAdjY)
+        && ReadLocation(a, m_locDraw) && a->ReadDword(&m_dwDrawFlags) && a->ReadDword(&m_dwFlashTimer)
+        && a->ReadLong(&flashPeriod) && a->ReadLong(&rleBlitType) && a->ReadDword(&m_dwRleSfxValue)
+        && a->ReadDword(&m_dwRleInfo) && ReadRect(a, m_rcClip) && a->ReadDword(&m_dwID)
+        && a->ReadDword(&m_dwFlags) && a->ReadDword(&m_dwElevatorBrand) && ReadName(a, names[0])
+        && ReadName(a, names[1]) && ReadName(a, names[2]);
+    if (!ok)
+        return 0;
+    m_nFlashPeriod = flashPeriod;
+    m_nRleBlitType = rleBlitType;
+    int (CDynamic::*setters[3])(const char*)
+        = { &CDynamic::SetHitLogic, &CDynamic::SetAttackLogic, &CDynamic::SetBumpLogic };
+    for (int i = 0; i < 3; i++) {
+        if (!names[i].IsEmpty() && !(this->*setters[i])(names[i])) {
+            fprintf(stderr, "CDynamic::Archive: object %u names logic \"%s\", which is not registered\n",
+                (unsigned)m_dwID, (const char*)names[i]);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CDynamic::Archive(CArchiver* archiver, int phase, DWORD a, LONG b)
+{
+    if (!archiver)
+        return 0;
+    CDynamicMgr* objects = m_pKez ? m_pKez->GetDynamicMgr() : nullptr;
+    int ok = 1;
+    if (phase == 3) {
+        m_dwElevatorBrand = m_pElevator ? m_pElevator->GetBrand() : 0;
+        ok = CallLogicState(LOGICSTATE_PRESAVE);
+    } else if (phase == 4) {
+        ok = SaveRecord(archiver) && CallLogicState(LOGICSTATE_SAVE);
+    } else if (phase == 7) {
+        ok = LoadRecord(archiver) && CallLogicState(LOGICSTATE_LOAD);
+    } else if (phase == 8) {
+        m_pElevator
+            = m_dwElevatorBrand && objects ? objects->GetWorldDynamicFromBrand(m_dwElevatorBrand) : nullptr;
+        ok = CallLogicState(LOGICSTATE_POSTLOAD);
+    }
+    if (!ok)
+        return 0;
+    return m_pLogic ? m_pLogic->Archive(archiver, phase, a, b) : 0;
 }

@@ -9,6 +9,7 @@
 
 class CVirtPage;
 class CViewPage;
+class CArchiver;
 
 // Object flags of dynamic objects.
 enum {
@@ -131,11 +132,17 @@ public:
     CDynamic* GetAttackTarget() const { return m_pAttackTarget; }
     CDynamic* GetBumpTarget() const { return m_pBumpTarget; }
 
+    // The object's part of the engine state file by phase (3 before saving, 4 save, 7 load, 8 after
+    // loading), each followed by a call of its logic with state 80 to 83, then its logic record's part.
+    virtual int Archive(CArchiver* archiver, int phase, DWORD a, LONG b);
+
     void DoHit(CDynamic* other);
     int DoAttack(CDynamic* other);
     int DoBump(CDynamic* other);
 
 protected:
+    int SaveRecord(CArchiver* archiver);
+    int LoadRecord(CArchiver* archiver);
     int SetExtraLogic(CLogic*& extra, CLogic* logicTemplate);
     CLogic* FindLogic(const char* name) const;
 
@@ -169,6 +176,7 @@ protected:
     int m_nSpeedX;
     int m_nSpeedY;
     int m_nDeltaY;
+    DWORD m_dwElevatorBrand; // filled only while saving
     DWORD m_dwBrand;
 
     // The next brand; brands are never reused during a run.

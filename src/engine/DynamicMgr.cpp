@@ -2,7 +2,10 @@
 #include "engine/DynamicMgr.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "engine/Archiver.h"
+#include "engine/CustomSprite.h"
 #include "engine/Dot.h"
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
@@ -115,6 +118,22 @@ int CDynamicMgr::AddSprite(CSprite* sprite)
     if (!sprite)
         return 0;
     Insert(sprite, 1);
+    return 1;
+}
+
+int CDynamicMgr::AddCustomSprite(
+    CCustomSprite* sprite, int x, int y, int z, const char* logicName, DWORD flags)
+{
+    CLogicMgr* logics = m_pKez ? m_pKez->GetLogicMgr() : nullptr;
+    CLogic* logic = logics ? logics->GetLogic(logicName) : nullptr;
+    if (!sprite || !logic)
+        return 0;
+    sprite->SetFlags(flags);
+    if (!sprite->Init(x, y, z, logic))
+        return 0;
+    Insert(sprite, 1);
+    if (sprite->IsFlagSet(DYNFLAG_RUNATONCE))
+        sprite->UpdateLogic();
     return 1;
 }
 
@@ -463,6 +482,155 @@ int CDynamicMgr::ValidateDynamicZs() const
             fprintf(stderr, "CDynamicMgr::ValidateDynamicZs: Z %d (id %u) follows Z %d (id %u)\n",
                 object->GetZ(), object->GetID(), previous->GetZ(), previous->GetID());
         previous = object;
+    }
+    return 1;
+}
+
+// The engine state file
+
+// One object header: id, brand, type, custom class, user class, logic name, x, y, z.
+static const int kHeaderNameBytes = 128;
+
+std::vector<CDynamic*> CDynamicMgr::ObjectsToSave() const
+{
+    std::vector<CDynamic*> objects;
+    POSITION pos = m_mapWorld.GetStartPosition();
+    while (pos) {
+        void* key = nullptr;
+        void* value = nullptr;
+        m_mapWorld.GetNextAssoc(pos, key, value);
+        CDynamic* object = static_cast<CDynamic*>(value);
+        if (!object->IsFlagSet(DYNFLAG_NOTSAVED))
+            objects.push_back(object);
+    }
+    return objects;
+}
+
+int CDynamicMgr::GetNumDynamicsToSave() const
+{
+    return (int)ObjectsToSave().size();
+}
+
+int CDynamicMgr::WriteObjectHeaders(CArchiver* archiver)
+{
+    if (!archiver)
+        return 0;
+    CLogicMgr* logics = m_pKez ? m_pKez->GetLogicMgr() : nullptr;
+    for (CDynamic* object : ObjectsToSave()) {
+        CLogic* logic = object->GetLogic();
+        // A logic that never ran has not set its object up yet.
+        if (logic && logic->GetState() == LOGICSTATE_NEW)
+            object->UpdateLogic();
+        DWORD type = (DWORD)object->GetType();
+        DWORD classCode
+            = type == KEZTYPE_CUSTOMSPRITE ? static_cast<CCustomSprite*>(object)->GetClassCode() : 0;
+        DWORD userCode = logic && logic->GetUserClass() ? logic->GetUserClass()->GetClassCode() : 0;
+        char name[kHeaderNameBytes] = {};
+        if (logic && logics)
+            strncpy(name, logics->GetLogicName(logic), kHeaderNameBytes - 1);
+        if (!archiver->WriteDword(object->GetID()) || !archiver->WriteDword(object->GetBrand())
+            || !archiver->WriteDword(type) || !archiver->WriteDword(classCode)
+            || !archiver->WriteDword(userCode) || !archiver->Write(name, kHeaderNameBytes)
+            || !archiver->WriteLong(object->GetX()) || !archiver->WriteLong(object->GetY())
+            || !archiver->WriteLong(object->GetZ()))
+            return 0;
+    }
+    return 1;
+}
+
+int CDynamicMgr::BroadcastArchive(CArchiver* archiver, int phase, DWORD value)
+{
+    for (CDynamic* object : ObjectsToSave())
+        object->Archive(archiver, phase, value, 0);
+    return 1;
+}
+
+int CDynamicMgr::WriteObjects(CArchiver* archiver, DWORD value)
+{
+    if (!archiver)
+        return 0;
+    for (CDynamic* object : ObjectsToSave())
+        if (!archiver->WriteDword(object->GetBrand()) || !object->Archive(archiver, 4, value, 0))
+            return 0;
+    return 1;
+}
+
+CDynamic* CDynamicMgr::CreateFromHeader(
+    CArchiver* archiver, DWORD type, DWORD id, DWORD classCode, int x, int y, int z, const char* logicName)
+{
+    switch (type) {
+    case KEZTYPE_PROG:
+        return AddProg(id, z, logicName, 0);
+    case KEZTYPE_MULTISPRITE:
+        return AddMultiSprite(id, x, y, z, logicName, 0);
+    case KEZTYPE_SPRITE:
+        return AddSprite(id, x, y, z, logicName, 0);
+    case KEZTYPE_CUSTOMSPRITE: {
+        CCustomSprite* sprite = nullptr;
+        if (!m_pKez->CallAppArchive(archiver, 10, classCode, (LPARAM)&sprite) || !sprite)
+            return nullptr;
+        sprite->SetID(id);
+        if (!AddCustomSprite(sprite, x, y, z, logicName, 0)) {
+            delete sprite;
+            return nullptr;
+        }
+        return sprite;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+int CDynamicMgr::ReadObjectHeaders(CArchiver* archiver, int count)
+{
+    if (!archiver || !m_pKez)
+        return 0;
+    for (int i = 0; i < count; i++) {
+        DWORD id, brand, type, classCode, userCode;
+        LONG x, y, z;
+        char name[kHeaderNameBytes];
+        if (!archiver->ReadDword(&id) || !archiver->ReadDword(&brand) || !archiver->ReadDword(&type)
+            || !archiver->ReadDword(&classCode) || !archiver->ReadDword(&userCode)
+            || !archiver->Read(name, kHeaderNameBytes) || !archiver->ReadLong(&x) || !archiver->ReadLong(&y)
+            || !archiver->ReadLong(&z))
+            return 0;
+        name[kHeaderNameBytes - 1] = 0;
+        if (ExistDynamic(brand)) {
+            fprintf(stderr, "CDynamicMgr::ReadObjectHeaders: brand %u is already in use\n", (unsigned)brand);
+            return 0;
+        }
+        // The object built next takes the brand it had when it was saved.
+        DWORD saved = CDynamic::GetStaticBrand();
+        CDynamic::SetStaticBrand(brand);
+        CDynamic* object = CreateFromHeader(archiver, type, id, classCode, x, y, z, name);
+        CDynamic::SetStaticBrand(saved);
+        if (!object || !object->GetLogic()) {
+            fprintf(stderr,
+                "CDynamicMgr::ReadObjectHeaders: object %u of type %u with logic \"%s\" not made\n",
+                (unsigned)id, (unsigned)type, name);
+            return 0;
+        }
+        if (userCode) {
+            CUserBase* user = nullptr;
+            if (!m_pKez->CallAppArchive(archiver, 9, userCode, (LPARAM)&user) || !user)
+                return 0;
+            object->GetLogic()->SetUserClass(user);
+        }
+    }
+    return 1;
+}
+
+int CDynamicMgr::ReadObjects(CArchiver* archiver, int count, DWORD value)
+{
+    if (!archiver)
+        return 0;
+    for (int i = 0; i < count; i++) {
+        DWORD brand = 0;
+        if (!archiver->ReadDword(&brand) || brand == 0)
+            return 0;
+        CDynamic* object = GetWorldDynamicFromBrand(brand);
+        if (!object || !object->GetLogic() || !object->Archive(archiver, 7, value, 0))
+            return 0;
     }
     return 1;
 }

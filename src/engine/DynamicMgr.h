@@ -14,6 +14,8 @@ class CSprite;
 class CMultiSprite;
 class CProg;
 class CDot;
+class CCustomSprite;
+class CArchiver;
 
 class CDynamicMgr : public CKezObj {
 public:
@@ -40,6 +42,8 @@ public:
     CSprite* AddSprite(DWORD id, int x, int y, int z, const char* logicName, DWORD flags);
     // Inserts a sprite the caller built and initialised; its logic is neither checked nor called.
     int AddSprite(CSprite* sprite);
+    // Initialises and inserts an application-built sprite with the named logic and these flags.
+    int AddCustomSprite(CCustomSprite* sprite, int x, int y, int z, const char* logicName, DWORD flags);
     CMultiSprite* AddMultiSprite(DWORD id, int x, int y, int z, CLogic* logicTemplate, DWORD flags);
     CMultiSprite* AddMultiSprite(DWORD id, int x, int y, int z, const char* logicName, DWORD flags);
     CProg* AddProg(DWORD id, int z, CLogic* logicTemplate, DWORD flags);
@@ -84,6 +88,16 @@ public:
     // Looks for a Z that falls along the list (objects pending a re-sort aside); always 1.
     int ValidateDynamicZs() const;
 
+    // The objects' part of the engine state file: every object the manager knows (parked ones too)
+    // except those flagged 0x4000000, in the world map's order.
+    int GetNumDynamicsToSave() const;
+    int WriteObjectHeaders(CArchiver* archiver);
+    int BroadcastArchive(CArchiver* archiver, int phase, DWORD value);
+    int WriteObjects(CArchiver* archiver, DWORD value);
+    // Builds the objects the headers describe, each with the brand it had.
+    int ReadObjectHeaders(CArchiver* archiver, int count);
+    int ReadObjects(CArchiver* archiver, int count, DWORD value);
+
     // The world's object grids take objects over and give them back.
     void RemoveObjectFromObjMgr(POSITION pos, CDynamic* object);
     void GiveObjectToObjMgr(POSITION pos, CDynamic* object);
@@ -98,6 +112,9 @@ private:
     void ForgetBrand(CDynamic* object);
     void CallRemovingLogic(CDynamic* object);
     void DetectHit(CDynamic* a, CDynamic* b);
+    std::vector<CDynamic*> ObjectsToSave() const;
+    CDynamic* CreateFromHeader(CArchiver* archiver, DWORD type, DWORD id, DWORD classCode, int x, int y,
+        int z, const char* logicName);
     static bool IsHit(CDynamic* a, CDynamic* b);
 
     CObList m_list;

@@ -10,6 +10,7 @@ namespace host {
 class CHostWindow;
 }
 class CDirectDrawMgr;
+class CArchiver;
 class CDirectSoundMgrStreamRez;
 
 class CPageMgr;
@@ -51,6 +52,22 @@ enum {
     KEZERR_SOUNDLAYER = 1009,
     KEZERR_SOUNDMGR = 1010,
 };
+
+// The application's part of the engine state file, by phase; b may carry an address.
+typedef int (*KEZAPPARCHIVEFUNC)(CKez* kez, CArchiver* archiver, int phase, DWORD a, LPARAM b);
+
+// The head of the engine state file (little-endian, 288 bytes).
+struct KezArchiveHdr_struct {
+    DWORD dwVersion; // always 1
+    LONG nMonth; // the save date
+    LONG nDay;
+    LONG nYear;
+    char szTitle[256];
+    DWORD dwCount; // object headers and object records that follow
+    DWORD dwBrand; // the brand counter at save time
+    BYTE reserved[8];
+};
+static_assert(sizeof(KezArchiveHdr_struct) == 288, "the state file's header");
 
 class CKez : public CObject {
 public:
@@ -103,6 +120,15 @@ public:
     int SetFullScreen();
     int ToggleScreen() { return IsWindowed() ? SetFullScreen() : SetWindowed(); }
 
+    // The engine state file: every object the dynamic-object manager knows, the world and the
+    // application's own part. The game never saves one. value goes to every object's Archive.
+    int Save(KEZAPPARCHIVEFUNC callback, const char* path, const char* title, DWORD value);
+    int Load(KEZAPPARCHIVEFUNC callback, const char* path, DWORD value);
+    // The header, and the first length bytes of the application's part when buffer and length are set.
+    int LoadHeader(const char* path, KezArchiveHdr_struct* header, BYTE* buffer, DWORD length);
+    // 0 without an archiver or a callback; else whether the callback said yes.
+    int CallAppArchive(CArchiver* archiver, int phase, DWORD a, LPARAM b);
+
     // Stops and drops every sound, then stops the sound layer; RestartDirectSound starts it again.
     void ShutdownDirectSound();
     int RestartDirectSound();
@@ -135,6 +161,8 @@ protected:
     // Called by Init once every manager and layer exists and before any is started.
     virtual void OnManagersCreated() { }
     int FailInit(DWORD code, const char* step);
+    static int WriteHeader(CArchiver* archiver, const KezArchiveHdr_struct& header);
+    static int ReadHeader(CArchiver* archiver, KezArchiveHdr_struct* header);
 
     CPageMgr* m_pPageMgr;
     CDynamicMgr* m_pDynamicMgr;
@@ -154,5 +182,6 @@ protected:
     int m_nFullScreenDepth;
     int m_nNoDraw;
     int m_nFastValid;
+    KEZAPPARCHIVEFUNC m_pAppArchiveFunc;
     void (*m_pLoadProgressFunc)(CKez*);
 };

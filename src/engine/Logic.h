@@ -63,6 +63,16 @@ public:
     // The record owns the object from here on and deletes any earlier one.
     void SetUserClass(CUserBase* user);
 
+    // The object this record is linked to; the engine only saves and restores the link.
+    CDynamic* GetLinked() const { return m_pLinked; }
+    void SetLinked(CDynamic* linked) { m_pLinked = linked; }
+    const BYTE* GetUserData() const { return m_pUserData; }
+    DWORD GetUserDataLength() const { return m_dwUserDataLength; }
+
+    // The record's part of the engine state file, by phase (3 before saving, 4 save, 7 load, 8 after
+    // loading), then the user object's part; 1, or 0 on any failure.
+    int Archive(CArchiver* archiver, int phase, DWORD a, LONG b);
+
     // True while the time delay holds the call back: the frame time (at most 100 ms per frame with
     // engine flag 0x1000) comes off the delay, and the frame in which it runs out calls the function.
     bool DecTimeDelay(DWORD frameTime);
@@ -80,9 +90,17 @@ public:
     void* m_pUser[2];
 
 private:
+    int Save(CArchiver* archiver);
+    int Load(CArchiver* archiver);
+    void FreeUserData();
+
     KEZLOGICFUNC m_pFunc;
+    BYTE* m_pUserData; // filled only by a load
     CUserBase* m_pUserClass;
     DWORD m_dwState;
     DWORD m_dwTimeDelay;
     DWORD m_dwFrameDelay;
+    CDynamic* m_pLinked;
+    DWORD m_dwLinkedBrand; // the linked object's brand, taken just before saving
+    DWORD m_dwUserDataLength;
 };

@@ -1,11 +1,12 @@
-// An engine with only its logic and object managers, for the tests of logics and dynamic objects
-// that need no display.
+// An engine with only its logic, object and (empty) world managers, for the tests of logics and dynamic
+// objects that need no display.
 #pragma once
 #include <vector>
 
 #include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
+#include "engine/world/WorldMgr.h"
 
 class CObjectsOnlyKez : public CKez {
 public:
@@ -14,6 +15,7 @@ public:
         m_dwFlags = flags;
         m_pLogicMgr = new CLogicMgr(this, 0, 0);
         m_pDynamicMgr = new CDynamicMgr(this, 0, 0);
+        m_pWorldMgr = new CWorldMgr(this, 0, 0);
         m_nFastValid = 1;
     }
     void SetFastValid(int on) { m_nFastValid = on; }
