@@ -9,6 +9,7 @@
 #include "engine/Archiver.h"
 #include "engine/Prog.h"
 #include "engine/Sprite.h"
+#include "engine/world/WorldMgr.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -36,13 +37,19 @@ int SayYes(CKez*, CArchiver*, int, DWORD, LPARAM)
     return 1;
 }
 
+// With an empty world, which cannot take part in a save.
+class CStateKez : public CObjectsOnlyKez {
+public:
+    CStateKez() { m_pWorldMgr = new CWorldMgr(this, 0, 0); }
+};
+
 class EngineStateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_sDir = lextest::MakeTempDir("lexstate");
         g_states.clear();
-        for (CObjectsOnlyKez* kez : { &m_from, &m_to }) {
+        for (CStateKez* kez : { &m_from, &m_to }) {
             kez->GetLogicMgr()->AddLogic(Keep, "Keep", 0);
             kez->GetLogicMgr()->AddLogic(Hit, "Hit", 0);
         }
@@ -50,8 +57,8 @@ protected:
     void TearDown() override { lextest::RemoveTree(m_sDir); }
 
     std::string m_sDir;
-    CObjectsOnlyKez m_from;
-    CObjectsOnlyKez m_to;
+    CStateKez m_from;
+    CStateKez m_to;
 };
 
 TEST_F(EngineStateTest, ObjectsComeBackWithTheirBrandsRecordsAndLinks)

@@ -1,4 +1,4 @@
-// An engine with only its logic, object and (empty) world managers, for the tests of logics and dynamic
+// An engine with only its logic and object managers, for the tests of logics and dynamic
 // objects that need no display.
 #pragma once
 #include <vector>
@@ -6,7 +6,6 @@
 #include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
-#include "engine/world/WorldMgr.h"
 
 class CObjectsOnlyKez : public CKez {
 public:
@@ -15,7 +14,6 @@ public:
         m_dwFlags = flags;
         m_pLogicMgr = new CLogicMgr(this, 0, 0);
         m_pDynamicMgr = new CDynamicMgr(this, 0, 0);
-        m_pWorldMgr = new CWorldMgr(this, 0, 0);
         m_nFastValid = 1;
     }
     void SetFastValid(int on) { m_nFastValid = on; }
