@@ -18,6 +18,37 @@ enum {
     CXIMAGE_FORMAT_JP2 = 10,
 };
 
+// How Rotate2 and Resample2 compute a pixel from the source pixels around its position.
+enum InterpolationMethod {
+    IM_NEAREST_NEIGHBOUR = 1,
+    IM_BILINEAR = 2,
+    IM_BSPLINE = 3,
+    IM_BICUBIC = 4,
+    IM_BICUBIC2 = 5,
+    IM_LANCZOS = 6,
+    IM_BOX = 7,
+    IM_HERMITE = 8,
+    IM_HAMMING = 9,
+    IM_SINC = 10,
+    IM_BLACKMAN = 11,
+    IM_BESSEL = 12,
+    IM_GAUSSIAN = 13,
+    IM_QUADRATIC = 14,
+    IM_MITCHELL = 15,
+    IM_CATROM = 16,
+};
+
+// What a source pixel outside the picture counts as, when a filter reaches past the edge or a
+// rotated picture leaves corners uncovered.
+enum OverflowMethod {
+    OM_COLOR = 1, // the given colour, opaque
+    OM_BACKGROUND = 2, // the given colour too: the kit keeps no background colour of its own
+    OM_TRANSPARENT = 3, // fully transparent (the result gets an alpha channel)
+    OM_WRAP = 4, // the picture tiled
+    OM_REPEAT = 5, // the nearest edge pixel
+    OM_MIRROR = 6, // the picture reflected at its edges
+};
+
 class CxImage {
 public:
     // Pictures larger than this on a side, or in all, are refused before anything is allocated for
@@ -88,6 +119,32 @@ public:
     // The alpha byte of (x, y), null outside the image or without an alpha channel.
     unsigned char* AlphaGetPointer(long x = 0, long y = 0);
 
+    // Editing (ImageKitOps.cpp). Each works in place on colours and alpha alike and returns false,
+    // leaving the image as it was, when the image is not valid or the memory cannot be had.
+    // Upside down / left to right.
+    bool Flip();
+    bool Mirror();
+    // 90 degrees anticlockwise / clockwise, and a half turn; width and height swap for the first two.
+    bool RotateLeft();
+    bool RotateRight();
+    bool Rotate180();
+    // Turns the picture anticlockwise by angle degrees about its centre. dst must be null (the
+    // result replaces this image). Uncovered corners take the overflow's colour (replColour, black
+    // when null). With optimizeRightAngles a multiple of 90 degrees is turned exactly; with keepSize
+    // the image keeps its size (corners of the turned picture are cut off), else it grows to hold it.
+    bool Rotate2(float angle, CxImage* dst = nullptr, InterpolationMethod method = IM_BILINEAR,
+        OverflowMethod overflow = OM_BACKGROUND, RGBQUAD* replColour = nullptr,
+        bool optimizeRightAngles = true, bool keepSize = false);
+    // Scales to width x height. dst must be null. When shrinking, each new pixel is the average of
+    // the source pixels it covers unless disableAveraging, which samples with the method instead.
+    bool Resample2(long width, long height, InterpolationMethod method = IM_BICUBIC2,
+        OverflowMethod overflow = OM_REPEAT, CxImage* dst = nullptr, bool disableAveraging = false);
+    // Brightness -255..255 is added to every channel; contrast -100..100 stretches (or flattens)
+    // the channels about mid-grey by (100 + contrast) %. False for values outside those ranges.
+    bool Light(long brightness, long contrast = 0);
+    // Each channel c becomes 255 x (c / 255) ^ (1 / gamma); false for a gamma outside 0.1..5.0.
+    bool Gamma(float gamma);
+
     // For the decoders: records why a decode failed (printf-style) and returns false.
     bool Fail(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
@@ -97,6 +154,13 @@ private:
         return m_pBits && x >= 0 && y >= 0 && (unsigned long)x < m_dwWidth && (unsigned long)y < m_dwHeight;
     }
     unsigned char NearestIndex(RGBQUAD colour) const;
+    // Takes other's picture over whole (other is left empty); the type stays this image's.
+    void TakeOver(CxImage& other);
+    // Applies a 256-entry table to every colour channel (the palette of an 8-bit image).
+    void ApplyTable(const unsigned char table[256]);
+    // Rotate2 and Resample2 work on 24- and 32-bit pixels; an 8-bit image is raised first.
+    bool MakeFilterable();
+    bool QuarterTurn(bool anticlockwise);
 
     unsigned long m_dwWidth;
     unsigned long m_dwHeight;
