@@ -15,9 +15,9 @@ bool IsGround(int attribute)
     return attribute == TROP_SOLID || attribute == TROP_PLATFORM;
 }
 
-int Clamp(int v, int lo, int hi)
+int Clamp(long long v, int lo, int hi)
 {
-    return v < lo ? lo : (v > hi ? hi : v);
+    return v < lo ? lo : (v > hi ? hi : (int)v);
 }
 
 bool HasBox(const tagRECT& rc)
@@ -36,20 +36,25 @@ DWORD CWorldMgr::MoveObject(CDynamic* object, int x, int y, unsigned long flags)
 {
     if (!object)
         return 0;
-    int dx = x - object->GetX(), dy = y - object->GetY();
-    if ((abs(dx) <= m_nMaxStepX && abs(dy) <= m_nMaxStepY) || object->IsFlagSet(DYNFLAG_ONELEVATOR)
+    long long dx = (long long)x - object->GetX(), dy = (long long)y - object->GetY();
+    if ((llabs(dx) <= m_nMaxStepX && llabs(dy) <= m_nMaxStepY) || object->IsFlagSet(DYNFLAG_ONELEVATOR)
         || object->GetMoveState() == MOVESTATE_FREE)
         return MoveObjectEx(object, x, y, flags);
+    // As many steps as the distance needs; a step that the maps push elsewhere cannot make the walk
+    // run on for ever.
+    long long steps
+        = (llabs(dx) + m_nMaxStepX - 1) / m_nMaxStepX + (llabs(dy) + m_nMaxStepY - 1) / m_nMaxStepY + 1;
     DWORD result = 0;
-    for (;;) {
+    for (; steps > 0; --steps) {
         int state = object->GetMoveState();
-        int sx = object->GetX() + Clamp(x - object->GetX(), -m_nMaxStepX, m_nMaxStepX);
-        int sy = object->GetY() + Clamp(y - object->GetY(), -m_nMaxStepY, m_nMaxStepY);
+        int sx = object->GetX() + Clamp((long long)x - object->GetX(), -m_nMaxStepX, m_nMaxStepX);
+        int sy = object->GetY() + Clamp((long long)y - object->GetY(), -m_nMaxStepY, m_nMaxStepY);
         result = MoveObjectEx(object, sx, sy, flags);
         if (object->GetMoveState() != state || (result & (MOVE_STOPPED | MOVE_UNMOVED))
             || (object->GetX() == x && object->GetY() == y))
-            return result;
+            break;
     }
+    return result;
 }
 
 DWORD CWorldMgr::MoveObjectEx(CDynamic* object, int x, int y, unsigned long flags)
