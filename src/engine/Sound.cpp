@@ -7,6 +7,8 @@
 #include "engine/Kez.h"
 #include "engine/PageMgr.h"
 #include "engine/ViewPage.h"
+#include "engine/world/Plane.h"
+#include "engine/world/WorldMgr.h"
 #include "engine/SoundDecoderBase.h"
 #include "engine/rez/RezItm.h"
 #include "platform/dsound/DirectSoundStream.h"
@@ -186,9 +188,14 @@ int CSound::PlayDirectional(int x, int centreX, int maxDistance, int panRange)
     if (!s_bSoundOn || !m_pBuffer)
         return 0;
     // The position of the world's main plane stands in for a missing centre. This game leaves the
-    // world empty, so there is no main plane and such a play is not heard.
-    if (centreX <= 0)
-        return 0;
+    // world empty, and such a play is not heard.
+    if (centreX <= 0) {
+        CWorldMgr* world = m_pKez ? m_pKez->GetWorldMgr() : nullptr;
+        CPlane* plane = world ? world->GetMainPlane() : nullptr;
+        if (!plane)
+            return 0;
+        centreX = plane->GetPositionX();
+    }
     if (maxDistance <= 0 || panRange <= 0) {
         int width = ViewPageWidth(m_pKez);
         if (width <= 0)

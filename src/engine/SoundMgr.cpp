@@ -10,6 +10,7 @@
 #include "engine/SoundDecoderBase.h"
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezItm.h"
+#include "engine/world/WorldMgr.h"
 #include "platform/dsound/DirectSoundStream.h"
 
 // Archive type code of WAV items.
@@ -249,10 +250,12 @@ int CSoundMgr::PlayDirectionalSound(const char* name, int x, int centreX, int ma
     return sound ? sound->PlayDirectional(x, centreX, maxDistance, panRange) : 0;
 }
 
-int CSoundMgr::PlayDirectionalSound(const char*, int, int, int)
+int CSoundMgr::PlayDirectionalSound(const char* name, int x, int maxDistance, int panRange)
 {
-    // Centring on the main plane needs a world with planes; this game leaves the world empty.
-    return 0;
+    CWorldMgr* world = m_pKez ? m_pKez->GetWorldMgr() : nullptr;
+    if (!world || !world->GetMainPlane() || !m_pDirectSoundMgr)
+        return 0;
+    return PlayDirectionalSound(name, x, -1, maxDistance, panRange);
 }
 
 int CSoundMgr::RemoveSound(const char* name)

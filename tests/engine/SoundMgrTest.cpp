@@ -11,6 +11,8 @@
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezMgr.h"
 #include "lib/std/HostClock.h"
+#include "engine/world/Plane.h"
+#include "engine/world/WorldMgr.h"
 
 using soundtest::PlayingInstances;
 using soundtest::Put;
@@ -284,6 +286,44 @@ TEST(SoundMgr, DirectionalPanAndVolume)
     ref.GetBuffer()->SetPan(25);
     EXPECT_NE(inst->GetPanDB(), ref.GetBuffer()->GetPanDB());
     kez.GetSoundMgr()->SetMasterVolume(100);
+}
+
+namespace {
+
+// A sound engine with a world whose main plane can be placed.
+class CWorldSoundKez : public CSoundTestKez {
+public:
+    CWorldSoundKez()
+    {
+        m_pWorldMgr = new CWorldMgr(this, 0, 0);
+        tagRECT view = { 0, 0, 1023, 767 };
+        m_pWorldMgr->Init(&view);
+    }
+};
+
+} // namespace
+
+TEST(SoundMgr, WithoutACentreTheMainPlaneIsTheListener)
+{
+    dstest::ScopedMixer mixer;
+    CWorldSoundKez kez;
+    std::vector<uint8_t> wav = Wav(200, 20000);
+    CSound* s = new CSound(&kez, 0, 0);
+    ASSERT_EQ(s->Init(wav.data(), (DWORD)wav.size()), 1);
+    kez.GetSoundMgr()->AddSound(s, "S");
+    EXPECT_EQ(kez.GetSoundMgr()->PlayDirectionalSound("S", 600, 4096, 341), 0);
+    EXPECT_EQ(PlayingInstances(s), 0) << "no main plane: not heard";
+
+    ASSERT_NE(kez.GetWorldMgr()->AddPlane(100, 10, 32, 32, 100, 100, "MAIN"), nullptr);
+    kez.GetWorldMgr()->SetMainPlane(0);
+    kez.GetWorldMgr()->SetPosition(500, 0);
+    ASSERT_EQ(kez.GetWorldMgr()->GetMainPlane()->GetPositionX(), 500);
+    kez.GetSoundMgr()->PlayDirectionalSound("S", 600, 4096, 341);
+    ASSERT_EQ(PlayingInstances(s), 1);
+    CSound ref(&kez, 1, 0);
+    ASSERT_EQ(ref.Init(wav.data(), (DWORD)wav.size()), 1);
+    ref.GetBuffer()->SetPan(29);
+    EXPECT_EQ(s->GetBuffer()->GetInstList()->GetFirst()->GetInst()->GetPanDB(), ref.GetBuffer()->GetPanDB());
 }
 
 TEST(SoundMgr, AnEleventhDecoderIsRefused)
