@@ -6,6 +6,8 @@
 #include "WorldTestSupport.h"
 #include "engine/DynamicMgr.h"
 #include "engine/world/SuperObjMgr.h"
+#include "engine/rez/RezItm.h"
+#include "engine/rez/RezMgr.h"
 #include "support/TestEnv.h"
 
 using worldtest::Bytes;
@@ -230,6 +232,17 @@ TEST(WorldMgrTest, FromAFileAndItsHeader)
     EXPECT_EQ(0, kez.World()->Init(missing.c_str(), &view));
     EXPECT_FALSE(kez.World()->IsValid()); // a failed file Init terminates
     EXPECT_EQ(0, CWorldMgr::GetWorldHeader(missing.c_str(), &h));
+
+    // The same file as an item of a folder read as an archive.
+    CRezMgr rez;
+    ASSERT_EQ(1, rez.Open(dir.c_str(), 1, 0));
+    CRezItm* item = rez.GetRezFromDosPath("forest.kzw");
+    ASSERT_NE(nullptr, item);
+    EXPECT_EQ(1, kez.World()->Init(item, &view));
+    EXPECT_EQ(3, kez.World()->GetNumPlanes());
+    EXPECT_EQ(639, kez.World()->GetViewRect().right);
+    EXPECT_FALSE(item->IsLoaded());
+    rez.Close();
     lextest::RemoveTree(dir);
 }
 
