@@ -1,14 +1,74 @@
-// The owner of the pictures and numbered image sets, looked up by name. This is its least form,
-// enough for the engine to start and stop; the image sets complete it.
+// The owner of the engine's pictures: numbered image sets registered by name, made by walking
+// archive folders (a folder GAME\IMAGES\BUTTONS with prefix "GAME" becomes the set GAME_BUTTONS),
+// removed by prefix when a screen ends and rebuilt after a display switch. It also holds the
+// source colour key that keyed pictures get, and registers the one custom picture decoder.
 #pragma once
 #include "engine/KezObj.h"
+#include "platform/ddraw/DDrawTypes.h"
+#include "platform/win/Map.h"
+
+class CDirectSurfCustomImageDecoderBase;
+class CImage;
+class CImageSet;
+class CRezDir;
+class CRezItm;
+class CRezMgr;
 
 class CImageMgr : public CKezObj {
 public:
-    CImageMgr(CKez* kez, DWORD id, DWORD flags)
-        : CKezObj(kez, id, flags)
-    {
-    }
+    CImageMgr(CKez* kez, DWORD id, DWORD flags);
+    ~CImageMgr() override;
 
+    int Init() override;
+    void Term() override;
     int GetType() override { return KEZTYPE_IMAGEMGR; }
+
+    virtual CImage* AddImage(const char* path, const char* setName, int frame, int colourKey);
+    virtual CImage* AddImage(const char* path, CImageSet* set, int frame, int colourKey);
+    virtual CImage* AddImage(CRezItm* item, const char* setName, int frame, int colourKey);
+    virtual CImage* AddImage(CRezItm* item, CImageSet* set, int frame, int colourKey);
+    virtual CImage* AddImage(const BYTE* data, int type, const char* setName, int frame, int size);
+    virtual CImage* AddImage(const BYTE* data, int type, CImageSet* set, int frame, int size);
+    virtual CImage* AddImage(int width, int height, CImageSet* set, int frame, int colourKey);
+    virtual CImage* AddImage(int width, int height, const char* setName, int frame, int colourKey);
+    // One set per folder that holds pictures, named prefix + separator + the folder path below;
+    // returns how many sets hold frames.
+    virtual int AddImageSets(CRezDir* folder, const char* prefix, const char* separator);
+    virtual int AddImageSets(CRezMgr* archive, const char* path);
+    virtual CImage* LoadImage(const char* setName, int frame, CRezMgr* archive, const char* path);
+    // Count of sets, or -1 at the first frame that cannot be rebuilt.
+    virtual int RestoreImageSets(CRezDir* folder, const char* prefix, const char* separator);
+    virtual int ReCreateImageSets(CRezDir* folder, const char* prefix, const char* separator);
+    virtual void Remove(CImageSet* set);
+    virtual void RemoveImageSet(const char* name);
+    virtual void RemoveImageSets();
+    // Removes the sets whose names begin with prefix + separator; returns how many.
+    int RemoveImageSets(const char* prefix, const char* separator);
+
+    CImageSet* GetImageSet(const char* name) const;
+    CImage* GetImage(const char* setName, int frame) const;
+    int GetNumImageSets() const { return m_ImageSets.GetCount(); }
+    int ExistPrefix(const char* prefix) const;
+    int GetImageInfo(CImage* image, char* nameOut, int* frameOut) const;
+    DWORD GetImageMemory(const char* prefix, int withoutObject) const;
+
+    static DWORD GetSourceColorKey() { return s_dwSrcColorKey; }
+    static void SetSourceColorKey(DWORD key);
+    static int IsSysMemWanted() { return s_bSysMemWanted; }
+    // The key of (r, g, b) at the view page's depth.
+    void SetSourceColorKeyForBitDepth(BYTE r, BYTE g, BYTE b);
+    int AddCustomImageFormat(CDirectSurfCustomImageDecoderBase* decoder);
+
+    // The effect record the mirrored draws share.
+    static DDBLTFX s_ddBltFx;
+
+private:
+    // The set of that name, made and registered when missing; null when the name is refused.
+    CImageSet* FindOrMakeSet(const char* name);
+    int RebuildImageSets(CRezDir* folder, const char* prefix, const char* separator, bool recreate);
+
+    CMapStringToOb m_ImageSets; // name -> owned CImageSet*
+
+    static DWORD s_dwSrcColorKey;
+    static int s_bSysMemWanted;
 };

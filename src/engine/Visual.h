@@ -70,6 +70,10 @@ public:
         m_nFlashPeriod = ms;
         m_dwFlashTimer = 0;
     }
+    // The flash phase the picture code advances each draw.
+    DWORD GetFlashTimer() const { return m_dwFlashTimer; }
+    void SetFlashTimer(DWORD ms) { m_dwFlashTimer = ms; }
+    int GetFlashPeriod() const { return m_nFlashPeriod; }
     // 0 is opaque and 255 invisible; used with draw flag 16.
     void SetAlphaValue(BYTE alpha) { m_byAlpha = alpha; }
     BYTE GetAlphaValue() const { return m_byAlpha; }

@@ -1,0 +1,130 @@
+// One picture of the engine: a display surface, or an RLE sprite for PID pictures whose body is
+// run-length coded. It is loaded from an archive item, a file, bytes of a known type, or made blank,
+// and draws itself for a visual object onto a page: centred on the object's position and shifted
+// by its hotspot, clipped, mirrored, inverted, flashing, alpha-blended or through a custom blit.
+#pragma once
+#include "engine/KezObj.h"
+#include "platform/win/Rect.h"
+
+class CColorLookup;
+class CDirectSurf;
+class CRezItm;
+class CRLESprite;
+class CVirtPage;
+class CVisual;
+
+// Loader type codes, shared with the surfaces' readers.
+enum {
+    IMAGETYPE_BMP = 1,
+    IMAGETYPE_PCX = 2,
+    IMAGETYPE_RID = 3,
+    IMAGETYPE_PID = 4,
+    IMAGETYPE_JPG = 5,
+    IMAGETYPE_PNG = 6,
+    IMAGETYPE_JP2 = 7,
+    IMAGETYPE_TGA = 8,
+    IMAGETYPE_CUSTOM = 9,
+};
+
+class CImage : public CKezObj {
+public:
+    CImage(CKez* kez, DWORD id, DWORD flags);
+    ~CImage() override;
+
+    bool IsValid() override { return m_nWidth > 0; }
+    using CKezObj::Init;
+    void Term() override;
+    int GetType() override { return KEZTYPE_IMAGE; }
+    // colourKey non-zero asks for the image manager's source colour key.
+    virtual int Init(const char* path, int colourKey);
+    virtual int Init(CRezItm* item, int colourKey);
+    virtual int Init(const BYTE* data, int type, int size, int colourKey, int systemMemory);
+    virtual int Init(int width, int height, int colourKey, int systemMemory);
+    // Forgets everything without releasing it.
+    virtual void Clear();
+    virtual int Restore(CRezItm* item, int colourKey);
+    virtual int ReCreate(CRezItm* item, int colourKey);
+    virtual void Draw(CVisual* visual, CVirtPage* page);
+    virtual int Invert(int);
+    virtual int Mirror(int) { return 0; }
+    virtual int Mirvert(int);
+
+    // Forgets a surface the display manager has already deleted (after a display switch).
+    void SpecialClearSurface() { m_pSurface = nullptr; }
+    int InitRle(const BYTE* data, int size);
+    // The hotspot from words 4 and 5 of a PID or RID header, else 0, 0.
+    int SetAdjustments(const BYTE* data, int type, int size);
+
+    void DrawMirrored(CVisual* v, CVirtPage* page);
+    void DrawInverted(CVisual* v, CVirtPage* page);
+    void DrawMirverted(CVisual* v, CVirtPage* page);
+    void DrawCustom(CVisual* v, CVirtPage* page);
+    void DrawRle(CVisual* v, CVirtPage* page);
+    void DrawMirroredRle(CVisual* v, CVirtPage* page);
+    void DrawInvertedRle(CVisual* v, CVirtPage* page);
+    void DrawMirvertedRle(CVisual* v, CVirtPage* page);
+    // Draws through one temporary visual of the caller's draw flags.
+    void Draw(CVirtPage* page, int x, int y, DWORD drawFlags);
+    void Draw(CVirtPage* page, int x, int y, tagRECT* clip, DWORD drawFlags);
+
+    // Copies a surface picture of the same size into this one.
+    int Copy(CImage* source);
+
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
+    int GetHalfWidth() const { return m_nHalfWidth; }
+    int GetHalfHeight() const { return m_nHalfHeight; }
+    int GetAdjX() const { return m_nAdjX; }
+    int GetAdjY() const { return m_nAdjY; }
+    void SetAdjX(int x) { m_nAdjX = x; }
+    void SetAdjY(int y) { m_nAdjY = y; }
+    CDirectSurf* GetSurface() const { return m_pSurface; }
+    CRLESprite* GetRle() const { return m_pRle; }
+    DWORD GetBltFastTrans() const { return m_dwBltFastTrans; }
+    bool IsRle() const { return m_pRle != nullptr; }
+    // (0, 0, width - 1, height - 1), inclusive.
+    void GetRect(tagRECT* rect) const;
+
+    int SetRleBlitType(DWORD type);
+    DWORD GetRleBlitType() const;
+    int SetRleSfxValue(int value);
+    int GetRleSfxValue() const;
+    int SetRleClut(CColorLookup* lookup);
+
+    // A memory estimate; the object itself counts 52 bytes unless withoutObject.
+    DWORD GetImageMemory(int withoutObject) const;
+
+    // The loader code of an archive item type; 0 when it is no picture (or the custom type
+    // while no decoder is registered).
+    static int TypeCodeOf(DWORD rezType);
+    // Whether an item name holds a marker such as "-sm": '-' or '_', then the two letters all in
+    // lower or all in upper case.
+    static bool HasMarker(const char* name, const char* lower);
+
+private:
+    // Where the picture lands on the page for the variant's mirror signs, clipped; false when
+    // nothing is visible (the draw location is then invalidated).
+    struct Placement {
+        int left, top, right, bottom; // unclipped, inclusive
+        int cl, ct, cr, cb; // clipped, inclusive
+        int vw, vh;
+    };
+    bool Place(CVisual* v, CVirtPage* page, int sx, int sy, Placement* p);
+    void Drawn(CVisual* v, const Placement& p);
+    void BltMirror(CVisual* v, CVirtPage* page, const Placement& p, const tagRECT& src, DWORD fx);
+    void BltRle(CVisual* v, CVirtPage* page, const Placement& p, const tagRECT& src, int mirror, int invert,
+        bool withValue);
+    void SetSize(int width, int height);
+    int CreateSurface(
+        const BYTE* data, int type, int size, const char* path, int width, int height, DWORD caps, DWORD key);
+
+    int m_nWidth;
+    int m_nHeight;
+    int m_nHalfWidth;
+    int m_nHalfHeight;
+    int m_nAdjX; // the hotspot
+    int m_nAdjY;
+    DWORD m_dwBltFastTrans; // the fast-blit flags of a plain draw
+    CDirectSurf* m_pSurface; // made by and registered with the display manager
+    CRLESprite* m_pRle; // owned
+};
