@@ -1,20 +1,56 @@
-// The dynamic object with a picture: it shows one frame of an image set at its position. This is
-// its least form, enough for the object manager to create, find and run sprites; the picture,
-// animation and sound parts complete it.
+// The dynamic object with a picture: it shows one frame of an image set at its position and steps
+// through the set's frames. Nearly every moving thing in the game (letters, buttons, signs, score
+// digits, fireworks) is a sprite.
 #pragma once
 #include "engine/Dynamic.h"
 
+class CImage;
+class CImageSet;
+class CSound;
+
 class CSprite : public CDynamic {
 public:
-    CSprite(CKez* kez, DWORD id, DWORD flags)
-        : CDynamic(kez, id, flags)
-    {
-    }
+    CSprite(CKez* kez, DWORD id, DWORD flags);
+    ~CSprite() override;
 
+    void Term() override;
     int GetType() override { return KEZTYPE_SPRITE; }
     using CDynamic::Init;
-    void Draw(CVirtPage*) override { }
-    void Erase(CVirtPage*, CVirtPage*) override { }
-    void Swap(CViewPage*, CVirtPage*, CVirtPage*) override { }
-    void SwapSafe(CViewPage*, CVirtPage*, CVirtPage*) override { }
+    int Init(int x, int y, int z, CLogic* logicTemplate) override;
+    void Draw(CVirtPage* page) override;
+    void Erase(CVirtPage* work, CVirtPage* back) override;
+    void Swap(CViewPage* view, CVirtPage* work, CVirtPage* back) override;
+    void SwapSafe(CViewPage* view, CVirtPage* work, CVirtPage* back) override;
+
+    // Frames. Every operation but the set-taking SetImage forms does nothing without a set.
+    void SetImage(int frame);
+    void SetImage(CImageSet* set, int frame);
+    void SetImage(CImageSet* set);
+    // The set is stored even when the name is unknown; then frame and picture stay as they were.
+    void SetImage(const char* setName, int frame);
+    void SetImage(const char* setName);
+    void SetFirstImage();
+    void SetLastImage();
+    void IncImage();
+    void DecImage();
+    void AddImage(int n);
+    void SubImage(int n);
+    int UnloadCurrentImage();
+    CImage* GetImage() const { return m_pImage; }
+    int GetImageIndex() const { return m_nImage; }
+    CImageSet* GetImageSet() const { return m_pImageSet; }
+
+    void SetSound(CSound* sound) { m_pSound = sound; }
+    CSound* GetSound() const { return m_pSound; }
+    // Whether the current picture, centred on the position, overlaps the view page.
+    bool IsImageRectVisible() const;
+
+private:
+    // Shows one of the two areas a dirty-rectangle swap presents.
+    void ShowSwapAreas(CViewPage* view, CVirtPage* work, bool safe);
+
+    int m_nImage; // -1 when none
+    CImageSet* m_pImageSet; // not owned
+    CImage* m_pImage; // not owned; what Draw shows
+    CSound* m_pSound; // not owned; kept with the sprite, never played by it
 };

@@ -1,0 +1,204 @@
+// Sprites: the current frame of an image set, drawn through the picture, and the dirty-rectangle
+// erase and swap.
+#include "engine/Sprite.h"
+
+#include "engine/Image.h"
+#include "engine/ImageMgr.h"
+#include "engine/ImageSet.h"
+#include "engine/Kez.h"
+#include "engine/ViewPage.h"
+#include "engine/VirtPage.h"
+#include "engine/PageMgr.h"
+
+CSprite::CSprite(CKez* kez, DWORD id, DWORD flags)
+    : CDynamic(kez, id, flags)
+    , m_nImage(-1)
+    , m_pImageSet(nullptr)
+    , m_pImage(nullptr)
+    , m_pSound(nullptr)
+{
+}
+
+CSprite::~CSprite()
+{
+    Term();
+}
+
+void CSprite::Term()
+{
+    m_nImage = -1;
+    m_pImageSet = nullptr;
+    m_pImage = nullptr;
+    CDynamic::Term();
+}
+
+int CSprite::Init(int x, int y, int z, CLogic* logicTemplate)
+{
+    m_pSound = nullptr;
+    return CDynamic::Init(x, y, z, logicTemplate);
+}
+
+void CSprite::SetImage(int frame)
+{
+    if (!m_pImageSet)
+        return;
+    m_nImage = frame;
+    m_pImage = m_pImageSet->GetImage(frame);
+}
+
+void CSprite::SetImage(CImageSet* set, int frame)
+{
+    if (!set)
+        return;
+    m_pImageSet = set;
+    SetImage(frame);
+}
+
+void CSprite::SetImage(CImageSet* set)
+{
+    if (set)
+        SetImage(set, set->GetFirstImageIndex());
+}
+
+void CSprite::SetImage(const char* setName, int frame)
+{
+    CImageMgr* images = m_pKez ? m_pKez->GetImageMgr() : nullptr;
+    m_pImageSet = images ? images->GetImageSet(setName) : nullptr;
+    SetImage(frame);
+}
+
+void CSprite::SetImage(const char* setName)
+{
+    CImageMgr* images = m_pKez ? m_pKez->GetImageMgr() : nullptr;
+    m_pImageSet = images ? images->GetImageSet(setName) : nullptr;
+    if (m_pImageSet)
+        SetImage(m_pImageSet->GetFirstImageIndex());
+}
+
+void CSprite::SetFirstImage()
+{
+    if (m_pImageSet)
+        SetImage(m_pImageSet->GetFirstImageIndex());
+}
+
+void CSprite::SetLastImage()
+{
+    if (m_pImageSet)
+        SetImage(m_pImageSet->GetLastImageIndex());
+}
+
+void CSprite::IncImage()
+{
+    if (!m_pImageSet)
+        return;
+    SetImage(m_nImage + 1);
+    if (!m_pImage)
+        SetFirstImage();
+}
+
+void CSprite::DecImage()
+{
+    if (!m_pImageSet)
+        return;
+    if (m_nImage == m_pImageSet->GetFirstImageIndex())
+        SetLastImage();
+    else
+        SetImage(m_nImage - 1);
+}
+
+void CSprite::AddImage(int n)
+{
+    if (!m_pImageSet)
+        return;
+    SetImage(m_nImage + n);
+    if (!m_pImage)
+        SetLastImage();
+}
+
+void CSprite::SubImage(int n)
+{
+    if (!m_pImageSet)
+        return;
+    SetImage(m_nImage - n);
+    if (!m_pImage)
+        SetFirstImage();
+}
+
+int CSprite::UnloadCurrentImage()
+{
+    if (!m_pImageSet || m_nImage == -1)
+        return 0;
+    int ok = m_pImageSet->RemoveImage(m_nImage);
+    m_pImage = nullptr;
+    return ok;
+}
+
+bool CSprite::IsImageRectVisible() const
+{
+    if (!m_pImage || !m_pKez || !m_pKez->GetPageMgr() || !m_pKez->GetPageMgr()->GetViewPage())
+        return false;
+    CViewPage* view = m_pKez->GetPageMgr()->GetViewPage();
+    int left = m_nX - m_pImage->GetHalfWidth(), right = m_nX + m_pImage->GetHalfWidth();
+    int top = m_nY - m_pImage->GetHalfHeight(), bottom = m_nY + m_pImage->GetHalfHeight();
+    return right >= 0 && left <= view->GetWidth() - 1 && bottom >= 0 && top <= view->GetHeight() - 1;
+}
+
+void CSprite::Draw(CVirtPage* page)
+{
+    if (m_pImage)
+        m_pImage->Draw(this, page);
+}
+
+void CSprite::Erase(CVirtPage* work, CVirtPage* back)
+{
+    m_locErase = m_locDraw;
+    if (!m_locDraw.IsValid() || !work || !back)
+        return;
+    // The location's edges are inclusive; the page copy takes the area's right and bottom past it.
+    tagRECT rect
+        = { m_locDraw.m_rc.left, m_locDraw.m_rc.top, m_locDraw.m_rc.right + 1, m_locDraw.m_rc.bottom + 1 };
+    work->CopyRect(back, &rect);
+    m_locDraw.Term();
+}
+
+void CSprite::ShowSwapAreas(CViewPage* view, CVirtPage* work, bool safe)
+{
+    if (!view || !work)
+        return;
+    auto show = [&](CPoint pt, CSize size) {
+        // The display takes its point and size by reference.
+        if (safe)
+            view->DisplaySafe(work, pt, size);
+        else
+            view->Display(work, pt, size);
+    };
+    const CLocation& now = m_locDraw;
+    const CLocation& before = m_locErase;
+    if (now.IsValid() && before.IsValid()) {
+        const tagRECT& a = now.m_rc;
+        const tagRECT& b = before.m_rc;
+        bool meet = a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+        if (meet) {
+            int l = a.left < b.left ? a.left : b.left, t = a.top < b.top ? a.top : b.top;
+            int r = a.right > b.right ? a.right : b.right, bt = a.bottom > b.bottom ? a.bottom : b.bottom;
+            show(CPoint(l, t), CSize(r - l + 1, bt - t + 1));
+        } else {
+            show(now.m_pt, now.m_size);
+            show(before.m_pt, before.m_size);
+        }
+    } else if (now.IsValid()) {
+        show(now.m_pt, now.m_size);
+    } else if (before.IsValid()) {
+        show(before.m_pt, before.m_size);
+    }
+}
+
+void CSprite::Swap(CViewPage* view, CVirtPage* work, CVirtPage*)
+{
+    ShowSwapAreas(view, work, false);
+}
+
+void CSprite::SwapSafe(CViewPage* view, CVirtPage* work, CVirtPage*)
+{
+    ShowSwapAreas(view, work, true);
+}

@@ -1,0 +1,191 @@
+// Fixed objects across frames, the sprite's frame operations and multi-sprite children, drawn
+// through the engine's pages and read back from the presented frame.
+#include "PictureTestEnv.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/DynamicMgr.h"
+#include "engine/Fixed.h"
+#include "engine/FixedMgr.h"
+#include "engine/LogicMgr.h"
+#include "engine/MultiSprite.h"
+#include "engine/Sprite.h"
+
+using pictest::Rgb;
+
+namespace {
+
+const DWORD kRed = Rgb(255, 0, 0);
+const DWORD kGreen = Rgb(0, 255, 0);
+const DWORD kBlue = Rgb(0, 0, 255);
+
+std::vector<DWORD> g_ran; // ids whose logic ran, in order
+
+int Note(CDynamic* object)
+{
+    g_ran.push_back(object->GetID());
+    return 1;
+}
+
+class SpriteTest : public pictest::PictureTest {
+protected:
+    void SetUp() override
+    {
+        pictest::PictureTest::SetUp();
+        g_ran.clear();
+        m_kez.GetLogicMgr()->AddLogic(Note, "Note", 0);
+        Back()->Fill(kBackground);
+        Work()->Fill(kBackground);
+    }
+    CImage* Block(const char* set, int frame, DWORD colour)
+    {
+        CImage* image = Images()->AddImage(6, 6, set, frame, 0);
+        if (image)
+            image->GetSurface()->Fill(colour);
+        return image;
+    }
+};
+
+TEST_F(SpriteTest, TileStaysVisibleAcrossFrames)
+{
+    CImage* tile = Block("TILES", 1, kRed);
+    ASSERT_NE(nullptr, tile);
+    CFixedMgr* fixed = m_kez.GetFixedMgr();
+    ASSERT_NE(nullptr, fixed->AddTile(40, 40, "TILES", 1, 0));
+    EXPECT_EQ(nullptr, fixed->AddTile(40, 40, "TILES", 2, 0));
+    EXPECT_EQ(nullptr, fixed->AddTile(40, 40, "NOSUCHSET", 1, 0));
+    m_kez.DrawFixedObjects();
+    EXPECT_EQ(0, fixed->GetCount()); // painted once into both pages
+    for (int frame = 0; frame < 20; frame++) {
+        m_kez.DrawDynamicObjects();
+        ASSERT_EQ(1, m_kez.FullSwap());
+        ASSERT_EQ(kRed, At(40, 40)) << "frame " << frame;
+        ASSERT_EQ(kBackground, At(50, 40)) << "frame " << frame;
+    }
+}
+
+TEST_F(SpriteTest, WithoutFixedObjectsOnTheBackPageATileIsPaintedTwiceIntoTheWorkPage)
+{
+    ASSERT_NE(nullptr, Block("TILES", 1, kRed));
+    Back()->SetFlag(PAGEFLAG_NOFIXED);
+    CFixedMgr* fixed = m_kez.GetFixedMgr();
+    ASSERT_NE(nullptr, fixed->AddTile(40, 40, "TILES", 1, 0));
+    m_kez.DrawFixedObjects();
+    EXPECT_EQ(1, fixed->GetCount());
+    ASSERT_EQ(1, m_kez.FullSwap());
+    EXPECT_EQ(kRed, At(40, 40));
+    m_kez.DrawFixedObjects();
+    EXPECT_EQ(0, fixed->GetCount());
+    ASSERT_EQ(1, m_kez.FullSwap());
+    EXPECT_EQ(kRed, At(40, 40));
+    // The back page never had it.
+    ASSERT_EQ(1, m_kez.FullSwap());
+    EXPECT_EQ(kBackground, At(40, 40));
+}
+
+TEST_F(SpriteTest, ATileAddedFirstIsPaintedUnderTheOthers)
+{
+    CImage* under = Block("TILES", 1, kGreen);
+    CImage* over = Block("TILES", 2, kRed);
+    ASSERT_TRUE(under && over);
+    CFixedMgr* fixed = m_kez.GetFixedMgr();
+    ASSERT_NE(nullptr, fixed->AddTile(40, 40, over, 0));
+    ASSERT_NE(nullptr, fixed->AddTile(40, 40, under, FIXEDMGR_ADD_FIRST));
+    m_kez.DrawFixedObjects();
+    ASSERT_EQ(1, m_kez.FullSwap());
+    EXPECT_EQ(kRed, At(40, 40));
+}
+
+TEST_F(SpriteTest, FrameOperations)
+{
+    for (int f = 1; f <= 4; f++)
+        ASSERT_NE(nullptr, Block("FOUR", f, Rgb(60 * f, 0, 0)));
+    CImageSet* set = Images()->GetImageSet("FOUR");
+    CSprite s(&m_kez, 1, 0);
+
+    struct Step {
+        const char* name;
+        int from;
+        void (*op)(CSprite&);
+        int to;
+    } steps[] = {
+        { "IncImage from 4", 4, [](CSprite& s) { s.IncImage(); }, 1 },
+        { "IncImage from 2", 2, [](CSprite& s) { s.IncImage(); }, 3 },
+        { "DecImage from 1", 1, [](CSprite& s) { s.DecImage(); }, 4 },
+        { "DecImage from 3", 3, [](CSprite& s) { s.DecImage(); }, 2 },
+        { "AddImage(3) from 3", 3, [](CSprite& s) { s.AddImage(3); }, 4 },
+        { "AddImage(1) from 2", 2, [](CSprite& s) { s.AddImage(1); }, 3 },
+        { "SubImage(3) from 2", 2, [](CSprite& s) { s.SubImage(3); }, 1 },
+        { "SubImage(2) from 4", 4, [](CSprite& s) { s.SubImage(2); }, 2 },
+        { "SetLastImage", 2, [](CSprite& s) { s.SetLastImage(); }, 4 },
+        { "SetFirstImage", 3, [](CSprite& s) { s.SetFirstImage(); }, 1 },
+        { "SetImage by name", 3, [](CSprite& s) { s.SetImage("FOUR"); }, 1 },
+    };
+    for (const Step& st : steps) {
+        s.SetImage(set, st.from);
+        st.op(s);
+        EXPECT_EQ(st.to, s.GetImageIndex()) << st.name;
+        EXPECT_EQ(set->GetImage(st.to), s.GetImage()) << st.name;
+    }
+
+    // A frame the set lacks: the number reads 5 and nothing is drawn.
+    s.SetImage(5);
+    EXPECT_EQ(5, s.GetImageIndex());
+    EXPECT_EQ(nullptr, s.GetImage());
+    s.Init(30, 30);
+    s.Draw(Work());
+    EXPECT_FALSE(s.IsVisible());
+
+    // An unknown set name drops the set but keeps the picture on screen; then frames stay put.
+    s.SetImage(set, 3);
+    s.SetImage("NOSUCHSET", 2);
+    EXPECT_EQ(nullptr, s.GetImageSet());
+    EXPECT_EQ(set->GetImage(3), s.GetImage());
+    s.IncImage();
+    EXPECT_EQ(3, s.GetImageIndex());
+    s.Draw(Work());
+    Present();
+    EXPECT_EQ(Rgb(180, 0, 0), At(30, 30));
+
+    s.SetImage(set, 2);
+    EXPECT_EQ(1, s.UnloadCurrentImage());
+    EXPECT_EQ(nullptr, s.GetImage());
+    EXPECT_EQ(nullptr, set->GetImage(2));
+}
+
+TEST_F(SpriteTest, MultiSpriteChildrenDrawInTheOrderAdded)
+{
+    ASSERT_NE(nullptr, Block("C", 1, kRed));
+    ASSERT_NE(nullptr, Block("C", 2, kGreen));
+    ASSERT_NE(nullptr, Block("C", 3, kBlue));
+    CMultiSprite* multi = m_kez.GetDynamicMgr()->AddMultiSprite(7, 0, 0, 0, "Note", 0);
+    ASSERT_NE(nullptr, multi);
+    const int z[] = { 9, 1, 5 };
+    for (int i = 0; i < 3; i++) {
+        CSprite* child = multi->AddSprite(100 + i, 50, 50, z[i], "Note", 0);
+        ASSERT_NE(nullptr, child);
+        child->SetImage("C", i + 1);
+    }
+    EXPECT_EQ(nullptr, multi->AddSprite(200, 0, 0, 0, "NoSuchLogic", 0));
+    EXPECT_EQ(nullptr, m_kez.GetDynamicMgr()->GetSpriteFromID(101));
+
+    m_kez.DrawDynamicObjects();
+    Present();
+    EXPECT_EQ(kBlue, At(50, 50)); // the last added covers the others, whatever their Z
+
+    EXPECT_EQ(3, multi->UpdateSpriteLogics());
+    EXPECT_EQ((std::vector<DWORD> { 100, 101, 102 }), g_ran);
+    std::vector<DWORD> walked;
+    for (CSprite* c = multi->GetFirstSprite(); c; c = multi->GetNextSprite())
+        walked.push_back(c->GetID());
+    EXPECT_EQ((std::vector<DWORD> { 100, 101, 102 }), walked);
+
+    CSprite* middle = multi->GetFirstSprite();
+    middle = multi->GetNextSprite();
+    ASSERT_EQ(1, multi->RemoveSprite(middle));
+    EXPECT_EQ(2, multi->GetNumSprites());
+    delete middle;
+}
+
+} // namespace
