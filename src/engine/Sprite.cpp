@@ -9,6 +9,7 @@
 #include "engine/ViewPage.h"
 #include "engine/VirtPage.h"
 #include "engine/PageMgr.h"
+#include "engine/SoundMgr.h"
 
 CSprite::CSprite(CKez* kez, DWORD id, DWORD flags)
     : CDynamic(kez, id, flags)
@@ -131,6 +132,16 @@ int CSprite::UnloadCurrentImage()
     int ok = m_pImageSet->RemoveImage(m_nImage);
     m_pImage = nullptr;
     return ok;
+}
+
+int CSprite::SetSound(const char* soundName)
+{
+    CSoundMgr* sounds = m_pKez ? m_pKez->GetSoundMgr() : nullptr;
+    CSound* sound = sounds ? sounds->GetSound(soundName) : nullptr;
+    if (!sound)
+        return 0;
+    m_pSound = sound;
+    return 1;
 }
 
 bool CSprite::IsImageRectVisible() const

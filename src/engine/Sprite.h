@@ -41,6 +41,8 @@ public:
     CImageSet* GetImageSet() const { return m_pImageSet; }
 
     void SetSound(CSound* sound) { m_pSound = sound; }
+    // 0 when the sound manager knows no sound of that name.
+    int SetSound(const char* soundName);
     CSound* GetSound() const { return m_pSound; }
     // Whether the current picture, centred on the position, overlaps the view page.
     bool IsImageRectVisible() const;
