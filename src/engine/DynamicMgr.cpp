@@ -12,6 +12,7 @@
 #include "engine/MultiSprite.h"
 #include "engine/Prog.h"
 #include "engine/Sprite.h"
+#include "engine/VirtPage.h"
 #include "engine/world/Plane.h"
 #include "engine/world/WorldMgr.h"
 #include "lib/std/HostClock.h"
@@ -308,8 +309,41 @@ void CDynamicMgr::ClearEraseInfo()
 
 void CDynamicMgr::Draw(CVirtPage* page)
 {
-    for (POSITION pos = m_list.GetHeadPosition(); pos;)
-        AsDynamic(m_list.GetNext(pos))->Draw(page);
+    for (POSITION pos = m_list.GetHeadPosition(); pos;) {
+        CDynamic* object = AsDynamic(m_list.GetNext(pos));
+        object->Draw(page);
+        if (page
+            && IsFlagSet(DYNMGRFLAG_SHOWHITBOXES | DYNMGRFLAG_SHOWATTACKBOXES | DYNMGRFLAG_SHOWMOVEBOXES
+                | DYNMGRFLAG_SHOWPOSITIONS))
+            DrawOverlays(page, object);
+    }
+}
+
+// Colours of the overlays on an 8-bit page.
+static const BYTE kHitBoxValue = 255;
+static const BYTE kAttackBoxValue = 128;
+static const BYTE kMoveBoxValue = 64;
+
+void CDynamicMgr::DrawOverlays(CVirtPage* page, CDynamic* object)
+{
+    const struct {
+        DWORD flag;
+        const tagRECT& box;
+        BYTE value;
+    } boxes[] = {
+        { DYNMGRFLAG_SHOWHITBOXES, object->GetHitBox(), kHitBoxValue },
+        { DYNMGRFLAG_SHOWATTACKBOXES, object->GetAttackBox(), kAttackBoxValue },
+        { DYNMGRFLAG_SHOWMOVEBOXES, object->GetMoveBox(), kMoveBoxValue },
+    };
+    for (const auto& b : boxes) {
+        if (!IsFlagSet(b.flag) || b.box.left == KEZ_NO_RECT)
+            continue;
+        tagRECT onPage;
+        object->PositionRect(b.box, onPage);
+        page->DrawRect(&onPage, b.value);
+    }
+    if (IsFlagSet(DYNMGRFLAG_SHOWPOSITIONS) && object->GetX() != KEZ_NO_POS)
+        page->DrawCrossHair(object->GetX(), object->GetY());
 }
 
 void CDynamicMgr::Erase(CVirtPage* work, CVirtPage* back)

@@ -17,6 +17,15 @@ class CDot;
 class CCustomSprite;
 class CArchiver;
 
+// The manager's own object flags switch debug overlays on: the hit, attack and move boxes of every
+// object that has one, and a cross-hair at every set position.
+enum {
+    DYNMGRFLAG_SHOWHITBOXES = 0x10000,
+    DYNMGRFLAG_SHOWATTACKBOXES = 0x20000,
+    DYNMGRFLAG_SHOWMOVEBOXES = 0x40000,
+    DYNMGRFLAG_SHOWPOSITIONS = 0x100000,
+};
+
 class CDynamicMgr : public CKezObj {
 public:
     CDynamicMgr(CKez* kez, DWORD id, DWORD flags);
@@ -112,6 +121,7 @@ private:
     void ForgetBrand(CDynamic* object);
     void CallRemovingLogic(CDynamic* object);
     void DetectHit(CDynamic* a, CDynamic* b);
+    void DrawOverlays(CVirtPage* page, CDynamic* object);
     std::vector<CDynamic*> ObjectsToSave() const;
     CDynamic* CreateFromHeader(CArchiver* archiver, DWORD type, DWORD id, DWORD classCode, int x, int y,
         int z, const char* logicName);

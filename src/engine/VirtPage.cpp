@@ -2,6 +2,7 @@
 #include "engine/VirtPage.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/Kez.h"
 #include "engine/PageMgr.h"
@@ -195,4 +196,43 @@ void CVirtPage::SetPixel(int x, int y, BYTE value)
 {
     if (m_pSurface)
         m_pSurface->SetPixel(x, y, value);
+}
+
+void CVirtPage::DrawRect(const tagRECT* rect, BYTE value)
+{
+    if (!m_pSurface || !rect || rect->left < 0 || rect->left >= m_nWidth || rect->right < 0
+        || rect->right >= m_nWidth || rect->top < 0 || rect->top >= m_nHeight || rect->bottom < 0
+        || rect->bottom >= m_nHeight)
+        return;
+    BYTE* bits = m_pSurface->LockBytes(nullptr);
+    if (!bits)
+        return;
+    int pitch = m_pSurface->GetPitch();
+    int bytesPerPixel = m_nDepth == 16 ? 2 : 1;
+    int span = (rect->right - rect->left + 1) * bytesPerPixel;
+    memset(bits + (size_t)rect->top * pitch + rect->left * bytesPerPixel, value, (size_t)span);
+    memset(bits + (size_t)rect->bottom * pitch + rect->left * bytesPerPixel, value, (size_t)span);
+    for (int y = rect->top; y <= rect->bottom; y++) {
+        memset(bits + (size_t)y * pitch + rect->left * bytesPerPixel, value, (size_t)bytesPerPixel);
+        memset(bits + (size_t)y * pitch + rect->right * bytesPerPixel, value, (size_t)bytesPerPixel);
+    }
+    m_pSurface->Unlock();
+}
+
+void CVirtPage::DrawCrossHair(int x, int y)
+{
+    if (!m_pSurface || x - 4 < 0 || x + 4 >= m_nWidth || y - 4 < 0 || y + 4 >= m_nHeight)
+        return;
+    BYTE* bits = m_pSurface->LockBytes(nullptr);
+    if (!bits)
+        return;
+    int pitch = m_pSurface->GetPitch();
+    BYTE* centre = bits + (size_t)y * pitch + x;
+    for (int i = 1; i <= 3; i++) {
+        centre[-i] = 0;
+        centre[i] = 0;
+        centre[-i * pitch] = 255;
+        centre[i * pitch] = 255;
+    }
+    m_pSurface->Unlock();
 }

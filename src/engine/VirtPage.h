@@ -44,6 +44,12 @@ public:
     void SetPixel(int x, int y, BYTE value);
     bool CanDrawFixedObjects() const { return m_pSurface && !IsFlagSet(PAGEFLAG_NOFIXED); }
 
+    // Debug drawing for the object manager's overlays, byte by byte as on 8- and 16-bit pages: the
+    // outline of a rectangle (edges included) that lies wholly on the page, and a cross of three
+    // bytes each side of a point at least four pixels from every edge.
+    void DrawRect(const tagRECT* rect, BYTE value);
+    void DrawCrossHair(int x, int y);
+
 private:
     CDirectSurf* m_pSurface;
     int m_bOwnsSurface;

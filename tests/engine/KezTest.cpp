@@ -629,4 +629,62 @@ TEST_F(KezTest, AddPageLoadsTheBackPageOnlyFor2)
     lextest::RemoveTree(dir);
 }
 
+// The bytes of a plain (system-memory) page, read straight from its surface.
+std::vector<BYTE> PageBytes(CVirtPage* page, int* pitch)
+{
+    BYTE* bits = page->GetSurface()->LockBytes(nullptr);
+    *pitch = page->GetSurface()->GetPitch();
+    std::vector<BYTE> bytes(bits, bits + (size_t)*pitch * page->GetHeight());
+    page->GetSurface()->Unlock();
+    return bytes;
+}
+
+TEST_F(KezTest, DebugCrossHairsAndBoxesNeedRoomOnThePage)
+{
+    CKez kez;
+    ASSERT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 32, kWindowed));
+    CVirtPage page(&kez, 5, 0);
+    ASSERT_EQ(1, page.Init(kWidth, kHeight, 8, PAGEFLAG_SYSMEM));
+    page.Fill(0x80808080);
+    int pitch = 0;
+    std::vector<BYTE> before = PageBytes(&page, &pitch);
+
+    page.DrawCrossHair(3, 10);
+    EXPECT_EQ(before, PageBytes(&page, &pitch)) << "x = 3 is too near the edge";
+    page.DrawCrossHair(4, 10);
+    std::vector<BYTE> after = PageBytes(&page, &pitch);
+    size_t centre = (size_t)10 * pitch + 4;
+    EXPECT_EQ(0, after[centre - 3]);
+    EXPECT_EQ(0, after[centre + 3]);
+    EXPECT_EQ(255, after[centre - 3 * pitch]);
+    EXPECT_EQ(255, after[centre + 3 * pitch]);
+    EXPECT_EQ(0x80, after[centre]) << "the centre is left alone";
+    EXPECT_EQ(0x80, after[centre + 4]);
+
+    page.Fill(0x80808080);
+    tagRECT off = { 1, 1, kWidth, 5 };
+    page.DrawRect(&off, 9);
+    EXPECT_EQ(before, PageBytes(&page, &pitch)) << "a right edge off the page draws nothing";
+    tagRECT box = { 2, 3, 6, 7 };
+    page.DrawRect(&box, 9);
+    after = PageBytes(&page, &pitch);
+    EXPECT_EQ(9, after[(size_t)3 * pitch + 2]);
+    EXPECT_EQ(9, after[(size_t)3 * pitch + 6]);
+    EXPECT_EQ(9, after[(size_t)5 * pitch + 6]);
+    EXPECT_EQ(9, after[(size_t)7 * pitch + 4]);
+    EXPECT_EQ(0x80, after[(size_t)5 * pitch + 4]) << "inside stays";
+    EXPECT_EQ(0x80, after[(size_t)3 * pitch + 7]);
+
+    // The manager's overlay flags draw each object's boxes and position.
+    page.Fill(0x80808080);
+    kez.GetLogicMgr()->AddLogic(Still, "Still", 0);
+    CDot* dot = kez.GetDynamicMgr()->AddDot(1, 20, 20, 0, "Still", 0x80, 0);
+    dot->SetHitBox(tagRECT { -5, -5, 5, 5 });
+    kez.GetDynamicMgr()->SetFlag(DYNMGRFLAG_SHOWHITBOXES | DYNMGRFLAG_SHOWPOSITIONS);
+    kez.GetDynamicMgr()->Draw(&page);
+    after = PageBytes(&page, &pitch);
+    EXPECT_EQ(255, after[(size_t)15 * pitch + 15]) << "the hit box's corner";
+    EXPECT_EQ(255, after[(size_t)17 * pitch + 20]) << "the cross-hair above the position";
+}
+
 } // namespace
