@@ -49,9 +49,10 @@ BYTE Blend(BYTE src, BYTE dst, int a)
     return (BYTE)(src * a / 255 + (255 - a) * dst / 255);
 }
 
-int Smallest(int a, int b, int c)
+// Script positions may be anything atoi reads, so sums with them are taken in 64 bits.
+long long Smallest(long long a, long long b, long long c)
 {
-    int m = a < b ? a : b;
+    long long m = a < b ? a : b;
     return m < c ? m : c;
 }
 
@@ -134,8 +135,8 @@ bool CJuxProcessor::DrawCommon(
     int pw = Width(picture), ph = Height(picture);
     int sx1 = 0, sy1 = 0, sx2 = pw - 1, sy2 = ph - 1;
     GetXYMinMax(line, pos, sx1, sy1, sx2, sy2, 0, 0, pw - 1, ph - 1);
-    int drawnW = Smallest(pw, w - x, sx2 - sx1 + 1);
-    int drawnH = Smallest(ph, h - y, sy2 - sy1 + 1);
+    int drawnW = (int)Smallest(pw, (long long)w - x, sx2 - sx1 + 1);
+    int drawnH = (int)Smallest(ph, (long long)h - y, sy2 - sy1 + 1);
 
     CxImage& alphaPicture = altMask ? mask : picture;
     bool alphaCopy = copyAlpha && AlphaReady(image) && alphaPicture.AlphaIsValid();
@@ -143,13 +144,13 @@ bool CJuxProcessor::DrawCommon(
     RGBQUAD key = Colour(kr, kg, kb);
     // The drawn area's bottom row takes the source rectangle's bottom row (kit row sy1), and so up.
     for (int j = 0; j < drawnH; ++j) {
-        int cy = y + drawnH - 1 - j;
+        long long cy = (long long)y + drawnH - 1 - j;
         if (cy < 0)
             continue;
-        long ky = KitRow(image, cy);
+        long ky = KitRow(image, (int)cy);
         long sy = sy1 + j;
         for (int k = 0; k < drawnW; ++k) {
-            long cx = x + k;
+            long long cx = (long long)x + k;
             if (cx < 0)
                 continue;
             long sx = sx1 + k;
@@ -369,12 +370,12 @@ bool CJuxProcessor::CmdTranslate(const char* line, int pos, CxImage& image)
     RGBQUAD fill = Colour(hasFill ? r : 0, hasFill ? g : 0, hasFill ? b : 0);
     for (int y = y2; y >= y1; --y)
         for (int x = x1; x <= x2; ++x) {
-            int tx = x + dx, ty = y + dy;
+            long long tx = (long long)x + dx, ty = (long long)y + dy;
             if (tx >= 0 && tx < w && ty >= 0 && ty < h) {
                 long from = KitRow(image, y) * w + x;
-                image.SetPixelColor(tx, KitRow(image, ty), colours[from], false);
+                image.SetPixelColor((long)tx, KitRow(image, (int)ty), colours[from], false);
                 if (alphaMode)
-                    image.AlphaSet(tx, KitRow(image, ty), alphas[from]);
+                    image.AlphaSet((long)tx, KitRow(image, (int)ty), alphas[from]);
                 continue;
             }
             // What leaves one side uncovers the other: the wrapped place takes the fill.
@@ -389,9 +390,9 @@ bool CJuxProcessor::CmdTranslate(const char* line, int pos, CxImage& image)
             if (tx < 0 || tx >= w || ty < 0 || ty >= h)
                 continue;
             if (hasFill)
-                image.SetPixelColor(tx, KitRow(image, ty), fill, false);
+                image.SetPixelColor((long)tx, KitRow(image, (int)ty), fill, false);
             if (hasAlpha)
-                image.AlphaSet(tx, KitRow(image, ty), alphaValue);
+                image.AlphaSet((long)tx, KitRow(image, (int)ty), alphaValue);
         }
     delete[] colours;
     delete[] alphas;

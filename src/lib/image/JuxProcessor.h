@@ -138,7 +138,8 @@ private:
     bool DrawCommon(const char* line, int pos, CxImage& image, CQorRez* rez, bool trans, bool altMask);
     // Copies the picture's colours into the canvas rectangle (x, y) .. (x2, y2) of script coordinates,
     // the rectangle's bottom row taking the picture's bottom row.
-    static void CopyColoursBottomAligned(CxImage& image, CxImage& picture, int x, int y, int x2, int y2);
+    static void CopyColoursBottomAligned(
+        CxImage& image, CxImage& picture, long long x, long long y, int x2, int y2);
 
     CJuxDependancyInformation* m_pDeps;
 };

@@ -26,19 +26,21 @@ bool CJuxProcessor::CmdTextAllImg(const char* line, int pos, CxImage& image, CQo
     return CmdText(line, pos, image, text, rez, &x1, &y1, &x2, &y2);
 }
 
-void CJuxProcessor::CopyColoursBottomAligned(CxImage& image, CxImage& picture, int x, int y, int x2, int y2)
+void CJuxProcessor::CopyColoursBottomAligned(
+    CxImage& image, CxImage& picture, long long x, long long y, int x2, int y2)
 {
-    int w = (int)image.GetWidth(), h = (int)image.GetHeight();
-    int pw = (int)picture.GetWidth(), ph = (int)picture.GetHeight();
-    for (int j = 0; j <= y2 - y && j < ph; ++j) {
-        int cy = y2 - j;
+    long long w = image.GetWidth(), h = image.GetHeight();
+    long long pw = picture.GetWidth(), ph = picture.GetHeight();
+    for (long long j = 0; j <= y2 - y && j < ph; ++j) {
+        long long cy = y2 - j;
         if (cy < 0 || cy >= h)
             continue;
-        for (int k = 0; k <= x2 - x && k < pw; ++k) {
-            int cx = x + k;
+        for (long long k = 0; k <= x2 - x && k < pw; ++k) {
+            long long cx = x + k;
             if (cx < 0 || cx >= w)
                 continue;
-            image.SetPixelColor(cx, h - 1 - cy, picture.GetPixelColor(k, j, false), false);
+            image.SetPixelColor(
+                (long)cx, (long)(h - 1 - cy), picture.GetPixelColor((long)k, (long)j, false), false);
         }
     }
 }
@@ -49,17 +51,23 @@ bool CJuxProcessor::DrawImageInsteadOfText(CxImage& image, const char* name, int
     CxImage picture;
     if (!LoadImage(rez, name, picture))
         return false;
-    int pw = (int)picture.GetWidth(), ph = (int)picture.GetHeight();
-    int x = flags & kAlignLeft ? x1 : flags & kAlignRight ? x2 - pw : x1 + (x2 - x1) / 2 - pw / 2;
-    int y = flags & kAlignTop ? y1 : flags & kAlignBottom ? y2 - ph : y1 + (y2 - y1) / 2 - ph / 2;
+    // The rectangle and adjustments may come from an information file: sums are taken in 64 bits and
+    // a placement wholly off the canvas draws nothing.
+    long long pw = picture.GetWidth(), ph = picture.GetHeight();
+    long long x = flags & kAlignLeft ? x1 : flags & kAlignRight ? x2 - pw : x1 + (x2 - x1) / 2 - pw / 2;
+    long long y = flags & kAlignTop ? y1 : flags & kAlignBottom ? y2 - ph : y1 + (y2 - y1) / 2 - ph / 2;
     x += adjX;
     y += adjY;
-    int right = x + pw - 1, bottom = y + ph - 1;
-    if (right > (int)image.GetWidth() - 1)
-        right = (int)image.GetWidth() - 1;
-    if (bottom > (int)image.GetHeight() - 1)
-        bottom = (int)image.GetHeight() - 1;
-    CopyColoursBottomAligned(image, picture, x, y, right, bottom);
+    long long right = x + pw - 1, bottom = y + ph - 1;
+    if (right > (long long)image.GetWidth() - 1)
+        right = (long long)image.GetWidth() - 1;
+    if (bottom > (long long)image.GetHeight() - 1)
+        bottom = (long long)image.GetHeight() - 1;
+    if (right < 0 || bottom < 0 || x > right || y > bottom) {
+        AddImageDependancy(name);
+        return true;
+    }
+    CopyColoursBottomAligned(image, picture, x, y, (int)right, (int)bottom);
     AddImageDependancy(name);
     return true;
 }

@@ -1,6 +1,7 @@
 // The image-script interpreter: header and return codes, lines, comments and words, the argument
 // readers, picture loading through the archive and the dependency collector.
 #include "JuxTestSupport.h"
+#include "lib/std/HostRandom.h"
 
 using juxtest::At;
 using juxtest::Rgba;
@@ -278,4 +279,38 @@ TEST_F(JuxProcessorTest, DependenciesAreCollectedOnceInOrder)
     EXPECT_STREQ(deps.GetNextTextID(), "OTHER");
     EXPECT_EQ(deps.GetNextTextID(), nullptr);
     EXPECT_EQ(deps.GetNextTextID(), nullptr);
+}
+
+TEST_F(JuxProcessorTest, RandomScriptsNeverCrash)
+{
+    // Every command with words drawn from numbers at the ends of the int range, small numbers,
+    // keywords and picture names, over canvases with and without a mask.
+    AddPicture("A.PNG", juxtest::Gradient(5, 4, true));
+    AddPicture("B.PNG", juxtest::Gradient(3, 3));
+    const char* commands[] = { "draw", "drawtrans", "drawaltmask", "fill", "setifcolorandonedge",
+        "setifcolorandnearcolor", "rotateleft", "rotateright", "rotate180", "flip", "mirror", "flipinregion",
+        "mirrorinregion", "setifcolor", "setifnotcolor", "recolorrange", "resample", "resamplepercent",
+        "translate", "rotate", "createmask", "fillmask", "setmaskifcolor", "light", "gamma",
+        "computemaskfromcolor", "text", "textallimg" };
+    const char* words[]
+        = { "0", "1", "2", "-1", "3", "7", "255", "300", "-3", "2147483647", "-2147483648", "1000", "45000",
+              "true", "false", "BILINEAR", "WRAP", "IMG/A.PNG", "IMG/B.PNG", "IMG/*", "\"\"", "x" };
+    host::RandomSeed(99);
+    for (int round = 0; round < 400; ++round) {
+        std::string script = host::RandomBelow(2) ? "startsize 6 5\n" : "startimage IMG/A.PNG\n";
+        for (int n = 0; n < 6; ++n) {
+            script += commands[host::RandomBelow(sizeof(commands) / sizeof(commands[0]))];
+            int count = (int)host::RandomBelow(16);
+            for (int i = 0; i < count; ++i) {
+                script += " ";
+                script += words[host::RandomBelow(sizeof(words) / sizeof(words[0]))];
+            }
+            script += "\n";
+        }
+        int result = Run(script);
+        ASSERT_EQ(result, 7) << script;
+        if (m_Image.IsValid()) {
+            ASSERT_LE(m_Image.GetWidth() * m_Image.GetHeight(), 64u * 1024 * 1024) << script;
+        }
+    }
 }
