@@ -2,6 +2,10 @@
 // erase and swap.
 #include "engine/Sprite.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "engine/Archiver.h"
 #include "engine/Image.h"
 #include "engine/ImageMgr.h"
 #include "engine/ImageSet.h"
@@ -212,4 +216,73 @@ void CSprite::Swap(CViewPage* view, CVirtPage* work, CVirtPage*)
 void CSprite::SwapSafe(CViewPage* view, CVirtPage* work, CVirtPage*)
 {
     ShowSwapAreas(view, work, true);
+}
+
+// The saved record: a reserved word, the frame number, whether a picture was shown, and the set
+// and sound names in fields of 128 bytes.
+static const int kSpriteNameBytes = 128;
+
+static int WriteSpriteName(CArchiver* a, const char* name)
+{
+    char field[kSpriteNameBytes] = {};
+    size_t n = name ? strlen(name) : 0;
+    if (n >= (size_t)kSpriteNameBytes) {
+        fprintf(stderr, "CSprite::Archive: name \"%.40s...\" is longer than %d characters\n", name,
+            kSpriteNameBytes - 1);
+        return 0;
+    }
+    if (n)
+        memcpy(field, name, n);
+    return a->Write(field, kSpriteNameBytes);
+}
+
+static int ReadSpriteName(CArchiver* a, char* field)
+{
+    if (!a->Read(field, kSpriteNameBytes))
+        return 0;
+    field[kSpriteNameBytes - 1] = 0;
+    return 1;
+}
+
+int CSprite::SaveSprite(CArchiver* a)
+{
+    CSoundMgr* sounds = m_pKez ? m_pKez->GetSoundMgr() : nullptr;
+    CString sound = (m_pSound && sounds) ? sounds->GetSoundName(m_pSound) : CString();
+    return a->WriteDword(0xFFFFFFFF) && a->WriteLong(m_nImage) && a->WriteDword(m_pImage ? 1 : 0)
+        && WriteSpriteName(a, m_pImageSet ? m_pImageSet->GetName() : "") && WriteSpriteName(a, sound);
+}
+
+int CSprite::LoadSprite(CArchiver* a)
+{
+    DWORD reserved = 0, hasImage = 0;
+    LONG frame = -1;
+    char setName[kSpriteNameBytes], soundName[kSpriteNameBytes];
+    if (!a->ReadDword(&reserved) || !a->ReadLong(&frame) || !a->ReadDword(&hasImage)
+        || !ReadSpriteName(a, setName) || !ReadSpriteName(a, soundName))
+        return 0;
+    m_nImage = frame;
+    m_pImageSet = nullptr;
+    m_pImage = nullptr;
+    CImageMgr* images = m_pKez ? m_pKez->GetImageMgr() : nullptr;
+    if (setName[0] && images) {
+        m_pImageSet = images->GetImageSet(setName);
+        if (m_pImageSet && hasImage == 1)
+            m_pImage = m_pImageSet->GetImage(frame);
+    }
+    m_pSound = nullptr;
+    CSoundMgr* sounds = m_pKez ? m_pKez->GetSoundMgr() : nullptr;
+    if (soundName[0] && sounds)
+        m_pSound = sounds->GetSound(soundName);
+    return 1;
+}
+
+int CSprite::Archive(CArchiver* archiver, int phase, DWORD a, LONG b)
+{
+    if (!archiver)
+        return 0;
+    if (phase == 4 && !SaveSprite(archiver))
+        return 0;
+    if (phase == 7 && !LoadSprite(archiver))
+        return 0;
+    return CDynamic::Archive(archiver, phase, a, b);
 }

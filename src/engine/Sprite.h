@@ -21,6 +21,8 @@ public:
     void Erase(CVirtPage* work, CVirtPage* back) override;
     void Swap(CViewPage* view, CVirtPage* work, CVirtPage* back) override;
     void SwapSafe(CViewPage* view, CVirtPage* work, CVirtPage* back) override;
+    // The sprite's part of the engine state file (phase 4 saves, 7 loads), then the dynamic part.
+    int Archive(CArchiver* archiver, int phase, DWORD a, LONG b) override;
 
     // Frames. Every operation but the set-taking SetImage forms does nothing without a set.
     void SetImage(int frame);
@@ -48,6 +50,8 @@ public:
     bool IsImageRectVisible() const;
 
 private:
+    int SaveSprite(CArchiver* archiver);
+    int LoadSprite(CArchiver* archiver);
     // Shows one of the two areas a dirty-rectangle swap presents.
     void ShowSwapAreas(CViewPage* view, CVirtPage* work, bool safe);
 

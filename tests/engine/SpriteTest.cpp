@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/Archiver.h"
 #include "engine/DynamicMgr.h"
 #include "engine/Fixed.h"
 #include "engine/FixedMgr.h"
 #include "engine/LogicMgr.h"
 #include "engine/MultiSprite.h"
 #include "engine/Sprite.h"
+#include "support/TestEnv.h"
 
 using pictest::Rgb;
 
@@ -152,6 +154,36 @@ TEST_F(SpriteTest, FrameOperations)
     EXPECT_EQ(1, s.UnloadCurrentImage());
     EXPECT_EQ(nullptr, s.GetImage());
     EXPECT_EQ(nullptr, set->GetImage(2));
+}
+
+TEST_F(SpriteTest, SavedSpriteShowsItsFrameAgain)
+{
+    for (int f = 1; f <= 4; f++)
+        ASSERT_NE(nullptr, Block("FOUR", f, Rgb(60 * f, 0, 0)));
+    CLogic* note = m_kez.GetLogicMgr()->GetLogic("Note");
+    CSprite saved(&m_kez, 1, 0);
+    ASSERT_EQ(1, saved.Init(10, 10, 0, note));
+    saved.SetImage("FOUR", 3);
+    std::string dir = lextest::MakeTempDir("sprite");
+    std::string path = dir + "/state";
+    CFileArchiver out;
+    ASSERT_EQ(1, out.Init(path.c_str(), 0, 0));
+    ASSERT_EQ(1, out.Open());
+    ASSERT_EQ(1, saved.Archive(&out, 4, 0, 0));
+    out.Close();
+
+    CSprite loaded(&m_kez, 2, 0);
+    ASSERT_EQ(1, loaded.Init(0, 0, 0, note));
+    CFileArchiver in;
+    ASSERT_EQ(1, in.Init(path.c_str(), 1, 0));
+    ASSERT_EQ(1, in.Open());
+    ASSERT_EQ(1, loaded.Archive(&in, 7, 0, 0));
+    in.Close();
+    EXPECT_EQ(Images()->GetImageSet("FOUR"), loaded.GetImageSet());
+    EXPECT_EQ(3, loaded.GetImageIndex());
+    EXPECT_EQ(Images()->GetImage("FOUR", 3), loaded.GetImage());
+    EXPECT_EQ(nullptr, loaded.GetSound());
+    lextest::RemoveTree(dir);
 }
 
 TEST_F(SpriteTest, MultiSpriteChildrenDrawInTheOrderAdded)
