@@ -17,6 +17,7 @@
 
 FT_Library CQorFont::s_ftLibrary = nullptr;
 bool CQorFont::s_bFTInitialised = false;
+int CQorFont::s_nLibraryGeneration = 0;
 
 namespace {
 
@@ -56,6 +57,7 @@ CQorFont::CQorFont()
     , m_dGamma(0.0)
     , m_pFTFont(nullptr)
     , m_nFTFaceSize(0)
+    , m_nLibraryGeneration(0)
 {
     memset(m_gammaTable, 0, sizeof(m_gammaTable));
 }
@@ -76,6 +78,7 @@ bool CQorFont::InitFreeTypeLibrary()
         return false;
     }
     s_bFTInitialised = true;
+    s_nLibraryGeneration++;
     return true;
 }
 
@@ -126,6 +129,7 @@ bool CQorFont::Open(const char* path, const unsigned char* bytes, long size, int
         return false;
     }
     m_pFace = face;
+    m_nLibraryGeneration = s_nLibraryGeneration;
     m_pFTFont = ft;
     m_nFTFaceSize = 0;
     SetGamma(gamma);
@@ -139,7 +143,8 @@ void CQorFont::UnLoad()
         return;
     delete m_pFTFont;
     m_pFTFont = nullptr;
-    FT_Done_Face(m_pFace);
+    if (s_bFTInitialised && m_nLibraryGeneration == s_nLibraryGeneration)
+        FT_Done_Face(m_pFace);
     m_pFace = nullptr;
     m_nFTFaceSize = 0;
     m_bLoaded = false;

@@ -106,7 +106,11 @@ private:
     unsigned char m_gammaTable[256];
     FTFont* m_pFTFont; // FTGL's pixmap font for drawing straight into GL render targets
     int m_nFTFaceSize; // pixels last given to FTGL; 0 before the first GL drawing
+    int m_nLibraryGeneration; // the library start the face belongs to
 
     static FT_Library s_ftLibrary;
     static bool s_bFTInitialised;
+    // Counts library starts: ending the library frees its faces, so a font whose face belongs to an
+    // earlier start must not free it again.
+    static int s_nLibraryGeneration;
 };

@@ -70,6 +70,19 @@ TEST_F(QorFontTest, LoadFailuresKeepNothing)
     EXPECT_FALSE(f.IsLoaded());
 }
 
+TEST_F(QorFontTest, EndingTheLibraryBeforeItsFontsIsSafe)
+{
+    CQorFont late;
+    ASSERT_TRUE(late.Load(FontPath("DejaVuSans.ttf").c_str(), 0, 3000));
+    m_font.UnLoad();
+    ASSERT_TRUE(CQorFont::TermFreeTypeLibrary());
+    EXPECT_FALSE(CQorFont::TermFreeTypeLibrary());
+    EXPECT_FALSE(m_font.Load(FontPath("DejaVuSans.ttf").c_str(), 0, 3000)); // no library, no font
+    ASSERT_TRUE(CQorFont::InitFreeTypeLibrary());
+    late.UnLoad(); // its face went with the library it came from
+    EXPECT_FALSE(late.IsLoaded());
+}
+
 TEST_F(QorFontTest, MeasuresLineBoxesInkAndKerning)
 {
     int l, t, r, b;
