@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/rez/RezMgr.h"
+#include "lib/font/QorText.h"
 #include "lib/image/JuxDependancyInformation.h"
 #include "lib/image/JuxProcessor.h"
 #include "lib/rez/QorRezWrapRezMgr.h"
@@ -131,7 +132,7 @@ protected:
     {
         std::string script = "JUX 1.0\n" + lines;
         return CreateImageFromJuxData(
-            Rez(), script.data(), (long)script.size(), m_Image, 0, 24, nullptr, deps);
+            Rez(), script.data(), (long)script.size(), m_Image, 0, 24, m_pText, deps);
     }
 
     std::string m_sDir;
@@ -139,6 +140,7 @@ protected:
     CRezMgr m_RezMgr;
     CQorRezWrapRezMgr m_Rez;
     CxImage m_Image;
+    CQorText* m_pText = nullptr; // the renderer text lines draw with
 };
 
 } // namespace juxtest
