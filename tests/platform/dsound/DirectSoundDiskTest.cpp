@@ -59,8 +59,11 @@ TEST(DirectSoundDisk, ALoopingSoundReachesTheOutputAsTheMixerRendersIt)
         CDirectSoundMgr mgr;
         ASSERT_EQ(mgr.Init(nullptr, DSSCL_NORMAL, 0), 1);
         PlayScene(mgr);
+        // With no delay the device writes silence as fast as it can until the sounds start, and on a
+        // busy machine that can be a lot: wait for enough bytes after what was there at the start.
+        const size_t nBefore = (size_t)FileSize(sFile);
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (FileSize(sFile) < 256 * 1024 && std::chrono::steady_clock::now() < until)
+        while ((size_t)FileSize(sFile) < nBefore + 256 * 1024 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         mgr.Term();
         ASSERT_TRUE(lextest::ReadFile(sFile, &bytes));
