@@ -21,6 +21,17 @@ CFakeWindow::CFakeWindow()
     , m_nScreenHeight(1080)
     , m_nWarpX(0)
     , m_nWarpY(0)
+    , m_nContentX(0)
+    , m_nContentY(0)
+    , m_nContentWidth(0)
+    , m_nContentHeight(0)
+    , m_nAskedX(0)
+    , m_nAskedY(0)
+    , m_nAskedWidth(0)
+    , m_nAskedHeight(0)
+    , m_nBoundsChanges(0)
+    , m_nCentrings(0)
+    , m_nFullScreenSwitches(0)
 {
     m_modes = { { 1920, 1080, 60 }, { 1280, 1024, 60 }, { 1024, 768, 60 } };
 }
@@ -49,6 +60,10 @@ bool CFakeWindow::Open(const WindowDesc& desc)
     m_bMinimised = false;
     m_nPictureWidth = desc.nWidth;
     m_nPictureHeight = desc.nHeight;
+    m_nContentWidth = desc.nWidth;
+    m_nContentHeight = desc.nHeight;
+    m_nContentX = desc.bCentred ? (m_nScreenWidth - desc.nWidth) / 2 : 0;
+    m_nContentY = desc.bCentred ? (m_nScreenHeight - desc.nHeight) / 2 : 0;
     m_sTitle = desc.szTitle ? desc.szTitle : "";
     ResizeBack();
     return true;
@@ -91,8 +106,8 @@ void CFakeWindow::GetDrawableSize(int* w, int* h) const
         *w = *h = 0;
         return;
     }
-    *w = m_bFullScreen ? m_nScreenWidth : m_nPictureWidth;
-    *h = m_bFullScreen ? m_nScreenHeight : m_nPictureHeight;
+    *w = m_bFullScreen ? m_nScreenWidth : m_nContentWidth;
+    *h = m_bFullScreen ? m_nScreenHeight : m_nContentHeight;
 }
 
 void CFakeWindow::GetPictureSize(int* w, int* h) const
@@ -125,9 +140,61 @@ bool CFakeWindow::SetFullScreen(bool on)
 {
     if (!m_bOpen)
         return false;
+    m_nFullScreenSwitches++;
     m_bFullScreen = on;
+    if (!on) {
+        m_nContentWidth = m_nPictureWidth;
+        m_nContentHeight = m_nPictureHeight;
+    }
     ResizeBack();
     return true;
+}
+
+void CFakeWindow::GetContentBounds(int* x, int* y, int* w, int* h) const
+{
+    if (m_bFullScreen) {
+        *x = *y = 0;
+        *w = m_nScreenWidth;
+        *h = m_nScreenHeight;
+        return;
+    }
+    *x = m_nContentX;
+    *y = m_nContentY;
+    *w = m_nContentWidth;
+    *h = m_nContentHeight;
+}
+
+void CFakeWindow::SetContentBounds(int x, int y, int w, int h)
+{
+    m_nBoundsChanges++;
+    m_nAskedX = x;
+    m_nAskedY = y;
+    m_nAskedWidth = w;
+    m_nAskedHeight = h;
+    if (!m_bOpen || m_bFullScreen || w <= 0 || h <= 0)
+        return;
+    m_nContentX = x;
+    m_nContentY = y;
+    m_nContentWidth = w;
+    m_nContentHeight = h;
+    ResizeBack();
+}
+
+void CFakeWindow::GetAskedBounds(int* x, int* y, int* w, int* h) const
+{
+    *x = m_nAskedX;
+    *y = m_nAskedY;
+    *w = m_nAskedWidth;
+    *h = m_nAskedHeight;
+}
+
+void CFakeWindow::CentreOnScreen()
+{
+    m_nCentrings++;
+    if (!m_bOpen || m_bFullScreen)
+        return;
+    m_nContentX = (m_nScreenWidth - m_nContentWidth) / 2;
+    m_nContentY = (m_nScreenHeight - m_nContentHeight) / 2;
 }
 
 void CFakeWindow::WarpMouse(int x, int y)

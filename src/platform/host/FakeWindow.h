@@ -19,6 +19,11 @@ public:
     void SetDisplayModes(const std::vector<DisplayMode>& modes) { m_modes = modes; }
 
     // What happened.
+    // Calls of SetContentBounds and CentreOnScreen, and the bounds last asked for.
+    int GetBoundsChanges() const { return m_nBoundsChanges; }
+    int GetCentrings() const { return m_nCentrings; }
+    void GetAskedBounds(int* x, int* y, int* w, int* h) const;
+    int GetFullScreenSwitches() const { return m_nFullScreenSwitches; }
     int GetOpenCount() const { return m_nOpens; }
     int GetSwapCount() const { return m_nSwaps; }
     const std::string& GetTitle() const { return m_sTitle; }
@@ -43,6 +48,11 @@ public:
     void WindowToPicture(int wx, int wy, int* x, int* y) const override;
     bool SetFullScreen(bool on) override;
     bool IsFullScreen() const override { return m_bFullScreen; }
+    // Leaving full screen puts the window back at its windowed place with the picture's size, as
+    // the real window does.
+    void GetContentBounds(int* x, int* y, int* w, int* h) const override;
+    void SetContentBounds(int x, int y, int w, int h) override;
+    void CentreOnScreen() override;
     void SetTitle(const char* title) override { m_sTitle = title ? title : ""; }
     void Show(bool show) override { m_bShown = show; }
     void Minimise() override { m_bMinimised = true; }
@@ -65,6 +75,11 @@ private:
     int m_nPictureWidth, m_nPictureHeight;
     int m_nScreenWidth, m_nScreenHeight;
     int m_nWarpX, m_nWarpY;
+    int m_nContentX, m_nContentY, m_nContentWidth, m_nContentHeight; // windowed
+    int m_nAskedX, m_nAskedY, m_nAskedWidth, m_nAskedHeight;
+    int m_nBoundsChanges;
+    int m_nCentrings;
+    int m_nFullScreenSwitches;
     std::string m_sTitle;
     std::vector<DisplayMode> m_modes;
     std::vector<BYTE> m_back;

@@ -55,6 +55,14 @@ public:
 
     virtual bool SetFullScreen(bool on) = 0;
     virtual bool IsFullScreen() const = 0;
+    // The content area of the window in screen pixels, its place and size; full screen it is the
+    // whole screen.
+    virtual void GetContentBounds(int* x, int* y, int* w, int* h) const = 0;
+    // Moves and sizes the content area; the picture is fitted into it. Full screen the window
+    // keeps covering the screen, so nothing changes.
+    virtual void SetContentBounds(int x, int y, int w, int h) = 0;
+    // Puts the window in the middle of the main screen; nothing in full screen.
+    virtual void CentreOnScreen() = 0;
     virtual void SetTitle(const char* title) = 0;
     virtual void Show(bool show) = 0;
     virtual void Minimise() = 0;

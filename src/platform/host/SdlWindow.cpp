@@ -240,6 +240,31 @@ bool CSdlWindow::SetFullScreen(bool on)
     return true;
 }
 
+void CSdlWindow::GetContentBounds(int* x, int* y, int* w, int* h) const
+{
+    *x = *y = *w = *h = 0;
+    if (!m_pWindow)
+        return;
+    SDL_GetWindowPosition(m_pWindow, x, y);
+    SDL_GetWindowSize(m_pWindow, w, h);
+}
+
+void CSdlWindow::SetContentBounds(int x, int y, int w, int h)
+{
+    // SDL's desktop full screen places the window itself; a size given now would only become the
+    // size of the next windowed spell.
+    if (!m_pWindow || m_bFullScreen || w <= 0 || h <= 0)
+        return;
+    SDL_SetWindowSize(m_pWindow, w, h);
+    SDL_SetWindowPosition(m_pWindow, x, y);
+}
+
+void CSdlWindow::CentreOnScreen()
+{
+    if (m_pWindow && !m_bFullScreen)
+        SDL_SetWindowPosition(m_pWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
 void CSdlWindow::SetTitle(const char* title)
 {
     if (m_pWindow)

@@ -30,6 +30,9 @@ public:
 
     bool SetFullScreen(bool on) override;
     bool IsFullScreen() const override { return m_bFullScreen; }
+    void GetContentBounds(int* x, int* y, int* w, int* h) const override;
+    void SetContentBounds(int x, int y, int w, int h) override;
+    void CentreOnScreen() override;
     void SetTitle(const char* title) override;
     void Show(bool show) override;
     void Minimise() override;
