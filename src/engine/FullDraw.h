@@ -1,6 +1,6 @@
 // What switching between a window and the full screen needs to keep: the game window and the size
-// of its content while windowed. This is its least form, enough for the engine to start and stop;
-// the window switching completes it.
+// of its content while windowed. Going full screen the content covers the main screen from its top
+// left corner; coming back the window takes its saved content size again, centred on the screen.
 #pragma once
 #include "platform/win/Rect.h"
 
@@ -21,6 +21,7 @@ public:
         m_pWindow = nullptr;
         m_rcContent = tagRECT { 0, 0, 0, 0 };
     }
+    // Width and height are not used: the window as it is gives the content size.
     int Init(host::CHostWindow* window, int width, int height);
     void Term()
     {
@@ -30,9 +31,13 @@ public:
     int IsValid() const { return m_bValid; }
     // Saves the window's content size (not its place on the screen).
     void UpdateWindowPosition();
-    // The window's side of a mode switch; 0 when not valid.
-    int SetFullScreen() { return m_bValid; }
-    int SetWindowed() { return m_bValid; }
+    // The window's side of a mode switch; 0 (and nothing done) when not valid.
+    int SetFullScreen();
+    int SetWindowed();
+    int SetFullScreenWindowAttribs();
+    int SetWindowedWindowAttribs();
+    // The saved content rectangle, at the origin.
+    const tagRECT& GetContentRect() const { return m_rcContent; }
 
 private:
     int m_bValid;

@@ -221,6 +221,7 @@ int CKez::SetWindowed()
     m_dwFlags |= KEZFLAG_WINDOWED;
     if (m_pWindow)
         m_pWindow->SetRefCon(0);
+    ForgetDisplayPalettes();
     if (!m_pPageMgr || !m_pPageMgr->SetWindowed()) {
         fprintf(stderr, "CKez::SetWindowed: the windowed display did not start (error %u)\n",
             (unsigned)m_dwInitError);
@@ -246,6 +247,7 @@ int CKez::SetFullScreen()
     int height = view ? view->GetHeight() : 0;
     if (m_pWindow)
         m_pWindow->SetRefCon(1);
+    ForgetDisplayPalettes();
     if (m_pPageMgr)
         m_pPageMgr->Term();
     if (m_pDirectDrawMgr)
@@ -276,6 +278,19 @@ int CKez::RestartDirectSound()
     if (!m_pDirectSoundMgr || m_pDirectSoundMgr->IsInitialized())
         return 1;
     return m_pDirectSoundMgr->Init(m_pWindow, kSoundNormal);
+}
+
+// The display manager deletes its palettes when a mode switch shuts it down, so the engine's
+// palettes go first rather than keep pointers to them.
+void CKez::ForgetDisplayPalettes()
+{
+    if (m_pPalMgr)
+        m_pPalMgr->RemovePalettes();
+}
+
+CPal* CKez::GetActivePalette() const
+{
+    return m_pPalMgr ? m_pPalMgr->GetActivePalette() : nullptr;
 }
 
 void CKez::SetRestorationHandler(int (*handler)())

@@ -18,6 +18,7 @@ class CDynamicMgr;
 class CFixedMgr;
 class CImageMgr;
 class CLogicMgr;
+class CPal;
 class CPalMgr;
 class CWorldMgr;
 class CSoundMgr;
@@ -147,6 +148,8 @@ public:
     CImageMgr* GetImageMgr() const { return m_pImageMgr; }
     CLogicMgr* GetLogicMgr() const { return m_pLogicMgr; }
     CPalMgr* GetPalMgr() const { return m_pPalMgr; }
+    // The palette an 8-bit screen shows; always null in this game.
+    CPal* GetActivePalette() const;
     CWorldMgr* GetWorldMgr() const { return m_pWorldMgr; }
     CSoundMgr* GetSoundMgr() const { return m_pSoundMgr; }
     CAniMgr* GetAniMgr() const { return m_pAniMgr; }
@@ -163,6 +166,7 @@ protected:
     int FailInit(DWORD code, const char* step);
     static int WriteHeader(CArchiver* archiver, const KezArchiveHdr_struct& header);
     static int ReadHeader(CArchiver* archiver, KezArchiveHdr_struct* header);
+    void ForgetDisplayPalettes();
 
     CPageMgr* m_pPageMgr;
     CDynamicMgr* m_pDynamicMgr;
