@@ -3,9 +3,15 @@
 // clock, and the loading rules that need no picture file.
 #include "PictureTestEnv.h"
 
+#include <jpeglib.h>
+
+#include <cstdlib>
+
 #include "engine/Visual.h"
 #include "engine/rle/RLESprite.h"
 #include "lib/std/HostClock.h"
+#include "platform/ddraw/DirectSurfCustomImageDecoderBase.h"
+#include "engine/rez/RezMgr.h"
 
 using pictest::Rgb;
 
@@ -223,6 +229,79 @@ TEST_F(ImageDrawTest, LoadingRulesWithoutPictureFiles)
     EXPECT_EQ(0, r3.Init(rid, 10, (int)sizeof rid, 1, 0));
     EXPECT_EQ(1u, r3.GetRleBlitType());
     EXPECT_EQ(0, r3.SetRleBlitType(2));
+}
+
+// A solid w x h JPEG of one colour.
+std::vector<BYTE> Jpeg(int w, int h, BYTE r, BYTE g, BYTE b)
+{
+    std::vector<BYTE> rgb((size_t)w * h * 3);
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = r;
+        rgb[i + 1] = g;
+        rgb[i + 2] = b;
+    }
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &mem, &size);
+    cinfo.image_width = (JDIMENSION)w;
+    cinfo.image_height = (JDIMENSION)h;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = rgb.data() + (size_t)cinfo.next_scanline * w * 3;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::vector<BYTE> out(mem, mem + size);
+    jpeg_destroy_compress(&cinfo);
+    free(mem);
+    return out;
+}
+
+TEST_F(ImageDrawTest, JpegPicturesNeverTakeTheColourKey)
+{
+    std::vector<BYTE> jpg = Jpeg(8, 8, 255, 0, 255);
+    CImage* image = Images()->AddImage(jpg.data(), IMAGETYPE_JPG, "PHOTOS", 1, (int)jpg.size());
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(16u, image->GetBltFastTrans());
+    CVisual v(&m_kez, 0, 0);
+    v.Init(40, 40);
+    Work()->Fill(kBackground);
+    image->Draw(&v, Work());
+    Present();
+    // Key-coloured, but drawn opaque.
+    DWORD c = At(40, 40);
+    EXPECT_GE(c & 0xFF, 250u);
+    EXPECT_LE((c >> 8) & 0xFF, 5u);
+}
+
+class NoDecoder : public CDirectSurfCustomImageDecoderBase {
+public:
+    NoDecoder() { SetTypeAndExtension(CRezMgr::StrToType("JUX"), ".JUXES"); }
+    bool Decode(CxImage&, unsigned char*, unsigned int) override { return false; }
+};
+
+TEST_F(ImageDrawTest, TheCustomFormatCountsOnlyWhileADecoderIsRegistered)
+{
+    DWORD jux = CRezMgr::StrToType("JUX");
+    EXPECT_EQ(0, CImage::TypeCodeOf(jux));
+    NoDecoder decoder;
+    EXPECT_EQ(0, Images()->AddCustomImageFormat(nullptr));
+    ASSERT_EQ(1, Images()->AddCustomImageFormat(&decoder));
+    EXPECT_STREQ(".JUX", g_sCustomImageExtension);
+    EXPECT_EQ(jux, g_nCustomImageType);
+    EXPECT_EQ(IMAGETYPE_CUSTOM, CImage::TypeCodeOf(jux));
+    EXPECT_EQ(1, CImageSet::IsValidImageRezType(jux));
+    g_pCustomImageDecoder = nullptr;
+    g_sCustomImageExtension[0] = 0;
+    g_nCustomImageType = 0;
 }
 
 TEST(ImageMarkers, NameMarkersInEitherCaseWithEitherLead)
