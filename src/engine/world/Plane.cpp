@@ -8,6 +8,9 @@
 
 #include "engine/Archiver.h"
 #include "engine/DynamicMgr.h"
+#include "engine/Image.h"
+#include "engine/ImageMgr.h"
+#include "engine/ImageSet.h"
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
 #include "engine/Sprite.h"
@@ -138,6 +141,18 @@ void CPlane::SetTileSize(int width, int height)
     m_nRowShift = ShiftOf(height);
 }
 
+void CPlane::SetTileSize(CImage* image)
+{
+    if (image && image->GetWidth() > 0 && image->GetHeight() > 0)
+        SetTileSize(image->GetWidth(), image->GetHeight());
+}
+
+void CPlane::SetTileSize(CImageSet* set)
+{
+    if (set)
+        SetTileSize(set->GetFirstImage());
+}
+
 void CPlane::SetName(const char* name)
 {
     WorldFile_CopyName(m_szName, KEZ_NAME_MAX, (const BYTE*)(name ? name : ""), name ? strlen(name) : 0);
@@ -172,6 +187,8 @@ int CPlane::Init(
     m_nTilesHigh = header->nTilesHigh;
     m_nZ = header->nZ;
     SetTileSize(header->nTileWidth, header->nTileHeight);
+    if (IsFlagSet(PLANEFLAG_TILESIZEFROMSET))
+        SetTileSize(GetImageSet(0));
     SetName(header->szName);
     SetFillColor(header->dwFillColor);
     SetViewRect(view);
@@ -240,6 +257,7 @@ int CPlane::ReadImageSetNames(const BYTE* data, unsigned long length, unsigned l
             return 0;
         }
         m_sImageSetNames[slot] = CString((const char*)data + start, (int)(at - start));
+        SetImageSet(slot, m_sImageSetNames[slot]);
     }
     return 1;
 }
@@ -260,6 +278,12 @@ void CPlane::SetImageSet(int slot, CImageSet* set)
 {
     if (slot >= 0 && slot < KEZ_PLANE_SLOTS)
         m_arrImageSets.SetAtGrow(slot, set);
+}
+
+void CPlane::SetImageSet(int slot, const char* name)
+{
+    CImageMgr* images = m_pKez ? m_pKez->GetImageMgr() : nullptr;
+    SetImageSet(slot, images && name ? images->GetImageSet(name) : nullptr);
 }
 
 void CPlane::SetViewRect(const tagRECT* view)
@@ -385,9 +409,19 @@ void CPlane::Draw(CVirtPage* page)
             tagRECT dst { cell.nPageX, cell.nPageY, cell.nPageX + (src.right - src.left),
                 cell.nPageY + (src.bottom - src.top) };
             surface->Blt(&dst, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &m_fxFill);
+            return;
         }
-        // Image tiles come from the image sets of the slots, which the image manager fills once the
-        // sets are loaded by name; until a slot holds one its cells stay unpainted.
+        CImageSet* set = GetImageSet(KezTileSlot(cell.dwValue));
+        CImage* image = set ? set->GetImage(KezTileIndex(cell.dwValue)) : nullptr;
+        if (!image || !image->GetSurface())
+            return;
+        // A picture smaller than the tile shows what it has.
+        tagRECT part { src.left, src.top, src.right < image->GetWidth() ? src.right : image->GetWidth(),
+            src.bottom < image->GetHeight() ? src.bottom : image->GetHeight() };
+        if (part.right <= part.left || part.bottom <= part.top || cell.nPageX < 0 || cell.nPageY < 0)
+            return;
+        surface->BltFast(
+            (DWORD)cell.nPageX, (DWORD)cell.nPageY, image->GetSurface(), &part, image->GetBltFastTrans());
     });
 }
 
@@ -449,6 +483,14 @@ unsigned long CPlane::AddObject(const BYTE* data, unsigned long length, unsigned
         return 0;
     }
     sprite->SetFlag(DYNFLAG_WORLDCOORDS);
+    if (record->szImageSet[0]) {
+        if (record->nFrame == -1)
+            sprite->SetImage(record->szImageSet);
+        else
+            sprite->SetImage(record->szImageSet, record->nFrame);
+    }
+    if (record->szAni[0])
+        sprite->SetSound(record->szAni);
     if (record->szName[0])
         sprite->SetName(record->szName);
     sprite->SetFlag(record->dwFlags);
@@ -536,16 +578,22 @@ int CPlane::ValidateMapTiles(char* report, size_t reportSize)
     for (int row = 0; row < m_nTilesHigh; ++row) {
         for (int column = 0; column < m_nTilesWide; ++column) {
             DWORD value = m_pMap[m_pRows[row] + column];
-            if (value == KEZ_TILE_EMPTY || value == KEZ_TILE_FILL || GetImageSet(KezTileSlot(value)))
+            if (value == KEZ_TILE_EMPTY || value == KEZ_TILE_FILL)
+                continue;
+            CImageSet* set = GetImageSet(KezTileSlot(value));
+            if (set && set->GetImage(KezTileIndex(value)))
                 continue;
             ok = 0;
-            if (report && reportSize > 0) {
-                size_t used = strlen(report);
-                if (used < reportSize)
-                    snprintf(report + used, reportSize - used,
-                        "Plane %s: Bad map image set value (%i) at %i,%i\n", m_szName, KezTileSlot(value),
-                        column, row);
-            }
+            size_t used = report && reportSize > 0 ? strlen(report) : reportSize;
+            if (used >= reportSize)
+                continue;
+            if (!set)
+                snprintf(report + used, reportSize - used,
+                    "Plane %s: Bad map image set value (%i) at %i,%i\n", m_szName, KezTileSlot(value), column,
+                    row);
+            else
+                snprintf(report + used, reportSize - used, "Plane %s: Bad map tile value (%i) at %i,%i\n",
+                    m_szName, KezTileIndex(value), column, row);
         }
     }
     return ok;

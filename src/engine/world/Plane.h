@@ -11,6 +11,7 @@
 #include "platform/win/String.h"
 
 class CArchiver;
+class CImage;
 class CImageSet;
 class CSuperObjMgr;
 class CVirtPage;
@@ -72,6 +73,9 @@ public:
         int speedYPercent, const tagRECT* view, const char* name);
 
     void SetTileSize(int width, int height);
+    // The size of an image, or of the first image a set has (nothing without one).
+    void SetTileSize(CImage* image);
+    void SetTileSize(CImageSet* set);
     void SetViewRect(const tagRECT* view);
     // The main plane scrolls to (x, y); the others follow at their parallax factors.
     void SetPosition(int x, int y);
@@ -90,8 +94,8 @@ public:
     void WorldToLocal(int* x, int* y) const;
     void WorldToLocal(const tagRECT& world, tagRECT* local) const;
 
-    // Paints the visible tiles onto the page: fill cells in the fill colour; a cell whose image
-    // set or image does not exist is left unpainted.
+    // Paints the visible tiles onto the page: fill cells in the fill colour, the others from their
+    // image; a cell whose image set or image does not exist is left unpainted.
     void Draw(CVirtPage* page);
 
     // Calls fn(const KezPlaneCell_struct&) for every piece of a tile the view shows, row by row
@@ -112,7 +116,7 @@ public:
     void UpdateSizes();
 
     // Appends a line to report (when given, within reportSize bytes) for each cell whose image set
-    // is missing; 1 when none is.
+    // or image is missing; 1 when none is.
     int ValidateMapTiles(char* report, size_t reportSize);
 
     // The plane's part of saved engine state: phases 3 and 8 only need an archiver, 4 saves and 7
@@ -141,6 +145,8 @@ public:
     const char* GetImageSetName(int slot) const;
     CImageSet* GetImageSet(int slot) const;
     void SetImageSet(int slot, CImageSet* set);
+    // The image manager's set of that name (null when it has none) goes into the slot.
+    void SetImageSet(int slot, const char* name);
 
 private:
     int Save(CArchiver* archiver);

@@ -8,6 +8,11 @@
 #include "WorldFixture.h"
 #include "engine/Dynamic.h"
 #include "engine/DynamicMgr.h"
+#include "engine/Image.h"
+#include "engine/ImageMgr.h"
+#include "engine/ImageSet.h"
+#include "engine/Sprite.h"
+#include "engine/world/SuperObjMgr.h"
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
 #include "engine/PageMgr.h"
@@ -174,6 +179,52 @@ TEST_F(WorldDrawTest, ObjectsGoAfterTheMainPlaneOrBetweenPlanesByZ)
     EXPECT_EQ(kRed, m_window.FramePixel(5, 3)) << "Z 3 is below the main plane's 5";
     EXPECT_EQ(kGreen, m_window.FramePixel(51, 41));
     EXPECT_EQ(kWhite, m_window.FramePixel(57, 41)) << "Z 12 is above the front plane's 10";
+}
+
+TEST_F(WorldDrawTest, ImageTilesComeFromTheSlotsSets)
+{
+    const DWORD kYellow = 0x0000FFFF;
+    CImage* rock = m_kez.GetImageMgr()->AddImage(16, 16, "GAME_ROCK", 0, 0);
+    ASSERT_NE(nullptr, rock);
+    rock->GetSurface()->Fill(kYellow | 0xFF000000); // opaque: pictures are drawn blended
+
+    worldtest::PlaneSpec main;
+    main.flags = PLANEFLAG_MAIN | PLANEFLAG_TILESIZEFROMSET;
+    main.tileW = main.tileH = 99; // replaced by the first picture's size
+    main.tilesWide = 4;
+    main.tilesHigh = 3;
+    main.tiles = std::vector<uint32_t>(12, KEZ_TILE_EMPTY);
+    main.tiles[0] = KezTileValue(0, 0);
+    main.tiles[1] = KezTileValue(0, 5); // no such frame
+    main.tiles[2] = KezTileValue(1, 0); // the slot names a set nobody made
+    main.imageSets = "GAME_ROCK GAME_NONE";
+    main.numImageSets = 2;
+    main.objects.push_back(worldtest::ObjectRecord(8, 40, 40, "PEBBLE", "NOTHING", "GAME_ROCK"));
+    worldtest::Bytes file = worldtest::World("ROCKS", { main }, {}, 32, 24);
+    CWorldMgr* world = m_kez.GetWorldMgr();
+    ASSERT_EQ(1, world->Load(file.m_b.data(), (unsigned long)file.Size()));
+    CPlane* plane = world->GetMainPlane();
+    EXPECT_EQ(16, plane->GetTileWidth());
+    EXPECT_EQ(nullptr, plane->GetImageSet(1));
+    ASSERT_NE(nullptr, plane->GetImageSet(0));
+
+    DrawAndShow();
+    EXPECT_EQ(kYellow, m_window.FramePixel(0, 0));
+    EXPECT_EQ(kYellow, m_window.FramePixel(15, 15));
+    EXPECT_EQ(0u, m_window.FramePixel(16, 0)) << "a missing frame is not painted";
+    EXPECT_EQ(0u, m_window.FramePixel(32, 0)) << "nor a missing set";
+
+    char report[256] = {};
+    EXPECT_EQ(0, world->ValidateMapTiles(report, sizeof(report)));
+    EXPECT_STREQ("Plane MAIN: Bad map tile value (5) at 1,0\n"
+                 "Plane MAIN: Bad map image set value (1) at 2,0\n",
+        report);
+
+    // The placed object shows the set's default picture.
+    CDynamic* pebble = plane->GetObjMgr()->GetFirstDynamic();
+    ASSERT_NE(nullptr, pebble);
+    EXPECT_EQ(plane->GetImageSet(0), static_cast<CSprite*>(pebble)->GetImageSet());
+    EXPECT_EQ(rock, static_cast<CSprite*>(pebble)->GetImage());
 }
 
 } // namespace
