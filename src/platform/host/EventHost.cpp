@@ -53,6 +53,7 @@ void CEventHost::Clear()
     m_dwRefused = 0;
     m_loopThread = std::thread::id();
     memset(m_byKeyMap, 0, sizeof(m_byKeyMap));
+    m_dwMouseButtons = 0;
 }
 
 void CEventHost::Post(const HostEvent& ev)
@@ -84,9 +85,17 @@ void CEventHost::PostInput(const HostEvent& ev)
                 return;
             }
         }
+    } else if ((ev.nKind == kEventMouseDown || ev.nKind == kEventMouseUp) && ev.nButton >= 1
+        && ev.nButton <= 32) {
+        DWORD bit = 1u << (ev.nButton - 1);
+        if (ev.nKind == kEventMouseDown)
+            m_dwMouseButtons |= bit;
+        else
+            m_dwMouseButtons &= ~bit;
     } else if (ev.nKind == kEventFocus && !ev.bActive) {
-        // The key-ups of keys held while the focus goes elsewhere never arrive.
+        // The key-ups of keys held while the focus goes elsewhere never arrive, nor the button-ups.
         memset(m_byKeyMap, 0, sizeof(m_byKeyMap));
+        m_dwMouseButtons = 0;
     }
     Post(ev);
 }
@@ -230,6 +239,13 @@ size_t CEventHost::GetPendingCount() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_queue.size();
+}
+
+bool CEventHost::IsMouseButtonDown(int button) const
+{
+    if (button < 1 || button > 32)
+        return false;
+    return (m_dwMouseButtons >> (button - 1)) & 1;
 }
 
 bool CEventHost::IsMacKeyDown(int macKey) const

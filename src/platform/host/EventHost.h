@@ -89,6 +89,8 @@ public:
     bool IsMacKeyDown(int macKey) const;
     // The key map: bit (code mod 8) of byte (code / 8).
     void GetKeyMap(BYTE out[16]) const;
+    // True while that mouse button (kButtonLeft ...) is held, as the input posted so far tells.
+    bool IsMouseButtonDown(int button) const;
 
     DWORD GetTickCount() const { return m_dwTicks; }
     DWORD GetRefusedTicks() const { return m_dwRefused; }
@@ -116,6 +118,7 @@ private:
     DWORD m_dwRefused;
 
     BYTE m_byKeyMap[16];
+    DWORD m_dwMouseButtons; // bit (button - 1) while held
     std::thread::id m_loopThread;
 };
 

@@ -85,6 +85,11 @@ bool macIsKeyDown(int code)
     return (map[code / 8] >> (code % 8)) & 1;
 }
 
+bool macIsMouseButtonDown()
+{
+    return host::MainEventHost().IsMouseButtonDown(host::kButtonLeft);
+}
+
 DWORD MacKeyToPCKey(char ch, DWORD keyCode, DWORD modifiers)
 {
     signed char c = (signed char)ch;

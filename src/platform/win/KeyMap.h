@@ -6,6 +6,8 @@
 // True while the key with this Mac virtual key code is held (56 is Shift): bit code mod 8 of byte
 // code / 8 of the main event loop's 16-byte key map.
 bool macIsKeyDown(int code);
+// True while the primary (left) mouse button is held.
+bool macIsMouseButtonDown();
 
 // A typed key as a Windows key code: printable characters (32 to 122 with no modifier or Shift
 // alone) and tab, line feed, return, escape and space pass as they are; function keys, arrows, the
