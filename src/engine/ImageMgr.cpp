@@ -276,7 +276,9 @@ void CImageMgr::Remove(CImageSet* set)
 {
     if (!set)
         return;
-    m_ImageSets.RemoveKey(set->GetName());
+    // Only this set's own registration goes; another set of the same name stays.
+    if (GetImageSet(set->GetName()) == set)
+        m_ImageSets.RemoveKey(set->GetName());
     delete set;
 }
 
