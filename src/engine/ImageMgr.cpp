@@ -272,6 +272,41 @@ int CImageMgr::ReCreateImageSets(CRezDir* folder, const char* prefix, const char
     return RebuildImageSets(folder, prefix, separator, true);
 }
 
+void CImageMgr::ForgetSurfaces()
+{
+    POSITION pos = m_ImageSets.GetStartPosition();
+    while (pos) {
+        CString name;
+        CObject* set;
+        m_ImageSets.GetNextAssoc(pos, name, set);
+        static_cast<CImageSet*>(set)->ForgetSurfaces();
+    }
+}
+
+int CImageMgr::ReCreateAllImageSets()
+{
+    ForgetSurfaces();
+    if (!IsValid())
+        return -1;
+    int count = 0;
+    POSITION pos = m_ImageSets.GetStartPosition();
+    while (pos) {
+        CString name;
+        CObject* object;
+        m_ImageSets.GetNextAssoc(pos, name, object);
+        CImageSet* set = static_cast<CImageSet*>(object);
+        if (!set->GetFolder())
+            continue;
+        if (set->ReCreateImages(set->GetFolder()) < 0) {
+            fprintf(stderr, "CImageMgr: the image set %s cannot be made again after the display switch\n",
+                (const char*)name);
+            return -1;
+        }
+        count++;
+    }
+    return count;
+}
+
 void CImageMgr::Remove(CImageSet* set)
 {
     if (!set)

@@ -39,6 +39,11 @@ public:
     // Count of sets, or -1 at the first frame that cannot be rebuilt.
     virtual int RestoreImageSets(CRezDir* folder, const char* prefix, const char* separator);
     virtual int ReCreateImageSets(CRezDir* folder, const char* prefix, const char* separator);
+    // After a switch between window and full screen, when every surface is gone: each image forgets
+    // its surface and each set walked from an archive folder is made again from it. The count of
+    // sets rebuilt, or -1 at the first that cannot be (the rest keep no surface).
+    int ReCreateAllImageSets();
+    void ForgetSurfaces();
     virtual void Remove(CImageSet* set);
     virtual void RemoveImageSet(const char* name);
     virtual void RemoveImageSets();

@@ -20,6 +20,7 @@ CImageSet::CImageSet(CKez* kez, DWORD id, DWORD flags)
     , m_nFirst(IMAGESET_NO_FIRST)
     , m_nLast(0)
     , m_bDelayLoad(0)
+    , m_pFolder(nullptr)
 {
     m_szName[0] = 0;
 }
@@ -48,6 +49,14 @@ void CImageSet::Term()
     m_Images.RemoveAll();
     m_nFirst = IMAGESET_NO_FIRST;
     m_nLast = 0;
+    m_pFolder = nullptr;
+}
+
+void CImageSet::ForgetSurfaces()
+{
+    for (int i = 0; i < m_Images.GetSize(); i++)
+        if (CImage* image = static_cast<CImage*>(m_Images[i]))
+            image->SpecialClearSurface();
 }
 
 int CImageSet::atoi(const char* name)
@@ -184,6 +193,8 @@ int CImageSet::AddImages(CRezDir* folder)
 {
     if (!folder)
         return 0;
+    if (!m_pFolder)
+        m_pFolder = folder;
     bool loadDelayed = m_pKez && m_pKez->IsFlagSet(KEZFLAG_LOADDELAYED);
     bool firstOnly = m_pKez && m_pKez->IsFlagSet(KEZFLAG_FIRSTIMAGEONLY);
     int added = 0;

@@ -52,6 +52,11 @@ public:
     int GetNumValidImages() const;
     const char* GetName() const { return m_szName; }
     int HasDelayLoadImages() const { return m_bDelayLoad; }
+    // The archive folder the set's frames were first walked from; null when none was.
+    CRezDir* GetFolder() const { return m_pFolder; }
+    // Every image forgets its surface, which the display manager has already deleted (after a
+    // switch between window and full screen).
+    void ForgetSurfaces();
     int GetImageInfo(CImage* image, char* nameOut, int* frameOut) const;
 
     int SetRleBlitType(DWORD type);
@@ -77,4 +82,5 @@ private:
     int m_nFirst;
     int m_nLast;
     int m_bDelayLoad;
+    CRezDir* m_pFolder; // the archive's, never deleted here
 };

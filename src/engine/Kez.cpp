@@ -225,13 +225,15 @@ int CKez::SetWindowed()
     if (!m_pPageMgr || !m_pPageMgr->SetWindowed()) {
         fprintf(stderr, "CKez::SetWindowed: the windowed display did not start (error %u)\n",
             (unsigned)m_dwInitError);
+        ReCreateImages(false);
         m_nNoDraw = noDraw;
         return 0;
     }
     m_FullDraw.SetWindowed();
     m_pPageMgr->DisplayClearPage(0);
+    int ok = ReCreateImages(true);
     m_nNoDraw = noDraw;
-    return 1;
+    return ok;
 }
 
 int CKez::SetFullScreen()
@@ -255,12 +257,14 @@ int CKez::SetFullScreen()
     if (!m_pPageMgr || !m_pPageMgr->Init(width, height, m_nFullScreenDepth, 0)) {
         fprintf(stderr, "CKez::SetFullScreen: the full-screen display did not start at %d x %d x %d\n", width,
             height, m_nFullScreenDepth);
+        ReCreateImages(false);
         m_nNoDraw = noDraw;
         return 0;
     }
     m_FullDraw.SetFullScreen();
+    int ok = ReCreateImages(true);
     m_nNoDraw = noDraw;
-    return 1;
+    return ok;
 }
 
 void CKez::ShutdownDirectSound()
@@ -278,6 +282,24 @@ int CKez::RestartDirectSound()
     if (!m_pDirectSoundMgr || m_pDirectSoundMgr->IsInitialized())
         return 1;
     return m_pDirectSoundMgr->Init(m_pWindow, kSoundNormal);
+}
+
+// A mode switch deletes every surface, the images' among them. With the new display standing every
+// image set walked from the archive is made again, the screens' as well as the shared ones, so that
+// the sprites showing them keep drawing; without one the images only forget their surfaces.
+int CKez::ReCreateImages(bool displayStands)
+{
+    if (!m_pImageMgr)
+        return 1;
+    if (!displayStands) {
+        m_pImageMgr->ForgetSurfaces();
+        return 0;
+    }
+    if (m_pImageMgr->ReCreateAllImageSets() < 0) {
+        fprintf(stderr, "CKez: unable to recreate the image sets after the screen change\n");
+        return 0;
+    }
+    return 1;
 }
 
 // The display manager deletes its palettes when a mode switch shuts it down, so the engine's

@@ -116,7 +116,8 @@ public:
     DWORD IsWindowed() const { return m_dwFlags & KEZFLAG_WINDOWED; }
     bool IsFullScreen() const { return !IsWindowed(); }
     // Rebuild the display in the other mode; 1 also when already in the wanted mode. Every surface
-    // is made again, so whatever drew on the old ones must be re-created.
+    // is made again: the image sets walked from the archive are rebuilt here, whatever else drew on
+    // the old surfaces must be re-created by its owner.
     int SetWindowed();
     int SetFullScreen();
     int ToggleScreen() { return IsWindowed() ? SetFullScreen() : SetWindowed(); }
@@ -167,6 +168,8 @@ protected:
     static int WriteHeader(CArchiver* archiver, const KezArchiveHdr_struct& header);
     static int ReadHeader(CArchiver* archiver, KezArchiveHdr_struct* header);
     void ForgetDisplayPalettes();
+    // 1, or 0 when the display did not stand or a set could not be made again.
+    int ReCreateImages(bool displayStands);
 
     CPageMgr* m_pPageMgr;
     CDynamicMgr* m_pDynamicMgr;

@@ -4,18 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
 
+#include "engine/DynamicMgr.h"
 #include "engine/FullDraw.h"
+#include "engine/Image.h"
+#include "engine/ImageMgr.h"
+#include "engine/ImageSet.h"
 #include "engine/Kez.h"
 #include "engine/Pal.h"
 #include "engine/PalMgr.h"
 #include "engine/PageMgr.h"
 #include "engine/ViewPage.h"
+#include "engine/LogicMgr.h"
+#include "engine/Sprite.h"
 #include "engine/VirtPage.h"
+#include "engine/rez/RezMgr.h"
 #include "platform/ddraw/DirectDrawMgr.h"
 #include "platform/ddraw/DirectSurf.h"
 #include "platform/host/FakeWindow.h"
 #include "platform/host/SdlWindow.h"
+#include "support/TestEnv.h"
 
 namespace {
 
@@ -137,12 +148,30 @@ public:
         *mode = host::DisplayMode { kScreenW, kScreenH, 60 };
         return true;
     }
+    // Keeps each presented picture, read just before the swap.
+    void Swap() override
+    {
+        GetDrawableSize(&m_nFrameWidth, &m_nFrameHeight);
+        m_frame.assign((size_t)m_nFrameWidth * m_nFrameHeight * 4, 0);
+        ReadPixels(0, 0, m_nFrameWidth, m_nFrameHeight, m_frame.data());
+        host::CSdlWindow::Swap();
+    }
+    // The presented pixel at the middle of the picture, wherever the viewport put it; red low.
+    DWORD MiddlePixel() const
+    {
+        int x, y, w, h;
+        GetViewport(&x, &y, &w, &h);
+        const BYTE* p = m_frame.data() + ((size_t)(y + h / 2) * m_nFrameWidth + x + w / 2) * 4;
+        return (DWORD)p[0] | (DWORD)p[1] << 8 | (DWORD)p[2] << 16;
+    }
 
     bool m_bFull = false;
     Bounds m_place = { 100, 50, kWidth, kHeight };
     Bounds m_asked = { 0, 0, 0, 0 };
     int m_nSwitches = 0;
     int m_nBoundsChanges = 0;
+    int m_nFrameWidth = 0, m_nFrameHeight = 0;
+    std::vector<BYTE> m_frame;
 };
 
 class ScreenSwitchTest : public ::testing::Test {
@@ -236,4 +265,97 @@ TEST_F(ScreenSwitchTest, PalettesOnARunningEngine)
     ASSERT_EQ(1, m_kez.SetFullScreen());
     EXPECT_EQ(1, pal.Select());
     EXPECT_EQ(nullptr, m_kez.GetActivePalette());
+}
+
+namespace {
+
+// A 24-bit BMP of one colour.
+std::vector<BYTE> SolidBmp(int w, int h, BYTE r, BYTE g, BYTE b)
+{
+    const int row = (w * 3 + 3) & ~3;
+    const int size = 54 + row * h;
+    std::vector<BYTE> f((size_t)size, 0);
+    auto put32 = [&f](int at, uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            f[(size_t)at + i] = (BYTE)(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put32(2, (uint32_t)size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, (uint32_t)w);
+    put32(22, (uint32_t)h);
+    f[26] = 1;
+    f[28] = 24;
+    put32(34, (uint32_t)(row * h));
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            BYTE* p = &f[54 + (size_t)y * row + (size_t)x * 3];
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+        }
+    return f;
+}
+
+int Still(CDynamic*)
+{
+    return 1;
+}
+
+} // namespace
+
+TEST_F(ScreenSwitchTest, AScreensSpriteStillShowsAfterEachSwitch)
+{
+    // A screen's pictures (TITLE\IMAGES\LOGO) and the shared ones (GAME\IMAGES\DOT), from a folder
+    // read as an archive.
+    std::string root = lextest::MakeTempDir("switchpics");
+    for (const char* dir :
+        { "/TITLE", "/TITLE/IMAGES", "/TITLE/IMAGES/LOGO", "/GAME", "/GAME/IMAGES", "/GAME/IMAGES/DOT" })
+        mkdir((root + dir).c_str(), 0755);
+    std::vector<BYTE> logo = SolidBmp(24, 24, 200, 60, 30);
+    std::vector<BYTE> dot = SolidBmp(4, 4, 10, 250, 10);
+    ASSERT_TRUE(lextest::WriteFile(root + "/TITLE/IMAGES/LOGO/LOGO1.BMP", logo.data(), logo.size()));
+    ASSERT_TRUE(lextest::WriteFile(root + "/GAME/IMAGES/DOT/DOT1.BMP", dot.data(), dot.size()));
+    CRezMgr rez;
+    ASSERT_EQ(1, rez.Open(root.c_str(), 1, 0));
+
+    CImageMgr* images = m_kez.GetImageMgr();
+    images->SetSourceColorKeyForBitDepth(255, 0, 255);
+    ASSERT_EQ(1, images->AddImageSets(rez.GetDirFromPath("TITLE\\IMAGES"), "TITLE", "_"));
+    ASSERT_EQ(1, images->AddImageSets(rez.GetDirFromPath("GAME\\IMAGES"), "GAME", "_"));
+    // A picture made in memory cannot be made again: it only loses its surface.
+    CImage* blank = images->AddImage(8, 8, "BLANK", 1, 0);
+    ASSERT_NE(nullptr, blank);
+    m_kez.GetLogicMgr()->AddLogic(Still, "Still", 0);
+    CSprite* sprite = m_kez.GetDynamicMgr()->AddSprite(1, kWidth / 2, kHeight / 2, 1, "Still", 0);
+    ASSERT_NE(nullptr, sprite);
+    sprite->SetImage("TITLE_LOGO", 1);
+    CImage* picture = images->GetImage("TITLE_LOGO", 1);
+    ASSERT_EQ(picture, sprite->GetImage());
+    const DWORD kLogo = 200 | 60 << 8 | 30 << 16;
+
+    auto frame = [this]() {
+        m_kez.UpdateObjects(1);
+        m_kez.DrawFixedObjects();
+        m_kez.DrawDynamicObjects();
+        return m_kez.FullSwap();
+    };
+    ASSERT_EQ(1, frame());
+    EXPECT_EQ(kLogo, m_window.MiddlePixel()) << "windowed, before any switch";
+
+    for (int i = 0; i < 2; i++) {
+        const char* mode = i == 0 ? "full screen" : "back in the window";
+        ASSERT_EQ(1, m_kez.ToggleScreen()) << mode;
+        ASSERT_NE(nullptr, picture->GetSurface()) << mode << ": the screen's picture was made again";
+        EXPECT_EQ(24, picture->GetWidth());
+        EXPECT_NE(nullptr, images->GetImage("GAME_DOT", 1)->GetSurface()) << mode;
+        EXPECT_EQ(nullptr, blank->GetSurface()) << mode << ": no pointer to a deleted surface is kept";
+        EXPECT_EQ(picture, sprite->GetImage()) << mode << ": the sprite keeps its picture";
+        ASSERT_EQ(1, frame());
+        EXPECT_EQ(kLogo, m_window.MiddlePixel()) << mode;
+    }
+    rez.Close();
+    lextest::RemoveTree(root);
 }
