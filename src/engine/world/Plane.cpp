@@ -13,10 +13,15 @@
 #include "engine/ImageSet.h"
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
+#include "engine/PageMgr.h"
+#include "engine/Pal.h"
+#include "engine/PalMgr.h"
 #include "engine/Sprite.h"
+#include "engine/ViewPage.h"
 #include "engine/VirtPage.h"
 #include "engine/world/SuperObjMgr.h"
 #include "engine/world/WorldMgr.h"
+#include "platform/ddraw/DirectPal.h"
 #include "platform/ddraw/DirectSurf.h"
 
 namespace {
@@ -568,6 +573,20 @@ void CPlane::UpdateSizes()
     m_pObjMgr->SetBigActivationDimensions(&big);
     m_pObjMgr->SetSmallActivationDimensions(&small);
     m_pObjMgr->Reset();
+}
+
+void CPlane::UpdateFillColor()
+{
+    CPageMgr* pages = m_pKez ? m_pKez->GetPageMgr() : nullptr;
+    CPalMgr* palettes = m_pKez ? m_pKez->GetPalMgr() : nullptr;
+    CViewPage* view = pages ? pages->GetViewPage() : nullptr;
+    CPal* active = palettes ? palettes->GetActivePalette() : nullptr;
+    CDirectPal* colours = active ? active->GetPalette() : nullptr;
+    DWORD fill = GetFillColor();
+    if (!view || view->GetDepth() != 16 || fill > 255 || !colours || !colours->GetColors())
+        return;
+    const PALETTEENTRY& e = colours->GetColors()[fill];
+    SetFillColor(CDirectSurf::RgbToWord(e.peRed, e.peGreen, e.peBlue));
 }
 
 int CPlane::ValidateMapTiles(char* report, size_t reportSize)

@@ -114,6 +114,9 @@ public:
     int RemoveObjects();
     CSuperObjMgr* GetObjMgr() const { return m_pObjMgr; }
     void UpdateSizes();
+    // At 16 bits with an active palette a fill colour of 0 to 255 is a palette index, and becomes
+    // that entry's 16-bit colour; at other depths it is already a pixel.
+    void UpdateFillColor();
 
     // Appends a line to report (when given, within reportSize bytes) for each cell whose image set
     // or image is missing; 1 when none is.

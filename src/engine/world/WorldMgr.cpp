@@ -412,6 +412,12 @@ void CWorldMgr::UpdateSizes()
         m_pMainPlane->UpdateSizes();
 }
 
+void CWorldMgr::UpdateFillColors()
+{
+    for (int i = 0; i < GetNumPlanes(); ++i)
+        GetPlane(i)->UpdateFillColor();
+}
+
 int CWorldMgr::ValidateMapTiles(char* report, size_t reportSize)
 {
     if (report && reportSize > 0)

@@ -147,6 +147,7 @@ public:
 
     int DeactivateObjects();
     void UpdateSizes();
+    void UpdateFillColors();
     int ValidateMapTiles(char* report, size_t reportSize);
 
     tagSIZE GetNormalSectorSize() const { return m_szNormalSector; }

@@ -158,6 +158,10 @@ TEST_F(WorldDrawTest, PlanesAreDrawnInOrder)
     EXPECT_EQ(kGreen, m_window.FramePixel(48, 32));
     EXPECT_EQ(kGreen, m_window.FramePixel(63, 47));
 
+    // At 32 bits a fill colour is a pixel already: no palette turns it into another.
+    m_kez.GetWorldMgr()->UpdateFillColors();
+    EXPECT_EQ(kBlue, m_kez.GetWorldMgr()->FindPlane("BACK")->GetFillColor());
+
     // A hidden plane is not drawn.
     m_kez.GetWorldMgr()->FindPlane("FRONT")->SetFlag(PLANEFLAG_HIDDEN);
     DrawAndShow();
