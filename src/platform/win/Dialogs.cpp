@@ -13,6 +13,7 @@
 
 #include "platform/host/AlertHost.h"
 #include "platform/host/DialogHost.h"
+#include "platform/win/Rect.h"
 #include "platform/win/StringResources.h"
 
 int ModalDialogIsDone = kModalNoResult;
@@ -211,6 +212,16 @@ void EnableDialogControl(OpaqueWindowPtr* window, int id, bool enable)
         c->bEnabled = enable;
         AsDialog(window)->Invalidate();
     }
+}
+
+bool GetDlgItemRect(OpaqueWindowPtr* window, int id, tagRECT* rect)
+{
+    host::DialogControl* c = Control(window, id);
+    if (!c || !rect)
+        return false;
+    const host::DialogControlDef* d = c->pDef;
+    *rect = { d->nX, d->nY, d->nX + d->nW - 1, d->nY + d->nH - 1 };
+    return true;
 }
 
 void ToggleDialogItem(OpaqueWindowPtr* window, short id)

@@ -6,6 +6,7 @@
 
 struct OpaqueControlRef;
 typedef OpaqueControlRef* ControlRef;
+struct tagRECT;
 
 enum { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
@@ -61,6 +62,9 @@ void SetOtherValue(OpaqueWindowPtr* window, int id, short value);
 // 2 (mixed) for value > 1, else 1 for non-zero, 0 for zero.
 void SetCheckBoxValue(OpaqueWindowPtr* window, int id, int value);
 void EnableDialogControl(OpaqueWindowPtr* window, int id, bool enable);
+// The control's bounds in the dialog's content, right and bottom edges inside; false when the
+// dialog has no such control.
+bool GetDlgItemRect(OpaqueWindowPtr* window, int id, tagRECT* rect);
 void ToggleDialogItem(OpaqueWindowPtr* window, short id);
 
 // The status of a control lookup that found nothing.

@@ -11,6 +11,7 @@
 namespace {
 
 bool s_bCursorShown = true;
+HCURSOR s_hCursor = nullptr; // null: the standard arrow
 
 struct MemHandle {
     void* pMemory;
@@ -62,6 +63,18 @@ void ShowCursor(bool show)
 bool IsCursorShown()
 {
     return s_bCursorShown;
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    HCURSOR old = s_hCursor;
+    s_hCursor = cursor;
+    return old;
+}
+
+HCURSOR GetCursor()
+{
+    return s_hCursor;
 }
 
 HANDLE GlobalAlloc(DWORD flags, DWORD size)

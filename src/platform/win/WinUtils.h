@@ -16,6 +16,14 @@ DWORD swap4bytes(DWORD v);
 void ShowCursor(bool show);
 bool IsCursorShown();
 
+// A cursor shape a caller hands around; null is the standard arrow. The host draws the desktop's
+// own arrow whatever is set; the handle is kept so that the caller's choice can be read back.
+struct OpaqueCursor;
+typedef OpaqueCursor* HCURSOR;
+// Returns the cursor set before.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+
 enum {
     GMEM_MOVEABLE = 0x0002,
     GMEM_ZEROINIT = 0x0040,
