@@ -10,8 +10,11 @@
 #include "engine/Kez.h"
 #include "engine/ViewPage.h"
 #include "engine/PageMgr.h"
+#include "engine/Pal.h"
+#include "engine/PalMgr.h"
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezMgr.h"
+#include "platform/ddraw/DirectPal.h"
 #include "platform/ddraw/DirectSurf.h"
 #include "platform/ddraw/DirectSurfCustomImageDecoderBase.h"
 #include "platform/win/Array.h"
@@ -368,6 +371,18 @@ void CImageMgr::SetSourceColorKeyForBitDepth(BYTE r, BYTE g, BYTE b)
         SetSourceColorKey((DWORD)r << 24 | (DWORD)g << 16 | (DWORD)b << 8);
     else if (depth == 16)
         SetSourceColorKey(CDirectSurf::RgbToWord(r, g, b));
+    else if (depth == 8) {
+        // The index of the first entry of the active palette with exactly these colours.
+        CPal* active = m_pKez->GetPalMgr() ? m_pKez->GetPalMgr()->GetActivePalette() : nullptr;
+        PALETTEENTRY* colours = active && active->GetPalette() ? active->GetPalette()->GetColors() : nullptr;
+        if (!colours)
+            return;
+        for (int i = 0; i < 256; i++)
+            if (colours[i].peRed == r && colours[i].peGreen == g && colours[i].peBlue == b) {
+                SetSourceColorKey((DWORD)i);
+                return;
+            }
+    }
 }
 
 int CImageMgr::AddCustomImageFormat(CDirectSurfCustomImageDecoderBase* decoder)

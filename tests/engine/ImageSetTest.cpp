@@ -281,6 +281,24 @@ TEST_F(ImageSetTest, NamesLongerThanASetHoldsAreRefusedWhole)
     EXPECT_EQ(0, Images()->GetNumImageSets());
 }
 
+TEST_F(ImageSetTest, TheColourKeyFollowsTheViewPageDepth)
+{
+    EXPECT_EQ(0xFF00FF00u, CImageMgr::GetSourceColorKey());
+    CViewPage* view = m_kez.GetPageMgr()->GetViewPage();
+    // Only the recorded depth changes; the screen surface stays as it is.
+    view->CPage::Init(kWidth, kHeight, 16);
+    Images()->SetSourceColorKeyForBitDepth(255, 0, 255);
+    EXPECT_EQ((DWORD)CDirectSurf::RgbToWord(255, 0, 255), CImageMgr::GetSourceColorKey());
+    // At 8 bits the key is a palette index; without an active palette nothing changes.
+    view->CPage::Init(kWidth, kHeight, 8);
+    Images()->SetSourceColorKeyForBitDepth(1, 2, 3);
+    EXPECT_EQ((DWORD)CDirectSurf::RgbToWord(255, 0, 255), CImageMgr::GetSourceColorKey());
+    view->CPage::Init(kWidth, kHeight, 24);
+    Images()->SetSourceColorKeyForBitDepth(1, 2, 3);
+    EXPECT_EQ(0x01020300u, CImageMgr::GetSourceColorKey());
+    view->CPage::Init(kWidth, kHeight, 32);
+}
+
 TEST_F(ImageSetTest, RemovingFramesMovesFirstAndLast)
 {
     CImageSet set(&m_kez, 0, 0);
