@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/AniMgr.h"
 #include "engine/Archiver.h"
 #include "engine/Image.h"
 #include "engine/ImageMgr.h"
@@ -21,6 +22,7 @@ CSprite::CSprite(CKez* kez, DWORD id, DWORD flags)
     , m_pImageSet(nullptr)
     , m_pImage(nullptr)
     , m_pSound(nullptr)
+    , m_AniProg(kez, id, flags)
 {
 }
 
@@ -40,7 +42,27 @@ void CSprite::Term()
 int CSprite::Init(int x, int y, int z, CLogic* logicTemplate)
 {
     m_pSound = nullptr;
+    m_AniProg.Init(this);
     return CDynamic::Init(x, y, z, logicTemplate);
+}
+
+int CSprite::SetAni(const char* aniName, int runNow)
+{
+    CAniMgr* anis = m_pKez ? m_pKez->GetAniMgr() : nullptr;
+    CAni* ani = anis ? anis->GetAni(aniName) : nullptr;
+    return ani ? SetAni(ani, runNow) : 0;
+}
+
+int CSprite::SetAni(CAni* ani, int runNow)
+{
+    if (!ani)
+        return 0;
+    m_AniProg.SetAni(ani);
+    if (!m_AniProg.HasAni())
+        return 0;
+    if (runNow)
+        m_AniProg.Update(0);
+    return 1;
 }
 
 void CSprite::SetImage(int frame)
@@ -279,6 +301,9 @@ int CSprite::LoadSprite(CArchiver* a)
 int CSprite::Archive(CArchiver* archiver, int phase, DWORD a, LONG b)
 {
     if (!archiver)
+        return 0;
+    // The animation program's record comes first, then the sprite's own.
+    if (!m_AniProg.Archive(archiver, phase, a, b))
         return 0;
     if (phase == 4 && !SaveSprite(archiver))
         return 0;

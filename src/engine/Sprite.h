@@ -1,9 +1,11 @@
-// The dynamic object with a picture: it shows one frame of an image set at its position and steps
-// through the set's frames. Nearly every moving thing in the game (letters, buttons, signs, score
-// digits, fireworks) is a sprite.
+// The dynamic object with a picture: it shows one frame of an image set at its position, steps
+// through the set's frames and can run an animation on them. Nearly every moving thing in the game (letters,
+// buttons, signs, score digits, fireworks) is a sprite.
 #pragma once
+#include "engine/AniProg.h"
 #include "engine/Dynamic.h"
 
+class CAni;
 class CImage;
 class CImageSet;
 class CSound;
@@ -46,6 +48,16 @@ public:
     // 0 when the sound manager knows no sound of that name.
     int SetSound(const char* soundName);
     CSound* GetSound() const { return m_pSound; }
+    // Starts the animation of that name at its first command, and with runNow runs that command at
+    // once; 0 when the animation manager knows no such name.
+    int SetAni(const char* aniName, int runNow);
+    int SetAni(CAni* ani, int runNow);
+    // Advances the animation by the frame time; a sprite's logic calls it once a frame. The user
+    // value of the command in force, -1 without an animation.
+    int UpdateAni() { return m_AniProg.Update(CKezObj::s_timeDelta); }
+    bool HasAni() const { return m_AniProg.HasAni(); }
+    bool IsAniFinished() const { return m_AniProg.IsFinished(); }
+
     // Whether the current picture, centred on the position, overlaps the view page.
     bool IsImageRectVisible() const;
 
@@ -59,4 +71,5 @@ private:
     CImageSet* m_pImageSet; // not owned
     CImage* m_pImage; // not owned; what Draw shows
     CSound* m_pSound; // not owned; kept with the sprite, never played by it
+    CAniProg m_AniProg;
 };
