@@ -15,6 +15,8 @@
 #include "engine/VirtPage.h"
 #include "engine/PageMgr.h"
 #include "engine/SoundMgr.h"
+#include "engine/world/Plane.h"
+#include "engine/world/WorldMgr.h"
 
 CSprite::CSprite(CKez* kez, DWORD id, DWORD flags)
     : CDynamic(kez, id, flags)
@@ -172,12 +174,25 @@ int CSprite::SetSound(const char* soundName)
 
 bool CSprite::IsImageRectVisible() const
 {
-    if (!m_pImage || !m_pKez || !m_pKez->GetPageMgr() || !m_pKez->GetPageMgr()->GetViewPage())
+    if (!m_pImage || !m_pKez)
         return false;
-    CViewPage* view = m_pKez->GetPageMgr()->GetViewPage();
+    // A world object is seen against the main plane's map, anything else against the screen.
+    tagRECT area;
+    CWorldMgr* world = IsFlagSet(DYNFLAG_WORLDCOORDS) ? m_pKez->GetWorldMgr() : nullptr;
+    if (world) {
+        if (!world->GetMainPlane())
+            return false;
+        area = world->GetMainPlane()->GetMapRect();
+    } else {
+        CPageMgr* pages = m_pKez->GetPageMgr();
+        CViewPage* view = pages ? pages->GetViewPage() : nullptr;
+        if (!view)
+            return false;
+        area = tagRECT { 0, 0, view->GetWidth() - 1, view->GetHeight() - 1 };
+    }
     int left = m_nX - m_pImage->GetHalfWidth(), right = m_nX + m_pImage->GetHalfWidth();
     int top = m_nY - m_pImage->GetHalfHeight(), bottom = m_nY + m_pImage->GetHalfHeight();
-    return right >= 0 && left <= view->GetWidth() - 1 && bottom >= 0 && top <= view->GetHeight() - 1;
+    return right >= area.left && left <= area.right && bottom >= area.top && top <= area.bottom;
 }
 
 void CSprite::Draw(CVirtPage* page)

@@ -150,8 +150,18 @@ TEST_F(SpriteTest, FrameOperations)
     Present();
     EXPECT_EQ(Rgb(180, 0, 0), At(30, 30));
 
+    // Seen while any part of the picture overlaps the screen.
+    s.SetX(-3);
+    EXPECT_TRUE(s.IsImageRectVisible());
+    s.SetX(-4);
+    EXPECT_FALSE(s.IsImageRectVisible());
+    s.SetX(kWidth + 2);
+    EXPECT_TRUE(s.IsImageRectVisible());
+    s.SetX(30);
+
     s.SetImage(set, 2);
     EXPECT_EQ(1, s.UnloadCurrentImage());
+    EXPECT_FALSE(s.IsImageRectVisible());
     EXPECT_EQ(nullptr, s.GetImage());
     EXPECT_EQ(nullptr, set->GetImage(2));
 }
