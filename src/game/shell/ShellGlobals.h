@@ -1,0 +1,32 @@
+// The run-wide objects and values that the game manager sets up and every screen reads: the engine, the
+// merged information file, the game clock, the user folder and its store name, the version text, the
+// logging switch and the play model's game-active flag. They are built before main and live for the
+// whole run; start-up fills them in order.
+#pragma once
+#include "platform/win/WinTypes.h"
+
+class CKez;
+class CQorInfo;
+
+extern CKez g_Kez;
+// game.qnf, build.qnf, config.qnf, language.qnf and the language's own file, merged.
+extern CQorInfo g_QorInfo;
+
+// The game clock in ms and the last frame's step.
+extern DWORD g_dwGameTime;
+extern DWORD g_dwDeltaTime;
+
+// The user folder, ending in "/", and the options store's name inside it. The preference calls accept
+// the name and ignore it.
+extern char g_sUserDataPath[1024];
+extern char g_sIniFile[1024];
+// The program's folder, ending in "/".
+extern char g_sExePath[1024];
+// "v1.1" and the build's version suffix.
+extern char g_sVersionString[1024];
+
+// [Internal] EnableLogging: the trace goes to the log only when set.
+extern bool g_bUseAppLog;
+extern bool g_bLanguageIsEnglish;
+// A game is being played (false on the front-end screens).
+extern bool g_bGameActive;

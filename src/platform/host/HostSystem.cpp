@@ -1,0 +1,105 @@
+// Random identity bytes, opening web addresses and the clipboard; see HostSystem.h.
+#include "platform/host/HostSystem.h"
+
+#include <SDL.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <spawn.h>
+#include <sys/random.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace host {
+
+namespace {
+
+    std::mutex s_clipMutex;
+    std::string s_sClipText;
+    bool s_bClipHasText = false;
+
+    bool VideoRuns()
+    {
+        return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    }
+
+} // namespace
+
+bool RandomIdentityBytes(void* buf, size_t n)
+{
+    unsigned char* p = (unsigned char*)buf;
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = getrandom(p + got, n - got, 0);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            fprintf(stderr, "getrandom of %zu bytes failed: %s\n", n, strerror(errno));
+            return false;
+        }
+        got += (size_t)r;
+    }
+    return true;
+}
+
+int OpenUrl(const char* url)
+{
+    if (!url)
+        return EINVAL;
+    char prog[] = "xdg-open";
+    std::string sUrl = url;
+    char* argv[] = { prog, &sUrl[0], nullptr };
+    pid_t pid;
+    int err = posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ);
+    if (err) {
+        fprintf(stderr, "xdg-open could not start for %s: %s\n", url, strerror(err));
+        return err;
+    }
+    // The browser may take its time; the game must not wait for it, yet the child must be reaped.
+    std::thread([pid] {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    }).detach();
+    return 0;
+}
+
+bool SetClipboardText(const char* text)
+{
+    if (!text)
+        return false;
+    if (VideoRuns()) {
+        if (SDL_SetClipboardText(text) != 0) {
+            fprintf(stderr, "clipboard: SDL_SetClipboardText failed: %s\n", SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(s_clipMutex);
+    s_sClipText = text;
+    s_bClipHasText = true;
+    return true;
+}
+
+bool GetClipboardText(std::string* out)
+{
+    if (VideoRuns()) {
+        if (!SDL_HasClipboardText())
+            return false;
+        char* text = SDL_GetClipboardText();
+        if (!text)
+            return false;
+        *out = text;
+        SDL_free(text);
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(s_clipMutex);
+    if (!s_bClipHasText)
+        return false;
+    *out = s_sClipText;
+    return true;
+}
+
+} // namespace host

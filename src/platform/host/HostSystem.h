@@ -1,0 +1,23 @@
+// Desktop services the game's toolbox reaches directly: random identity bytes for player and game
+// GUIDs, opening a web address in the user's browser, and the clipboard's plain text for the text
+// fields.
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace host {
+
+// n bytes from the kernel's random source (getrandom); false when it cannot deliver them.
+bool RandomIdentityBytes(void* buf, size_t n);
+
+// Starts "xdg-open" with the address as its one argument (never through a shell) and reaps it in the
+// background. 0 when it started, else the spawn's error number.
+int OpenUrl(const char* url);
+
+// The clipboard: the desktop's through SDL while SDL's video runs, else one kept in this process (the
+// game always runs with video; tests and tools without a window share the in-process one).
+bool SetClipboardText(const char* text);
+// False when the clipboard holds no text.
+bool GetClipboardText(std::string* out);
+
+} // namespace host
