@@ -1,0 +1,372 @@
+// Switching the real window between a window and the full screen: under a private X server with a
+// window manager, the engine shows a screen's sprite in its 1024 x 768 window, goes full screen
+// (the window covers the 1280 x 1024 screen, the picture scaled with black bars) and comes back
+// (the window's size again, centred), and photographs of the screen taken from outside the process
+// show the sprite after each switch.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/DynamicMgr.h"
+#include "engine/ImageMgr.h"
+#include "engine/Kez.h"
+#include "engine/LogicMgr.h"
+#include "engine/PageMgr.h"
+#include "engine/Sprite.h"
+#include "engine/VirtPage.h"
+#include "engine/rez/RezMgr.h"
+#include "lib/std/HostClock.h"
+#include "platform/dsound/MacDirectSound.h"
+#include "platform/host/Mixer.h"
+#include "platform/host/SdlWindow.h"
+#include "support/TestEnv.h"
+
+extern char** environ;
+
+namespace {
+
+const int kScreenW = 1280, kScreenH = 1024;
+const int kWidth = 1024, kHeight = 768;
+const char* kTitle = "screen switch test";
+const uint8_t kLogo[3] = { 200, 60, 30 };
+const uint8_t kGrey[3] = { 64, 64, 64 };
+const uint8_t kBlack[3] = { 0, 0, 0 };
+
+// Starts a program; its standard output goes to outFd when one is given, its errors away when quiet.
+pid_t Spawn(const std::vector<std::string>& args, int outFd, bool quiet = false)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (outFd >= 0)
+        posix_spawn_file_actions_adddup2(&fa, outFd, 1);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    return rc == 0 ? pid : -1;
+}
+
+// Runs a tool to its end with its standard output in *out; its exit status, -1 when it did not run.
+int RunTool(const std::vector<std::string>& args, std::string* out)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    pid_t pid = Spawn(args, fds[1]);
+    close(fds[1]);
+    char buf[4096];
+    ssize_t n;
+    if (out)
+        out->clear();
+    while ((n = read(fds[0], buf, sizeof(buf))) > 0)
+        if (out)
+            out->append(buf, (size_t)n);
+    close(fds[0]);
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A 24-bit BMP of one colour.
+std::vector<uint8_t> SolidBmp(int w, int h, const uint8_t rgb[3])
+{
+    const int row = (w * 3 + 3) & ~3;
+    const int size = 54 + row * h;
+    std::vector<uint8_t> f((size_t)size, 0);
+    auto put32 = [&f](int at, uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            f[(size_t)at + i] = (uint8_t)(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put32(2, (uint32_t)size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, (uint32_t)w);
+    put32(22, (uint32_t)h);
+    f[26] = 1;
+    f[28] = 24;
+    put32(34, (uint32_t)(row * h));
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint8_t* p = &f[54 + (size_t)y * row + (size_t)x * 3];
+            p[0] = rgb[2];
+            p[1] = rgb[1];
+            p[2] = rgb[0];
+        }
+    return f;
+}
+
+int Still(CDynamic*)
+{
+    return 1;
+}
+
+struct Geometry {
+    int x, y, w, h;
+};
+
+struct Sample {
+    int x, y; // on the screen
+    const uint8_t* rgb;
+    const char* what;
+};
+
+class ScreenSwitchWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // SDL keeps the video driver it started with for the whole process, so the window is made
+        // in a process of its own: this binary again, running only this test.
+        if (!getenv("LEX_SCREEN_SWITCH_CHILD")) {
+            m_bParent = true;
+            return;
+        }
+        std::string ignored;
+        if (RunTool({ "sh", "-c", "command -v Xvfb import xdotool xprop xwininfo openbox" }, &ignored) != 0)
+            GTEST_SKIP()
+                << "Xvfb, ImageMagick's import, xdotool, xprop, xwininfo or openbox is not installed";
+        m_sDir = lextest::MakeTempDir("lexswitch");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        m_xvfb = Spawn(
+            { "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24", "-nolisten", "tcp" },
+            -1);
+        close(fds[1]);
+        ASSERT_GT(m_xvfb, 0);
+        std::string number;
+        pollfd pfd = { fds[0], POLLIN, 0 };
+        while (number.find('\n') == std::string::npos && poll(&pfd, 1, 20000) > 0) {
+            char c[32];
+            ssize_t n = read(fds[0], c, sizeof(c));
+            if (n <= 0)
+                break;
+            number.append(c, (size_t)n);
+        }
+        close(fds[0]);
+        ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not report its display";
+        m_sDisplay = ":" + number.substr(0, number.find('\n'));
+        setenv("DISPLAY", m_sDisplay.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        // Full screen is the window manager's to grant: without one the X window keeps its size.
+        m_wm = Spawn({ "openbox", "--sm-disable" }, -1, true);
+        ASSERT_GT(m_wm, 0);
+        std::string out;
+        uint32_t start = host::ClockMs();
+        while (host::ClockMs() - start < 20000) {
+            if (RunTool({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }, &out) == 0
+                && out.find("window id") != std::string::npos)
+                break;
+            host::ClockSleep(50);
+        }
+        ASSERT_NE(out.find("window id"), std::string::npos) << "the window manager did not start: " << out;
+    }
+
+    void TearDown() override
+    {
+        m_window.Close();
+        for (pid_t* pid : { &m_wm, &m_xvfb })
+            if (*pid > 0) {
+                kill(*pid, SIGTERM);
+                waitpid(*pid, nullptr, 0);
+            }
+        if (!m_sDir.empty())
+            lextest::RemoveTree(m_sDir);
+    }
+
+    bool FindWindow(Geometry* g)
+    {
+        std::string out;
+        if (RunTool({ "xdotool", "search", "--onlyvisible", "--name", kTitle }, &out) != 0 || out.empty())
+            return false;
+        std::string id = out.substr(0, out.find('\n'));
+        // xwininfo, not xdotool: under a window manager's frame xdotool counts the frame's offset
+        // twice.
+        if (RunTool({ "xwininfo", "-id", id }, &out) != 0)
+            return false;
+        auto field = [&out](const char* name) {
+            size_t p = out.find(name);
+            return p == std::string::npos ? -1 : atoi(out.c_str() + p + strlen(name));
+        };
+        *g = Geometry { field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
+            field("Height:") };
+        return true;
+    }
+
+    bool Photograph(std::vector<uint8_t>* rgb)
+    {
+        std::string path = m_sDir + "/screen.rgb";
+        if (RunTool({ "import", "-display", m_sDisplay, "-window", "root", "-depth", "8", "rgb:" + path },
+                nullptr)
+            != 0)
+            return false;
+        return lextest::ReadFile(path, rgb) && rgb->size() == (size_t)kScreenW * kScreenH * 3;
+    }
+
+    void Frame(CKez& kez)
+    {
+        kez.UpdateObjects(1);
+        kez.DrawFixedObjects();
+        kez.DrawDynamicObjects();
+        kez.FullSwap();
+    }
+
+    // Draws frames until the window has the geometry `fits` accepts and the photograph shows the
+    // samples `where` gives for it; "" then, else what was wrong last. The picture is kept as name.
+    std::string ShowAndCheck(CKez& kez, const std::function<std::string(const Geometry&)>& fits,
+        const std::function<std::vector<Sample>(const Geometry&)>& where, const char* name)
+    {
+        std::string bad = "the window was not found";
+        uint32_t start = host::ClockMs();
+        while (host::ClockMs() - start < 20000) {
+            Frame(kez);
+            Geometry g;
+            std::vector<uint8_t> rgb;
+            if (FindWindow(&g) && Photograph(&rgb)) {
+                bad = fits(g);
+                if (bad.empty())
+                    for (const Sample& s : where(g)) {
+                        if (s.x < 0 || s.y < 0 || s.x >= kScreenW || s.y >= kScreenH) {
+                            bad += std::string(s.what) + " lies off the screen; ";
+                            continue;
+                        }
+                        const uint8_t* p = &rgb[((size_t)s.y * kScreenW + s.x) * 3];
+                        if (memcmp(p, s.rgb, 3) != 0)
+                            bad += std::string(s.what) + ": " + std::to_string(p[0]) + ","
+                                + std::to_string(p[1]) + "," + std::to_string(p[2]) + "; ";
+                    }
+                if (bad.empty())
+                    break;
+                bad += "(window at " + std::to_string(g.x) + ", " + std::to_string(g.y) + ")";
+            }
+            host::ClockSleep(100);
+        }
+        // The photograph, kept for a look by eye.
+        RunTool(
+            { "import", "-display", m_sDisplay, "-window", "root", std::string(LEX_BINARY_DIR) + "/" + name },
+            nullptr);
+        return bad;
+    }
+
+    host::CSdlWindow m_window;
+    std::string m_sDir;
+    std::string m_sDisplay;
+    bool m_bParent = false;
+    pid_t m_xvfb = -1;
+    pid_t m_wm = -1;
+};
+
+} // namespace
+
+TEST_F(ScreenSwitchWindowTest, ASpriteShowsInTheWindowInFullScreenAndBack)
+{
+    if (m_bParent) {
+        setenv("LEX_SCREEN_SWITCH_CHILD", "1", 1);
+        // Mesa's softpipe: the leak checker ending the child now and then crashes on the thread-local
+        // blocks of the LLVM library behind llvmpipe.
+        setenv("GALLIUM_DRIVER", "softpipe", 0);
+        setenv("LSAN_OPTIONS", "suppressions=" LEX_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0", 0);
+        std::string out;
+        int rc = RunTool(
+            { "/proc/self/exe",
+                "--gtest_filter=ScreenSwitchWindowTest.ASpriteShowsInTheWindowInFullScreenAndBack" },
+            &out);
+        unsetenv("LEX_SCREEN_SWITCH_CHILD");
+        EXPECT_EQ(0, rc) << out;
+        if (out.find("[  SKIPPED ]") != std::string::npos)
+            GTEST_SKIP() << out;
+        return;
+    }
+    // A screen's picture, TITLE\IMAGES\LOGO, in a folder read as an archive.
+    for (const char* dir : { "/TITLE", "/TITLE/IMAGES", "/TITLE/IMAGES/LOGO" })
+        mkdir((m_sDir + dir).c_str(), 0755);
+    std::vector<uint8_t> logo = SolidBmp(200, 160, kLogo);
+    ASSERT_TRUE(lextest::WriteFile(m_sDir + "/TITLE/IMAGES/LOGO/LOGO1.BMP", logo.data(), logo.size()));
+    CRezMgr rez;
+    ASSERT_EQ(1, rez.Open(m_sDir.c_str(), 1, 0));
+
+    host::Mixer mixer;
+    MACDIRECTSOUND::SetOutputMixer(&mixer);
+    host::WindowDesc desc = { kTitle, kWidth, kHeight, false, false, true };
+    ASSERT_TRUE(m_window.Open(desc));
+    CKez kez;
+    ASSERT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 16, 0x1680 | KEZFLAG_NOSOUND));
+    kez.GetPageMgr()->GetBackPage()->Fill(0xFF404040);
+    CImageMgr* images = kez.GetImageMgr();
+    images->SetSourceColorKeyForBitDepth(255, 0, 255);
+    ASSERT_EQ(1, images->AddImageSets(rez.GetDirFromPath("TITLE\\IMAGES"), "TITLE", "_"));
+    kez.GetLogicMgr()->AddLogic(Still, "Still", 0);
+    CSprite* sprite = kez.GetDynamicMgr()->AddSprite(1, kWidth / 2, kHeight / 2, 1, "Still", 0);
+    ASSERT_NE(nullptr, sprite);
+    sprite->SetImage("TITLE_LOGO", 1);
+
+    // Windowed: the logo in the middle of the window on the grey background.
+    auto windowed = [](const Geometry& g) {
+        return g.w == kWidth && g.h == kHeight
+            ? std::string()
+            : "window of " + std::to_string(g.w) + " x " + std::to_string(g.h) + "; ";
+    };
+    auto inWindow = [](const Geometry& g) {
+        return std::vector<Sample> { { g.x + kWidth / 2, g.y + kHeight / 2, kLogo, "the logo" },
+            { g.x + kWidth / 2 - 90, g.y + kHeight / 2 + 70, kLogo, "the logo's corner" },
+            { g.x + 20, g.y + 20, kGrey, "the background" } };
+    };
+    EXPECT_EQ("", ShowAndCheck(kez, windowed, inWindow, "screen-switch-window.png"));
+
+    // Full screen: the window covers the screen; the picture is 1280 x 960 between black bars.
+    ASSERT_EQ(1, kez.ToggleScreen());
+    ASSERT_TRUE(kez.IsFullScreen());
+    // The pages are new after a switch: the background is painted again, as a screen does.
+    kez.GetPageMgr()->GetBackPage()->Fill(0xFF404040);
+    auto covering = [](const Geometry& g) {
+        return g.x == 0 && g.y == 0 && g.w == kScreenW && g.h == kScreenH
+            ? std::string()
+            : "full-screen window at " + std::to_string(g.x) + ", " + std::to_string(g.y) + " of "
+                + std::to_string(g.w) + " x " + std::to_string(g.h) + "; ";
+    };
+    auto onScreen = [](const Geometry&) {
+        return std::vector<Sample> { { kScreenW / 2, kScreenH / 2, kLogo, "the logo" },
+            { kScreenW / 2 - 110, kScreenH / 2 + 90, kLogo, "the logo's corner, scaled" },
+            { 25, 57, kGrey, "the background" }, { kScreenW / 2, 10, kBlack, "the bar above" },
+            { kScreenW / 2, kScreenH - 10, kBlack, "the bar below" } };
+    };
+    EXPECT_EQ("", ShowAndCheck(kez, covering, onScreen, "screen-switch-full.png"));
+
+    // Back in the window: its own size again, in the middle of the screen (give or take the
+    // window manager's frame).
+    ASSERT_EQ(1, kez.ToggleScreen());
+    ASSERT_TRUE(kez.IsWindowed());
+    kez.GetPageMgr()->GetBackPage()->Fill(0xFF404040);
+    auto centred = [](const Geometry& g) {
+        int cx = (kScreenW - kWidth) / 2, cy = (kScreenH - kHeight) / 2;
+        if (g.w != kWidth || g.h != kHeight)
+            return "window of " + std::to_string(g.w) + " x " + std::to_string(g.h) + "; ";
+        if (abs(g.x - cx) > 40 || abs(g.y - cy) > 40)
+            return "window at " + std::to_string(g.x) + ", " + std::to_string(g.y) + ", not centred; ";
+        return std::string();
+    };
+    EXPECT_EQ("", ShowAndCheck(kez, centred, inWindow, "screen-switch-back.png"));
+
+    kez.Term();
+    rez.Close();
+    MACDIRECTSOUND::SetOutputMixer(nullptr);
+}
