@@ -494,8 +494,10 @@ unsigned long CPlane::AddObject(const BYTE* data, unsigned long length, unsigned
         else
             sprite->SetImage(record->szImageSet, record->nFrame);
     }
-    if (record->szAni[0])
+    if (record->szAni[0]) {
+        sprite->SetAni(record->szAni, 0);
         sprite->SetSound(record->szAni);
+    }
     if (record->szName[0])
         sprite->SetName(record->szName);
     sprite->SetFlag(record->dwFlags);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "WorldFixture.h"
 #include "engine/Dynamic.h"
+#include "engine/Ani.h"
+#include "engine/AniMgr.h"
 #include "engine/DynamicMgr.h"
 #include "engine/Image.h"
 #include "engine/ImageMgr.h"
@@ -203,7 +206,14 @@ TEST_F(WorldDrawTest, ImageTilesComeFromTheSlotsSets)
     main.tiles[2] = KezTileValue(1, 0); // the slot names a set nobody made
     main.imageSets = "GAME_ROCK GAME_NONE";
     main.numImageSets = 2;
-    main.objects.push_back(worldtest::ObjectRecord(8, 40, 40, "PEBBLE", "NOTHING", "GAME_ROCK"));
+    main.objects.push_back(worldtest::ObjectRecord(8, 40, 40, "PEBBLE", "NOTHING", "GAME_ROCK", "GAME_ROLL"));
+    // A one-command animation: eight header words (the count fourth), then ten 16-bit fields.
+    worldtest::Bytes roll;
+    roll.Put32(12, 1);
+    roll.Pad(32 + 20);
+    std::unique_ptr<CAni> ani(new CAni);
+    ASSERT_EQ(1, ani->Init(nullptr, roll.m_b.data(), (DWORD)roll.Size(), 0));
+    m_kez.GetAniMgr()->AddAni(ani.release(), "GAME_ROLL");
     worldtest::Bytes file = worldtest::World("ROCKS", { main }, {}, 32, 24);
     CWorldMgr* world = m_kez.GetWorldMgr();
     ASSERT_EQ(1, world->Load(file.m_b.data(), (unsigned long)file.Size()));
@@ -229,6 +239,7 @@ TEST_F(WorldDrawTest, ImageTilesComeFromTheSlotsSets)
     ASSERT_NE(nullptr, pebble);
     EXPECT_EQ(plane->GetImageSet(0), static_cast<CSprite*>(pebble)->GetImageSet());
     EXPECT_EQ(rock, static_cast<CSprite*>(pebble)->GetImage());
+    EXPECT_TRUE(static_cast<CSprite*>(pebble)->HasAni());
 }
 
 } // namespace
