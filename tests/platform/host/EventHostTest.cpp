@@ -285,6 +285,29 @@ TEST(EventHost, InputUpdatesTheKeyMapAndShortcutsBecomeCommands)
     EXPECT_FALSE(events.IsMacKeyDown(56));
 }
 
+TEST(EventHost, MouseInputKeepsTheButtonsStateAndLosingTheFocusReleasesThem)
+{
+    CEventHost events;
+    CRecorder rec(&events);
+    events.Init(&rec, nullptr);
+    EXPECT_FALSE(events.IsMouseButtonDown(kButtonLeft));
+    events.PostInput(MakeMouse(kEventMouseDown, kButtonLeft, 5, 5, 0));
+    events.PostInput(MakeMouse(kEventMouseDown, kButtonRight, 5, 5, 0));
+    EXPECT_TRUE(events.IsMouseButtonDown(kButtonLeft));
+    EXPECT_TRUE(events.IsMouseButtonDown(kButtonRight));
+    events.PostInput(MakeMouse(kEventMouseUp, kButtonLeft, 5, 5, 0));
+    EXPECT_FALSE(events.IsMouseButtonDown(kButtonLeft));
+    EXPECT_TRUE(events.IsMouseButtonDown(kButtonRight));
+    EXPECT_FALSE(events.IsMouseButtonDown(0));
+    EXPECT_FALSE(events.IsMouseButtonDown(99));
+    HostEvent lost = MakeEvent(kEventFocus);
+    lost.bActive = false;
+    events.PostInput(lost);
+    EXPECT_FALSE(events.IsMouseButtonDown(kButtonRight));
+    events.RunOnce(0);
+    EXPECT_EQ(rec.m_events.size(), 4u); // the records still go to the window
+}
+
 TEST(EventHost, PendingInputOfOneKindCanBeDiscarded)
 {
     CEventHost events;
