@@ -52,6 +52,6 @@ FakeClock::FakeClock(uint32_t start) : m_dwNow(start) { SetClockSource(&FakeCloc
 
 FakeClock::~FakeClock() { SetClockSource(nullptr, nullptr); }
 
-uint32_t FakeClock::Read(void* ctx) { return static_cast<FakeClock*>(ctx)->m_dwNow; }
+uint32_t FakeClock::Read(void* ctx) { return static_cast<FakeClock*>(ctx)->m_dwNow.load(); }
 
 } // namespace host

@@ -2,6 +2,7 @@
 // It lives at the lowest layer so that the library's own time helpers can use it, and it can be
 // replaced by a test so that timed rules run exactly and fast.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 namespace host {
@@ -28,13 +29,14 @@ public:
 
     void Advance(uint32_t ms) { m_dwNow += ms; }
     void Set(uint32_t ms) { m_dwNow = ms; }
-    uint32_t Now() const { return m_dwNow; }
+    uint32_t Now() const { return m_dwNow.load(); }
 
     // The clock function it installs (public so that ClockSleep can recognise a fake clock).
     static uint32_t Read(void* ctx);
 
 private:
-    uint32_t m_dwNow;
+    // Atomic because worker threads read the clock, and their sleeps move it, while the test runs.
+    std::atomic<uint32_t> m_dwNow;
 };
 
 } // namespace host

@@ -1,0 +1,301 @@
+// libcurl is set up once for the process, before the first request, under a lock: curl_global_init
+// is not safe to race. Certificate checks stay on for https addresses, as libcurl has them by default,
+// and are asked for explicitly so that no later option can turn them off by accident.
+#include "platform/host/HttpStream.h"
+
+#include <curl/curl.h>
+#include <mutex>
+#include <stdio.h>
+#include <string.h>
+
+namespace host {
+namespace {
+
+    std::mutex s_lock;
+    bool s_bGlobalInit = false;
+    std::string s_sConnectOverride;
+
+    bool EnsureCurl()
+    {
+        std::lock_guard<std::mutex> g(s_lock);
+        if (!s_bGlobalInit) {
+            CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
+            if (rc != CURLE_OK) {
+                fprintf(stderr, "HttpStream: curl_global_init failed: %s\n", curl_easy_strerror(rc));
+                return false;
+            }
+            s_bGlobalInit = true;
+        }
+        return true;
+    }
+
+    std::string ConnectOverride()
+    {
+        std::lock_guard<std::mutex> g(s_lock);
+        return s_sConnectOverride;
+    }
+
+    // The options every request of the game shares; false when curl refuses one.
+    bool SetCommonOptions(CURL* easy, const char* url, curl_slist** connectTo)
+    {
+        bool ok = curl_easy_setopt(easy, CURLOPT_URL, url) == CURLE_OK;
+        ok = ok && curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+        ok = ok && curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
+        ok = ok && curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 8L) == CURLE_OK;
+        // Redirects may not leave the web for files or other schemes.
+        ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+        ok = ok && curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+        ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+        ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+        ok = ok && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L) == CURLE_OK;
+        std::string over = ConnectOverride();
+        if (ok && !over.empty()) {
+            std::string rule = "::" + over;
+            *connectTo = curl_slist_append(nullptr, rule.c_str());
+            ok = *connectTo && curl_easy_setopt(easy, CURLOPT_CONNECT_TO, *connectTo) == CURLE_OK;
+        }
+        return ok;
+    }
+
+} // namespace
+
+CHttpStream::CHttpStream()
+    : m_pEasy(nullptr)
+    , m_pMulti(nullptr)
+    , m_pHeaders(nullptr)
+    , m_pConnectTo(nullptr)
+    , m_nPendingRead(0)
+    , m_nMaxReply(0)
+    , m_nReplyTotal(0)
+    , m_nStatus(0)
+    , m_bOpenReported(false)
+    , m_bEnded(false)
+{
+    m_szError[0] = 0;
+}
+
+CHttpStream::~CHttpStream()
+{
+    Close();
+}
+
+void CHttpStream::SetConnectOverride(const char* hostAndPort)
+{
+    std::lock_guard<std::mutex> g(s_lock);
+    s_sConnectOverride = hostAndPort ? hostAndPort : "";
+}
+
+bool CHttpStream::Open(const char* url, const char* verb, const void* body, size_t bodyLength,
+    const char* contentType, size_t maxReplyBytes)
+{
+    Close();
+    if (!url || !*url || !EnsureCurl())
+        return false;
+    CURL* easy = curl_easy_init();
+    CURLM* multi = curl_multi_init();
+    if (!easy || !multi) {
+        fprintf(stderr, "HttpStream: curl handles for %s not made\n", url);
+        if (easy)
+            curl_easy_cleanup(easy);
+        if (multi)
+            curl_multi_cleanup(multi);
+        return false;
+    }
+    m_pEasy = easy;
+    m_pMulti = multi;
+    m_sBody.assign(body ? (const char*)body : "", body ? bodyLength : 0);
+    m_sPending.clear();
+    m_nPendingRead = 0;
+    m_nMaxReply = maxReplyBytes;
+    m_nReplyTotal = 0;
+    m_nStatus = 0;
+    m_bOpenReported = false;
+    m_bEnded = false;
+    m_szError[0] = 0;
+
+    curl_slist* connectTo = nullptr;
+    bool ok = SetCommonOptions(easy, url, &connectTo);
+    m_pConnectTo = connectTo;
+    if (ok && contentType) {
+        std::string line = std::string("Content-Type: ") + contentType;
+        m_pHeaders = curl_slist_append(nullptr, line.c_str());
+        ok = m_pHeaders && curl_easy_setopt(easy, CURLOPT_HTTPHEADER, (curl_slist*)m_pHeaders) == CURLE_OK;
+    }
+    ok = ok && curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_szError) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CHttpStream::OnWrite) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK;
+    const char* method = verb && *verb ? verb : "POST";
+    if (ok && strcmp(method, "GET") == 0) {
+        ok = curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+    } else if (ok) {
+        ok = curl_easy_setopt(easy, CURLOPT_POST, 1L) == CURLE_OK;
+        ok = ok
+            && curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)m_sBody.size()) == CURLE_OK;
+        ok = ok && curl_easy_setopt(easy, CURLOPT_POSTFIELDS, m_sBody.data()) == CURLE_OK;
+        if (ok && strcmp(method, "POST") != 0)
+            ok = curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method) == CURLE_OK;
+    }
+    ok = ok && curl_multi_add_handle(multi, easy) == CURLM_OK;
+    if (!ok) {
+        fprintf(stderr, "HttpStream: request to %s not started: %s\n", url, m_szError);
+        Close();
+        return false;
+    }
+    return true;
+}
+
+size_t CHttpStream::OnWrite(char* data, size_t size, size_t count, void* self)
+{
+    CHttpStream* s = static_cast<CHttpStream*>(self);
+    size_t n = size * count;
+    // Bytes already read are dropped before new ones are kept, so the buffer never holds more than
+    // the reply's allowance.
+    if (s->m_nPendingRead > 0) {
+        s->m_sPending.erase(0, s->m_nPendingRead);
+        s->m_nPendingRead = 0;
+    }
+    size_t room = s->m_nMaxReply > s->m_nReplyTotal ? s->m_nMaxReply - s->m_nReplyTotal : 0;
+    size_t keep = n < room ? n : room;
+    s->m_sPending.append(data, keep);
+    s->m_nReplyTotal += keep;
+    // Anything beyond the allowance ends the transfer: the server is sending more than the game
+    // will ever read.
+    return keep == n ? n : 0;
+}
+
+int CHttpStream::Pump()
+{
+    if (!m_pEasy || m_bEnded)
+        return 0;
+    CURLM* multi = (CURLM*)m_pMulti;
+    int running = 0;
+    CURLMcode mc = curl_multi_perform(multi, &running);
+    int events = 0;
+    if (!m_bOpenReported) {
+        long code = 0;
+        curl_easy_getinfo((CURL*)m_pEasy, CURLINFO_RESPONSE_CODE, &code);
+        if (code > 0 || !m_sPending.empty()) {
+            m_nStatus = code;
+            m_bOpenReported = true;
+            events |= HTTPSTREAM_EVENT_OPEN_COMPLETED;
+        }
+    }
+    if (HasBytesAvailable())
+        events |= HTTPSTREAM_EVENT_BYTES_AVAILABLE;
+    if (mc != CURLM_OK) {
+        snprintf(m_szError, sizeof(m_szError), "%s", curl_multi_strerror(mc));
+        m_bEnded = true;
+        return events | HTTPSTREAM_EVENT_ERROR_OCCURRED;
+    }
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE)
+            continue;
+        m_bEnded = true;
+        curl_easy_getinfo((CURL*)m_pEasy, CURLINFO_RESPONSE_CODE, &m_nStatus);
+        if (msg->data.result == CURLE_OK) {
+            events |= HTTPSTREAM_EVENT_END_ENCOUNTERED;
+        } else {
+            if (!m_szError[0])
+                snprintf(m_szError, sizeof(m_szError), "%s", curl_easy_strerror(msg->data.result));
+            events |= HTTPSTREAM_EVENT_ERROR_OCCURRED;
+        }
+    }
+    return events;
+}
+
+size_t CHttpStream::Read(char* out, size_t max)
+{
+    size_t avail = m_sPending.size() - m_nPendingRead;
+    size_t n = avail < max ? avail : max;
+    if (n > 0) {
+        memcpy(out, m_sPending.data() + m_nPendingRead, n);
+        m_nPendingRead += n;
+    }
+    if (m_nPendingRead == m_sPending.size()) {
+        m_sPending.clear();
+        m_nPendingRead = 0;
+    }
+    return n;
+}
+
+void CHttpStream::Close()
+{
+    if (m_pMulti && m_pEasy)
+        curl_multi_remove_handle((CURLM*)m_pMulti, (CURL*)m_pEasy);
+    if (m_pEasy)
+        curl_easy_cleanup((CURL*)m_pEasy);
+    if (m_pMulti)
+        curl_multi_cleanup((CURLM*)m_pMulti);
+    if (m_pHeaders)
+        curl_slist_free_all((curl_slist*)m_pHeaders);
+    if (m_pConnectTo)
+        curl_slist_free_all((curl_slist*)m_pConnectTo);
+    m_pEasy = nullptr;
+    m_pMulti = nullptr;
+    m_pHeaders = nullptr;
+    m_pConnectTo = nullptr;
+    m_sBody.clear();
+    m_sPending.clear();
+    m_nPendingRead = 0;
+    m_bEnded = false;
+}
+
+namespace {
+
+    size_t Discard(char*, size_t size, size_t count, void*)
+    {
+        return size * count;
+    }
+
+    int OnProgress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+    }
+
+} // namespace
+
+bool HttpCheckDownload(const char* url, const std::atomic<bool>* stop)
+{
+    if (!url || !*url || !EnsureCurl())
+        return false;
+    CURL* easy = curl_easy_init();
+    CURLM* multi = curl_multi_init();
+    curl_slist* connectTo = nullptr;
+    bool ok = easy && multi && SetCommonOptions(easy, url, &connectTo);
+    ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Discard) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_XFERINFODATA, (void*)stop) == CURLE_OK;
+    ok = ok && curl_multi_add_handle(multi, easy) == CURLM_OK;
+    bool result = false;
+    if (ok) {
+        int running = 1;
+        while (running && !stop->load()) {
+            if (curl_multi_perform(multi, &running) != CURLM_OK)
+                break;
+            if (running)
+                curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+        }
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE)
+                continue;
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            result = msg->data.result == CURLE_OK && status < 400 && !stop->load();
+        }
+        curl_multi_remove_handle(multi, easy);
+    } else {
+        fprintf(stderr, "HttpStream: check download of %s not started\n", url);
+    }
+    if (easy)
+        curl_easy_cleanup(easy);
+    if (multi)
+        curl_multi_cleanup(multi);
+    if (connectTo)
+        curl_slist_free_all(connectTo);
+    return result;
+}
+
+} // namespace host
