@@ -531,12 +531,15 @@ void CQorHTTPPost::ReapFinishedThread()
 {
     if (!m_bThreadRunning)
         return;
-    bool finished;
+    bool done;
     {
         std::lock_guard<std::mutex> g(m_CriticalSection);
-        finished = m_bThreadHasFinished;
+        // A worker whose request has ended only has its last sleep left: it is told to stop now.
+        done = m_bThreadHasFinished || !IsRunning(m_nState);
+        if (done)
+            m_bExitThread = true;
     }
-    if (finished) {
+    if (done) {
         m_Thread.join();
         m_bThreadRunning = false;
     }

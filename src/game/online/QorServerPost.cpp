@@ -196,8 +196,10 @@ bool CQorServerPost::Post(const char* urlSuffix, const char* fileName, const cha
     char* response, int responseSize, CQorServerPostTracker** trackerOut, int keyNum, int timeoutSeconds,
     int numTries, int tryGapSeconds, const char* verb)
 {
-    return PostBin(urlSuffix, fileName, data, data ? strlen(data) + 1 : 0, flags, response, responseSize,
-        trackerOut, keyNum, timeoutSeconds, numTries, tryGapSeconds, verb);
+    if (!data || !*data)
+        return false;
+    return PostBin(urlSuffix, fileName, data, strlen(data) + 1, flags, response, responseSize, trackerOut,
+        keyNum, timeoutSeconds, numTries, tryGapSeconds, verb);
 }
 
 bool CQorServerPost::PostBin(const char* urlSuffix, const char* fileName, const void* data,
