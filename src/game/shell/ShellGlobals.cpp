@@ -18,3 +18,4 @@ char g_sVersionString[1024] = "v1.1";
 bool g_bUseAppLog = false;
 bool g_bLanguageIsEnglish = true;
 bool g_bGameActive = false;
+int g_nMusicTrack = 1;

@@ -30,3 +30,5 @@ extern bool g_bUseAppLog;
 extern bool g_bLanguageIsEnglish;
 // A game is being played (false on the front-end screens).
 extern bool g_bGameActive;
+// The current music track index; 1 at program start.
+extern int g_nMusicTrack;

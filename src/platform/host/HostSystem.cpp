@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/random.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -64,6 +66,23 @@ int OpenUrl(const char* url)
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     }).detach();
     return 0;
+}
+
+bool SystemUserName(std::string* out)
+{
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (getpwuid_r(getuid(), &pw, buf, sizeof(buf), &found) != 0 || !found)
+        return false;
+    std::string name = pw.pw_gecos ? pw.pw_gecos : "";
+    name = name.substr(0, name.find(','));
+    if (name.empty() && pw.pw_name)
+        name = pw.pw_name;
+    if (name.empty())
+        return false;
+    *out = name;
+    return true;
 }
 
 bool SetClipboardText(const char* text)

@@ -14,6 +14,10 @@ bool RandomIdentityBytes(void* buf, size_t n);
 // background. 0 when it started, else the spawn's error number.
 int OpenUrl(const char* url);
 
+// The user's full name from the account database (the first field of its comment), else the login
+// name; false when neither is known.
+bool SystemUserName(std::string* out);
+
 // The clipboard: the desktop's through SDL while SDL's video runs, else one kept in this process (the
 // game always runs with video; tests and tools without a window share the in-process one).
 bool SetClipboardText(const char* text);

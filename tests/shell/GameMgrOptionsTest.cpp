@@ -1,0 +1,201 @@
+// Build keys from the information files, and the options' first run, round trip through the store,
+// counters, levels and the forced and ignored values.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/shell/GameMgrOptions.h"
+#include "game/shell/ShellGlobals.h"
+#include "game/shell/User.h"
+#include "game/shell/UserMgr.h"
+#include "lib/info/QorInfo.h"
+#include "platform/host/Preferences.h"
+#include "platform/win/Profile.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+class TestOptions : public CGameMgrOptions {
+public:
+    bool MuteSound() const { return m_bMuteSound; }
+    int FullScreen() const { return m_bFullScreen; }
+};
+
+std::vector<std::string> s_calls;
+
+class GameMgrOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_sDir = lextest::MakeTempDir("options");
+        ASSERT_TRUE(InitProfileStore((m_sDir + "/preferences").c_str()));
+        snprintf(g_sIniFile, sizeof(g_sIniFile), "%s/Lexitrope2.ini", m_sDir.c_str());
+        g_sAppGuid[0] = 0;
+        g_nLastGetContentTime = 0;
+        g_bForceDisableInternetHighScores = false;
+        s_calls.clear();
+    }
+    void TearDown() override
+    {
+        Options_SetLocalScoreTables(nullptr, nullptr);
+        InitProfileStore((m_sDir + "/gone").c_str());
+        lextest::RemoveTree(m_sDir);
+    }
+    static std::string Stored(const char* key)
+    {
+        std::string v;
+        return ProfileStore().Get(key, &v) ? v : "<missing>";
+    }
+    std::string m_sDir;
+};
+
+} // namespace
+
+TEST_F(GameMgrOptionsTest, FirstRunDefaultsAndTheInstallationGuid)
+{
+    TestOptions options;
+    options.LoadOptions();
+    EXPECT_EQ(options.GetNumRuns(), 1);
+    EXPECT_EQ(options.FullScreen(), 1);
+    EXPECT_FALSE(options.MuteSound());
+    EXPECT_EQ(g_nMusicVolume, 100);
+    EXPECT_EQ(g_nTempEffectsVol, 100);
+    EXPECT_TRUE(g_bFullScreen32Bit);
+    ASSERT_NE(g_sAppGuid[0], 0);
+    std::string guid = g_sAppGuid;
+    EXPECT_EQ(guid.find('{'), std::string::npos);
+
+    EXPECT_EQ(options.SaveOptions(), 1);
+    EXPECT_EQ(Stored("Misc:NumRuns"), "1");
+    EXPECT_EQ(Stored("Misc:AppGuid"), guid);
+    EXPECT_EQ(Stored("Levels:LastLevel0"), "20");
+    EXPECT_EQ(Stored("Levels:MaxLevel2"), "20");
+    EXPECT_EQ(Stored("Info:Game"), "Lexitrope 2");
+    EXPECT_EQ(Stored("Info:Version"), g_sVersionString);
+    EXPECT_EQ(Stored(std::string(g_sRegistryFolder).append(":VersionMajor").c_str()), "1");
+    // No engine: the engine's values are not written.
+    EXPECT_EQ(Stored("Audio:EffectsVolume"), "<missing>");
+    EXPECT_EQ(Stored("Display:FullScreen"), "<missing>");
+    // Options only the start-up dialog changes are never written.
+    EXPECT_EQ(Stored("Audio:DisableAllAudio"), "<missing>");
+
+    // The next run keeps the same installation and counts on.
+    g_sAppGuid[0] = 0;
+    TestOptions next;
+    next.LoadOptions();
+    EXPECT_EQ(next.GetNumRuns(), 2);
+    EXPECT_EQ(std::string(g_sAppGuid), guid);
+}
+
+TEST_F(GameMgrOptionsTest, StoredValuesAndTheirExceptions)
+{
+    WritePrivateProfileString("Misc", "NumRuns", "4", nullptr);
+    WritePrivateProfileString("Audio", "MusicTrack", "3", nullptr);
+    WritePrivateProfileString("Audio", "MusicVolume", "35", nullptr);
+    WritePrivateProfileString("Audio", "MuteSound", "1", nullptr);
+    WritePrivateProfileString("Display", "FullScreen", "0", nullptr);
+    WritePrivateProfileString("Misc", "LastGetContentTime", "8589934597", nullptr);
+    WritePrivateProfileString("Misc", "DisableWorldRecords", "0", nullptr);
+    WritePrivateProfileString("Audio", "ForceAudioDS", "1", nullptr);
+    g_bConvertSoundsTo8Bit = false;
+    g_bForceDisableInternetHighScores = true;
+
+    TestOptions options;
+    options.LoadOptions();
+    EXPECT_EQ(options.GetNumRuns(), 5);
+    EXPECT_EQ(g_nMusicTrack, 1);
+    EXPECT_EQ(g_nMusicVolume, 35);
+    EXPECT_TRUE(options.MuteSound());
+    EXPECT_EQ(options.FullScreen(), 0);
+    EXPECT_EQ(g_nLastGetContentTime, 8589934597LL);
+    EXPECT_TRUE(g_bDisableRecordsServerCommunications);
+    EXPECT_TRUE(g_bConvertSoundsTo8Bit);
+
+    options.SaveOptions();
+    EXPECT_EQ(Stored("Misc:NumRuns"), "5");
+    EXPECT_EQ(Stored("Misc:DisableWorldRecords"), "1");
+    EXPECT_EQ(Stored("Misc:LastGetContentTime"), "8589934597");
+    EXPECT_EQ(Stored("Audio:MusicTrack"), "1");
+    g_sAppGuid[0] = 0;
+    options.LoadOptions();
+    EXPECT_EQ(g_nLastGetContentTime, 8589934597LL);
+
+    g_bForceDisableInternetHighScores = false;
+    g_bForceAudioDS = false;
+    g_bConvertSoundsTo8Bit = false;
+    g_nMusicVolume = 100;
+}
+
+TEST_F(GameMgrOptionsTest, CountersAndLevelsByMode)
+{
+    TestOptions options;
+    options.LoadOptions();
+    options.SetMaxLevel(9, 1);
+    options.SetMaxLevel(7, 1);
+    options.SetMaxLevel(30, 0);
+    options.SetLastLevel(3, 5);
+    options.SetLastLevel(4, 2);
+    options.IncModePlay(2);
+    options.IncModePlay(2);
+    options.IncModePlay(-1);
+    options.IncModePlay(3);
+    options.IncrementNumScoreSubmits();
+    EXPECT_EQ(options.GetNumModePlays(2), 2);
+    EXPECT_EQ(options.GetNumModePlays(3), 0);
+    EXPECT_EQ(options.GetNumScoreSubmits(), 1);
+    options.SaveOptions();
+    EXPECT_EQ(Stored("Levels:MaxLevel1"), "20"); // 9 and 7 are below the stored 20
+    EXPECT_EQ(Stored("Levels:MaxLevel0"), "30");
+    EXPECT_EQ(Stored("Levels:LastLevel2"), "4");
+    EXPECT_EQ(Stored("Misc:NumModeRuns2"), "2");
+    EXPECT_EQ(Stored("Misc:NumScoreSubmits"), "1");
+}
+
+TEST_F(GameMgrOptionsTest, LocalScoreTablesLoadAndSaveWithTheOptions)
+{
+    Options_SetLocalScoreTables([](const char* store) { s_calls.push_back(std::string("load ") + store); },
+        [](const char* store) { s_calls.push_back(std::string("save ") + store); });
+    TestOptions options;
+    options.LoadOptions();
+    options.SaveOptions();
+    ASSERT_EQ(s_calls.size(), 2u);
+    EXPECT_EQ(s_calls[0], std::string("load ") + g_sIniFile);
+    EXPECT_EQ(s_calls[1], std::string("save ") + g_sIniFile);
+}
+
+TEST_F(GameMgrOptionsTest, HighScoreDefaultNameMakesAProfileFirst)
+{
+    g_UserMgr.Init();
+    g_User.Clear();
+    CUserMgr::SetSystemNameSource([](char* buf, int size) {
+        snprintf(buf, size, "Ada Lovelace");
+        return true;
+    });
+    TestOptions options;
+    EXPECT_STREQ(options.GetHighScoreDefaultName(), "Ada Lovelace");
+    options.SetHighScoreDefaultName("ADA");
+    EXPECT_STREQ(g_User.GetScoreName(), "ADA");
+    EXPECT_EQ(g_UserMgr.GetNumUsers(), 1);
+    CUserMgr::SetSystemNameSource(nullptr);
+    g_UserMgr.Init();
+    g_User.Clear();
+}
+
+TEST(BuildKeys, ReadFromTheFirstBuildBlockKeepingDefaults)
+{
+    // A private information file stands in for the merged one for this test.
+    const char* text = "[BUILD]\nMORE_GAMES_URL=http://example.invalid/more\nSKIP_LOGO_1=TRUE\n"
+                       "TITLE_LOGO2_X=12\nVERSION_SUFFIX=vix\n[BUILD]\nDO_LOGO_2=true\n";
+    ASSERT_TRUE(g_QorInfo.LoadFromBuf(text, (long)strlen(text)));
+    LoadBuildKeys();
+    EXPECT_STREQ(g_sMoreGamesUrl, "http://example.invalid/more");
+    EXPECT_TRUE(g_bSkipLogo1);
+    EXPECT_EQ(g_xTitleLogo2, 12);
+    EXPECT_EQ(g_yTitleLogo2, 656);
+    EXPECT_FALSE(g_bDoLogo2); // only the first block counts
+    EXPECT_STREQ(g_sRegistryFolder, "Software\\Qorvane\\Lexitrope 2");
+    EXPECT_EQ(g_bEnableIMEOnlyInTextDialogs, !g_bLanguageIsEnglish);
+    EXPECT_FALSE(CC_LookForCustomChannelID());
+}
