@@ -1,0 +1,291 @@
+// The letter grid; see the header.
+#include "game/puzzle/GridMgr.h"
+
+#include "engine/Dynamic.h"
+#include "engine/Logic.h"
+#include "game/puzzle/LetterUtils.h"
+#include "game/puzzle/SaveBytes.h"
+#include "game/shell/PuzzleShellSeam.h"
+#include "lib/std/QorRandom.h"
+
+CGridMgr g_GridMgr;
+
+CGridMgr::CGridMgr()
+{
+    m_bDirty = false;
+    Clear();
+}
+
+CGridMgr::~CGridMgr()
+{
+    Clear();
+}
+
+bool CGridMgr::Init(GridInit_struct* init)
+{
+    if (!init)
+        return false;
+    // The cells are a fixed 20 x 20 block; a larger set-up is held to it.
+    m_nItemWidth = init->nItemWidth;
+    m_nItemHeight = init->nItemHeight;
+    m_nRows = init->nRows < 0 ? 0 : init->nRows > MAX_ROWS ? MAX_ROWS : init->nRows;
+    m_nCols = init->nCols < 0 ? 0 : init->nCols > MAX_COLS ? MAX_COLS : init->nCols;
+    m_nSpacingX = init->nSpacingX;
+    m_nSpacingY = init->nSpacingY;
+    m_nPitchX = m_nItemWidth + m_nSpacingX;
+    m_nPitchY = m_nItemHeight + m_nSpacingY;
+    m_nOriginX = init->nOriginX;
+    m_nOriginY = init->nOriginY;
+    m_nExtentWidth = m_nPitchX * m_nCols;
+    m_nExtentHeight = m_nPitchY * m_nRows;
+    m_nLeft = m_nOriginX;
+    m_nTop = m_nOriginY;
+    m_nRight = m_nLeft + m_nExtentWidth - 1;
+    m_nBottom = m_nTop + m_nExtentHeight - 1;
+    for (int row = 0; row < m_nRows; row++)
+        for (int col = 0; col < m_nCols; col++) {
+            CGridLetter& cell = m_aCells[col * MAX_ROWS + row];
+            cell.Init(col, row);
+            cell.SetLetter(0);
+        }
+    return true;
+}
+
+void CGridMgr::Term()
+{
+    if (Shell_IsKezValid())
+        for (int col = 0; col < m_nCols; col++)
+            for (int row = 0; row < m_nRows; row++)
+                m_aCells[col * MAX_ROWS + row].Term();
+    Clear();
+}
+
+void CGridMgr::Clear()
+{
+    m_nItemWidth = m_nItemHeight = m_nRows = m_nCols = 0;
+    m_nSpacingX = m_nSpacingY = m_nPitchX = m_nPitchY = 0;
+    m_nOriginX = m_nOriginY = m_nExtentWidth = m_nExtentHeight = 0;
+    m_nLeft = m_nTop = m_nRight = m_nBottom = 0;
+}
+
+int CGridMgr::GetItemDrawX(int col) const
+{
+    return m_nOriginX + col * m_nItemWidth + (col > 0 ? col * m_nSpacingX : 0) + m_nItemWidth / 2;
+}
+
+int CGridMgr::GetItemDrawY(int row) const
+{
+    return m_nOriginY + row * m_nItemHeight + (row > 0 ? row * m_nSpacingY : 0) + m_nItemHeight / 2;
+}
+
+int CGridMgr::CoordToCol(int x) const
+{
+    if (x < m_nLeft || x > m_nRight || m_nPitchX <= 0)
+        return OUTSIDE;
+    return (x - m_nOriginX) / m_nPitchX;
+}
+
+int CGridMgr::CoordToRow(int y) const
+{
+    if (y < m_nTop || y > m_nBottom || m_nPitchY <= 0)
+        return OUTSIDE;
+    return (y - m_nOriginY) / m_nPitchY;
+}
+
+bool CGridMgr::IsCoordInGrid(int x, int y) const
+{
+    return x >= m_nLeft && x <= m_nRight && y >= m_nTop && y <= m_nBottom;
+}
+
+CGridLetter* CGridMgr::GetGridLetterAtCow(int col, int row)
+{
+    if (col < 0 || col >= m_nCols || row < 0 || row >= m_nRows)
+        return nullptr;
+    return &m_aCells[col * MAX_ROWS + row];
+}
+
+CGridLetter* CGridMgr::GetGridLetterAtCoord(int x, int y)
+{
+    return GetGridLetterAtCow(CoordToCol(x), CoordToRow(y));
+}
+
+int CGridMgr::GetLetterAtCow(int col, int row)
+{
+    CGridLetter* cell = GetGridLetterAtCow(col, row);
+    return cell ? cell->GetLetter() : 0;
+}
+
+bool CGridMgr::SetLetterAtCow(int col, int row, int code)
+{
+    CGridLetter* cell = GetGridLetterAtCow(col, row);
+    return cell && cell->SetLetter(code);
+}
+
+bool CGridMgr::SetLetterAtCoord(int x, int y, int code)
+{
+    CGridLetter* cell = GetGridLetterAtCoord(x, y);
+    return cell && cell->SetLetter(code);
+}
+
+void CGridMgr::FillRandom()
+{
+    for (int col = 0; col < MAX_COLS; col++)
+        for (int row = 0; row < MAX_ROWS; row++)
+            SetLetterAtCow(col, row, LU_GetRandomLetter());
+}
+
+void CGridMgr::Update()
+{
+    if (m_bDirty)
+        Draw();
+}
+
+void CGridMgr::SetAllSpriteLogicStates(int state)
+{
+    for (int i = 0; i < MAX_CELLS; i++)
+        m_aCells[i].SetSpriteLogicState(state);
+}
+
+void CGridMgr::SetAllSpriteLogicStatesUnlessState(int state, int unless)
+{
+    for (int i = 0; i < MAX_CELLS; i++)
+        m_aCells[i].SetSpriteLogicStateUnlessState(state, unless);
+}
+
+void CGridMgr::DoLetterSpinningSequence(unsigned long, unsigned long stop)
+{
+    // Each tile stops at its own moment within the last 750 ms, so the grid settles in a ripple.
+    for (int i = 0; i < MAX_CELLS; i++) {
+        CDynamic* sprite = m_aCells[i].GetSprite();
+        if (!sprite || !sprite->GetLogic())
+            continue;
+        sprite->GetLogic()->SetState(GRIDTILE_SPIN_START);
+        sprite->GetLogic()->m_nUser[GRIDLOGIC_USER_STOPTIME] = Qor_GetRandom((int)stop - 750, (int)stop);
+    }
+}
+
+bool CGridMgr::IsDoingLetterSpinningSequence() const
+{
+    return Utils_GetNumSpritesWithIDAndLogicState(SPRITEID_GRIDTILE, GRIDTILE_SPIN_START) > 0
+        || Utils_GetNumSpritesWithIDAndLogicState(SPRITEID_GRIDTILE, GRIDTILE_SPINNING) > 0;
+}
+
+bool CGridMgr::AreAnyLettersFlipping() const
+{
+    return Utils_GetNumSpritesWithIDAndLogicState(SPRITEID_GRIDTILE, GRIDTILE_FLIP_START) > 0
+        || Utils_GetNumSpritesWithIDAndLogicState(SPRITEID_GRIDTILE, GRIDTILE_FLIP_OUT) > 0
+        || Utils_GetNumSpritesWithIDAndLogicState(SPRITEID_GRIDTILE, GRIDTILE_FLIP_IN) > 0;
+}
+
+int CGridMgr::GetNumPowerups()
+{
+    int count = 0;
+    for (int i = 0; i < MAX_CELLS; i++)
+        if (m_aCells[i].GetPowerupSprite())
+            count++;
+    return count;
+}
+
+bool CGridMgr::ExistPowerup(int id)
+{
+    for (int i = 0; i < MAX_CELLS; i++)
+        if (m_aCells[i].GetPowerupSprite() && m_aCells[i].GetPowerupID() == id)
+            return true;
+    return false;
+}
+
+int CGridMgr::RemovePowerup(int id)
+{
+    int count = 0;
+    for (int i = 0; i < MAX_CELLS; i++)
+        if (m_aCells[i].GetPowerupSprite() && m_aCells[i].GetPowerupID() == id) {
+            m_aCells[i].RemovePowerupSprite();
+            count++;
+        }
+    return count;
+}
+
+CGridLetter* CGridMgr::FindPowerup(int lowId, int highId)
+{
+    for (int i = 0; i < MAX_CELLS; i++) {
+        int id = m_aCells[i].GetPowerupID();
+        if (m_aCells[i].GetPowerupSprite() && id >= lowId && id <= highId)
+            return &m_aCells[i];
+    }
+    return nullptr;
+}
+
+CGridLetter* CGridMgr::GetGridLetterWithMultiPowerup()
+{
+    return FindPowerup(POWERUP_MULTI2, POWERUP_MULTI4);
+}
+
+CGridLetter* CGridMgr::GetGridLetterWithVowelPowerup()
+{
+    return FindPowerup(POWERUP_VOWEL_A, POWERUP_VOWEL_Y);
+}
+
+CGridLetter* CGridMgr::GetGridLetterWithTokenPowerup()
+{
+    return FindPowerup(POWERUP_TOKEN, POWERUP_TOKEN);
+}
+
+int CGridMgr::GetNumCellsWithLetter(int code)
+{
+    int count = 0;
+    for (int col = 0; col < m_nCols; col++)
+        for (int row = 0; row < m_nRows; row++)
+            if (m_aCells[col * MAX_ROWS + row].GetLetter() == code)
+                count++;
+    return count;
+}
+
+template <typename Fn> int CGridMgr::CountNeighbors(int col, int row, Fn test)
+{
+    int count = 0;
+    for (int dr = 1; dr >= -1; dr--)
+        for (int dc = -1; dc <= 1; dc++) {
+            CGridLetter* cell = GetGridLetterAtCow(col + dc, row + dr);
+            if (cell && test(*cell))
+                count++;
+        }
+    return count;
+}
+
+int CGridMgr::GetNumNeighborCells(int col, int row)
+{
+    return CountNeighbors(col, row, [](CGridLetter&) { return true; });
+}
+
+int CGridMgr::GetNumNeighborCellsWithLetter(int col, int row, int code)
+{
+    return CountNeighbors(col, row, [code](CGridLetter& cell) { return cell.GetLetter() == code; });
+}
+
+int CGridMgr::GetNumNeighborCellsWithVowel(int col, int row)
+{
+    return CountNeighbors(col, row, [](CGridLetter& cell) { return LU_IsVowel(cell.GetLetter()); });
+}
+
+unsigned char* CGridMgr::Save(unsigned char* out)
+{
+    if (!out)
+        return nullptr;
+    out = PutBool(out, m_bDirty);
+    for (int row = 0; row < MAX_ROWS; row++)
+        for (int col = 0; col < MAX_COLS; col++)
+            out = m_aCells[col * MAX_ROWS + row].Save(out);
+    return CGridLetter::SavePowerupCounts(out);
+}
+
+unsigned char* CGridMgr::Load(unsigned char* in)
+{
+    if (!in)
+        return nullptr;
+    m_bDirty = GetBool(in);
+    in += 4;
+    for (int row = 0; row < MAX_ROWS; row++)
+        for (int col = 0; col < MAX_COLS; col++)
+            in = m_aCells[col * MAX_ROWS + row].Load(in);
+    return CGridLetter::LoadPowerupCounts(in);
+}

@@ -1,0 +1,148 @@
+// The best-word search; see the header.
+#include "game/puzzle/GridSearch.h"
+
+#include <climits>
+
+#include "game/puzzle/GridMgr.h"
+#include "game/puzzle/LetterChain.h"
+#include "game/shell/PuzzleShellSeam.h"
+#include "lib/word/QorWordMgr.h"
+
+bool CGridSearch::Init(int cols, int rows, int fill)
+{
+    if (cols < 0 || cols > MAX_SIZE || rows < 0 || rows > MAX_SIZE)
+        return false;
+    m_nCols = cols;
+    m_nRows = rows;
+    FillCells(fill);
+    ClearAllTags();
+    return true;
+}
+
+bool CGridSearch::Init(CGridMgr* grid)
+{
+    if (!grid || grid->GetNumCells() <= 0 || !Init(grid->GetNumCols(), grid->GetNumRows(), 0))
+        return false;
+    for (int col = 0; col < m_nCols; col++)
+        for (int row = 0; row < m_nRows; row++)
+            SetValueAtCow(col, row, grid->GetLetterAtCow(col, row));
+    return true;
+}
+
+bool CGridSearch::IsValidCow(int col, int row) const
+{
+    return col >= 0 && col < m_nCols && row >= 0 && row < m_nRows;
+}
+
+void CGridSearch::SetValueAtCow(int col, int row, int v)
+{
+    if (IsValidCow(col, row))
+        m_aValues[col * MAX_SIZE + row] = v;
+}
+
+int CGridSearch::GetValueAtCow(int col, int row) const
+{
+    return IsValidCow(col, row) ? m_aValues[col * MAX_SIZE + row] : 0;
+}
+
+void CGridSearch::FillCells(int v)
+{
+    for (int col = 0; col < m_nCols; col++)
+        for (int row = 0; row < m_nRows; row++)
+            m_aValues[col * MAX_SIZE + row] = v;
+}
+
+void CGridSearch::ClearAllTags()
+{
+    for (int col = 0; col < m_nCols; col++)
+        for (int row = 0; row < m_nRows; row++)
+            m_aTags[col * MAX_SIZE + row] = 0;
+}
+
+int CGridSearch::GetUnTaggedValueFromPadDir(
+    int col, int row, int dir, int fallback, int& outCol, int& outRow) const
+{
+    if (!IsValidCow(col, row))
+        return fallback;
+    int dc, dr;
+    switch (dir) {
+    case 1:
+        dc = -1, dr = 1;
+        break;
+    case 2:
+        dc = 0, dr = 1;
+        break;
+    case 3:
+        dc = 1, dr = 1;
+        break;
+    case 4:
+        dc = -1, dr = 0;
+        break;
+    case 6:
+        dc = 1, dr = 0;
+        break;
+    case 7:
+        dc = -1, dr = -1;
+        break;
+    case 8:
+        dc = 0, dr = -1;
+        break;
+    case 9:
+        dc = 1, dr = -1;
+        break;
+    default:
+        return fallback;
+    }
+    outCol = col + dc;
+    outRow = row + dr;
+    return IsValidCow(outCol, outRow) ? GetValueAtCow(outCol, outRow) : fallback;
+}
+
+int CGridSearch::FindBestWord(CGridMgr* grid, CWordSearch& result)
+{
+    if (!grid || !Init(grid))
+        return 0;
+    m_nBestPoints = 0;
+    m_BestPath.Clear();
+    result.Clear();
+    for (int row = 0; row < m_nRows; row++)
+        for (int col = 0; col < m_nCols; col++) {
+            int code = GetValueAtCow(col, row);
+            if (code == 0)
+                continue;
+            CWordSearch path;
+            path.AddLetterCow(code, col, row);
+            FindBestWord_Internal(path, col, row);
+        }
+    result.Copy(m_BestPath);
+    return result.GetWordLength();
+}
+
+void CGridSearch::FindBestWord_Internal(CWordSearch& path, int col, int row)
+{
+    char text[2 * CWordSearch::MAX_LENGTH + 1];
+    path.GetWordString(text);
+    // No longer word begins here: neither this path nor any extension is worth scoring.
+    if (!g_WordMgr.ExistStartOfWordAllUpperCaseNoChecks(text, -1, INT_MAX))
+        return;
+    if (path.GetWordLength() >= 3 && g_WordMgr.ExistWord(text) && !g_BadWords.ExistWord(text)) {
+        int points = CLetterChain::GetPointsForWord(text);
+        if (points > m_nBestPoints) {
+            m_nBestPoints = points;
+            m_BestPath.Copy(path);
+        }
+    }
+    if (path.GetWordLength() >= CWordSearch::MAX_LENGTH)
+        return;
+    static const int dirs[8] = { 1, 2, 3, 4, 6, 7, 8, 9 };
+    for (int dir : dirs) {
+        int nextCol = 0, nextRow = 0;
+        int code = GetUnTaggedValueFromPadDir(col, row, dir, 0, nextCol, nextRow);
+        if (code == 0 || path.ExistCow(nextCol, nextRow))
+            continue;
+        CWordSearch longer;
+        longer.Copy(path);
+        longer.AddLetterCow(code, nextCol, nextRow);
+        FindBestWord_Internal(longer, nextCol, nextRow);
+    }
+}

@@ -1,0 +1,40 @@
+// The best-word search: copies the grid's letters and walks every path of neighbouring tiles
+// depth-first, pruned by the dictionary's prefix test, to find the highest-scoring word the grid
+// allows. The play screen runs one for the Strategy big-word button.
+#pragma once
+#include "game/puzzle/WordSearch.h"
+
+class CGridMgr;
+
+class CGridSearch {
+public:
+    enum { MAX_SIZE = 20 };
+
+    CGridSearch() { Clear(); }
+    ~CGridSearch() { Term(); }
+    void Clear() { m_nRows = m_nCols = 0; }
+    void Term() { Clear(); }
+
+    bool Init(int cols, int rows, int fill);
+    bool Init(CGridMgr* grid);
+    int GetNumRows() const { return m_nRows; }
+    int GetNumCols() const { return m_nCols; }
+    bool IsValidCow(int col, int row) const;
+    void SetValueAtCow(int col, int row, int v);
+    int GetValueAtCow(int col, int row) const;
+    void FillCells(int v);
+    void ClearAllTags();
+    int GetUnTaggedValueFromPadDir(int col, int row, int dir, int fallback, int& outCol, int& outRow) const;
+    int FindBestWord(CGridMgr* grid, CWordSearch& result);
+    int GetBestPoints() const { return m_nBestPoints; }
+
+private:
+    void FindBestWord_Internal(CWordSearch& path, int col, int row);
+
+    int m_nRows;
+    int m_nCols;
+    int m_aValues[MAX_SIZE * MAX_SIZE]; // cell (c, r) at c * 20 + r
+    int m_aTags[MAX_SIZE * MAX_SIZE];
+    CWordSearch m_BestPath;
+    int m_nBestPoints = 0;
+};

@@ -1,0 +1,573 @@
+// The letter chain: links, connectors, mouse handling, scoring, the current-word panel and its
+// saved-game block; see the header.
+#include "game/puzzle/LetterChain.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/Dynamic.h"
+#include "engine/DynamicMgr.h"
+#include "engine/Kez.h"
+#include "engine/Logic.h"
+#include "engine/Sprite.h"
+#include "game/puzzle/GridMgr.h"
+#include "game/puzzle/LetterUtils.h"
+#include "game/puzzle/PlayGlobals.h"
+#include "game/puzzle/SaveBytes.h"
+#include "game/shell/PuzzleShellSeam.h"
+#include "game/shell/UtilsNumbers.h"
+#include "game/shell/ShellGlobals.h"
+#include "lib/word/QorWordMgr.h"
+
+CLetterChain g_LetterChain;
+bool g_bAnyWord = false;
+
+char CLetterChain::s_sBestGameWord[CLetterChain::WORD_SIZE];
+int CLetterChain::s_nBestGameWordPoints;
+void (*CLetterChain::s_pfnDrawPanel)(const LetterChainPanel_struct& panel) = nullptr;
+bool (*CLetterChain::s_pfnAcceptWord)(CLetterChain& chain) = nullptr;
+
+namespace {
+
+enum { CMD_SUBMIT_WORD = 50001, CMD_MIN_WORD_LENGTH = 45150 };
+
+CSprite* AddChainSprite(DWORD id, int x, int y, int z, const char* logic, const char* setName)
+{
+    if (!Shell_IsKezValid())
+        return nullptr;
+    CSprite* sprite = g_Kez.GetDynamicMgr()->AddSprite(id, x, y, z, logic, 0);
+    if (sprite)
+        sprite->SetImage(setName);
+    return sprite;
+}
+
+void UpperCase(char* text)
+{
+    for (; *text; text++)
+        *text = (char)toupper((unsigned char)*text);
+}
+
+} // namespace
+
+bool CLetterLink::Init(int col, int row, int letter)
+{
+    m_nCol = col;
+    m_nRow = row;
+    m_nLetter = letter;
+    return true;
+}
+
+unsigned char* CLetterLink::Save(unsigned char* out) const
+{
+    if (!out)
+        return nullptr;
+    out = PutInt32(out, m_nLetter);
+    out = PutInt32(out, m_nCol);
+    return PutInt32(out, m_nRow);
+}
+
+unsigned char* CLetterLink::Load(unsigned char* in)
+{
+    if (!in)
+        return nullptr;
+    m_nLetter = GetInt32(in);
+    m_nCol = GetInt32(in + 4);
+    m_nRow = GetInt32(in + 8);
+    return in + 12;
+}
+
+CLetterChain::CLetterChain()
+{
+    // The state Clear leaves, set directly: the global chain is built before the engine object.
+    m_nNumLinks = 0;
+    m_bDirty = true;
+    m_sBestWord[0] = 0;
+    m_nBestWordPoints = 0;
+    m_pLastTouched = nullptr;
+    m_bDragging = false;
+}
+
+CLetterChain::~CLetterChain()
+{
+    // The global objects outlive the engine object (or are built before it), so their own
+    // construction and destruction leave the engine alone; the play screen calls Term while it runs.
+}
+
+bool CLetterChain::Init()
+{
+    Term();
+    int x = 320, y = 449;
+    const char* setName = "GAME_LAYOUTS_COMMON_SUBMITGLOW";
+    if (g_nPlayMode == PLAYMODE_PARTY) {
+        x = 401;
+        y = 271;
+        setName = "GAME_LAYOUTS_PARTY_SUBMITGLOW";
+    } else if (g_nPlayMode == PLAYMODE_STRATEGY) {
+        x = 319;
+        y = 439;
+        setName = "GAME_LAYOUTS_STRATEGY_SUBMITGLOW";
+    }
+    AddChainSprite(SPRITEID_SUBMITGLOW, x, y, 90, "AniCycle", setName);
+    HideButtonSprite();
+    return true;
+}
+
+void CLetterChain::Term()
+{
+    RemoveAllConnectors();
+    Clear();
+}
+
+void CLetterChain::Clear()
+{
+    RemoveLinks();
+    ResetWordStats();
+    m_pLastTouched = nullptr;
+    m_bDragging = false;
+}
+
+void CLetterChain::RemoveLinks()
+{
+    for (int i = 0; i < MAX_LINKS; i++)
+        m_aLinks[i].Clear();
+    m_nNumLinks = 0;
+    RemoveAllConnectors();
+    m_bDirty = true;
+    m_bDragging = false;
+}
+
+void CLetterChain::Reset()
+{
+    RemoveLinks();
+    HideButtonSprite();
+    // A tile flipping in its new letter finishes the flip first.
+    g_GridMgr.SetAllSpriteLogicStatesUnlessState(GRIDTILE_UNSELECT, GRIDTILE_FLIP_IN);
+    m_bDirty = true;
+}
+
+void CLetterChain::ResetWordStats()
+{
+    m_sBestWord[0] = 0;
+    m_nBestWordPoints = 0;
+}
+
+void CLetterChain::ResetGameWordStats()
+{
+    s_sBestGameWord[0] = 0;
+    s_nBestGameWordPoints = 0;
+}
+
+bool CLetterChain::GetLastLinkCow(int& col, int& row) const
+{
+    if (m_nNumLinks == 0)
+        return false;
+    col = m_aLinks[m_nNumLinks - 1].GetCol();
+    row = m_aLinks[m_nNumLinks - 1].GetRow();
+    return true;
+}
+
+CGridLetter* CLetterChain::GetGridLetterFromLinkIndex(int i)
+{
+    if (i < 0 || i >= m_nNumLinks)
+        return nullptr;
+    return g_GridMgr.GetGridLetterAtCow(m_aLinks[i].GetCol(), m_aLinks[i].GetRow());
+}
+
+bool CLetterChain::GetWord(char* out) const
+{
+    if (!out)
+        return false;
+    for (int i = 0; i < m_nNumLinks; i++) {
+        char ch = (char)LU_LetterToLowerChar(m_aLinks[i].GetLetter());
+        *out++ = ch;
+        if (ch == 'q')
+            *out++ = 'u';
+    }
+    *out = 0;
+    return true;
+}
+
+bool CLetterChain::IsNeighbors(const CLetterLink& a, const CLetterLink& b, bool diagonals)
+{
+    int dc = abs(a.GetCol() - b.GetCol());
+    int dr = abs(a.GetRow() - b.GetRow());
+    return (dc == 1 && dr == 0) || (dc == 0 && dr == 1) || (diagonals && dc == 1 && dr == 1);
+}
+
+int CLetterChain::GetDirection(int fromCol, int fromRow, int toCol, int toRow)
+{
+    int dc = toCol - fromCol;
+    int dr = toRow - fromRow;
+    if (dc < -1 || dc > 1 || dr < -1 || dr > 1 || (dc == 0 && dr == 0))
+        return 5;
+    // Keypad layout with rows growing downwards: 7 8 9 above, 4 6 beside, 1 2 3 below.
+    static const int dirs[3][3] = { { 7, 8, 9 }, { 4, 5, 6 }, { 1, 2, 3 } };
+    return dirs[dr + 1][dc + 1];
+}
+
+void CLetterChain::PlaceFirstLetterMarker(CGridLetter* cell)
+{
+    AddChainSprite(SPRITEID_FIRSTLETTER, g_GridMgr.GetItemDrawX(cell->GetCol()),
+        g_GridMgr.GetItemDrawY(cell->GetRow()), 103, "LetterConnectorLogic", "GAME_LETTERS_FIRSTLETTER");
+}
+
+bool CLetterChain::AddLetter(CGridLetter* cell)
+{
+    if (!cell)
+        return false;
+    CLetterLink next;
+    next.Init(cell->GetCol(), cell->GetRow(), cell->GetLetter());
+    bool neighbours = m_nNumLinks > 0 && IsNeighbors(m_aLinks[m_nNumLinks - 1], next, true);
+    if (m_nNumLinks >= MAX_LINKS) {
+        // A press elsewhere on a full chain starts over; a drag past its end does not.
+        if (!neighbours && !m_bDragging)
+            Reset();
+        return false;
+    }
+    if (m_nNumLinks == 0) {
+        m_aLinks[m_nNumLinks++] = next;
+        PlaceFirstLetterMarker(cell);
+        m_bDirty = true;
+        return true;
+    }
+    if (!neighbours)
+        return false;
+    m_aLinks[m_nNumLinks++] = next;
+    AddConnector();
+    m_bDirty = true;
+    return true;
+}
+
+void CLetterChain::AddConnector()
+{
+    if (m_nNumLinks < 2)
+        return;
+    const CLetterLink& from = m_aLinks[m_nNumLinks - 2];
+    const CLetterLink& to = m_aLinks[m_nNumLinks - 1];
+    int dir = GetDirection(from.GetCol(), from.GetRow(), to.GetCol(), to.GetRow());
+    int x = g_GridMgr.GetItemDrawX(from.GetCol())
+        + (to.GetCol() - from.GetCol()) * (g_GridMgr.GetCellWidth() / 2);
+    int y = g_GridMgr.GetItemDrawY(from.GetRow())
+        + (to.GetRow() - from.GetRow()) * (g_GridMgr.GetCellHeight() / 2);
+    char setName[64];
+    snprintf(setName, sizeof setName, "GAME_LETTERS_CONNECTORS_DIR%i", dir);
+    CSprite* sprite = AddChainSprite(SPRITEID_CONNECTOR, x, y, 104, "LetterConnectorLogic", setName);
+    if (sprite)
+        sprite->GetLogic()->m_nUser[0] = dir;
+}
+
+void CLetterChain::RemoveConnector()
+{
+    if (m_nNumLinks == 0 || !Shell_IsKezValid())
+        return;
+    if (m_nNumLinks == 1) {
+        Utils_RemoveSpriteID(SPRITEID_FIRSTLETTER, false);
+        return;
+    }
+    const CLetterLink& from = m_aLinks[m_nNumLinks - 2];
+    const CLetterLink& to = m_aLinks[m_nNumLinks - 1];
+    int dir = GetDirection(from.GetCol(), from.GetRow(), to.GetCol(), to.GetRow());
+    int x = g_GridMgr.GetItemDrawX(from.GetCol())
+        + (to.GetCol() - from.GetCol()) * (g_GridMgr.GetCellWidth() / 2);
+    int y = g_GridMgr.GetItemDrawY(from.GetRow())
+        + (to.GetRow() - from.GetRow()) * (g_GridMgr.GetCellHeight() / 2);
+    CObList* list = g_Kez.GetDynamicMgr()->GetDynamics();
+    for (POSITION pos = list->GetHeadPosition(); pos;) {
+        CDynamic* object = static_cast<CDynamic*>(list->GetNext(pos));
+        if (object && object->GetID() == SPRITEID_CONNECTOR && !object->IsFlagSet(DYNFLAG_REMOVE)
+            && object->GetX() == x && object->GetY() == y && object->GetLogic()
+            && object->GetLogic()->m_nUser[0] == dir) {
+            object->Remove();
+            return;
+        }
+    }
+}
+
+void CLetterChain::RemoveAllConnectors()
+{
+    Utils_RemoveSpriteID(SPRITEID_CONNECTOR, true);
+    Utils_RemoveSpriteID(SPRITEID_FIRSTLETTER, true);
+}
+
+bool CLetterChain::RemoveLastLink()
+{
+    if (m_nNumLinks == 0)
+        return false;
+    CGridLetter* cell = GetGridLetterFromLinkIndex(m_nNumLinks - 1);
+    if (cell)
+        cell->SetSpriteLogicState(GRIDTILE_UNSELECT);
+    RemoveConnector();
+    m_aLinks[m_nNumLinks - 1].Clear();
+    m_nNumLinks--;
+    m_bDirty = true;
+    return true;
+}
+
+bool CLetterChain::OnLButtonDown(int x, int y)
+{
+    if (!Play_HasTokensToPlay())
+        return false;
+    CGridLetter* cell = g_GridMgr.GetGridLetterAtCoord(x, y);
+    if (!cell)
+        return false;
+    m_pLastTouched = cell;
+
+    int state = cell->GetSpriteLogicState();
+    if (state == GRIDTILE_AT_REST) {
+        if (!AddLetter(cell)) {
+            if (m_nNumLinks > MAX_LINKS - 1) {
+                Sounds_BadClick();
+                return false;
+            }
+            // A tile away from the chain's end starts a new word.
+            Reset();
+            if (!AddLetter(cell))
+                return false;
+        }
+        cell->SetSpriteLogicState(GRIDTILE_SELECT);
+        g_nNumLettersClicked++;
+        return true;
+    }
+    if (state != GRIDTILE_SELECTED || m_nNumLinks == 0)
+        return false;
+
+    int last = m_nNumLinks - 1;
+    bool isLast = LU_IsSamePosition(m_aLinks[last], *cell);
+    if (m_nNumLinks >= 3) {
+        if (isLast) {
+            if (!m_bDragging)
+                Shell_PostCommand(CMD_SUBMIT_WORD, 0);
+            return true;
+        }
+        int index = -1;
+        for (int i = last - 1; i >= 0 && index < 0; i--)
+            if (LU_IsSamePosition(m_aLinks[i], *cell))
+                index = i;
+        if (index < 0)
+            return false;
+        while (m_nNumLinks > index + 1)
+            RemoveLastLink();
+        Sounds_TruncateWord();
+        return true;
+    }
+    if (m_nNumLinks == 2) {
+        if (isLast) {
+            SubmitWord();
+            return true;
+        }
+        if (!LU_IsSamePosition(m_aLinks[0], *cell))
+            return false;
+        RemoveLastLink();
+        Sounds_TruncateWord();
+        return true;
+    }
+    Reset();
+    Sounds_TruncateWord();
+    return true;
+}
+
+bool CLetterChain::OnMouseMove(int x, int y)
+{
+    if (!Play_HasTokensToPlay() || !g_bLeftButtonDown)
+        return false;
+    CGridLetter* cell = g_GridMgr.GetGridLetterAtCoord(x, y);
+    if (!cell)
+        return false;
+    // Only near a tile's centre does a drag take it, so that a diagonal drag skips its neighbours.
+    if (abs(x - g_GridMgr.GetItemDrawX(cell->GetCol())) > 20
+        || abs(y - g_GridMgr.GetItemDrawY(cell->GetRow())) > 20 || cell == m_pLastTouched)
+        return true;
+    m_pLastTouched = cell;
+    m_bDragging = true;
+    bool result = OnLButtonDown(x, y);
+    m_bDragging = false;
+    return result;
+}
+
+bool CLetterChain::OnLButtonUp(int, int)
+{
+    m_pLastTouched = nullptr;
+    return true;
+}
+
+bool CLetterChain::OnRButtonDown(int x, int y)
+{
+    if (!g_GridMgr.IsCoordInGrid(x, y))
+        return false;
+    if (m_nNumLinks > 0)
+        Sounds_TruncateWord();
+    while (RemoveLastLink()) { }
+    RemoveAllConnectors();
+    return true;
+}
+
+bool CLetterChain::AreCurrentLinksValidWord() const
+{
+    char word[WORD_SIZE];
+    GetWord(word);
+    UpperCase(word);
+    return g_WordMgr.ExistWord(word);
+}
+
+int CLetterChain::GetPointsForWord(const char* text)
+{
+    if (!text)
+        return 0;
+    int len = (int)strlen(text);
+    if (len <= 2 || (strstr(text, "QU") && len <= 3))
+        return 0;
+    int points = (len - 2) * (50 * len - 100);
+    for (int i = 0; i < len; i++)
+        points += 25 * LU_GetLetterValue(text[i]);
+    return points;
+}
+
+bool CLetterChain::SubmitWord()
+{
+    static bool s_bToldMinimumLength = false;
+    if (m_nNumLinks <= 2) {
+        if (g_nPlayMode != PLAYMODE_PARTY && !s_bToldMinimumLength) {
+            s_bToldMinimumLength = true;
+            Shell_PostCommand(CMD_MIN_WORD_LENGTH, 0);
+        } else {
+            Sounds_SubmitWordFail();
+        }
+        return false;
+    }
+    char word[WORD_SIZE];
+    GetWord(word);
+    if (!g_WordMgr.ExistWord(word) && !g_bAnyWord) {
+        Sounds_SubmitWordFail();
+        return false;
+    }
+    return s_pfnAcceptWord && s_pfnAcceptWord(*this);
+}
+
+void CLetterChain::Update()
+{
+    if (m_bDirty)
+        Draw();
+}
+
+void CLetterChain::BuildPanel(LetterChainPanel_struct& panel, bool party)
+{
+    memset(&panel, 0, sizeof panel);
+    char word[WORD_SIZE];
+    GetWord(word);
+    UpperCase(word);
+    int len = (int)strnlen(word, sizeof panel.sWord - 1);
+    memcpy(panel.sWord, word, len);
+    panel.nPoints = g_WordMgr.ExistWord(word) ? GetPointsForWord(word) : 0;
+    bool points = panel.nPoints > 0;
+
+    int left = 30, top = 417, right = 272, bottom = 492, size = points ? 2300 : 2600, pointsSize = 1350;
+    int pointsDrop = 58, longFrom = 9, shrink = 150;
+    if (party) {
+        left = 320, top = 200, right = 476, bottom = 255, size = points ? 1500 : 1800, pointsSize = 1100;
+        pointsDrop = 42, longFrom = 7, shrink = 100;
+    }
+    if (points)
+        top -= 20;
+    // Long words shrink so that twelve tiles still fit the panel.
+    if (len > longFrom)
+        size -= shrink * (len - longFrom);
+    panel.rcWord = { left, top, right, bottom };
+    panel.nWordSize = size;
+    if (points) {
+        char number[24];
+        Utils_FormatNumberStringWithCommas(number, panel.nPoints, nullptr);
+        snprintf(panel.sPoints, sizeof panel.sPoints, "%s points", number);
+        panel.rcPoints = { left, top + pointsDrop, right, bottom + pointsDrop };
+        panel.nPointsSize = pointsSize;
+        panel.nShadowOffset = 1;
+    }
+}
+
+void CLetterChain::Draw()
+{
+    if (g_nPlayMode == PLAYMODE_PARTY) {
+        DrawParty();
+        return;
+    }
+    LetterChainPanel_struct panel;
+    HideButtonSprite();
+    BuildPanel(panel, false);
+    if (s_pfnDrawPanel)
+        s_pfnDrawPanel(panel);
+    if (panel.nPoints > 0)
+        ShowButtonSprite();
+    m_bDirty = false;
+}
+
+void CLetterChain::DrawParty()
+{
+    LetterChainPanel_struct panel;
+    HideButtonSprite();
+    BuildPanel(panel, true);
+    if (s_pfnDrawPanel)
+        s_pfnDrawPanel(panel);
+    if (panel.nPoints > 0)
+        ShowButtonSprite();
+    m_bDirty = false;
+}
+
+void CLetterChain::ShowButtonSprite()
+{
+    if (Shell_IsKezValid())
+        if (CSprite* glow = g_Kez.GetDynamicMgr()->GetSpriteFromID(SPRITEID_SUBMITGLOW))
+            glow->ClearDrawFlag(1);
+}
+
+void CLetterChain::HideButtonSprite()
+{
+    if (Shell_IsKezValid())
+        if (CSprite* glow = g_Kez.GetDynamicMgr()->GetSpriteFromID(SPRITEID_SUBMITGLOW))
+            glow->SetDrawFlag(1);
+}
+
+unsigned char* CLetterChain::Save(unsigned char* out) const
+{
+    if (!out)
+        return nullptr;
+    for (int i = 0; i < MAX_LINKS; i++)
+        out = m_aLinks[i].Save(out);
+    out = PutInt32(out, m_nNumLinks);
+    out = PutBool(out, m_bDirty);
+    out = PutText(out, m_sBestWord, WORD_SIZE);
+    out = PutInt32(out, m_nBestWordPoints);
+    out = PutText(out, s_sBestGameWord, WORD_SIZE);
+    return PutInt32(out, s_nBestGameWordPoints);
+}
+
+unsigned char* CLetterChain::Load(unsigned char* in)
+{
+    if (!in)
+        return nullptr;
+    CLetterLink saved[MAX_LINKS];
+    for (int i = 0; i < MAX_LINKS; i++)
+        in = saved[i].Load(in);
+    int count = GetInt32(in);
+    m_bDirty = GetBool(in + 4);
+    in += 8;
+    in = const_cast<unsigned char*>(GetText(in, m_sBestWord, WORD_SIZE));
+    m_nBestWordPoints = GetInt32(in);
+    in = const_cast<unsigned char*>(GetText(in + 4, s_sBestGameWord, WORD_SIZE));
+    s_nBestGameWordPoints = GetInt32(in);
+    in += 4;
+    if (count < 0 || count > MAX_LINKS)
+        return nullptr;
+    // The chain is rebuilt through the grid, so only tiles that really neighbour come back.
+    for (int i = 0; i < count; i++) {
+        if (!g_GridMgr.GetGridLetterAtCow(saved[i].GetCol(), saved[i].GetRow()))
+            return nullptr;
+        CGridLetter* cell = g_GridMgr.GetGridLetterAtCoord(
+            g_GridMgr.GetItemDrawX(saved[i].GetCol()), g_GridMgr.GetItemDrawY(saved[i].GetRow()));
+        if (!cell || !AddLetter(cell))
+            return nullptr;
+        cell->SetSpriteLogicState(GRIDTILE_SELECT);
+    }
+    m_bDirty = true;
+    return in;
+}

@@ -1,0 +1,124 @@
+// The word the player is building: a chain of up to twelve neighbouring grid tiles (diagonals
+// count). It turns presses and drags on the grid into links, keeps the connectors between the
+// tiles, scores words by length and letter values, remembers the best word of the level and of the
+// game, fills the current-word panel and saves itself with the game.
+#pragma once
+#include "platform/win/Rect.h"
+#include "platform/win/WinTypes.h"
+
+class CGridLetter;
+
+// Sprite ids of the chain.
+enum { SPRITEID_CONNECTOR = 303, SPRITEID_FIRSTLETTER = 304, SPRITEID_SUBMITGLOW = 1101 };
+
+class CLetterLink {
+public:
+    CLetterLink() { Clear(); }
+    void Clear() { m_nLetter = m_nCol = m_nRow = 0; }
+    void Term() { Clear(); }
+    bool Init(int col, int row, int letter);
+    int GetLetter() const { return m_nLetter; }
+    int GetCol() const { return m_nCol; }
+    int GetRow() const { return m_nRow; }
+    unsigned char* Save(unsigned char* out) const;
+    unsigned char* Load(unsigned char* in);
+
+private:
+    int m_nLetter;
+    int m_nCol;
+    int m_nRow;
+};
+
+// What the current-word panel shows; the panel drawer paints it on the work and back pages.
+struct LetterChainPanel_struct {
+    char sWord[32]; // upper case
+    int nPoints; // 0 for a text the dictionary does not hold
+    tagRECT rcWord;
+    int nWordSize; // font size in hundredths, as the text renderer takes it
+    char sPoints[64]; // "%s points", empty without points
+    tagRECT rcPoints;
+    int nPointsSize;
+    int nShadowOffset; // of the points line; the word's is 2
+};
+
+class CLetterChain {
+public:
+    enum { MAX_LINKS = 12, WORD_SIZE = 128, SAVE_SIZE = 416 };
+
+    CLetterChain();
+    ~CLetterChain();
+
+    bool Init();
+    void Term();
+    void Clear();
+    void RemoveLinks();
+    void Reset();
+    void ResetWordStats();
+    static void ResetGameWordStats();
+
+    int GetNumLinks() const { return m_nNumLinks; }
+    const CLetterLink& GetLink(int i) const { return m_aLinks[i]; }
+    bool GetLastLinkCow(int& col, int& row) const;
+    CGridLetter* GetGridLetterFromLinkIndex(int i);
+    bool GetWord(char* out) const;
+    static bool IsNeighbors(const CLetterLink& a, const CLetterLink& b, bool diagonals);
+
+    bool AddLetter(CGridLetter* cell);
+    bool RemoveLastLink();
+    void RemoveAllConnectors();
+
+    bool OnLButtonDown(int x, int y);
+    bool OnMouseMove(int x, int y);
+    bool OnLButtonUp(int x, int y);
+    bool OnRButtonDown(int x, int y);
+
+    bool AreCurrentLinksValidWord() const;
+    static int GetPointsForWord(const char* text);
+    bool SubmitWord();
+
+    const char* GetBestWordString() const { return m_sBestWord; }
+    int GetBestWordPoints() const { return m_nBestWordPoints; }
+    static const char* GetBestGameWordString() { return s_sBestGameWord; }
+    static int GetBestGameWordPoints() { return s_nBestGameWordPoints; }
+
+    void SetDirty() { m_bDirty = true; }
+    bool IsDirty() const { return m_bDirty; }
+    void Update();
+    void Draw();
+    void DrawParty();
+    void ShowButtonSprite();
+    void HideButtonSprite();
+
+    unsigned char* Save(unsigned char* out) const;
+    unsigned char* Load(unsigned char* in);
+
+    // Direction from one cell to the next on the numeric keypad; 5 when they are not neighbours.
+    static int GetDirection(int fromCol, int fromRow, int toCol, int toRow);
+    // Fills the panel record the way Draw shows it (party layout when party is set).
+    void BuildPanel(LetterChainPanel_struct& panel, bool party);
+
+    // The panel drawer (null: nothing painted) and the accepted-word step of the submission (null:
+    // a word the dictionary holds is still refused); the play screen and the submission set them.
+    static void (*s_pfnDrawPanel)(const LetterChainPanel_struct& panel);
+    static bool (*s_pfnAcceptWord)(CLetterChain& chain);
+
+private:
+    void AddConnector();
+    void RemoveConnector();
+    void PlaceFirstLetterMarker(CGridLetter* cell);
+
+    CLetterLink m_aLinks[MAX_LINKS];
+    int m_nNumLinks;
+    bool m_bDirty;
+    char m_sBestWord[WORD_SIZE];
+    int m_nBestWordPoints;
+    CGridLetter* m_pLastTouched;
+    bool m_bDragging;
+
+    static char s_sBestGameWord[WORD_SIZE];
+    static int s_nBestGameWordPoints;
+};
+
+extern CLetterChain g_LetterChain;
+// Accept any word, found in the dictionary or not (a developer switch of the play screen).
+extern bool g_bAnyWord;

@@ -1,0 +1,30 @@
+// The per-frame play globals the puzzle model reads and raises (the current mode, level, word and
+// click counts, the play sub-state), and the questions it asks the phrase board and the token
+// counter. The play screen owns the globals; the board and the counter answer through the hooks,
+// which stay null while they are absent (no hidden letter, nothing revealed, tokens not limited).
+#pragma once
+
+enum { PLAYMODE_CLASSIC = 0, PLAYMODE_STRATEGY = 1, PLAYMODE_PARTY = 2 };
+
+extern int g_nPlayMode;
+extern int g_nLevel;
+extern int g_nNumWordsMade; // words made in the current level
+extern int g_nNumLettersClicked; // grid tiles the player pressed or dragged onto
+extern int g_nPlaySubState; // 2 while the player may play
+extern bool g_bMorePowerups; // raises the power-up cap of every mode to 12
+extern bool g_bLeftClick; // a click happened this frame
+extern bool g_bRightClick;
+
+enum { PLAYSUBSTATE_PLAY = 2 };
+
+// A random letter of the phrase that is still hidden, 0 when none.
+extern int (*g_pfnPhraseGetRandomHiddenLetter)();
+// Whether the phrase board already shows that letter.
+extern bool (*g_pfnPhraseIsLetterAlreadyRevealed)(int code);
+// The Strategy tokens the player holds.
+extern int (*g_pfnGetCurrentTokens)();
+
+int Play_GetRandomHiddenLetter();
+bool Play_IsLetterAlreadyRevealed(int code);
+// False only in Strategy mode with a token counter that shows none left.
+bool Play_HasTokensToPlay();

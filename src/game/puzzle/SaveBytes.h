@@ -1,0 +1,62 @@
+// The puzzle model's saved-game blocks hold 32-bit fields; they are written little-endian byte by
+// byte so that a save file reads back the same on any host.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+inline unsigned char* PutInt32(unsigned char* out, int32_t value)
+{
+    uint32_t v = (uint32_t)value;
+    out[0] = (unsigned char)v;
+    out[1] = (unsigned char)(v >> 8);
+    out[2] = (unsigned char)(v >> 16);
+    out[3] = (unsigned char)(v >> 24);
+    return out + 4;
+}
+
+inline int32_t GetInt32(const unsigned char* in)
+{
+    return (int32_t)((uint32_t)in[0] | (uint32_t)in[1] << 8 | (uint32_t)in[2] << 16 | (uint32_t)in[3] << 24);
+}
+
+inline unsigned char* PutFloat(unsigned char* out, float value)
+{
+    uint32_t bits;
+    memcpy(&bits, &value, 4);
+    return PutInt32(out, (int32_t)bits);
+}
+
+inline float GetFloat(const unsigned char* in)
+{
+    uint32_t bits = (uint32_t)GetInt32(in);
+    float value;
+    memcpy(&value, &bits, 4);
+    return value;
+}
+
+// A boolean field: 0 or 1 written, any non-zero read as true.
+inline unsigned char* PutBool(unsigned char* out, bool value)
+{
+    return PutInt32(out, value ? 1 : 0);
+}
+
+inline bool GetBool(const unsigned char* in)
+{
+    return GetInt32(in) != 0;
+}
+
+// A fixed text field of size bytes, NUL-padded; read back always terminated.
+inline unsigned char* PutText(unsigned char* out, const char* text, size_t size)
+{
+    memset(out, 0, size);
+    size_t len = strnlen(text, size - 1);
+    memcpy(out, text, len);
+    return out + size;
+}
+
+inline const unsigned char* GetText(const unsigned char* in, char* text, size_t size)
+{
+    memcpy(text, in, size);
+    text[size - 1] = 0;
+    return in + size;
+}

@@ -1,0 +1,43 @@
+// What the puzzle model takes from the game shell that the shell does not hold yet: the game
+// window, the dictionaries, the pointer and button state, the sprite counters of the toolbox and
+// the sound cues. The shell takes these definitions over as it grows; the names are its own.
+#pragma once
+#include "platform/win/Messages.h"
+#include "platform/win/WinTypes.h"
+
+class CQorWordMgr;
+
+// The game window every command is posted to.
+extern HWND g_hWnd;
+// The play dictionary and the offensive words.
+extern CQorWordMgr g_WordMgr;
+extern CQorWordMgr g_BadWords;
+// The pointer in window coordinates, set every frame by the shell.
+extern int g_xCursor;
+extern int g_yCursor;
+// Whether the left mouse button is held, set by the game window as it sees the button.
+extern bool g_bLeftButtonDown;
+
+// Posts a command to the game window (message 273). While a hook is set it takes the command
+// instead, which is how tests see what was posted.
+void Shell_PostCommand(WORD id, LPARAM param);
+extern void (*g_pfnShellPostCommandHook)(WORD id, LPARAM param);
+
+// True when the engine g_Kez has its object managers and runs; every sprite step is skipped otherwise.
+bool Shell_IsKezValid();
+
+// Sprites by id (those marked for removal left out): how many exist, how many have their logic in a state;
+// flagging them for removal (purged at once when asked), returning how many were flagged.
+bool Utils_ExistSpriteID(DWORD id);
+int Utils_GetNumSpritesWithID(DWORD id);
+int Utils_GetNumSpritesWithIDAndLogicState(DWORD id, DWORD state);
+int Utils_RemoveSpriteID(DWORD id, bool purgeNow);
+
+// Sound cues. Until the shell's sound cues exist each reports its name to this hook (null: silent),
+// which is also how tests hear them.
+extern void (*g_pfnShellSoundCue)(const char* cue);
+void Sounds_BadClick();
+void Sounds_TruncateWord();
+void Sounds_LetterTrackerGlow();
+void Sounds_LetterTrackerGlowNone();
+void Sounds_SubmitWordFail();

@@ -1,0 +1,164 @@
+// What the puzzle model tests share: an engine started windowed on SDL's offscreen driver with the
+// letter, power-up and connector image sets as tiny blank pictures and the puzzle's logics as
+// do-nothing stand-ins, the play screen's 7 x 7 grid, a small dictionary, and the sound cues and
+// posted commands recorded.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/Dynamic.h"
+#include "engine/DynamicMgr.h"
+#include "engine/ImageMgr.h"
+#include "engine/Kez.h"
+#include "engine/Logic.h"
+#include "engine/LogicMgr.h"
+#include "game/puzzle/GridMgr.h"
+#include "game/puzzle/LetterChain.h"
+#include "game/puzzle/LetterUtils.h"
+#include "game/puzzle/PlayGlobals.h"
+#include "game/shell/PuzzleShellSeam.h"
+#include "game/shell/ShellGlobals.h"
+#include "lib/std/QorRandom.h"
+#include "lib/word/QorWordMgr.h"
+#include "platform/host/SdlWindow.h"
+
+namespace puzzletest {
+
+inline std::vector<std::string>& Cues()
+{
+    static std::vector<std::string> cues;
+    return cues;
+}
+
+inline std::vector<int>& Posted()
+{
+    static std::vector<int> posted;
+    return posted;
+}
+
+inline int Idle(CDynamic*)
+{
+    return 1;
+}
+
+// The play screen's grid: 60 x 60 items, 7 x 7, spacing 6 and 9, origin (422, 210).
+inline GridInit_struct PlayGrid()
+{
+    return GridInit_struct { 60, 60, 7, 7, 6, 9, 422, 210 };
+}
+
+class PuzzleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host::WindowDesc desc = { "puzzle test", 64, 48, false, true, false };
+        ASSERT_TRUE(m_window.Open(desc));
+        ASSERT_EQ(1, g_Kez.Init(&m_window, 64, 48, 32, 0x1680));
+        for (const char* name : { "LetterGridItemLogic", "LetterConnectorLogic", "LetterPowerupLogic",
+                 "DoNothing", "AniCycle", "LetterTrackerLogic" })
+            ASSERT_NE(nullptr, g_Kez.GetLogicMgr()->AddLogic(Idle, name, 0));
+        char name[64];
+        for (const char* blank : { "GAME_LETTERS_BIG_BLANK", "GAME_LETTERS_BIG_BLANK_SEL" }) {
+            AddPicture(blank, 0);
+            AddPicture(blank, 20);
+        }
+        for (int code = 1; code <= 26; code++)
+            for (const char* form : { "GAME_LETTERS_BIG_LETTER%c", "GAME_LETTERS_BIG_LETTER%c_SEL" }) {
+                snprintf(name, sizeof name, form, 'A' + code - 1);
+                AddPicture(name, 0);
+                AddPicture(name, 20);
+            }
+        for (const char* set : { "GAME_POWERUPS_FREE", "GAME_POWERUPS_DOUBLE", "GAME_POWERUPS_TRIPLE",
+                 "GAME_POWERUPS_4X", "GAME_POWERUPS_TURNS1", "GAME_POWERUPS_TURNS2", "GAME_POWERUPS_TURNS3",
+                 "GAME_POWERUPS_TOKEN", "GAME_LETTERS_FIRSTLETTER", "GAME_LAYOUTS_COMMON_SUBMITGLOW" })
+            AddPicture(set, 0);
+        for (int dir = 1; dir <= 9; dir++) {
+            snprintf(name, sizeof name, "GAME_LETTERS_CONNECTORS_DIR%i", dir);
+            AddPicture(name, 0);
+        }
+        ASSERT_TRUE(g_WordMgr.Init(nullptr, nullptr, false, false, false));
+        ASSERT_TRUE(g_BadWords.Init(nullptr, nullptr, false, false, false));
+        Cues().clear();
+        Posted().clear();
+        g_pfnShellSoundCue = [](const char* cue) { Cues().push_back(cue); };
+        g_pfnShellPostCommandHook = [](WORD id, LPARAM) { Posted().push_back(id); };
+        g_nPlayMode = PLAYMODE_CLASSIC;
+        g_nLevel = 1;
+        g_nNumWordsMade = 0;
+        Qor_Randomize(1234);
+        GridInit_struct init = PlayGrid();
+        ASSERT_TRUE(g_GridMgr.Init(&init));
+        g_LetterChain.Init();
+    }
+
+    void TearDown() override
+    {
+        g_LetterChain.Term();
+        g_GridMgr.Term();
+        CGridLetter::ResetPowerupCounts(false);
+        g_pfnShellSoundCue = nullptr;
+        g_pfnShellPostCommandHook = nullptr;
+        g_WordMgr.Term();
+        g_BadWords.Term();
+        g_Kez.Term();
+        m_window.Close();
+    }
+
+    void AddPicture(const char* set, int frame)
+    {
+        ASSERT_NE(nullptr, g_Kez.GetImageMgr()->AddImage(4, 4, set, frame, 0)) << set;
+    }
+
+    // Letters row by row, one character a cell ('.' blank); every tile is put at rest.
+    void SetGrid(const std::vector<std::string>& rows)
+    {
+        for (int row = 0; row < (int)rows.size(); row++)
+            for (int col = 0; col < (int)rows[row].size(); col++) {
+                char ch = rows[row][col];
+                ASSERT_TRUE(g_GridMgr.SetLetterAtCow(col, row, ch == '.' ? 0 : LU_CharToLetter(ch)));
+            }
+        g_GridMgr.SetAllSpriteLogicStates(GRIDTILE_AT_REST);
+    }
+
+    void AddWords(std::initializer_list<const char*> words)
+    {
+        for (const char* word : words)
+            ASSERT_TRUE(g_WordMgr.AddWord(word)) << word;
+    }
+
+    // The centre of a cell in window pixels.
+    static int X(int col) { return g_GridMgr.GetItemDrawX(col); }
+    static int Y(int row) { return g_GridMgr.GetItemDrawY(row); }
+
+    // A press on a cell; the tile the chain selects settles as selected, as its logic would.
+    bool Press(int col, int row)
+    {
+        bool result = g_LetterChain.OnLButtonDown(X(col), Y(row));
+        SettleTiles();
+        return result;
+    }
+    static void SettleTiles()
+    {
+        for (int col = 0; col < 7; col++)
+            for (int row = 0; row < 7; row++) {
+                CGridLetter* cell = g_GridMgr.GetGridLetterAtCow(col, row);
+                if (cell->GetSpriteLogicState() == GRIDTILE_SELECT)
+                    cell->SetSpriteLogicState(GRIDTILE_SELECTED);
+                else if (cell->GetSpriteLogicState() == GRIDTILE_UNSELECT)
+                    cell->SetSpriteLogicState(GRIDTILE_AT_REST);
+            }
+    }
+    static std::string Word()
+    {
+        char text[32];
+        g_LetterChain.GetWord(text);
+        return text;
+    }
+
+    host::CSdlWindow m_window;
+};
+
+} // namespace puzzletest
