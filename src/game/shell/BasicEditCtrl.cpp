@@ -1,0 +1,122 @@
+// The one-line text field; see BasicEditCtrl.h.
+#include "game/shell/BasicEditCtrl.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/win/Clock.h"
+
+void CBasicEditCtrl::Clear()
+{
+    m_nID = 0;
+    m_nMaxLength = 0;
+    m_dwBlinkMs = 0;
+    memset(m_sText, 0, sizeof(m_sText));
+    memset(m_sTextWithCursor, 0, sizeof(m_sTextWithCursor));
+    m_dwNextBlinkTime = 0;
+    m_bCursorOn = false;
+    m_bFocus = false;
+    m_bDirty = false;
+    m_nX = m_nY = 0;
+}
+
+bool CBasicEditCtrl::Init(int id, int x, int y, int maxLength, unsigned long blinkMs)
+{
+    Clear();
+    m_nID = id;
+    m_nX = x;
+    m_nY = y;
+    m_nMaxLength = maxLength;
+    m_dwBlinkMs = blinkMs;
+    m_bDirty = true;
+    return true;
+}
+
+int CBasicEditCtrl::GetLength() const
+{
+    return (int)strlen(m_sText);
+}
+
+char CBasicEditCtrl::GetLastChar() const
+{
+    int n = GetLength();
+    return n ? m_sText[n - 1] : 0;
+}
+
+bool CBasicEditCtrl::AddChar(char c)
+{
+    int n = GetLength();
+    if (n >= m_nMaxLength || n >= TEXT_SIZE - 1 || c == 0)
+        return false;
+    m_sText[n] = c;
+    m_sText[n + 1] = 0;
+    ForceCursorOn();
+    return true;
+}
+
+bool CBasicEditCtrl::DeleteLastChar()
+{
+    int n = GetLength();
+    if (!n)
+        return false;
+    m_sText[n - 1] = 0;
+    ForceCursorOn();
+    return true;
+}
+
+void CBasicEditCtrl::RemoveAllChars()
+{
+    m_sText[0] = 0;
+    m_bDirty = true;
+}
+
+void CBasicEditCtrl::SetText(const char* text)
+{
+    snprintf(m_sText, sizeof(m_sText), "%s", text ? text : "");
+    m_bDirty = true;
+}
+
+void CBasicEditCtrl::AppendText(const char* text)
+{
+    int n = GetLength();
+    snprintf(m_sText + n, sizeof(m_sText) - n, "%s", text ? text : "");
+    m_bDirty = true;
+}
+
+const char* CBasicEditCtrl::GetTextWithCursor()
+{
+    if (m_bFocus && m_bCursorOn) {
+        snprintf(m_sTextWithCursor, sizeof(m_sTextWithCursor), "%s_", m_sText);
+        return m_sTextWithCursor;
+    }
+    return m_sText;
+}
+
+void CBasicEditCtrl::SetFocus(bool focus)
+{
+    m_bFocus = focus;
+    m_bDirty = true;
+}
+
+void CBasicEditCtrl::ForceCursorOn()
+{
+    m_bCursorOn = true;
+    m_dwNextBlinkTime = (DWORD)(GetTickCount() + m_dwBlinkMs);
+    m_bDirty = true;
+}
+
+void CBasicEditCtrl::ToggleCursor()
+{
+    m_bCursorOn = !m_bCursorOn;
+    m_bDirty = true;
+}
+
+void CBasicEditCtrl::UpdateCursor()
+{
+    DWORD now = GetTickCount();
+    // Unsigned distance, so the tick count's wrap does not stop the blinking.
+    if ((int32_t)(now - m_dwNextBlinkTime) >= 0) {
+        ToggleCursor();
+        m_dwNextBlinkTime = (DWORD)(now + m_dwBlinkMs);
+    }
+}

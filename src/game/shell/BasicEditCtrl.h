@@ -1,0 +1,62 @@
+// The one-line text field of the name, game-code, e-mail and player-id dialogs, the party lobby and the
+// chat panel. It is not a GUI control: its owner feeds it characters and Backspace, calls UpdateCursor
+// every frame, and draws GetTextWithCursor() at the field's position while the field is dirty.
+#pragma once
+#include "platform/win/WinTypes.h"
+
+class CBasicEditCtrl {
+public:
+    // Usable bytes of the text buffer; at most 511 characters and the terminator.
+    enum { TEXT_SIZE = 512 };
+
+    CBasicEditCtrl() { Clear(); }
+    ~CBasicEditCtrl() { Term(); }
+    void Clear();
+    void Term() { Clear(); }
+
+    // An empty field, marked dirty.
+    bool Init(int id, int x, int y, int maxLength, unsigned long blinkMs);
+
+    // Typing: accepted characters and deletions show the cursor and restart its blink.
+    bool AddChar(char c);
+    bool DeleteLastChar();
+    void RemoveAllChars();
+    // Not limited by the maximum length, only by the buffer.
+    void SetText(const char* text);
+    void AppendText(const char* text);
+
+    int GetID() const { return m_nID; }
+    const char* GetText() const { return m_sText; }
+    int GetLength() const;
+    char GetLastChar() const;
+    // The text with "_" while focused and the cursor is in its on phase; pointers stay valid until
+    // the next change.
+    const char* GetTextWithCursor();
+
+    void SetFocus(bool focus);
+    void ToggleFocus() { SetFocus(!m_bFocus); }
+    bool IsFocus() const { return m_bFocus; }
+
+    void ForceCursorOn();
+    void ToggleCursor();
+    bool IsCursorOn() const { return m_bCursorOn; }
+    // Toggles the cursor once its blink time has come (it blinks with or without focus).
+    void UpdateCursor();
+
+    void SetDirty(bool dirty) { m_bDirty = dirty; }
+    bool IsDirty() const { return m_bDirty; }
+    int GetX() const { return m_nX; }
+    int GetY() const { return m_nY; }
+
+private:
+    int m_nID;
+    int m_nMaxLength;
+    unsigned long m_dwBlinkMs;
+    char m_sText[TEXT_SIZE];
+    char m_sTextWithCursor[TEXT_SIZE + 1];
+    DWORD m_dwNextBlinkTime; // GetTickCount value of the next toggle
+    bool m_bCursorOn;
+    bool m_bFocus;
+    bool m_bDirty;
+    int m_nX, m_nY;
+};
