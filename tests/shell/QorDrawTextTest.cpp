@@ -127,11 +127,11 @@ TEST_F(QorDrawTextTest, DefaultsDrawWhiteTenPixelsCentredBothWays)
     EXPECT_NEAR((l + r) / 2.0, 319.5, 2.0);
     EXPECT_NEAR((t + b) / 2.0, 239.5, 2.0);
     EXPECT_LE(b - t + 1, 10);
+    // Grey to white: the three channels equal.
     for (DWORD p : got) {
-        if (p) // grey to white
-            EXPECT_TRUE((p & 0xFF) == ((p >> 8) & 0xFF) && (p & 0xFF) == (p >> 16)) << std::hex << p;
+        bool grey = (p & 0xFF) == ((p >> 8) & 0xFF) && (p & 0xFF) == (p >> 16);
+        EXPECT_TRUE(grey) << std::hex << p;
     }
-    << std::hex << p; // grey to white
     EXPECT_EQ(got, Direct(640, 480, "Hi", 0, 0, 639, 479, 10, 0xFFFFFF, 0));
     drawer.Term();
     EXPECT_FALSE(drawer.Draw("Hi"));
