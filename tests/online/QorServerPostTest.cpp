@@ -139,11 +139,19 @@ TEST_F(ServerPost, ReplyCheckAndScrambledReplies)
 {
     std::string scrambled = Scramble("retval=ok&secret=42");
     ASSERT_FALSE(scrambled.empty());
+    const char binText[] = "retval=ok&bin=1";
+    std::vector<char> binBuf(sizeof(binText) + 64);
+    int binLen = qorEncryptSimpleBinaryToHTTPString(
+        (const unsigned char*)binText, binBuf.data(), (int)strlen(binText), 0);
+    ASSERT_GT(binLen, 0);
+    std::string binReply(binBuf.data(), binLen);
     handler = [&](const HttpPeerRequest& r) {
         if (r.path == "/ok")
             return Answer("ok");
         if (r.path == "/enc")
             return Answer(scrambled);
+        if (r.path == "/bin")
+            return Answer(binReply);
         if (r.path == "/badenc")
             return Answer("action=decrypt&type=qorenc1&key=0&data=zz");
         if (r.path == "/empty")
@@ -162,6 +170,7 @@ TEST_F(ServerPost, ReplyCheckAndScrambledReplies)
         // A plain-reply request never unscrambles, so the scrambled text fails the check.
         { "/enc", QORSERVERPOST_FLAG_PLAIN_REPLY, QORSERVERPOST_STATE_ERROR_UNKNOWN, "" },
         { "/badenc", 0, QORSERVERPOST_STATE_ERROR_UNKNOWN, "" },
+        { "/bin", QORSERVERPOST_FLAG_SIMPLE_BINARY, QORSERVERPOST_STATE_COMPLETED, "retval=ok&bin=1" },
         { "/err", 0, QORSERVERPOST_STATE_ERROR_UNKNOWN, "" },
         { "/empty", 0xf, QORSERVERPOST_STATE_COMPLETED, "" },
         { "/err", 0xc, QORSERVERPOST_STATE_COMPLETED, "error=true" },
@@ -178,11 +187,14 @@ TEST_F(ServerPost, ReplyCheckAndScrambledReplies)
     // The raw body is sent as given, with the text's terminating zero.
     auto reqs = peer.Requests();
     bool sawRaw = false;
-    for (auto& r : reqs)
+    for (auto& r : reqs) {
+        if (r.path == "/bin")
+            EXPECT_EQ(r.body.rfind("action=decrypt&type=simpbin&key=0&data=", 0), 0u);
         if (r.path == "/empty") {
             EXPECT_EQ(r.body, std::string("a=1", 4));
             sawRaw = true;
         }
+    }
     EXPECT_TRUE(sawRaw);
 }
 
@@ -319,6 +331,45 @@ TEST_F(ServerPost, TrackersAreRecycledAndTermStopsRequestsInFlight)
     EXPECT_FALSE(queue.GetInitialized());
     EXPECT_EQ(queue.GetState(t), QORSERVERPOST_STATE_NONE);
     ASSERT_TRUE(queue.Init());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ServerPost, HostileRepliesAreRejectedWithinTheBuffers)
+{
+    std::vector<std::string> bodies = {
+        "action=de",
+        "action=decrypt",
+        "action=decrypt&type=simpbin&key=0&data=",
+        "action=decrypt&type=qorenc1&key=0&data=" + std::string(5000, 'q'),
+        std::string("action=de\0\0\0", 12),
+        "ACTION=DE====" + std::string(300, '='),
+        std::string(70000, 'a'),
+        std::string("retval=ok\0tail", 14),
+    };
+    handler = [&](const HttpPeerRequest& r) { return Answer(bodies[(size_t)atoi(r.path.c_str() + 1)]); };
+    ASSERT_TRUE(queue.Init());
+    for (unsigned flags : { 0u, (unsigned)QORSERVERPOST_FLAG_SIMPLE_BINARY }) {
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            char reply[32];
+            memset(reply, '#', sizeof(reply));
+            CQorServerPostTracker* t = nullptr;
+            std::string path = "/" + std::to_string(i);
+            ASSERT_TRUE(queue.Post("lex.test", path.c_str(), "a=1", flags, reply, 24, &t, 0, 10, 1, 1));
+            int st = WaitEnd(t);
+            if (i == bodies.size() - 1) {
+                EXPECT_EQ(st, QORSERVERPOST_STATE_COMPLETED);
+                EXPECT_STREQ(reply, "retval=ok");
+            } else {
+                EXPECT_EQ(st, QORSERVERPOST_STATE_ERROR_UNKNOWN) << i << " flags " << flags;
+            }
+            for (int k = 24; k < 32; ++k)
+                EXPECT_EQ(reply[k], '#') << "wrote past the caller's buffer for reply " << i;
+            queue.ReleaseTracker(t);
+        }
+    }
 }
 
 } // namespace

@@ -38,6 +38,8 @@ void FreeText(char*& s)
 
 } // namespace
 
+CQorServerPost g_QorServerPost;
+
 // --- trackers
 
 CQorServerPostTracker::CQorServerPostTracker()

@@ -143,3 +143,7 @@ private:
     bool m_bThreadHasFinished;
     CQorLog* m_pQorLog;
 };
+
+// The queue shared by the phrase service, the leaderboards and the e-mail capture; the game manager
+// starts it at start-up and stops it at shut-down.
+extern CQorServerPost g_QorServerPost;
