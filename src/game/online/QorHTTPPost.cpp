@@ -9,6 +9,7 @@
 #include <string.h>
 #include <string>
 
+#include "lib/std/ClockWait.h"
 #include "lib/std/LogHook.h"
 #include "lib/std/QorSystem.h"
 #include "platform/win/Clock.h"
@@ -520,9 +521,8 @@ void QorHTTPPostUpdateThread(CQorHTTPPost* p)
         if (!p->IsRunning(p->m_nState))
             break;
         p->m_CommStateMgr.Update();
-        lock.unlock();
-        Sleep(50);
-        lock.lock();
+        if (host::ClockWaitFor(p->m_cvExit, lock, 50, [p] { return p->m_bExitThread; }))
+            break;
     }
     p->m_bThreadHasFinished = true;
 }
@@ -540,6 +540,7 @@ void CQorHTTPPost::ReapFinishedThread()
             m_bExitThread = true;
     }
     if (done) {
+        m_cvExit.notify_all();
         m_Thread.join();
         m_bThreadRunning = false;
     }
@@ -615,6 +616,15 @@ int CQorHTTPPost::Update()
     return GetState();
 }
 
+unsigned long CQorHTTPPost::GetNumBytesRead()
+{
+    if (m_bThreadRunning) {
+        std::lock_guard<std::mutex> g(m_CriticalSection);
+        return m_dwBytesRead;
+    }
+    return m_dwBytesRead;
+}
+
 int CQorHTTPPost::GetState()
 {
     if (!m_bInitialized)
@@ -635,7 +645,7 @@ void CQorHTTPPost::DoCancel()
             std::lock_guard<std::mutex> g(m_CriticalSection);
             m_bExitThread = true;
         }
-        // The worker looks at the flag after every step and every sleep, so the join is short.
+        m_cvExit.notify_all();
         m_Thread.join();
         m_bThreadRunning = false;
     }

@@ -4,6 +4,7 @@
 // whose bits 16 to 23 give its class: 0 none or completed, 1 waiting, 2 error, 3 set-up. It runs
 // synchronously, step by step from its owner's Update, or on a worker thread of its own.
 #pragma once
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -127,7 +128,7 @@ public:
     int GetState();
     bool GetInitialized() const { return m_bInitialized; }
     const char* GetURL() const { return m_bInitialized ? m_sUrl : nullptr; }
-    unsigned long GetNumBytesRead() const { return m_dwBytesRead; }
+    unsigned long GetNumBytesRead();
     void Cancel();
     void Term();
     CQorLog* SetQorLog(CQorLog* log) { return m_pQorLog = log; }
@@ -181,6 +182,7 @@ private:
     char* m_sResponse;
     uint32_t m_dwResponseSize;
     std::mutex m_CriticalSection;
+    std::condition_variable m_cvExit; // wakes the worker for a stop request
     std::thread m_Thread;
     InternetCallbackContextInfo* m_pContextInfoOpenConn;
     InternetCallbackContextInfo* m_pContextInfoCreateRequest;

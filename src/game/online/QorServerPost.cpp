@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "game/online/QorEncrypt.h"
+#include "lib/std/ClockWait.h"
 #include "lib/std/LogHook.h"
 #include "lib/std/QorSystem.h"
 #include "platform/win/Clock.h"
@@ -134,16 +135,12 @@ CQorServerPost::~CQorServerPost()
 
 void QorServerPostUpdateThread(CQorServerPost* s)
 {
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> g(s->m_CriticalSection);
-            if (s->m_bExitThread)
-                break;
-            s->DoUpdateThread();
-        }
-        Sleep(50);
+    std::unique_lock<std::mutex> lock(s->m_CriticalSection);
+    while (!s->m_bExitThread) {
+        s->DoUpdateThread();
+        host::ClockWaitFor(s->m_cvExit, lock, 50, [s] { return s->m_bExitThread; });
     }
-    std::lock_guard<std::mutex> g(s->m_CriticalSection);
+    // The last pass ends every request still waiting as cancelled.
     s->DoUpdateThread();
     s->m_bThreadHasFinished = true;
 }
@@ -174,7 +171,7 @@ void CQorServerPost::Term()
             std::lock_guard<std::mutex> g(m_CriticalSection);
             m_bExitThread = true;
         }
-        // The worker sees the flag within one pass and one 50 ms sleep.
+        m_cvExit.notify_all();
         m_Thread.join();
         m_bThreadRunning = false;
     }

@@ -5,6 +5,7 @@
 // flags say otherwise the form text travels scrambled, and a scrambled reply is unscrambled into the
 // caller's buffer. The caller polls the tracker's state each frame and then gives the tracker back.
 #pragma once
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -135,6 +136,7 @@ private:
     bool m_bInitialized;
     bool m_bThreadRunning;
     std::mutex m_CriticalSection;
+    std::condition_variable m_cvExit; // wakes the worker for a stop request
     std::thread m_Thread;
     CQorBaseList m_lstURLMgrs;
     CQorBaseList m_lstTrackersWorking;

@@ -48,6 +48,8 @@ void ClockSleep(uint32_t ms)
     }
 }
 
+bool ClockIsFake() { return s_fn.load() == &FakeClock::Read; }
+
 FakeClock::FakeClock(uint32_t start) : m_dwNow(start) { SetClockSource(&FakeClock::Read, this); }
 
 FakeClock::~FakeClock() { SetClockSource(nullptr, nullptr); }

@@ -18,6 +18,9 @@ void SetClockSource(ClockFn fn, void* ctx);
 // advances that clock, so tests that wait do not take real time.
 void ClockSleep(uint32_t ms);
 
+// True while a FakeClock drives the clock (see ClockWait.h).
+bool ClockIsFake();
+
 // A clock a test drives by hand. Installs itself on construction and restores the real clock when
 // destroyed.
 class FakeClock {
