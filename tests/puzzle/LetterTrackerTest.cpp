@@ -6,6 +6,7 @@
 
 #include "PuzzleTestEnv.h"
 #include "engine/Sprite.h"
+#include "engine/FixedMgr.h"
 #include "game/puzzle/LetterTracker.h"
 
 using puzzletest::Cues;
@@ -118,4 +119,24 @@ TEST_F(PuzzleTest, HoveringOverALetterMakesItsTilesGlow)
     LetterTrackerLogic(sprite);
     EXPECT_EQ(TRACKER_IDLE, (int)sprite->GetLogic()->GetState());
     g_nPlaySubState = 0;
+}
+
+TEST_F(PuzzleTest, TrackerDrawsItsBackgroundAndTheUsedMarks)
+{
+    for (int frame = 0; frame <= 26; frame++)
+        if (frame != 3)
+            AddPicture("GAME_TRACKER", frame);
+    CFixedMgr* fixed = g_Kez.GetFixedMgr();
+    fixed->RemoveAll();
+    g_LetterTracker.Init(117, 143);
+    g_LetterTracker.AddLetterUsed(1);
+    g_LetterTracker.AddLetterUsed(3); // no frame: no mark
+    g_LetterTracker.AddLetterUsed(26);
+    g_LetterTracker.Update();
+    EXPECT_EQ(3, fixed->GetCount());
+    EXPECT_FALSE(g_LetterTracker.IsDirty());
+    g_LetterTracker.Update();
+    EXPECT_EQ(3, fixed->GetCount());
+    fixed->RemoveAll();
+    g_LetterTracker.Term();
 }

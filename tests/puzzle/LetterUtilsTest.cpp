@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "PuzzleTestEnv.h"
+#include "engine/ImageMgr.h"
+#include "engine/ImageSet.h"
 #include "game/puzzle/GridLetter.h"
 #include "game/puzzle/LetterUtils.h"
 #include "lib/std/QorRandom.h"
@@ -183,4 +185,32 @@ TEST_F(PuzzleTest, ChooserCapsLettersButTheHiddenLetterBonusLetsOneMoreThrough)
     // About 7% of draws take the lent Q while one stands; with two it is over the raised cap.
     EXPECT_GT(withOne, 120);
     EXPECT_LT(withTwo, 30);
+}
+
+TEST_F(PuzzleTest, LetterImageSetsByName)
+{
+    CImageMgr* images = g_Kez.GetImageMgr();
+    EXPECT_EQ(images->GetImageSet("GAME_LETTERS_BIG_LETTERA"), LU_GetBigImageSet(1));
+    EXPECT_EQ(images->GetImageSet("GAME_LETTERS_BIG_BLANK_SEL"), LU_GetBigImageSelSet(0));
+    EXPECT_EQ(nullptr, LU_GetBigImageSet(32));
+    // A grid sprite's letter is read back from the set it shows, plain or selected.
+    EXPECT_EQ(26, LU_GetLetter(LU_GetBigImageSelSet(26)));
+    EXPECT_EQ(17, LU_GetLetter(LU_GetBigImageSet(17)));
+    EXPECT_EQ(0, LU_GetLetter(LU_GetBigImageSet(0)));
+    EXPECT_EQ(0, LU_GetLetter((CImageSet*)nullptr));
+
+    for (const char* set : { "GAME_LETTERS_SMALL_LETTERQ", "GAME_LETTERS_SMALL_NONALPHA_DASH",
+             "GAME_LETTERS_SMALL_BLANK", "GAME_LETTERS_NUMBERS_NUMBER7", "GAME_LETTERS_NUMBERS_BLANK" })
+        AddPicture(set, 0);
+    EXPECT_EQ(images->GetImageSet("GAME_LETTERS_SMALL_LETTERQ"), LU_GetSmallImageSet(17));
+    EXPECT_EQ(images->GetImageSet("GAME_LETTERS_SMALL_NONALPHA_DASH"), LU_GetSmallImageSet(36));
+    EXPECT_EQ(images->GetImageSet("GAME_LETTERS_SMALL_BLANK"), LU_GetSmallImageSet(0));
+    EXPECT_EQ(nullptr, LU_GetSmallImageSet(42));
+    EXPECT_EQ(nullptr, LU_GetSmallImageSet(32)); // no picture for "!" in this set-up
+    CImageSet* seven = images->GetImageSet("GAME_LETTERS_NUMBERS_NUMBER7");
+    EXPECT_EQ(seven, LU_GetNumberImageSet(7));
+    EXPECT_EQ(seven, LU_GetNumberImageSet('7'));
+    EXPECT_EQ(LU_GetBlankNumberImageSet(), LU_GetNumberImageSet(12));
+    EXPECT_EQ(LU_GetBlankNumberImageSet(), LU_GetNumberImageSet('x'));
+    EXPECT_NE(nullptr, LU_GetBlankNumberImageSet());
 }

@@ -287,8 +287,11 @@ void CLetterChain::RemoveConnector()
 
 void CLetterChain::RemoveAllConnectors()
 {
-    Utils_RemoveSpriteID(SPRITEID_CONNECTOR, true);
-    Utils_RemoveSpriteID(SPRITEID_FIRSTLETTER, true);
+    // Marked, not deleted at once: the best-word finder drives the chain from inside a sprite logic,
+    // while the engine's update pass still holds the objects. Marked sprites no longer count and
+    // are gone before the next frame is drawn.
+    Utils_RemoveSpriteID(SPRITEID_CONNECTOR, false);
+    Utils_RemoveSpriteID(SPRITEID_FIRSTLETTER, false);
 }
 
 bool CLetterChain::RemoveLastLink()
