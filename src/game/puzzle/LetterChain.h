@@ -29,7 +29,9 @@ private:
     int m_nRow;
 };
 
-// What the current-word panel shows; the panel drawer paints it on the work and back pages.
+// What the current-word panel shows. The drawer erases the panel and paints both lines on the work
+// and back pages in the font "Primary", colour 0x0FFFFFFF at alpha 255, shadow colour 0x222222 at
+// alpha 128 (offset 2 for the word, nShadowOffset for the points), format flags 1024, extra value 75.
 struct LetterChainPanel_struct {
     char sWord[32]; // upper case
     int nPoints; // 0 for a text the dictionary does not hold
