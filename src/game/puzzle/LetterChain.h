@@ -59,6 +59,7 @@ public:
     static void ResetGameWordStats();
 
     int GetNumLinks() const { return m_nNumLinks; }
+    const CLetterLink& GetLink(int i) const { return m_aLinks[i]; }
     bool GetLastLinkCow(int& col, int& row) const;
     CGridLetter* GetGridLetterFromLinkIndex(int i);
     bool GetWord(char* out) const;

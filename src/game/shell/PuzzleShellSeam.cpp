@@ -57,6 +57,11 @@ void Cue(const char* name)
 
 } // namespace
 
+bool Utils_ExistSpriteID(DWORD id)
+{
+    return Utils_GetNumSpritesWithID(id) > 0;
+}
+
 int Utils_GetNumSpritesWithID(DWORD id)
 {
     return ForEachDynamicWithID(id, [](CDynamic*) { return true; });

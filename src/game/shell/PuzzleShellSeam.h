@@ -28,6 +28,7 @@ bool Shell_IsKezValid();
 
 // Sprites by id (those marked for removal left out): how many exist, how many have their logic in a state;
 // flagging them for removal (purged at once when asked), returning how many were flagged.
+bool Utils_ExistSpriteID(DWORD id);
 int Utils_GetNumSpritesWithID(DWORD id);
 int Utils_GetNumSpritesWithIDAndLogicState(DWORD id, DWORD state);
 int Utils_RemoveSpriteID(DWORD id, bool purgeNow);

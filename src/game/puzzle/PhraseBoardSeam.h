@@ -1,0 +1,45 @@
+// What the phrase board, the number displays and the star bursts take from the game shell and the
+// play screen while those are not built yet: the current screen's id, the load-game flag, the
+// phrase-pack flag, the typed category and credit of the create-phrase screen, the background the
+// board erases from, the text painter on both pages and the board's sound cues. The shell
+// and the play screen take these definitions over when they land; the names are theirs.
+#pragma once
+#include "lib/font/QorText.h"
+#include "platform/win/Rect.h"
+#include "platform/win/WinTypes.h"
+
+class CImage;
+
+// The create-phrase screen, where the board previews the phrase being typed.
+enum { STATEID_CREATEPHRASE = 20 };
+
+// The id of the current screen, 0 without one; answered by this hook while it is set.
+UINT Shell_GetCurStateID();
+extern UINT (*g_pfnShellGetCurStateID)();
+
+// Set by the play screen around loading a saved game, so new cells wait for their saved state.
+extern bool g_bInitSpriteForLoadGame;
+// A phrase pack is being played: saved phrases are looked up in the pack's library.
+extern bool g_bPhrasePack;
+// Category and credit typed on the create-phrase screen.
+extern char g_sCategory[64];
+extern char g_sCredit[64];
+
+// The current theme's full-screen background, null when there is none.
+CImage* Skin_GetDestScreenImage();
+extern CImage* (*g_pfnSkinGetDestScreenImage)();
+// Copies rect of the full-screen image to the same place on the work and back pages.
+void Utils_ScreenImageToPagesBlit(CImage* image, const tagRECT& rect);
+
+// Draws text in rect on the work and back pages through the text renderer; while the hook is set it
+// gets the call instead, which is how tests read what was drawn.
+void Utils_DrawQorTextToPages(
+    const char* text, const tagRECT& rect, const QorFontInfo_struct& font, int lineSpacing, int extra);
+extern void (*g_pfnDrawQorTextToPages)(
+    const char* text, const tagRECT& rect, const QorFontInfo_struct& font, int lineSpacing, int extra);
+
+// The board's sound cues; each reports its name to the shell's cue hook until the cues exist.
+void Sounds_GivePhraseHint();
+void Sounds_RevealPhraseLetter();
+void Sounds_FlyInPhraseLetterLand();
+void Sounds_FlyOutPhraseLetterLeave();
