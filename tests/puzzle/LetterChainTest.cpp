@@ -25,6 +25,19 @@ int Count(const std::string& cue)
     return n;
 }
 
+// The chain marks the sprites it lets go for removal; the engine deletes them at the end of its
+// update, so until then only the unmarked ones are the chain's.
+int LiveSprites(DWORD id)
+{
+    int n = 0;
+    CObList* list = g_Kez.GetDynamicMgr()->GetDynamics();
+    for (POSITION pos = list->GetHeadPosition(); pos;) {
+        CDynamic* object = static_cast<CDynamic*>(list->GetNext(pos));
+        n += object->GetID() == id && !object->IsFlagSet(DYNFLAG_REMOVE);
+    }
+    return n;
+}
+
 } // namespace
 
 TEST(LetterChain, PointsForWords)
@@ -70,8 +83,8 @@ TEST_F(PuzzleTest, PressingBuildsAWordWithQuAsOneTile)
     EXPECT_TRUE(Press(3, 1)); // Z
     EXPECT_EQ("quuiz", Word());
     EXPECT_EQ(4, g_nNumLettersClicked);
-    EXPECT_EQ(1, Utils_GetNumSpritesWithID(SPRITEID_FIRSTLETTER));
-    EXPECT_EQ(3, Utils_GetNumSpritesWithID(SPRITEID_CONNECTOR));
+    EXPECT_EQ(1, LiveSprites(SPRITEID_FIRSTLETTER));
+    EXPECT_EQ(3, LiveSprites(SPRITEID_CONNECTOR));
     int col, row;
     ASSERT_TRUE(g_LetterChain.GetLastLinkCow(col, row));
     EXPECT_EQ(3, col);
@@ -106,8 +119,8 @@ TEST_F(PuzzleTest, PressesThatStartOverTruncateOrSubmit)
     EXPECT_TRUE(Press(5, 5));
     EXPECT_EQ(1, g_LetterChain.GetNumLinks());
     EXPECT_EQ(GRIDTILE_AT_REST, g_GridMgr.GetGridLetterAtCow(0, 0)->GetSpriteLogicState());
-    EXPECT_EQ(1, Utils_GetNumSpritesWithID(SPRITEID_FIRSTLETTER));
-    EXPECT_EQ(0, Utils_GetNumSpritesWithID(SPRITEID_CONNECTOR));
+    EXPECT_EQ(1, LiveSprites(SPRITEID_FIRSTLETTER));
+    EXPECT_EQ(0, LiveSprites(SPRITEID_CONNECTOR));
 
     // Pressing the only tile empties the chain.
     Cues().clear();
@@ -124,7 +137,7 @@ TEST_F(PuzzleTest, PressesThatStartOverTruncateOrSubmit)
     EXPECT_EQ(2, g_LetterChain.GetNumLinks());
     EXPECT_EQ("ca", Word());
     EXPECT_EQ(1, Count("TruncateWord"));
-    EXPECT_EQ(1, Utils_GetNumSpritesWithID(SPRITEID_CONNECTOR));
+    EXPECT_EQ(1, LiveSprites(SPRITEID_CONNECTOR));
     // With two links, pressing the first removes the second.
     EXPECT_TRUE(Press(0, 0));
     EXPECT_EQ(1, g_LetterChain.GetNumLinks());
@@ -197,8 +210,8 @@ TEST_F(PuzzleTest, RightClickEmptiesTheChainInsideTheGrid)
     EXPECT_TRUE(g_LetterChain.OnRButtonDown(X(4), Y(4)));
     EXPECT_EQ(0, g_LetterChain.GetNumLinks());
     EXPECT_EQ(1, Count("TruncateWord"));
-    EXPECT_EQ(0, Utils_GetNumSpritesWithID(SPRITEID_CONNECTOR));
-    EXPECT_EQ(0, Utils_GetNumSpritesWithID(SPRITEID_FIRSTLETTER));
+    EXPECT_EQ(0, LiveSprites(SPRITEID_CONNECTOR));
+    EXPECT_EQ(0, LiveSprites(SPRITEID_FIRSTLETTER));
     EXPECT_EQ(GRIDTILE_UNSELECT, g_GridMgr.GetGridLetterAtCow(2, 0)->GetSpriteLogicState());
 }
 
@@ -297,7 +310,7 @@ TEST_F(PuzzleTest, ChainSaveBlockRebuildsTheChain)
     ASSERT_EQ(block + 416, g_LetterChain.Load(block));
     EXPECT_EQ(4, g_LetterChain.GetNumLinks());
     EXPECT_EQ("cuid", Word());
-    EXPECT_EQ(3, Utils_GetNumSpritesWithID(SPRITEID_CONNECTOR));
+    EXPECT_EQ(3, LiveSprites(SPRITEID_CONNECTOR));
     EXPECT_EQ(GRIDTILE_SELECT, g_GridMgr.GetGridLetterAtCow(3, 2)->GetSpriteLogicState());
     EXPECT_TRUE(g_LetterChain.IsDirty());
 

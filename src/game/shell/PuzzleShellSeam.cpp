@@ -32,23 +32,6 @@ bool Shell_IsKezValid()
 
 namespace {
 
-// Walks the object list directly rather than through the manager's one cursor, which a logic
-// running inside the update may be using. Objects already marked for removal are gone as far as
-// the game is concerned.
-template <typename Fn> int ForEachDynamicWithID(DWORD id, Fn fn)
-{
-    if (!Shell_IsKezValid())
-        return 0;
-    CObList* list = g_Kez.GetDynamicMgr()->GetDynamics();
-    int count = 0;
-    for (POSITION pos = list->GetHeadPosition(); pos;) {
-        CDynamic* object = static_cast<CDynamic*>(list->GetNext(pos));
-        if (object && object->GetID() == id && !object->IsFlagSet(DYNFLAG_REMOVE) && fn(object))
-            count++;
-    }
-    return count;
-}
-
 void Cue(const char* name)
 {
     if (g_pfnShellSoundCue)
@@ -56,33 +39,6 @@ void Cue(const char* name)
 }
 
 } // namespace
-
-bool Utils_ExistSpriteID(DWORD id)
-{
-    return Utils_GetNumSpritesWithID(id) > 0;
-}
-
-int Utils_GetNumSpritesWithID(DWORD id)
-{
-    return ForEachDynamicWithID(id, [](CDynamic*) { return true; });
-}
-
-int Utils_GetNumSpritesWithIDAndLogicState(DWORD id, DWORD state)
-{
-    return ForEachDynamicWithID(id,
-        [state](CDynamic* object) { return object->GetLogic() && object->GetLogic()->GetState() == state; });
-}
-
-int Utils_RemoveSpriteID(DWORD id, bool purgeNow)
-{
-    int count = ForEachDynamicWithID(id, [](CDynamic* object) {
-        object->Remove();
-        return true;
-    });
-    if (count && purgeNow)
-        g_Kez.GetDynamicMgr()->RemoveAllFlagged();
-    return count;
-}
 
 void Sounds_BadClick()
 {

@@ -2,6 +2,7 @@
 // window, the dictionaries, the pointer and button state, the sprite counters of the toolbox and
 // the sound cues. The shell takes these definitions over as it grows; the names are its own.
 #pragma once
+#include "game/shell/UtilsSprites.h" // the sprite counters the puzzle uses
 #include "platform/win/Messages.h"
 #include "platform/win/WinTypes.h"
 
@@ -25,13 +26,6 @@ extern void (*g_pfnShellPostCommandHook)(WORD id, LPARAM param);
 
 // True when the engine g_Kez has its object managers and runs; every sprite step is skipped otherwise.
 bool Shell_IsKezValid();
-
-// Sprites by id (those marked for removal left out): how many exist, how many have their logic in a state;
-// flagging them for removal (purged at once when asked), returning how many were flagged.
-bool Utils_ExistSpriteID(DWORD id);
-int Utils_GetNumSpritesWithID(DWORD id);
-int Utils_GetNumSpritesWithIDAndLogicState(DWORD id, DWORD state);
-int Utils_RemoveSpriteID(DWORD id, bool purgeNow);
 
 // Sound cues. Until the shell's sound cues exist each reports its name to this hook (null: silent),
 // which is also how tests hear them.
