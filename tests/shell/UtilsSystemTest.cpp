@@ -12,6 +12,7 @@
 #include "game/shell/ShellGlobals.h"
 #include "game/shell/UtilsSystem.h"
 #include "lib/std/HostClock.h"
+#include "platform/host/LinkOpener.h"
 #include "platform/win/Clock.h"
 #include "support/TestEnv.h"
 
@@ -89,28 +90,18 @@ TEST(UtilsSystem, FilesAndTheDataFolder)
     lextest::RemoveTree(dir);
 }
 
-TEST(UtilsSystem, BrowseWebHandsTheAddressToTheLauncherAsOneArgument)
+TEST(UtilsSystem, BrowseWebHandsTheAddressToTheOpener)
 {
-    std::string dir = lextest::MakeTempDir("utilsweb");
-    std::string out = dir + "/args";
-    std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > '" + out + ".tmp'\n/bin/mv '"
-        + out + ".tmp' '" + out + "'\n";
-    ASSERT_TRUE(lextest::WriteFile(dir + "/xdg-open", script));
-    ASSERT_EQ(chmod((dir + "/xdg-open").c_str(), 0755), 0);
-    {
-        ScopedEnv env("PATH", dir);
-        EXPECT_EQ(Utils_BrowseWeb("http://example.invalid/a b;$(touch x)"), 1);
-    }
-    for (int i = 0; i < 500 && access(out.c_str(), F_OK) != 0; i++)
-        usleep(10000);
-    EXPECT_EQ(Contents(out), "[http://example.invalid/a b;$(touch x)]");
-    {
-        ScopedEnv env("PATH", dir + "/nothing");
-        EXPECT_EQ(Utils_BrowseWeb("http://example.invalid/"), 0);
-    }
+    host::ScriptedLinks links;
+    links.m_bResult = true;
+    EXPECT_EQ(Utils_BrowseWeb("http://example.invalid/a b"), 1);
+    links.m_bResult = false;
+    EXPECT_EQ(Utils_BrowseWeb("http://example.invalid/down"), 0);
+    ASSERT_EQ(links.Opened().size(), 2u);
+    EXPECT_EQ(links.Opened()[0], "http://example.invalid/a b");
     EXPECT_EQ(Utils_BrowseWeb(nullptr), 0);
     EXPECT_EQ(Utils_BrowseWebFormal("http://example.invalid/"), 0);
-    lextest::RemoveTree(dir);
+    EXPECT_EQ(links.Opened().size(), 2u);
 }
 
 TEST(UtilsSystem, SoundWaitsBlockForTheirTime)

@@ -200,7 +200,8 @@ void CGameMgrOptions::LoadOptions()
     m_bMuteSound = ReadBool("Audio", "MuteSound", false);
     g_nMusicVolume = ReadInt("Audio", "MusicVolume", 100);
     g_nMusicTrack = ReadInt("Audio", "MusicTrack", 1);
-    // The music always starts from track 1: choosing a random track picks from the one track there is.
+    // The stored track has no effect: the music always starts from track 1 (choosing a random track
+    // here would be overwritten at once).
     g_nMusicTrack = 1;
     g_nTempEffectsVol = ReadInt("Audio", "EffectsVolume", 100);
     g_bDisableAllAudio = ReadBool("Audio", "DisableAllAudio", false);

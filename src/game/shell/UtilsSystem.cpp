@@ -13,6 +13,7 @@
 #include "game/shell/ShellGlobals.h"
 #include "lib/std/QorSystem.h"
 #include "platform/host/HostSystem.h"
+#include "platform/host/LinkOpener.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Path.h"
 
@@ -56,7 +57,7 @@ int Utils_BrowseWeb(const char* url)
 {
     if (!url)
         return 0;
-    return host::OpenUrl(url) == 0 ? 1 : 0;
+    return host::LinkOpener::Open(url) ? 1 : 0;
 }
 
 int Utils_BrowseWebFormal(const char*)

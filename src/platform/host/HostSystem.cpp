@@ -7,13 +7,8 @@
 #include <cstring>
 #include <mutex>
 #include <pwd.h>
-#include <spawn.h>
 #include <sys/random.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace host {
 
@@ -45,27 +40,6 @@ bool RandomIdentityBytes(void* buf, size_t n)
         got += (size_t)r;
     }
     return true;
-}
-
-int OpenUrl(const char* url)
-{
-    if (!url)
-        return EINVAL;
-    char prog[] = "xdg-open";
-    std::string sUrl = url;
-    char* argv[] = { prog, &sUrl[0], nullptr };
-    pid_t pid;
-    int err = posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ);
-    if (err) {
-        fprintf(stderr, "xdg-open could not start for %s: %s\n", url, strerror(err));
-        return err;
-    }
-    // The browser may take its time; the game must not wait for it, yet the child must be reaped.
-    std::thread([pid] {
-        int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    }).detach();
-    return 0;
 }
 
 bool SystemUserName(std::string* out)

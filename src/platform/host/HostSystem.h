@@ -1,5 +1,5 @@
 // Desktop services the game's toolbox reaches directly: random identity bytes for player and game
-// GUIDs, opening a web address in the user's browser, and the clipboard's plain text for the text
+// GUIDs, the system user's name for the first profile, and the clipboard's plain text for the text
 // fields.
 #pragma once
 #include <cstddef>
@@ -9,10 +9,6 @@ namespace host {
 
 // n bytes from the kernel's random source (getrandom); false when it cannot deliver them.
 bool RandomIdentityBytes(void* buf, size_t n);
-
-// Starts "xdg-open" with the address as its one argument (never through a shell) and reaps it in the
-// background. 0 when it started, else the spawn's error number.
-int OpenUrl(const char* url);
 
 // The user's full name from the account database (the first field of its comment), else the login
 // name; false when neither is known.
