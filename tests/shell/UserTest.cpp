@@ -4,11 +4,13 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/shell/GameMgrOptions.h"
 #include "game/shell/ShellGlobals.h"
 #include "game/shell/User.h"
 #include "game/shell/UserMgr.h"
+#include "lib/info/QorInfo.h"
 #include "platform/host/Preferences.h"
 #include "platform/win/Profile.h"
 #include "platform/win/WinUtils.h"
@@ -211,4 +213,16 @@ TEST_F(UserTest, SaveFileNameOnlyFromAGuid)
     EXPECT_FALSE(user.GetSaveFileName(path));
     EXPECT_FALSE(user.GetSaveFileName(nullptr));
     g_sUserDataPath[0] = 0;
+}
+
+TEST(UserData, TheGuestNameShipsInTheEnglishTexts)
+{
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(lextest::ReadFile(std::string(LEX_SOURCE_DIR) + "/data/info/lang-english.qnf", &bytes));
+    CQorInfo info;
+    ASSERT_TRUE(info.LoadFromBuf((const char*)bytes.data(), (long)bytes.size()));
+    const char* guest = info.GetValString("string", "ID", "QIS_USER_GUEST", "val", nullptr, true);
+    ASSERT_NE(guest, nullptr);
+    EXPECT_GT(strlen(guest), 0u);
+    EXPECT_LT(strlen(guest), (size_t)CUser::NAME_SIZE);
 }
