@@ -8,7 +8,6 @@
 #include "game/shell/ShellGlobals.h"
 #include "lib/word/QorWordMgr.h"
 
-HWND g_hWnd = nullptr;
 CQorWordMgr g_WordMgr;
 CQorWordMgr g_BadWords;
 int g_xCursor = 0;

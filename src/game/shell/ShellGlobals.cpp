@@ -6,6 +6,7 @@
 
 CKez g_Kez;
 CQorInfo g_QorInfo;
+HWND g_hWnd = nullptr;
 
 DWORD g_dwGameTime = 0;
 DWORD g_dwDeltaTime = 0;
@@ -19,3 +20,4 @@ bool g_bUseAppLog = false;
 bool g_bLanguageIsEnglish = true;
 bool g_bGameActive = false;
 int g_nMusicTrack = 1;
+bool g_bDevMode = false;

@@ -3,6 +3,7 @@
 // logging switch and the play model's game-active flag. They are built before main and live for the
 // whole run; start-up fills them in order.
 #pragma once
+#include "platform/win/Messages.h"
 #include "platform/win/WinTypes.h"
 
 class CKez;
@@ -11,6 +12,8 @@ class CQorInfo;
 extern CKez g_Kez;
 // game.qnf, build.qnf, config.qnf, language.qnf and the language's own file, merged.
 extern CQorInfo g_QorInfo;
+// The game window every command is posted to; null until the game manager starts.
+extern HWND g_hWnd;
 
 // The game clock in ms and the last frame's step.
 extern DWORD g_dwGameTime;
@@ -32,3 +35,5 @@ extern bool g_bLanguageIsEnglish;
 extern bool g_bGameActive;
 // The current music track index; 1 at program start.
 extern int g_nMusicTrack;
+// Developer mode: the status line while Shift is held, the total pause.
+extern bool g_bDevMode;

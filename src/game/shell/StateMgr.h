@@ -1,0 +1,58 @@
+// The game's screen table: every screen and dialog has a numeric id and a name, the name also being
+// its folder in the resource archive and the prefix of what it loads. CStateMgr turns an id into a
+// new screen object; g_StateMgr is the game's one state manager.
+#pragma once
+#include "lib/framework/QorGameStateMgr.h"
+
+// Screen ids.
+enum {
+    STATE_LOGO = 1,
+    STATE_LOGO2 = 2,
+    STATE_TITLE = 3,
+    STATE_PLAY = 4,
+    STATE_MESSAGEBOX = 5,
+    STATE_MENU = 6,
+    STATE_OPTIONS = 7,
+    STATE_SCORENAME = 8,
+    STATE_SCORES = 9,
+    STATE_EMAILCAPTURE = 10,
+    STATE_NETCHECK = 12,
+    STATE_NONET = 13,
+    STATE_SELECT = 16,
+    STATE_LOADING = 18,
+    STATE_NOCOMM = 19,
+    STATE_CREATE = 20,
+    STATE_GAMEPLAY = 21,
+    STATE_DOWNLOAD = 23,
+    STATE_GUESS = 24,
+    STATE_QUIT = 25,
+    STATE_MODE = 27,
+    STATE_POPUPTIP = 28,
+    STATE_USERNAME = 29,
+    STATE_USERLIST = 30,
+    STATE_VOWEL = 33,
+    STATE_JOIN = 34,
+    STATE_GAMECODE = 35,
+    STATE_ADDEMAIL = 36,
+    STATE_GETSTATS = 37,
+    STATE_WORKINGADDEMAIL = 38,
+    STATE_WORKINGGENERATEQORID = 39,
+    STATE_WORKINGGETSTATS = 40,
+    STATE_WORKINGJOINGAME = 41,
+    STATE_WORKINGSENDRECOVERYEMAIL = 42,
+    STATE_TELLFRIEND = 43,
+    STATE_WORKINGTELLAFRIEND = 44,
+};
+
+class CStateMgr : public CQorGameStateMgr {
+public:
+    // The table's name for an id, "Unknown" for an id it does not list.
+    static const char* GetStateName(UINT id);
+
+    // A new object of the table's class for the id. An id the table gives no class goes to the
+    // factory handed to Init (the game hands none, so such ids make nothing).
+    CQorGameState* CreateGameState(UINT id) override;
+    bool SetState(UINT id, int param, void* data, UINT flags) override;
+};
+
+extern CStateMgr g_StateMgr;
