@@ -68,30 +68,3 @@ void Utils_DrawQorTextToPages(
             font.m_dwShadowColour, (unsigned char)font.m_nShadowAlpha, lineSpacing, font.m_uFlags, extra);
     }
 }
-
-namespace {
-
-void Cue(const char* name)
-{
-    if (g_pfnShellSoundCue)
-        g_pfnShellSoundCue(name);
-}
-
-} // namespace
-
-void Sounds_GivePhraseHint()
-{
-    Cue("GivePhraseHint");
-}
-void Sounds_RevealPhraseLetter()
-{
-    Cue("RevealPhraseLetter");
-}
-void Sounds_FlyInPhraseLetterLand()
-{
-    Cue("FlyInPhraseLetterLand");
-}
-void Sounds_FlyOutPhraseLetterLeave()
-{
-    Cue("FlyOutPhraseLetterLeave");
-}

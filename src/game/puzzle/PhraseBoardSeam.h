@@ -4,6 +4,8 @@
 // board erases from, the text painter on both pages and the board's sound cues. The shell
 // and the play screen take these definitions over when they land; the names are theirs.
 #pragma once
+// The board's sound cues are the shell's.
+#include "game/shell/Sounds.h"
 #include "lib/font/QorText.h"
 #include "platform/win/Rect.h"
 #include "platform/win/WinTypes.h"
@@ -37,9 +39,3 @@ void Utils_DrawQorTextToPages(
     const char* text, const tagRECT& rect, const QorFontInfo_struct& font, int lineSpacing, int extra);
 extern void (*g_pfnDrawQorTextToPages)(
     const char* text, const tagRECT& rect, const QorFontInfo_struct& font, int lineSpacing, int extra);
-
-// The board's sound cues; each reports its name to the shell's cue hook until the cues exist.
-void Sounds_GivePhraseHint();
-void Sounds_RevealPhraseLetter();
-void Sounds_FlyInPhraseLetterLand();
-void Sounds_FlyOutPhraseLetterLeave();

@@ -13,7 +13,6 @@ CQorWordMgr g_BadWords;
 int g_xCursor = 0;
 int g_yCursor = 0;
 bool g_bLeftButtonDown = false;
-void (*g_pfnShellSoundCue)(const char* cue) = nullptr;
 void (*g_pfnShellPostCommandHook)(WORD id, LPARAM param) = nullptr;
 
 void Shell_PostCommand(WORD id, LPARAM param)
@@ -27,35 +26,4 @@ void Shell_PostCommand(WORD id, LPARAM param)
 bool Shell_IsKezValid()
 {
     return g_Kez.GetDynamicMgr() && g_Kez.IsValidFast();
-}
-
-namespace {
-
-void Cue(const char* name)
-{
-    if (g_pfnShellSoundCue)
-        g_pfnShellSoundCue(name);
-}
-
-} // namespace
-
-void Sounds_BadClick()
-{
-    Cue("BadClick");
-}
-void Sounds_TruncateWord()
-{
-    Cue("TruncateWord");
-}
-void Sounds_LetterTrackerGlow()
-{
-    Cue("LetterTrackerGlow");
-}
-void Sounds_LetterTrackerGlowNone()
-{
-    Cue("LetterTrackerGlowNone");
-}
-void Sounds_SubmitWordFail()
-{
-    Cue("SubmitWordFail");
 }

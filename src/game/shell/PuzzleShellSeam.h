@@ -2,6 +2,8 @@
 // window, the dictionaries, the pointer and button state, the sprite counters of the toolbox and
 // the sound cues. The shell takes these definitions over as it grows; the names are its own.
 #pragma once
+// The sound cues are the shell's own now; tests hear them through its g_pfnShellSoundCue.
+#include "game/shell/Sounds.h"
 #include "game/shell/UtilsSprites.h" // the sprite counters the puzzle uses
 #include "platform/win/Messages.h"
 #include "platform/win/WinTypes.h"
@@ -26,12 +28,3 @@ extern void (*g_pfnShellPostCommandHook)(WORD id, LPARAM param);
 
 // True when the engine g_Kez has its object managers and runs; every sprite step is skipped otherwise.
 bool Shell_IsKezValid();
-
-// Sound cues. Until the shell's sound cues exist each reports its name to this hook (null: silent),
-// which is also how tests hear them.
-extern void (*g_pfnShellSoundCue)(const char* cue);
-void Sounds_BadClick();
-void Sounds_TruncateWord();
-void Sounds_LetterTrackerGlow();
-void Sounds_LetterTrackerGlowNone();
-void Sounds_SubmitWordFail();
