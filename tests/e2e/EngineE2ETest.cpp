@@ -279,10 +279,11 @@ LONG NewestPan(CSound* sound)
     return last ? last->GetInst()->GetPanDB() : 0;
 }
 
-// One whole run: start the engine on the window, load the archive's folders, walk for 100 frames.
-// With waitForSound the run ends only once the sound device has written some of the step sound.
+// One whole run: start the engine on the window, load the archive's folders, walk for the frames
+// (100 unless told). With an audio file the run ends only once the disk driver has written some of
+// the step sound into it.
 void RunScene(CCapturingWindow* window, const std::string& rezPath, RunResult* result,
-    const std::string& audioFile = "")
+    const std::string& audioFile = "", int frames = kFrames)
 {
     host::FakeClock clock(10000);
     host::RandomSeed(20261218);
@@ -300,8 +301,8 @@ void RunScene(CCapturingWindow* window, const std::string& rezPath, RunResult* r
     ASSERT_NE(kez.GetLogicMgr()->AddLogic(WalkerLogic, "WALKER", 0), nullptr);
     CSprite* walker = kez.GetDynamicMgr()->AddSprite(7, 100, 300, 10, "WALKER", 0);
     ASSERT_NE(walker, nullptr);
-    for (int i = 0; i < kFrames; ++i) {
-        window->m_bCapture = i == kFrames - 1;
+    for (int i = 0; i < frames; ++i) {
+        window->m_bCapture = i == frames - 1;
         clock.Advance(25);
         kez.UpdateObjects(1);
         kez.DrawFixedObjects();
@@ -510,7 +511,8 @@ TEST(EngineE2E, TheWindowShowsTheSprite)
         CCapturingWindow window;
         host::WindowDesc desc = { kTitle, kWidth, kHeight, false, false, true };
         ASSERT_TRUE(window.Open(desc));
-        RunScene(&window, rezPath, &r);
+        // Fewer frames than the headless run: every frame costs a software-rendered present.
+        RunScene(&window, rezPath, &r, "", 20);
         // The window keeps showing the last frame while it is photographed.
         std::string out;
         int wx = -1, wy = -1;
