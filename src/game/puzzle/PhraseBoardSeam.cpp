@@ -1,17 +1,10 @@
-// The shell and play-screen pieces the phrase board and the number displays call, kept here until
-// the shell provides them.
+// The shell and play-screen pieces the phrase board calls, kept here until the shell and the play
+// screen provide them, and the hooks through which tests stand in for the current screen, the skin
+// and the text painter.
 #include "game/puzzle/PhraseBoardSeam.h"
 
-#include <cstdio>
-#include <cstring>
-
-#include "engine/Image.h"
-#include "engine/Kez.h"
-#include "engine/PageMgr.h"
-#include "engine/VirtPage.h"
-#include "game/shell/PuzzleShellSeam.h"
-#include "game/shell/ShellGlobals.h"
-#include "platform/ddraw/DirectSurf.h"
+#include "game/shell/StateMgr.h"
+#include "game/shell/UtilsDraw.h"
 
 UINT (*g_pfnShellGetCurStateID)() = nullptr;
 bool g_bInitSpriteForLoadGame = false;
@@ -25,7 +18,7 @@ void (*g_pfnDrawQorTextToPages)(
 
 UINT Shell_GetCurStateID()
 {
-    return g_pfnShellGetCurStateID ? g_pfnShellGetCurStateID() : 0;
+    return g_pfnShellGetCurStateID ? g_pfnShellGetCurStateID() : g_StateMgr.GetCurStateID();
 }
 
 CImage* Skin_GetDestScreenImage()
@@ -33,21 +26,7 @@ CImage* Skin_GetDestScreenImage()
     return g_pfnSkinGetDestScreenImage ? g_pfnSkinGetDestScreenImage() : nullptr;
 }
 
-void Utils_ScreenImageToPagesBlit(CImage* image, const tagRECT& rect)
-{
-    if (!image || !image->GetSurface() || !g_Kez.GetPageMgr())
-        return;
-    CVirtPage* pages[2] = { g_Kez.GetPageMgr()->GetWorkPage(), g_Kez.GetPageMgr()->GetBackPage() };
-    for (CVirtPage* page : pages) {
-        if (!page || !page->GetSurface())
-            continue;
-        tagRECT src = rect;
-        page->GetSurface()->BltFast(
-            (DWORD)rect.left, (DWORD)rect.top, image->GetSurface(), &src, DDBLTFAST_WAIT);
-    }
-}
-
-void Utils_DrawQorTextToPages(
+void Board_DrawTextToPages(
     const char* text, const tagRECT& rect, const QorFontInfo_struct& font, int lineSpacing, int extra)
 {
     if (!text)
@@ -56,15 +35,8 @@ void Utils_DrawQorTextToPages(
         g_pfnDrawQorTextToPages(text, rect, font, lineSpacing, extra);
         return;
     }
-    if (!g_Kez.GetPageMgr())
-        return;
-    CVirtPage* pages[2] = { g_Kez.GetPageMgr()->GetWorkPage(), g_Kez.GetPageMgr()->GetBackPage() };
-    for (CVirtPage* page : pages) {
-        if (!page || !page->GetSurface())
-            continue;
-        int left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
-        g_QorText.Draw(page->GetSurface(), text, left, top, right, bottom, font.m_szName, font.m_nSizeX,
-            font.m_nSizeY, font.m_dwColour, (unsigned char)font.m_nAlpha, font.m_nShadowDx, font.m_nShadowDy,
-            font.m_dwShadowColour, (unsigned char)font.m_nShadowAlpha, lineSpacing, font.m_uFlags, extra);
-    }
+    tagRECT r = rect;
+    Utils_DrawQorTextToPages(text, &r, font.m_szName, font.m_nSizeX, font.m_nSizeY, font.m_dwColour,
+        (unsigned char)font.m_nAlpha, font.m_nShadowDx, font.m_nShadowDy, font.m_dwShadowColour,
+        (unsigned char)font.m_nShadowAlpha, lineSpacing, font.m_uFlags, extra);
 }

@@ -1,8 +1,7 @@
-// What the phrase board, the number displays and the star bursts take from the game shell and the
-// play screen while those are not built yet: the current screen's id, the load-game flag, the
-// phrase-pack flag, the typed category and credit of the create-phrase screen, the background the
-// board erases from, the text painter on both pages and the board's sound cues. The shell
-// and the play screen take these definitions over when they land; the names are theirs.
+// What the phrase board takes from the game shell and the play screen while those do not hold it
+// yet: the load-game flag, the phrase-pack flag, the typed category and credit of the create-phrase
+// screen and the skin's background, under their own names; and the current screen's id and the text
+// painter, passed on to the shell with hooks for tests.
 #pragma once
 // The board's sound cues are the shell's.
 #include "game/shell/Sounds.h"
@@ -15,7 +14,7 @@ class CImage;
 // The create-phrase screen, where the board previews the phrase being typed.
 enum { STATEID_CREATEPHRASE = 20 };
 
-// The id of the current screen, 0 without one; answered by this hook while it is set.
+// The id of the current screen (g_StateMgr's), 0 without one; answered by this hook while it is set.
 UINT Shell_GetCurStateID();
 extern UINT (*g_pfnShellGetCurStateID)();
 
@@ -30,12 +29,9 @@ extern char g_sCredit[64];
 // The current theme's full-screen background, null when there is none.
 CImage* Skin_GetDestScreenImage();
 extern CImage* (*g_pfnSkinGetDestScreenImage)();
-// Copies rect of the full-screen image to the same place on the work and back pages.
-void Utils_ScreenImageToPagesBlit(CImage* image, const tagRECT& rect);
-
-// Draws text in rect on the work and back pages through the text renderer; while the hook is set it
-// gets the call instead, which is how tests read what was drawn.
-void Utils_DrawQorTextToPages(
+// Draws one line of the board's text on the work and back pages through the shell's text painter;
+// while the hook is set it gets the call instead, which is how tests read what was drawn.
+void Board_DrawTextToPages(
     const char* text, const tagRECT& rect, const QorFontInfo_struct& font, int lineSpacing, int extra);
 extern void (*g_pfnDrawQorTextToPages)(
     const char* text, const tagRECT& rect, const QorFontInfo_struct& font, int lineSpacing, int extra);

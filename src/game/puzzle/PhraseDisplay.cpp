@@ -15,6 +15,7 @@
 #include "game/puzzle/PlayGlobals.h"
 #include "game/shell/PuzzleShellSeam.h"
 #include "game/shell/ShellGlobals.h"
+#include "game/shell/UtilsDraw.h"
 #include "game/shell/UtilsNumbers.h"
 #include "game/shell/UtilsPrefs.h"
 #include "lib/std/QorRandom.h"
@@ -400,7 +401,10 @@ int CPhraseDisplay::FlyOutPhraseLetters(DWORD start, DWORD step)
 
 void CPhraseDisplay::Erase()
 {
-    Utils_ScreenImageToPagesBlit(Skin_GetDestScreenImage(), kEraseRect);
+    CImage* background = Skin_GetDestScreenImage();
+    tagRECT rect = kEraseRect;
+    if (background)
+        Utils_ScreenImageToPagesBlit(background, &rect);
 }
 
 void CPhraseDisplay::Draw()
@@ -437,17 +441,17 @@ void CPhraseDisplay::DrawCategoryAndCredit()
         *p = (char)toupper((unsigned char)*p);
     QorFontInfo_struct font = { "Primary", 0, 1400, 0x0FFFFFFF, 255, 1, 1, 0x222222, 128, 0x400 };
     if (line[0])
-        Utils_DrawQorTextToPages(line, kCategoryRect, font, 0, 75);
+        Board_DrawTextToPages(line, kCategoryRect, font, 0, 75);
 
     font.m_nSizeY = 1000;
     if (m_pPhrase && m_pPhrase->ExistCredit()) {
         snprintf(line, sizeof(line), "%s %s", submitLabel, m_pPhrase->GetCredit());
-        Utils_DrawQorTextToPages(line, kCreditRect, font, 0, 75);
+        Board_DrawTextToPages(line, kCreditRect, font, 0, 75);
     } else if (creating && g_sCredit[0]) {
         snprintf(line, sizeof(line), "%s %s", submitLabel, g_sCredit);
         font.m_dwShadowColour = 0x777777;
         font.m_nShadowAlpha = 100;
-        Utils_DrawQorTextToPages(line, kCreditRect, font, 0, 75);
+        Board_DrawTextToPages(line, kCreditRect, font, 0, 75);
     }
 }
 
