@@ -1,0 +1,28 @@
+// What the high-score tables take from the game shell that the shell does not hold yet: the
+// leaderboard host, the version, language and region texts sent with every row, the partner id, the
+// last game's row and ranks, and the run counters the posts carry. The shell takes these definitions
+// over as it grows; the names are its own.
+#pragma once
+
+class CHighScoreEntryBase;
+class CGameMgrOptions;
+
+// The leaderboard service's host ([servers] highscore of the information files).
+extern char g_sHighScoreServerBase[256];
+// The version text with the build time, sent as "version".
+extern char g_sVersionStringWithTimeStamp[2048];
+// Language and region names, sent as "language" and "region".
+extern char g_sLanguage[256];
+extern char g_sRegion[256];
+// The partner id text, sent as "partnerid" when not empty.
+extern const char* g_sPartnerID;
+// The row of the game just finished, or null, and the ranks the boards gave it.
+extern CHighScoreEntryBase* g_pLastGameEntry;
+extern int g_nLastGameDailyRank;
+extern int g_nLastGameAllTimeRank;
+
+// The game manager whose run counters the posts read and raise; null (the start) counts nothing.
+extern CGameMgrOptions* g_pScoresGameMgr;
+int Scores_GetNumRuns();
+int Scores_GetNumScoreSubmits();
+void Scores_IncrementNumScoreSubmits();
