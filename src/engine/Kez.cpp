@@ -16,6 +16,7 @@
 #include "engine/SoundMgr.h"
 #include "engine/ViewPage.h"
 #include "engine/VirtPage.h"
+#include "engine/rez/RezItm.h"
 #include "engine/world/WorldMgr.h"
 #include "platform/ddraw/DirectDrawMgr.h"
 #include "platform/dsound/DirectSoundStream.h"
@@ -117,6 +118,8 @@ int CKez::Init(host::CHostWindow* window, int width, int height, int depth, DWOR
     m_pAniMgr = new CAniMgr(this, 0, 0);
     m_pDirectDrawMgr = new CDirectDrawMgr();
     m_pDirectSoundMgr = new CDirectSoundMgrStreamRez();
+    // The sound layer sits below the archive, so it learns here how to read the engine's items.
+    CDirectSoundMgrStreamRez::UseRezItmType<CRezItm>();
     OnManagersCreated();
     m_pDirectDrawMgr->SetKeepVidMemCopyInSysMem(IsFlagSet(KEZFLAG_KEEPSYSCOPY) ? 1 : 0);
 
