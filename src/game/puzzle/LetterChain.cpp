@@ -12,13 +12,17 @@
 #include "engine/Kez.h"
 #include "engine/Logic.h"
 #include "engine/Sprite.h"
+#include "game/puzzle/GameStats.h"
 #include "game/puzzle/GridMgr.h"
+#include "game/puzzle/LetterLogics.h"
+#include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/PlayGlobals.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/shell/PuzzleShellSeam.h"
 #include "game/shell/UtilsNumbers.h"
 #include "game/shell/ShellGlobals.h"
+#include "lib/std/QorRandom.h"
 #include "lib/word/QorWordMgr.h"
 
 CLetterChain g_LetterChain;
@@ -27,11 +31,18 @@ bool g_bAnyWord = false;
 char CLetterChain::s_sBestGameWord[CLetterChain::WORD_SIZE];
 int CLetterChain::s_nBestGameWordPoints;
 void (*CLetterChain::s_pfnDrawPanel)(const LetterChainPanel_struct& panel) = nullptr;
-bool (*CLetterChain::s_pfnAcceptWord)(CLetterChain& chain) = nullptr;
 
 namespace {
 
-enum { CMD_SUBMIT_WORD = 50001, CMD_MIN_WORD_LENGTH = 45150 };
+enum {
+    CMD_SUBMIT_WORD = 50001,
+    CMD_MIN_WORD_LENGTH = 45150,
+    CMD_STAR_LANDED = 45173, // the play screen plays the star-landing sound
+    CMD_ADD_TOKEN = 44209,
+};
+
+// The pop-up tips a word can ask for.
+enum { TIP_LETTER_REVEALED = 4, TIP_LETTER_NOT_IN_PHRASE = 5 };
 
 CSprite* AddChainSprite(DWORD id, int x, int y, int z, const char* logic, const char* setName)
 {
@@ -430,6 +441,7 @@ int CLetterChain::GetPointsForWord(const char* text)
 bool CLetterChain::SubmitWord()
 {
     static bool s_bToldMinimumLength = false;
+    static CQorRandom s_TokenFlightTimes;
     if (m_nNumLinks <= 2) {
         if (g_nPlayMode != PLAYMODE_PARTY && !s_bToldMinimumLength) {
             s_bToldMinimumLength = true;
@@ -439,13 +451,179 @@ bool CLetterChain::SubmitWord()
         }
         return false;
     }
-    char word[WORD_SIZE];
-    GetWord(word);
-    if (!g_WordMgr.ExistWord(word) && !g_bAnyWord) {
+    char text[WORD_SIZE];
+    GetWord(text);
+    if (!g_WordMgr.ExistWord(text) && !g_bAnyWord) {
         Sounds_SubmitWordFail();
         return false;
     }
-    return s_pfnAcceptWord && s_pfnAcceptWord(*this);
+
+    const DWORD now = g_dwGameTime;
+    const bool party = g_nPlayMode == PLAYMODE_PARTY;
+    Draw();
+    RemoveAllConnectors();
+    const int len = (int)strlen(text);
+    const int points = GetPointsForWord(text);
+    g_GameStats.AddWord(text, points);
+    g_nNumWordsMade++;
+    if (len > 4 && Shell_IsKezValid()) {
+        CSprite* award = g_Kez.GetDynamicMgr()->AddSprite(
+            SPRITEID_BIGWORDAWARD, 0, 0, 2500, party ? "LetterPartyAwardLogic" : "LetterAwardLogic", 0);
+        if (award && award->GetLogic()) {
+            award->GetLogic()->m_nUser[AWARDLOGIC_USER_LENGTH] = len;
+            award->GetLogic()->m_nUser[AWARDLOGIC_USER_SLOT] = 0;
+        }
+    }
+    const PartyWordHooks_struct* partyHooks = g_pPartyWordHooks;
+    if (party) {
+        if (partyHooks && partyHooks->SetLocalWord)
+            partyHooks->SetLocalWord(text, points);
+        // Without a local player there is nobody to score for: the word stays in the chain.
+        if (!Play_HasPartyLocalPlayer())
+            return false;
+        if (partyHooks->ResetRevealAndTriedLetters)
+            partyHooks->ResetRevealAndTriedLetters();
+    }
+    auto partyNote = [&](int ch, bool revealed) {
+        if (!party)
+            return;
+        void (*note)(int) = revealed ? partyHooks->AddRevealLetter : partyHooks->AddTriedLetter;
+        if (note)
+            note(ch);
+    };
+
+    int multiplier = 1;
+    bool special = false;
+    for (int i = 0; i < m_nNumLinks; i++) {
+        CGridLetter* cell = GetGridLetterFromLinkIndex(i);
+        int id = cell ? cell->GetPowerupID() : POWERUP_NONE;
+        if (id == POWERUP_MULTI2)
+            multiplier *= 2;
+        else if (id == POWERUP_MULTI3)
+            multiplier *= 3;
+        else if (id == POWERUP_MULTI4)
+            multiplier *= 4;
+        CGridLetter::IncPowerupedUseCount(id);
+        if (multiplier > 1)
+            special = true;
+    }
+    const int total = points * multiplier;
+    g_nScore += total;
+    if (points > m_nBestWordPoints) {
+        snprintf(m_sBestWord, sizeof m_sBestWord, "%s", text);
+        m_nBestWordPoints = points;
+    }
+    if (points > s_nBestGameWordPoints) {
+        snprintf(s_sBestGameWord, sizeof s_sBestGameWord, "%s", text);
+        s_nBestGameWordPoints = points;
+    }
+    CGridLetter* last = GetGridLetterFromLinkIndex(m_nNumLinks - 1);
+    Score_AddFlyingGuessMeterScore(text, now + 950, now + 1700, last ? last->GetCoordX() : 514,
+        last ? last->GetCoordY() : 380, 1100, total, multiplier, true);
+    if (g_nTurns > 0)
+        g_nTurns--;
+
+    // The first letter shows everywhere in the phrase; the reveals that follow queue up after it.
+    const int first = LU_CharToLetter(text[0]);
+    const bool wasShown = Play_IsLetterAlreadyRevealed(first);
+    const int found = Play_RevealLetter(first, now + 1000, 500);
+    if (found == 0)
+        Sounds_LetterNotInPhrase();
+    else if (wasShown)
+        Sounds_LetterAlreadyRevealed();
+    g_LetterTracker.AddLetterUsed(first);
+    if (found > 0)
+        partyNote(tolower((unsigned char)text[0]), true);
+    partyNote(tolower((unsigned char)text[0]), false);
+    int newlyRevealed = 0;
+    if (found > 0 && !wasShown) {
+        g_GameStats.IncPhraseLettersRevealed();
+        newlyRevealed = 1;
+        CGridLetter* start = GetGridLetterFromLinkIndex(0);
+        int x1, y1;
+        if (start && Play_GetFirstPhraseLetterCoord(first, x1, y1))
+            Utils_AddFlyingSprite(start->GetCoordX(), start->GetCoordY(), x1, y1, 110, y1 - 32, now,
+                now + 1000, "GAME_STAR", 1, CMD_STAR_LANDED, 0, false, false, true);
+    }
+    DWORD revealTime = now + 1000 + found * 500 + 500;
+
+    for (int i = 0; i < m_nNumLinks; i++) {
+        CGridLetter* cell = GetGridLetterFromLinkIndex(i);
+        int id = cell ? cell->GetPowerupID() : POWERUP_NONE;
+        if (!LU_IsVowelPowerup(id))
+            continue;
+        int vowel = LU_GetLetterFromVowelPowerup(id);
+        int revealed = Play_RevealLetter(vowel, revealTime, 500);
+        if (revealed > 0)
+            newlyRevealed++;
+        revealTime += revealed * 500 + 500;
+        special = true;
+        CGridLetter::IncPowerupedUseCount(id);
+        g_GridMgr.RemovePowerup(id);
+        g_LetterTracker.AddLetterUsed(vowel);
+        partyNote(cell->GetUpperChar(), revealed > 0);
+    }
+
+    int extraTurns = 0;
+    for (int i = 0; i < m_nNumLinks; i++) {
+        CGridLetter* cell = GetGridLetterFromLinkIndex(i);
+        int id = cell ? cell->GetPowerupID() : POWERUP_NONE;
+        if (id >= POWERUP_TURNS1 && id <= POWERUP_TURNS3)
+            extraTurns += id - POWERUP_TURNS1 + 1;
+        CGridLetter::IncPowerupedUseCount(id);
+    }
+    if (extraTurns > 0) {
+        g_nTurns += extraTurns;
+        Sounds_ExtraTurnAwarded();
+        special = true;
+    }
+
+    for (int i = 0; i < m_nNumLinks; i++) {
+        CGridLetter* cell = GetGridLetterFromLinkIndex(i);
+        if (!cell || cell->GetPowerupID() != POWERUP_TOKEN)
+            continue;
+        if (!s_TokenFlightTimes.IsInitialized())
+            s_TokenFlightTimes.Init(14, 22);
+        DWORD duration = 50 * s_TokenFlightTimes.GetUniqueValue(14, true);
+        int x = cell->GetCoordX(), y = cell->GetCoordY();
+        Utils_AddFlyingSprite(x, y, 263, 619, 110, y - 100, now, now + duration, "GAME_POWERUPS_TOKEN_SCALE",
+            1, CMD_ADD_TOKEN, 0, true, false, false);
+        CGridLetter::IncPowerupedUseCount(POWERUP_TOKEN);
+        special = true;
+    }
+
+    // A vowel a word has tried is no longer worth offering as a power-up in this level.
+    if (LU_IsVowel(first)) {
+        int id = LU_GetVowelPowerupFromLetter(first);
+        g_GridMgr.RemovePowerup(id);
+        CGridLetter::IncPowerupedUseCount(id);
+    }
+
+    bool added = special;
+    for (int i = 0; i < m_nNumLinks; i++) {
+        CGridLetter* cell = GetGridLetterFromLinkIndex(i);
+        if (!cell)
+            continue;
+        cell->SetSpriteLogicState(GRIDTILE_FLIP_START);
+        if (!added && Qor_IsRandomChance(g_bMorePowerups ? 75 : 45))
+            added = cell->AddRandomPowerup(false) != 0;
+    }
+
+    if (party && Play_HasPartyLocalPlayer() && partyHooks->WordDone)
+        partyHooks->WordDone(text, total, newlyRevealed);
+    if (found > 0 && !wasShown)
+        Play_RequestPopupTip(TIP_LETTER_REVEALED, 100);
+    else if (found == 0)
+        Play_RequestPopupTip(TIP_LETTER_NOT_IN_PHRASE, 100);
+    if (special)
+        Sounds_SubmitWordSpecial();
+    else
+        Sounds_SubmitWordGood();
+
+    RemoveLinks();
+    HideButtonSprite();
+    m_bDirty = false;
+    return true;
 }
 
 void CLetterChain::Update()

@@ -76,6 +76,9 @@ public:
 
     bool AreCurrentLinksValidWord() const;
     static int GetPointsForWord(const char* text);
+    // Plays the chain as a word: scores it with its tiles' multipliers, uses a turn, reveals its
+    // first letter in the phrase, applies its tiles' power-ups and sends its tiles flipping to new
+    // letters. False (the chain stays) for two tiles or fewer and for a word the dictionary lacks.
     bool SubmitWord();
 
     const char* GetBestWordString() const { return m_sBestWord; }
@@ -99,10 +102,8 @@ public:
     // Fills the panel record the way Draw shows it (party layout when party is set).
     void BuildPanel(LetterChainPanel_struct& panel, bool party);
 
-    // The panel drawer (null: nothing painted) and the accepted-word step of the submission (null:
-    // a word the dictionary holds is still refused); the play screen and the submission set them.
+    // The panel drawer (null: nothing painted); the play screen sets it.
     static void (*s_pfnDrawPanel)(const LetterChainPanel_struct& panel);
-    static bool (*s_pfnAcceptWord)(CLetterChain& chain);
 
 private:
     void AddConnector();

@@ -9,10 +9,16 @@ int g_nPlaySubState = 0;
 bool g_bMorePowerups = false;
 bool g_bLeftClick = false;
 bool g_bRightClick = false;
+int g_nScore = 0;
+int g_nTurns = 0;
 
 int (*g_pfnPhraseGetRandomHiddenLetter)() = nullptr;
 bool (*g_pfnPhraseIsLetterAlreadyRevealed)(int code) = nullptr;
 int (*g_pfnGetCurrentTokens)() = nullptr;
+int (*g_pfnPhraseRevealLetter)(int code, DWORD start, DWORD step) = nullptr;
+bool (*g_pfnPhraseGetFirstLetterCoord)(int code, int& x, int& y) = nullptr;
+void (*g_pfnRequestPopupTip)(int tip, DWORD delay) = nullptr;
+const PartyWordHooks_struct* g_pPartyWordHooks = nullptr;
 
 int Play_GetRandomHiddenLetter()
 {
@@ -27,4 +33,25 @@ bool Play_IsLetterAlreadyRevealed(int code)
 bool Play_HasTokensToPlay()
 {
     return g_nPlayMode != PLAYMODE_STRATEGY || !g_pfnGetCurrentTokens || g_pfnGetCurrentTokens() > 0;
+}
+
+int Play_RevealLetter(int code, DWORD start, DWORD step)
+{
+    return g_pfnPhraseRevealLetter ? g_pfnPhraseRevealLetter(code, start, step) : 0;
+}
+
+bool Play_GetFirstPhraseLetterCoord(int code, int& x, int& y)
+{
+    return g_pfnPhraseGetFirstLetterCoord && g_pfnPhraseGetFirstLetterCoord(code, x, y);
+}
+
+void Play_RequestPopupTip(int tip, DWORD delay)
+{
+    if (g_pfnRequestPopupTip)
+        g_pfnRequestPopupTip(tip, delay);
+}
+
+bool Play_HasPartyLocalPlayer()
+{
+    return g_pPartyWordHooks && g_pPartyWordHooks->HasLocalPlayer && g_pPartyWordHooks->HasLocalPlayer();
 }

@@ -3,6 +3,7 @@
 // counter. The play screen owns the globals; the board and the counter answer through the hooks,
 // which stay null while they are absent (no hidden letter, nothing revealed, tokens not limited).
 #pragma once
+#include "platform/win/WinTypes.h"
 
 enum { PLAYMODE_CLASSIC = 0, PLAYMODE_STRATEGY = 1, PLAYMODE_PARTY = 2 };
 
@@ -14,6 +15,8 @@ extern int g_nPlaySubState; // 2 while the player may play
 extern bool g_bMorePowerups; // raises the power-up cap of every mode to 12
 extern bool g_bLeftClick; // a click happened this frame
 extern bool g_bRightClick;
+extern int g_nScore; // the game's score
+extern int g_nTurns; // turns left in the level (Classic); counts down in every mode while above 0
 
 enum { PLAYSUBSTATE_PLAY = 2 };
 
@@ -24,7 +27,32 @@ extern bool (*g_pfnPhraseIsLetterAlreadyRevealed)(int code);
 // The Strategy tokens the player holds.
 extern int (*g_pfnGetCurrentTokens)();
 
+// Reveals every cell of the phrase holding that letter, one after another step ms apart from
+// start (those already shown included); the number of such cells.
+extern int (*g_pfnPhraseRevealLetter)(int code, DWORD start, DWORD step);
+// The centre of the first cell of the phrase holding that letter; false when none does.
+extern bool (*g_pfnPhraseGetFirstLetterCoord)(int code, int& x, int& y);
+// The play screen's pop-up tip request.
+extern void (*g_pfnRequestPopupTip)(int tip, DWORD delay);
+
+// The local party player's side of a submitted word. Null, or a null HasLocalPlayer, means there
+// is no local player.
+struct PartyWordHooks_struct {
+    void (*SetLocalWord)(const char* text, int points);
+    bool (*HasLocalPlayer)();
+    void (*ResetRevealAndTriedLetters)();
+    void (*AddRevealLetter)(int ch);
+    void (*AddTriedLetter)(int ch);
+    // Records the word, sends the player's update message and marks the player dirty.
+    void (*WordDone)(const char* text, int total, int newlyRevealed);
+};
+extern const PartyWordHooks_struct* g_pPartyWordHooks;
+
 int Play_GetRandomHiddenLetter();
 bool Play_IsLetterAlreadyRevealed(int code);
 // False only in Strategy mode with a token counter that shows none left.
 bool Play_HasTokensToPlay();
+int Play_RevealLetter(int code, DWORD start, DWORD step);
+bool Play_GetFirstPhraseLetterCoord(int code, int& x, int& y);
+void Play_RequestPopupTip(int tip, DWORD delay);
+bool Play_HasPartyLocalPlayer();
