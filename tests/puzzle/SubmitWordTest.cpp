@@ -1,9 +1,9 @@
-// Word submission on a real grid and chain: scoring with the tiles' multipliers, the turn, the
-// reveal of the first letter on a stand-in phrase board, the power-ups a word uses, the new
-// power-up it may leave, the party path, and the tiles sent flipping.
+// Word submission on a real grid, chain and phrase board: scoring with the tiles' multipliers, the
+// turn, the reveal of the first letter, the power-ups a word uses, the new power-up it may leave,
+// the flights it starts, the party path, and the tiles sent flipping.
 #include <gtest/gtest.h>
 
-#include <set>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,34 +12,46 @@
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/LetterLogics.h"
 #include "game/puzzle/LetterTracker.h"
+#include "game/puzzle/Phrase.h"
+#include "game/puzzle/PhraseDisplay.h"
+#include "game/shell/GenericLogics.h"
+#include "game/shell/Logics.h"
+#include "lib/funcs/QorFuncSimpProjectile.h"
 
 using puzzletest::Cues;
 using puzzletest::PuzzleTest;
 
 namespace {
 
-// A phrase board that holds one text: cells are its letters, one after another 32 pixels apart.
-struct FakeBoard {
-    std::string phrase;
-    std::set<int> shown;
-    struct Reveal {
-        int code;
-        DWORD start;
-        DWORD step;
-        int found;
-    };
-    std::vector<Reveal> reveals;
-};
-FakeBoard g_board;
-
+// The flights the word started, read off the flying sprites.
 struct Flight {
-    int x0, y0, x1, y1, z, apexY;
+    int x0, y0, x1, y1, z;
     DWORD t0, t1;
-    std::string set;
     int command;
     bool trail;
 };
-std::vector<Flight> g_flights;
+std::vector<Flight> Flights()
+{
+    std::vector<Flight> flights;
+    CDynamicMgr* mgr = g_Kez.GetDynamicMgr();
+    for (CDynamic* object = mgr->GetFirstSprite(); object; object = mgr->GetNextSprite()) {
+        if (object->GetID() != 201)
+            continue;
+        LogicSlots slots(object->GetLogic());
+        auto* path = static_cast<CQorFuncSimpProjectile*>(slots.m_pUserData);
+        int x1 = 0, y1 = 0;
+        path->GetPos((int)slots.m_dwTime2 + 100, x1, y1);
+        flights.push_back({ object->GetX(), object->GetY(), x1, y1, object->GetZ(), slots.m_dwTime1,
+            slots.m_dwTime2, (int)slots.m_nParam1, slots.m_nParam5 != 0 });
+    }
+    return flights;
+}
+
+// Word 3 of a phrase cell's logic record: when its reveal starts.
+DWORD RevealStart(int cell)
+{
+    return (DWORD)g_PhraseDisplay.GetLetter(cell)->GetSprite()->GetLogic()->m_nUser[3];
+}
 
 struct FlyingScore {
     std::string word;
@@ -86,41 +98,16 @@ protected:
         PuzzleTest::SetUp();
         for (const char* name : { "LetterAwardLogic", "LetterPartyAwardLogic" })
             ASSERT_NE(nullptr, g_Kez.GetLogicMgr()->AddLogic(puzzletest::Idle, name, 0));
-        g_board = FakeBoard();
-        g_board.phrase = "THE CAT SAT ON AN EASEL";
-        g_flights.clear();
+        ASSERT_NE(nullptr, g_Kez.GetLogicMgr()->AddLogic(PhraseLetterLogic, PHRASELETTER_LOGIC_NAME, 0));
+        ASSERT_NE(nullptr, g_Kez.GetLogicMgr()->AddLogic(FlyingObjectLogic, "FlyingObjectLogic", 0));
+        SetPhrase("THE CAT SAT ON AN EASEL");
         g_scores.clear();
         g_tips.clear();
         g_party = PartyLog();
-        g_pfnPhraseIsLetterAlreadyRevealed = [](int code) { return g_board.shown.count(code) > 0; };
-        g_pfnPhraseRevealLetter = [](int code, DWORD start, DWORD step) {
-            int found = 0;
-            for (char ch : g_board.phrase)
-                found += LU_CharToLetter(ch) == code;
-            if (found)
-                g_board.shown.insert(code);
-            g_board.reveals.push_back({ code, start, step, found });
-            return found;
-        };
-        g_pfnPhraseGetFirstLetterCoord = [](int code, int& x, int& y) {
-            for (size_t i = 0; i < g_board.phrase.size(); i++)
-                if (LU_CharToLetter(g_board.phrase[i]) == code) {
-                    x = 211 + 32 * (int)i;
-                    y = 100;
-                    return true;
-                }
-            return false;
-        };
         g_pfnRequestPopupTip = [](int tip, DWORD) { g_tips.push_back(tip); };
         g_pfnScoreAddFlyingGuessMeterScore = [](const char* word, DWORD start, DWORD end, int x, int y, int z,
                                                  int points, int multiplier, bool) {
             g_scores.push_back({ word, start, end, x, y, z, points, multiplier });
-        };
-        g_pfnAddFlyingSprite
-            = [](int x0, int y0, int x1, int y1, int z, int apexY, DWORD t0, DWORD t1, const char* set, int,
-                  int command, int, bool, bool, bool trail) -> CSprite* {
-            g_flights.push_back({ x0, y0, x1, y1, z, apexY, t0, t1, set, command, trail });
-            return nullptr;
         };
         g_dwGameTime = kNow;
         g_nScore = 0;
@@ -137,16 +124,31 @@ protected:
 
     void TearDown() override
     {
-        g_pfnPhraseIsLetterAlreadyRevealed = nullptr;
-        g_pfnPhraseRevealLetter = nullptr;
-        g_pfnPhraseGetFirstLetterCoord = nullptr;
+        g_PhraseDisplay.Term();
+        g_PhraseDisplay.Clear();
         g_pfnRequestPopupTip = nullptr;
         g_pfnScoreAddFlyingGuessMeterScore = nullptr;
-        g_pfnAddFlyingSprite = nullptr;
         g_pPartyWordHooks = nullptr;
         g_nPlayMode = PLAYMODE_CLASSIC;
         PuzzleTest::TearDown();
     }
+
+    void SetPhrase(const char* text)
+    {
+        g_PhraseDisplay.Term();
+        g_PhraseDisplay.Clear();
+        ASSERT_TRUE(m_phrase.Init(1, "SAYINGS", text, "", 0));
+        ASSERT_TRUE(g_PhraseDisplay.Init(&m_phrase));
+    }
+    // The board index of the nth (0-based) cell holding that letter, -1 when none.
+    static int CellOf(char ch, int nth)
+    {
+        for (int i = 0; i < g_PhraseDisplay.GetNumLetters(); i++)
+            if (g_PhraseDisplay.GetLetter(i)->GetLetter() == LU_CharToLetter(ch) && nth-- == 0)
+                return i;
+        return -1;
+    }
+    static bool Displayed(int cell) { return g_PhraseDisplay.GetLetter(cell)->IsDisplayed(); }
 
     void Chain(std::initializer_list<std::pair<int, int>> cows)
     {
@@ -166,6 +168,8 @@ protected:
                 n += Cell(col, row)->GetPowerupSprite() != nullptr;
         return n;
     }
+
+    CPhrase m_phrase;
 };
 
 } // namespace
@@ -184,11 +188,12 @@ TEST_F(SubmitTest, DictionaryWordScoresUsesATurnRevealsAndFlipsItsTiles)
     EXPECT_EQ(175, g_LetterChain.GetBestWordPoints());
     EXPECT_EQ(175, CLetterChain::GetBestGameWordPoints());
 
-    // C shows in the phrase once, starting one second on; the tracker marks it.
-    ASSERT_EQ(1u, g_board.reveals.size());
-    EXPECT_EQ(LU_CharToLetter('C'), g_board.reveals[0].code);
-    EXPECT_EQ(kNow + 1000, g_board.reveals[0].start);
-    EXPECT_EQ(500u, g_board.reveals[0].step);
+    // C shows in the phrase once, starting one second on, and nothing else does; the tracker marks it.
+    int c = CellOf('C', 0);
+    EXPECT_TRUE(Displayed(c));
+    EXPECT_EQ(kNow + 1000, RevealStart(c));
+    for (int i = 0; i < g_PhraseDisplay.GetNumLetters(); i++)
+        EXPECT_EQ(i == c, Displayed(i)) << i;
     EXPECT_TRUE(g_LetterTracker.IsLetterUsed(LU_CharToLetter('C')));
 
     // The score flies from the last tile; a star flies from the first tile to the C cell.
@@ -200,13 +205,17 @@ TEST_F(SubmitTest, DictionaryWordScoresUsesATurnRevealsAndFlipsItsTiles)
     EXPECT_EQ(Y(0), g_scores[0].y);
     EXPECT_EQ(175, g_scores[0].points);
     EXPECT_EQ(1, g_scores[0].multiplier);
-    ASSERT_EQ(1u, g_flights.size());
-    EXPECT_EQ("GAME_STAR", g_flights[0].set);
-    EXPECT_EQ(X(0), g_flights[0].x0);
-    EXPECT_EQ(211 + 32 * 4, g_flights[0].x1);
-    EXPECT_EQ(100 - 32, g_flights[0].apexY);
-    EXPECT_EQ(45173, g_flights[0].command);
-    EXPECT_TRUE(g_flights[0].trail);
+    std::vector<Flight> flights = Flights();
+    ASSERT_EQ(1u, flights.size());
+    EXPECT_EQ(X(0), flights[0].x0);
+    EXPECT_EQ(Y(0), flights[0].y0);
+    EXPECT_EQ(g_PhraseDisplay.GetLetter(c)->GetCoordX(), flights[0].x1);
+    EXPECT_EQ(g_PhraseDisplay.GetLetter(c)->GetCoordY(), flights[0].y1);
+    EXPECT_EQ(110, flights[0].z);
+    EXPECT_EQ(kNow, flights[0].t0);
+    EXPECT_EQ(kNow + 1000, flights[0].t1);
+    EXPECT_EQ(45173, flights[0].command);
+    EXPECT_TRUE(flights[0].trail);
     EXPECT_EQ(std::vector<int>({ 4 }), g_tips);
 
     for (int col = 0; col < 3; col++)
@@ -221,16 +230,17 @@ TEST_F(SubmitTest, DictionaryWordScoresUsesATurnRevealsAndFlipsItsTiles)
 TEST_F(SubmitTest, RevealSoundsAndTipsFollowWhatThePhraseHeld)
 {
     // A letter already shown: the cue for it, no star, no tip; a letter not in the phrase: tip 5.
-    g_board.shown.insert(LU_CharToLetter('T'));
+    g_PhraseDisplay.RevealLetter(LU_CharToLetter('T'), kNow, 0);
+    Utils_RemoveSpriteID(201, true);
     SetGrid({ "TOEXXXX", "ATEXXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX" });
     Chain({ { 0, 0 }, { 1, 0 }, { 2, 0 } });
     ASSERT_TRUE(g_LetterChain.SubmitWord());
     EXPECT_EQ(1, Count("LetterAlreadyRevealed"));
-    EXPECT_TRUE(g_flights.empty());
+    EXPECT_TRUE(Flights().empty());
     EXPECT_TRUE(g_tips.empty());
     EXPECT_EQ(0, g_GameStats.GetLevelPhraseLetters());
 
-    g_board.phrase = "NO SUCH LETTER";
+    SetPhrase("NO SUCH LETTER");
     SetGrid({ "TOEXXXX", "ATEXXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX" });
     Chain({ { 0, 1 }, { 1, 1 }, { 2, 1 } });
     ASSERT_TRUE(g_LetterChain.SubmitWord());
@@ -260,16 +270,20 @@ TEST_F(SubmitTest, MultipliersMultiplyTheScoreButNotThePanel)
 TEST_F(SubmitTest, FreeVowelOnAWordStartingWithItRevealsTwiceAndLeavesTheGrid)
 {
     PutPowerup(1, 1, POWERUP_VOWEL_A + 1); // free E on the A of "eat"
+    PutPowerup(2, 1, POWERUP_VOWEL_A); // free A on its T
     PutPowerup(6, 6, POWERUP_VOWEL_A + 1);
     Chain({ { 0, 1 }, { 1, 1 }, { 2, 1 } }); // e-a-t
     ASSERT_TRUE(g_LetterChain.SubmitWord());
-    int e = LU_CharToLetter('E');
-    ASSERT_EQ(2u, g_board.reveals.size());
-    EXPECT_EQ(e, g_board.reveals[0].code);
-    EXPECT_EQ(e, g_board.reveals[1].code);
-    int found = g_board.reveals[0].found;
-    EXPECT_EQ(3, found); // THE, EASEL
-    EXPECT_EQ(kNow + 1000 + found * 500 + 500, g_board.reveals[1].start);
+    // E shows from one second on, 500 ms apart (THE, EASEL). The free E finds the three shown
+    // already but still takes its turn on the reveal clock, so the free A starts after both.
+    for (int nth = 0; nth < 3; nth++)
+        EXPECT_EQ(kNow + 1000 + 500 * nth, RevealStart(CellOf('E', nth))) << nth;
+    EXPECT_EQ(-1, CellOf('E', 3));
+    DWORD afterFirst = kNow + 1000 + 3 * 500 + 500;
+    DWORD afterFreeE = afterFirst + 3 * 500 + 500;
+    for (int nth = 0; nth < 4; nth++) // CAT, SAT, AN, EASEL
+        EXPECT_EQ(afterFreeE + 500 * nth, RevealStart(CellOf('A', nth))) << nth;
+    EXPECT_FALSE(g_GridMgr.ExistPowerup(POWERUP_VOWEL_A));
     EXPECT_FALSE(g_GridMgr.ExistPowerup(POWERUP_VOWEL_A + 1));
     EXPECT_EQ(1, Count("SubmitWordSpecial"));
 }
@@ -294,14 +308,15 @@ TEST_F(SubmitTest, ExtraTurnsComeAfterTheWordsOwnTurnAndTokensFly)
     ASSERT_TRUE(g_LetterChain.SubmitWord());
     EXPECT_EQ(4, g_nTurns); // no turn to use at 0, then four extra
     EXPECT_EQ(1, Count("ExtraTurnAwarded"));
-    ASSERT_EQ(2u, g_flights.size()); // the star and one token
-    const Flight& token = g_flights[1];
-    EXPECT_EQ("GAME_POWERUPS_TOKEN_SCALE", token.set);
+    std::vector<Flight> flights = Flights();
+    ASSERT_EQ(2u, flights.size()); // the star and one token
+    const Flight& token = flights[0].command == 44209 ? flights[0] : flights[1];
     EXPECT_EQ(44209, token.command);
     EXPECT_EQ(X(2), token.x0);
+    EXPECT_EQ(Y(0), token.y0);
     EXPECT_EQ(263, token.x1);
     EXPECT_EQ(619, token.y1);
-    EXPECT_EQ(Y(0) - 100, token.apexY);
+    EXPECT_EQ(kNow, token.t0);
     DWORD duration = token.t1 - token.t0;
     EXPECT_EQ(0u, duration % 50);
     EXPECT_GE(duration, 700u);
@@ -348,7 +363,7 @@ TEST_F(SubmitTest, PartyWordGoesToTheLocalPlayerOrStops)
     EXPECT_EQ(5, g_nTurns);
     EXPECT_EQ(1, g_GameStats.GetLevelWords());
     EXPECT_EQ(3, g_LetterChain.GetNumLinks());
-    EXPECT_TRUE(g_board.reveals.empty());
+    EXPECT_FALSE(Displayed(CellOf('C', 0)));
     EXPECT_EQ(std::vector<std::string>({ "word cat 175" }), g_party.events);
 
     g_party = PartyLog();

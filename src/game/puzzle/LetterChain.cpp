@@ -17,6 +17,7 @@
 #include "game/puzzle/LetterLogics.h"
 #include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/LetterUtils.h"
+#include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/PlayGlobals.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/shell/PuzzleShellSeam.h"
@@ -525,8 +526,8 @@ bool CLetterChain::SubmitWord()
 
     // The first letter shows everywhere in the phrase; the reveals that follow queue up after it.
     const int first = LU_CharToLetter(text[0]);
-    const bool wasShown = Play_IsLetterAlreadyRevealed(first);
-    const int found = Play_RevealLetter(first, now + 1000, 500);
+    const bool wasShown = g_PhraseDisplay.IsLetterAlreadyRevealed(first);
+    const int found = g_PhraseDisplay.RevealLetter(first, now + 1000, 500);
     if (found == 0)
         Sounds_LetterNotInPhrase();
     else if (wasShown)
@@ -540,10 +541,12 @@ bool CLetterChain::SubmitWord()
         g_GameStats.IncPhraseLettersRevealed();
         newlyRevealed = 1;
         CGridLetter* start = GetGridLetterFromLinkIndex(0);
-        int x1, y1;
-        if (start && Play_GetFirstPhraseLetterCoord(first, x1, y1))
+        CPhraseLetter* target = g_PhraseDisplay.GetFirstPhraseLetter(text[0]);
+        if (start && target) {
+            int x1 = target->GetCoordX(), y1 = target->GetCoordY();
             Utils_AddFlyingSprite(start->GetCoordX(), start->GetCoordY(), x1, y1, 110, y1 - 32, now,
                 now + 1000, "GAME_STAR", 1, CMD_STAR_LANDED, 0, false, false, true);
+        }
     }
     DWORD revealTime = now + 1000 + found * 500 + 500;
 
@@ -553,7 +556,7 @@ bool CLetterChain::SubmitWord()
         if (!LU_IsVowelPowerup(id))
             continue;
         int vowel = LU_GetLetterFromVowelPowerup(id);
-        int revealed = Play_RevealLetter(vowel, revealTime, 500);
+        int revealed = g_PhraseDisplay.RevealLetter(vowel, revealTime, 500);
         if (revealed > 0)
             newlyRevealed++;
         revealTime += revealed * 500 + 500;

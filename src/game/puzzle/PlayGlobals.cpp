@@ -15,8 +15,6 @@ int g_nTurns = 0;
 int (*g_pfnPhraseGetRandomHiddenLetter)() = nullptr;
 bool (*g_pfnPhraseIsLetterAlreadyRevealed)(int code) = nullptr;
 int (*g_pfnGetCurrentTokens)() = nullptr;
-int (*g_pfnPhraseRevealLetter)(int code, DWORD start, DWORD step) = nullptr;
-bool (*g_pfnPhraseGetFirstLetterCoord)(int code, int& x, int& y) = nullptr;
 void (*g_pfnRequestPopupTip)(int tip, DWORD delay) = nullptr;
 const PartyWordHooks_struct* g_pPartyWordHooks = nullptr;
 
@@ -33,16 +31,6 @@ bool Play_IsLetterAlreadyRevealed(int code)
 bool Play_HasTokensToPlay()
 {
     return g_nPlayMode != PLAYMODE_STRATEGY || !g_pfnGetCurrentTokens || g_pfnGetCurrentTokens() > 0;
-}
-
-int Play_RevealLetter(int code, DWORD start, DWORD step)
-{
-    return g_pfnPhraseRevealLetter ? g_pfnPhraseRevealLetter(code, start, step) : 0;
-}
-
-bool Play_GetFirstPhraseLetterCoord(int code, int& x, int& y)
-{
-    return g_pfnPhraseGetFirstLetterCoord && g_pfnPhraseGetFirstLetterCoord(code, x, y);
 }
 
 void Play_RequestPopupTip(int tip, DWORD delay)

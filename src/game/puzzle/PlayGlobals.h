@@ -27,11 +27,6 @@ extern bool (*g_pfnPhraseIsLetterAlreadyRevealed)(int code);
 // The Strategy tokens the player holds.
 extern int (*g_pfnGetCurrentTokens)();
 
-// Reveals every cell of the phrase holding that letter, one after another step ms apart from
-// start (those already shown included); the number of such cells.
-extern int (*g_pfnPhraseRevealLetter)(int code, DWORD start, DWORD step);
-// The centre of the first cell of the phrase holding that letter; false when none does.
-extern bool (*g_pfnPhraseGetFirstLetterCoord)(int code, int& x, int& y);
 // The play screen's pop-up tip request.
 extern void (*g_pfnRequestPopupTip)(int tip, DWORD delay);
 
@@ -52,7 +47,5 @@ int Play_GetRandomHiddenLetter();
 bool Play_IsLetterAlreadyRevealed(int code);
 // False only in Strategy mode with a token counter that shows none left.
 bool Play_HasTokensToPlay();
-int Play_RevealLetter(int code, DWORD start, DWORD step);
-bool Play_GetFirstPhraseLetterCoord(int code, int& x, int& y);
 void Play_RequestPopupTip(int tip, DWORD delay);
 bool Play_HasPartyLocalPlayer();
