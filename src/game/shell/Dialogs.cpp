@@ -1,0 +1,197 @@
+// The dialog shortcuts over the message box and the online dialogs.
+#include "game/shell/Dialogs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "game/online/QorServerPost.h"
+#include "game/shell/GameMgrOptions.h"
+#include "game/shell/MessageBoxState.h"
+#include "game/shell/ShellGlobals.h"
+#include "game/shell/StateMgr.h"
+#include "game/shell/UtilsPrefs.h"
+#include "game/shell/UtilsSystem.h"
+#include "platform/win/Clock.h"
+
+char g_sNetCheckUrl[256] = "";
+bool g_bAlreadyCheckedAndPassed = false;
+
+namespace {
+
+const char kDefaultHeader[] = "GAME_MESSAGEBOXHEADERS_DEFAULT";
+const int kBodySize = 21;
+const int kCantLaunchBoxID = 42064;
+
+void DefaultHeaderBox(const char* body, int b1, int b2, int bodySize, bool darken, int id)
+{
+    CMessageBoxState::Do(id, kDefaultHeader, body, b1, b2, 0, 0, true, bodySize, darken);
+}
+
+void KeyBox(const char* key, int b1, int b2, int bodySize, bool darken, int id)
+{
+    char body[4096];
+    QorInfoLoadString(key, body, 4095, "");
+    DefaultHeaderBox(body, b1, b2, bodySize, darken, id);
+}
+
+void TitledKeyBox(
+    const char* titleKey, const char* bodyKey, int b1, int b2, int bodySize, bool darken, int id)
+{
+    char title[256], body[2048];
+    QorInfoLoadString(titleKey, title, 255, "");
+    QorInfoLoadString(bodyKey, body, 2047, "");
+    CMessageBoxState::Do(id, title, body, b1, b2, 0, 0, false, bodySize, darken);
+}
+
+// The online dialogs open as their screens; each sets up its own look when it starts.
+void OpenDialog(unsigned id)
+{
+    if (!g_StateMgr.ExistSaveState())
+        g_StateMgr.PushState(id, 0, nullptr, 0);
+}
+
+// format with its first "%s" replaced by arg and "%%" by "%", cut to size. The formats come from the
+// information files, so no other conversion is ever run: it stays in the text as it stands.
+void FormatWithOneString(char* out, size_t size, const char* format, const char* arg)
+{
+    std::string text;
+    bool used = false;
+    for (const char* p = format; *p; p++) {
+        if (p[0] == '%' && p[1] == '%') {
+            text += '%';
+            p++;
+        } else if (p[0] == '%' && p[1] == 's' && !used) {
+            text += arg;
+            used = true;
+            p++;
+        } else
+            text += *p;
+    }
+    snprintf(out, size, "%s", text.c_str());
+}
+
+void OpenWaitingUrl()
+{
+    g_bAlreadyCheckedAndPassed = true;
+    if (!Utils_BrowseWeb(g_sNetCheckUrl))
+        Dlg_DoQnfMessage("QIS_ERROR_CANTLAUNCHWEBLINK", false, kCantLaunchBoxID);
+}
+
+} // namespace
+
+void Dlg_DoQnfMessage(const char* key, bool darken, int id)
+{
+    CMessageBoxState::SetDontUpperCaseBodyText();
+    KeyBox(key, MB_OK, 0, kBodySize, darken, id);
+}
+
+void Dlg_DoQnfMessageWithTitle(const char* titleKey, const char* bodyKey, bool darken, int id)
+{
+    CMessageBoxState::SetDontUpperCaseBodyText();
+    TitledKeyBox(titleKey, bodyKey, MB_OK, 0, kBodySize, darken, id);
+}
+
+void Dlg_DoQnfMessageWithTitleAndSize(
+    const char* titleKey, const char* bodyKey, int bodySize, bool darken, int id)
+{
+    CMessageBoxState::SetDontUpperCaseBodyText();
+    TitledKeyBox(titleKey, bodyKey, MB_OK, 0, bodySize, darken, id);
+}
+
+void Dlg_DoQnfYesNo(const char* key, bool darken, int id)
+{
+    KeyBox(key, MB_YES, MB_NO, kBodySize, darken, id);
+}
+
+void Dlg_DoQnfYesNoWithCustomButtons(
+    const char* key, bool darken, int id, int button1, int button2, int bodySize)
+{
+    KeyBox(key, button1, button2, bodySize, darken, id);
+}
+
+void Dlg_DoQnfYesNoWithTitle(const char* titleKey, const char* bodyKey, bool darken, int id)
+{
+    TitledKeyBox(titleKey, bodyKey, MB_YES, MB_NO, kBodySize, darken, id);
+}
+
+void Dlg_DoRawMessage(const char* text, bool darken, int id)
+{
+    if (text)
+        DefaultHeaderBox(text, MB_OK, 0, kBodySize, darken, id);
+}
+
+void Dlg_DoRawYesNo(const char* text, bool darken, int id)
+{
+    DefaultHeaderBox(text, MB_YES, MB_NO, kBodySize, darken, id);
+}
+
+void Dlg_DoRawYesNoWithTitle(const char* title, const char* text, bool darken, int id)
+{
+    CMessageBoxState::Do(id, title, text, MB_YES, MB_NO, 0, 0, false, kBodySize, darken);
+}
+
+void Dlg_DoEmailCapture()
+{
+    if (!g_bDoEmailCapture)
+        return;
+    OpenDialog(STATE_EMAILCAPTURE);
+    g_bDidEmailDlg = true;
+}
+
+void Dlg_OnEmailCaptureExit(int button)
+{
+    if (g_bEmailPosted || button != MB_DLGSUBMIT || !g_sEmail[0])
+        return;
+    char text[512];
+    FormatWithOneString(text, sizeof(text), g_sEmailPostString, g_sEmail);
+    if (g_bRedundantEmailPost)
+        g_bEmailPosted
+            = g_QorServerPost.Post(g_sEmailServer, g_sEmailFile, text, 0, nullptr, 0, nullptr, 0, 180, 3, 60);
+    else
+        g_bEmailPosted
+            = g_QorServerPost.Post(g_sEmailServer, g_sEmailFile, text, 15, nullptr, 0, nullptr, 0, 60, 1, 60);
+}
+
+void Dlg_DoNetCheck(const char* url)
+{
+    if (!url || !*url)
+        return;
+    snprintf(g_sNetCheckUrl, sizeof(g_sNetCheckUrl), "%s", url);
+    if (g_bAlwaysNetConnected || g_bAlreadyCheckedAndPassed)
+        Dlg_OnNetCheckExit(MB_OK);
+    else
+        OpenDialog(STATE_NETCHECK);
+}
+
+void Dlg_OnNetCheckExit(int button)
+{
+    if (button == MB_OK) {
+        OpenWaitingUrl();
+        return;
+    }
+    Sleep(100);
+    Dlg_DoNoNet();
+}
+
+void Dlg_DoNoNet()
+{
+    if (!g_sNetCheckUrl[0] || g_bAlwaysNetConnected)
+        return;
+    OpenDialog(STATE_NONET);
+}
+
+void Dlg_OnNoNetExit(int button)
+{
+    if (!g_sNetCheckUrl[0] || (button != MB_OK && button != MB_YES))
+        return;
+    OpenWaitingUrl();
+}
+
+void Dlg_DoAbout()
+{
+    char format[256], text[512];
+    QorInfoLoadString("MSG_ABOUT", format, 250, "");
+    FormatWithOneString(text, sizeof(text), format, g_sVersionString);
+    DefaultHeaderBox(text, MB_OK, 0, 17, true, kCantLaunchBoxID);
+}
