@@ -21,7 +21,7 @@ protected:
     {
         host::WindowDesc desc = { "shell test", kWidth, kHeight, false, true, false };
         ASSERT_TRUE(m_window.Open(desc));
-        ASSERT_EQ(1, g_Kez.Init(&m_window, kWidth, kHeight, 32, 0x1680));
+        ASSERT_EQ(1, g_Kez.Init(&m_window, kWidth, kHeight, 32, 0x1280));
         g_Kez.GetImageMgr()->SetSourceColorKeyForBitDepth(255, 0, 255);
     }
     void TearDown() override
@@ -60,14 +60,14 @@ protected:
         image->GetSurface()->Unlock();
         return image;
     }
-    // An image's pixel, opaque, red in the low byte.
-    static DWORD Pixel(CImage* image, int x, int y)
+    // An image's pixel as the screen shows it: the image is put on the work page at (0, 0), presented
+    // and read back.
+    DWORD Pixel(CImage* image, int x, int y)
     {
-        BYTE* p = image->GetSurface()->LockBytes(nullptr);
-        const BYTE* px = p + (long)y * image->GetSurface()->GetPitch() + 4 * x;
-        DWORD c = (DWORD)px[0] | (DWORD)px[1] << 8 | (DWORD)px[2] << 16 | 0xFF000000u;
-        image->GetSurface()->Unlock();
-        return c;
+        tagRECT r = { 0, 0, image->GetWidth(), image->GetHeight() };
+        Work()->GetSurface()->Blt(&r, image->GetSurface(), nullptr, 0x01000000, nullptr);
+        Present();
+        return At(x, y);
     }
     // Shows the work page (or the back page) and keeps the picture.
     void Present() { g_Kez.GetPageMgr()->GetViewPage()->Update(); }

@@ -386,7 +386,7 @@ bool DrawTransparent(CImage* image, const TextPart* parts, int count, const QorF
     QorComputeMaskFromColor(work, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 255, 255, 255, 0, 0, w - 1, h - 1);
     PaintBlack(work, true);
     DrawParts(work, parts, count, info, false);
-    CDirectSurf* temp = draw->AddOffscreenSurface((BYTE*)&work, 10, 0, 0, SURF_NO_COLORKEY);
+    CDirectSurf* temp = draw->AddOffscreenSurface((BYTE*)&work, 10, (DWORD)sizeof(work), 0, SURF_NO_COLORKEY);
     if (!temp)
         return false;
     target->BltCopyAlphaMask(nullptr, temp, nullptr);
