@@ -1,5 +1,5 @@
 // Star bursts: where the sprites start and aim, their flight times, and what a sprite carries for
-// the shell's flying logic.
+// the shell's straight-flight logic.
 #include <gtest/gtest.h>
 
 #include "BoardTestEnv.h"
@@ -7,15 +7,13 @@
 #include "engine/Logic.h"
 #include "engine/Sprite.h"
 #include "game/puzzle/Particles.h"
+#include "game/shell/Logics.h"
 #include "game/shell/ShellGlobals.h"
 #include "lib/std/QorRandom.h"
 
 namespace {
 
-int StandInFlight(CDynamic*)
-{
-    return 1;
-}
+const DWORD kBurstID = 201; // the shell's flying sprites
 
 class ParticlesTest : public boardtest::ScreenTest {
 protected:
@@ -25,19 +23,19 @@ protected:
 TEST_F(ParticlesTest, SpritesStartInsideAndAimBetweenTheRectangles)
 {
     CKez& kez = g_Kez;
-    ASSERT_NE(nullptr, kez.GetLogicMgr()->AddLogic(StandInFlight, PARTICLE_LOGIC_NAME, 0));
+    AddLogics(&kez);
     g_dwGameTime = 5000;
     Qor_Randomize(3);
     tagRECT inner = { 100, 100, 199, 199 };
     tagRECT outer = { 0, 0, 299, 299 };
     EXPECT_EQ(0, Particles_AddRandomInToOut(0, 150, 1010, inner, outer, 0, 0, "GAME_STAR", 4, false, true));
-    EXPECT_EQ(0, kez.GetDynamicMgr()->GetNumIDs(PARTICLE_SPRITE_ID));
+    EXPECT_EQ(0, kez.GetDynamicMgr()->GetNumIDs(kBurstID));
     EXPECT_EQ(
         200, Particles_AddRandomInToOut(200, 150, 1010, inner, outer, 0, 300, "GAME_STAR", 4, false, true));
-    ASSERT_EQ(200, kez.GetDynamicMgr()->GetNumIDs(PARTICLE_SPRITE_ID));
+    ASSERT_EQ(200, kez.GetDynamicMgr()->GetNumIDs(kBurstID));
     for (CSprite* s = kez.GetDynamicMgr()->GetFirstSprite(); s; s = kez.GetDynamicMgr()->GetNextSprite()) {
-        const LONG* u = s->GetLogic()->m_nUser;
-        int sx = u[DFO_START_X], sy = u[DFO_START_Y], tx = u[DFO_END_X], ty = u[DFO_END_Y];
+        LogicSlots u(s->GetLogic());
+        int sx = u.m_nUser2, sy = u.m_nUser4, tx = u.m_nUser3, ty = u.m_nUser5;
         ASSERT_TRUE(sx >= 100 && sx <= 199 && sy >= 100 && sy <= 199);
         ASSERT_EQ(sx, s->GetX());
         ASSERT_EQ(1010, s->GetZ());
@@ -49,11 +47,11 @@ TEST_F(ParticlesTest, SpritesStartInsideAndAimBetweenTheRectangles)
             ASSERT_LE(tx, 100);
         else
             ASSERT_GE(tx, 199);
-        ASSERT_TRUE(u[DFO_START_TIME] >= 5000 && u[DFO_START_TIME] <= 5300);
-        ASSERT_EQ((abs(sx - tx) + abs(sy - ty)) * 1000 / 150, u[DFO_END_TIME] - u[DFO_START_TIME]);
-        ASSERT_EQ(1, u[DFO_ALPHA]);
-        ASSERT_EQ(0, u[DFO_ANIMATE]);
-        ASSERT_EQ(0, u[DFO_COMMAND]);
+        ASSERT_TRUE(u.m_dwTime1 >= 5000 && u.m_dwTime1 <= 5300);
+        ASSERT_EQ((DWORD)((abs(sx - tx) + abs(sy - ty)) * 1000 / 150), u.m_dwTime2 - u.m_dwTime1);
+        ASSERT_EQ(1, u.m_nValue2); // fades in
+        ASSERT_EQ(0, u.m_nValue1); // no frame run
+        ASSERT_EQ(0, u.m_nParam1); // no arrival command
     }
     kez.GetDynamicMgr()->RemoveAll();
 
@@ -64,8 +62,12 @@ TEST_F(ParticlesTest, SpritesStartInsideAndAimBetweenTheRectangles)
     EXPECT_EQ(1, Particles_AddRandomInToOut(1, 250, 5, dot, same, 0, 0, "NOSET", 1, false, false));
     CSprite* s = kez.GetDynamicMgr()->GetFirstSprite();
     ASSERT_NE(nullptr, s);
-    EXPECT_EQ(s->GetLogic()->m_nUser[DFO_START_TIME], s->GetLogic()->m_nUser[DFO_END_TIME]);
-    EXPECT_EQ(5000, s->GetLogic()->m_nUser[DFO_START_TIME]);
+    LogicSlots slots(s->GetLogic());
+    EXPECT_EQ(slots.m_dwTime1, slots.m_dwTime2);
+    EXPECT_EQ(5000u, slots.m_dwTime1);
+    // The shell's logic removes a sprite whose flight is over on its first update.
+    kez.UpdateObjects(1);
+    EXPECT_EQ(0, kez.GetDynamicMgr()->GetNumIDs(kBurstID));
 }
 
 } // namespace

@@ -3,13 +3,10 @@
 
 #include <cstdlib>
 
-#include "engine/DynamicMgr.h"
-#include "engine/ImageMgr.h"
-#include "engine/Kez.h"
-#include "engine/Logic.h"
 #include "engine/Sprite.h"
-#include "game/shell/PuzzleShellSeam.h"
+#include "game/shell/Logics.h"
 #include "game/shell/ShellGlobals.h"
+#include "game/shell/UtilsSprites.h"
 #include "lib/std/QorRandom.h"
 
 namespace {
@@ -36,8 +33,6 @@ int Particles_AddRandomInToOut(int count, int speed, int z, tagRECT& inner, tagR
 {
     if (count <= 0)
         return 0;
-    CDynamicMgr* dynamics = g_Kez.GetDynamicMgr();
-    CImageSet* set = (g_Kez.GetImageMgr() && setName) ? g_Kez.GetImageMgr()->GetImageSet(setName) : nullptr;
     for (int i = 0; i < count; i++) {
         int sx = Qor_GetRandom(inner.left, inner.right);
         int sy = Qor_GetRandom(inner.top, inner.bottom);
@@ -48,24 +43,12 @@ int Particles_AddRandomInToOut(int count, int speed, int z, tagRECT& inner, tagR
             t0 = (DWORD)Qor_GetRandom((int)g_dwGameTime, (int)(g_dwGameTime + maxDelay));
         // A speed of 0 or less would never arrive: such a sprite lands at once.
         DWORD flight = speed > 0 ? (DWORD)((abs(sx - tx) + abs(sy - ty)) * 1000 / speed) : 0;
-        if (!dynamics)
-            continue;
-        CSprite* sprite = dynamics->AddSprite(PARTICLE_SPRITE_ID, sx, sy, z, PARTICLE_LOGIC_NAME, 0);
+        CSprite* sprite = Utils_AddDirectFlyingAlphaSprite(
+            sx, sy, tx, ty, z, t0, t0 + flight, setName, frame, 0, animateFrames, 0, 0);
         if (!sprite || !sprite->GetLogic())
             continue;
-        CLogic* logic = sprite->GetLogic();
-        logic->m_nUser[DFO_START_TIME] = (LONG)t0;
-        logic->m_nUser[DFO_END_TIME] = (LONG)(t0 + flight);
-        logic->m_nUser[DFO_START_X] = sx;
-        logic->m_nUser[DFO_END_X] = tx;
-        logic->m_nUser[DFO_START_Y] = sy;
-        logic->m_nUser[DFO_END_Y] = ty;
-        logic->m_nUser[DFO_COMMAND] = 0;
-        logic->m_nUser[DFO_PARAM] = 0;
-        logic->m_nUser[DFO_ALPHA] = fadeAlpha ? 1 : 0;
-        logic->m_nUser[DFO_ANIMATE] = animateFrames ? 1 : 0;
-        if (set)
-            sprite->SetImage(set, frame);
+        LogicSlots slots(sprite->GetLogic());
+        slots.m_nValue2 = fadeAlpha ? 1 : 0;
     }
     return count;
 }

@@ -4,6 +4,7 @@
 #include "engine/Dynamic.h"
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
+#include "game/puzzle/PhraseLetter.h"
 #include "game/shell/GenericLogics.h"
 #include "game/shell/PuzzleShellSeam.h"
 #include "game/shell/ShellGlobals.h"
@@ -59,7 +60,7 @@ const LogicEntry s_logics[LOGICS_NUM_REGISTERED] = {
     { "LetterTrackerLogic", DoNothing },
     { "LetterAwardLogic", DoNothing },
     { "LetterPartyAwardLogic", DoNothing },
-    { "PhraseLetterLogic", DoNothing },
+    { "PhraseLetterLogic", PhraseLetterLogic },
     { "ScoreNumberLogic", DoNothing },
     { "ScoreDigitLogic", DoNothing },
     { "ScoreMatchCharLogic", DoNothing },
