@@ -1,0 +1,240 @@
+// Screen transitions; see Fades.h.
+#include "game/shell/Fades.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Kez.h"
+#include "engine/PageMgr.h"
+#include "engine/SoundMgr.h"
+#include "engine/ViewPage.h"
+#include "engine/VirtPage.h"
+#include "game/shell/ShellGlobals.h"
+#include "game/shell/UtilsNumbers.h"
+#include "lib/std/HostClock.h"
+#include "lib/std/QorRandom.h"
+#include "lib/std/QorSystem.h"
+#include "platform/win/Clock.h"
+
+namespace {
+
+const int kWidth = 1024;
+const int kHeight = 768;
+const DWORD kLongestGap = 60;
+const DWORD kCheckerLead = 100;
+
+DWORD s_dwLastStep = 0;
+void (*s_pfnObserver)(const tagRECT& rect) = nullptr;
+
+void UpdateSoundEffects()
+{
+    if (CSoundMgr* sounds = g_Kez.GetSoundMgr())
+        sounds->UpdateEffects();
+}
+
+} // namespace
+
+void Fades_SetCopyObserver(void (*observer)(const tagRECT& rect))
+{
+    s_pfnObserver = observer;
+}
+
+void Fades_DrawWorkToView(int x, int y, int width, int height)
+{
+    CPageMgr* pages = g_Kez.GetPageMgr();
+    CViewPage* view = pages ? pages->GetViewPage() : nullptr;
+    CVirtPage* work = pages ? pages->GetWorkPage() : nullptr;
+    if (!view || !work)
+        return;
+    // The last steps of the growing transitions reach one pixel past the screen.
+    tagRECT rect
+        = { std::max(x, 0), std::max(y, 0), std::min(x + width, kWidth), std::min(y + height, kHeight) };
+    if (rect.left >= rect.right || rect.top >= rect.bottom)
+        return;
+    if (s_pfnObserver)
+        s_pfnObserver(rect);
+    else
+        view->Display(work, &rect);
+}
+
+void Fades_DrawWorkToView2(int left, int top, int right, int bottom)
+{
+    if (left > right || top > bottom)
+        return;
+    Fades_DrawWorkToView(left, top, right - left + 1, bottom - top + 1);
+}
+
+void Fades_DrawBackToWork(int x, int y, int width, int height)
+{
+    CPageMgr* pages = g_Kez.GetPageMgr();
+    CVirtPage* work = pages ? pages->GetWorkPage() : nullptr;
+    CVirtPage* back = pages ? pages->GetBackPage() : nullptr;
+    if (!work || !back)
+        return;
+    tagRECT rect = { x, y, x + width, y + height };
+    work->CopyRect(back, &rect);
+}
+
+void Fades_UpdateSyncTime(DWORD stepMs)
+{
+    DWORD elapsed = std::min(GetTickCount() - s_dwLastStep, kLongestGap);
+    if (elapsed < stepMs)
+        Qor_Snooze(stepMs - elapsed);
+    s_dwLastStep = GetTickCount();
+    UpdateSoundEffects();
+}
+
+void Fades_DoMiddleOutTransition(DWORD duration)
+{
+    if (!duration)
+        return;
+    DWORD step = duration / 384;
+    Fades_DrawWorkToView2(0, 384, kWidth - 1, 384);
+    for (int i = 0; i < 192; i++) {
+        Fades_DrawWorkToView2(0, std::max(383 - 2 * i, 0), kWidth - 1, std::min(385 + 2 * i, kHeight));
+        Fades_UpdateSyncTime(step);
+    }
+}
+
+void Fades_DoIntoMiddleTransition(DWORD duration)
+{
+    if (!duration)
+        return;
+    DWORD step = duration / 384;
+    int a = 0, b = kHeight - 1;
+    for (int i = 0; i < 192; i++) {
+        Fades_DrawWorkToView2(0, a, kWidth - 1, a + 1);
+        Fades_DrawWorkToView2(0, b - 1, kWidth - 1, b);
+        a = std::min(a + 2, kHeight - 1);
+        b = std::max(b - 2, 1);
+        Fades_UpdateSyncTime(step);
+    }
+}
+
+void Fades_DoSideOutTransition(DWORD duration)
+{
+    if (!duration)
+        return;
+    DWORD step = duration / 512;
+    Fades_DrawWorkToView2(512, 0, 512, kHeight - 1);
+    for (int i = 0; i < 256; i++) {
+        Fades_DrawWorkToView2(std::max(511 - 2 * i, 0), 0, std::min(513 + 2 * i, kWidth), kHeight - 1);
+        Fades_UpdateSyncTime(step);
+    }
+}
+
+void Fades_DoSideInTransition(DWORD duration)
+{
+    if (!duration)
+        return;
+    DWORD step = duration / 512;
+    int a = 0, b = kWidth - 1;
+    for (int i = 0; i < 256; i++) {
+        Fades_DrawWorkToView2(a, 0, a + 1, kHeight - 1);
+        Fades_DrawWorkToView2(b - 1, 0, b, kHeight - 1);
+        a = std::min(a + 2, kWidth - 1);
+        b = std::max(b - 2, 1);
+        Fades_UpdateSyncTime(step);
+    }
+}
+
+void Fades_DoAllInTransition(DWORD duration)
+{
+    if (!duration)
+        return;
+    DWORD step = duration / 512;
+    int l = 0, r = kWidth - 1, t = 0, b = kHeight - 1;
+    for (int i = 0; i <= 512; i++) {
+        if (l < 512)
+            Fades_DrawWorkToView2(l, t, l + 1, b);
+        if (r >= 512)
+            Fades_DrawWorkToView2(r - 1, t, r, b);
+        if (t < 384)
+            Fades_DrawWorkToView2(l, t, r, t + 1);
+        if (b >= 384)
+            Fades_DrawWorkToView2(l, b - 1, r, b);
+        l = std::min(l + 2, kWidth - 1);
+        t = std::min(t + 2, kHeight - 1);
+        r = std::max(r - 2, 1);
+        b = std::max(b - 2, 1);
+        Fades_UpdateSyncTime(step);
+    }
+}
+
+void Fades_DoAllOutTransition(DWORD duration)
+{
+    if (!duration)
+        return;
+    DWORD step = duration / 512;
+    int l = 512, t = 384, r = 512, b = 384;
+    for (;;) {
+        Fades_DrawWorkToView2(l, t, r, b);
+        if (l == 0 && t == 0 && r == kWidth && b == kHeight)
+            break;
+        l = std::max(l - 2, 0);
+        t = std::max(t - 2, 0);
+        r = std::min(r + 2, kWidth);
+        b = std::min(b + 2, kHeight);
+        Fades_UpdateSyncTime(step);
+    }
+}
+
+void Fades_DoCheckerTransition(int cellWidth, int cellHeight, DWORD duration)
+{
+    if (!duration || cellWidth <= 0 || cellHeight <= 0)
+        return;
+    int columns = kWidth / cellWidth, rows = kHeight / cellHeight, cells = columns * rows;
+    if (!cells)
+        return;
+    CQorRandom order;
+    if (!order.Init(0, cells - 1))
+        return;
+    DWORD start = GetTickCount() + kCheckerLead, end = start + duration;
+    int copied = 0;
+    while (copied < cells) {
+        int64_t target = Utils_ScaleToRange(
+            (int64_t)start, (int64_t)end, (int64_t)0, (int64_t)cells - 1, (int64_t)GetTickCount());
+        while (copied < cells && copied <= target + 1) {
+            int cell = order.GetUniqueValue(-1, false);
+            if (cell < 0)
+                return;
+            Fades_DrawWorkToView(
+                cell % columns * cellWidth, cell / columns * cellHeight, cellWidth, cellHeight);
+            UpdateSoundEffects();
+            copied++;
+        }
+        // A millisecond's sleep rather than a spin: the bursts still start on the same tick.
+        if (copied < cells)
+            host::ClockSleep(1);
+    }
+}
+
+void Fades_DoRandomTransition(DWORD duration)
+{
+    // Lets pending events run first.
+    Sleep(10);
+    Sleep(0);
+    switch (Qor_GetRandom(1, 7)) {
+    case 1:
+        Fades_DoAllOutTransition(duration);
+        break;
+    case 2:
+        Fades_DoAllInTransition(duration);
+        break;
+    case 3:
+        Fades_DoSideOutTransition(duration);
+        break;
+    case 4:
+        Fades_DoSideInTransition(duration);
+        break;
+    case 5:
+        Fades_DoIntoMiddleTransition(duration);
+        break;
+    case 6:
+        Fades_DoMiddleOutTransition(duration);
+        break;
+    default:
+        Fades_DoCheckerTransition(40, 30, duration);
+        break;
+    }
+}

@@ -1,0 +1,34 @@
+// Screen transitions: a screen that has composed its first picture on the work page reveals it on
+// the screen piece by piece (bands, edges or random cells) instead of with one page swap, while the
+// old picture stays around it. A transition runs to its end inside the call, holding the frame loop;
+// only the sound effects keep moving between its steps.
+#pragma once
+#include "platform/win/Rect.h"
+#include "platform/win/WinTypes.h"
+
+// One of the seven at random; the only entry point the screens use.
+void Fades_DoRandomTransition(DWORD duration);
+
+// Each does nothing for a duration of 0.
+void Fades_DoAllOutTransition(DWORD duration);
+void Fades_DoAllInTransition(DWORD duration);
+void Fades_DoSideOutTransition(DWORD duration);
+void Fades_DoSideInTransition(DWORD duration);
+void Fades_DoIntoMiddleTransition(DWORD duration);
+void Fades_DoMiddleOutTransition(DWORD duration);
+void Fades_DoCheckerTransition(int cellWidth, int cellHeight, DWORD duration);
+
+// Copies that rectangle of the work page to the same place on the screen, clipped to the screen.
+void Fades_DrawWorkToView(int x, int y, int width, int height);
+// The same with inclusive corners; nothing when left > right or top > bottom.
+void Fades_DrawWorkToView2(int left, int top, int right, int bottom);
+// Copies a rectangle of the back page into the work page.
+void Fades_DrawBackToWork(int x, int y, int width, int height);
+// Paces one step: waits out what is left of the step time since the previous step (a gap of more
+// than 60 ms counts as 60), then advances the sound effects.
+void Fades_UpdateSyncTime(DWORD stepMs);
+
+// While set, takes every rectangle that would be copied to the screen (after clipping, right and
+// bottom exclusive) in place of the copy; null to copy again. Tests watch the transitions through
+// it without presenting hundreds of frames.
+void Fades_SetCopyObserver(void (*observer)(const tagRECT& rect));
