@@ -6,6 +6,11 @@
 #include <cstring>
 
 #include "engine/FixedMgr.h"
+#include "game/shell/BaseState.h"
+#include "game/shell/StateMgr.h"
+#include "platform/host/EventHost.h"
+#include "platform/host/HostEvent.h"
+#include "platform/host/MacKeyCodes.h"
 #include "game/shell/UtilsDraw.h"
 #include "lib/font/QorFont.h"
 #include "lib/font/QorText.h"
@@ -148,6 +153,10 @@ protected:
         ASSERT_NE(g_QorText.LoadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "TESTSANS", false, 0,
                       true, false, 3000),
             nullptr);
+        // The status line's face, as the information files map it to a shipped font.
+        ASSERT_NE(g_QorText.LoadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "ARIAL", false,
+                      0, true, false, 3000),
+            nullptr);
     }
     void TearDown() override
     {
@@ -215,4 +224,39 @@ TEST_F(UtilsDrawText, TransparentTextTakesItsShapeFromCoverage)
     EXPECT_GT(clear, 200 * 60 / 2);
     EXPECT_FALSE(Utils_DrawQorTextToTransparentImage(nullptr, image, &info));
     EXPECT_FALSE(Utils_DrawQorTextToTransparentImage("Hi", nullptr, &info));
+}
+
+namespace {
+
+class CStatusScreen : public CBaseState { };
+
+} // namespace
+
+TEST_F(UtilsDrawText, TheStatusLineShowsOnlyInDeveloperModeWithShiftHeld)
+{
+    CStatusScreen screen;
+    ASSERT_TRUE(screen.Init(STATE_TITLE, 0, nullptr, BASESTATE_NOLOAD));
+    auto litInCorner = [&] {
+        Back()->Fill(Rgb(0, 0, 0));
+        Work()->Fill(Rgb(0, 0, 0));
+        screen.OnUpdate();
+        int lit = 0;
+        for (int y = 746; y < 768; y++)
+            for (int x = 0; x < 200; x++)
+                lit += (At(x, y) & 0xFF) > 128;
+        return lit;
+    };
+    auto shift = [](bool down) {
+        host::MainEventHost().PostInput(
+            host::MakeKey(down ? host::kEventKeyDown : host::kEventKeyUp, host::kMacKeyShift, 0, 0));
+    };
+    EXPECT_EQ(litInCorner(), 0);
+    shift(true);
+    EXPECT_EQ(litInCorner(), 0) << "not in developer mode";
+    g_bDevMode = true;
+    EXPECT_GT(litInCorner(), 20);
+    shift(false);
+    EXPECT_EQ(litInCorner(), 0);
+    g_bDevMode = false;
+    screen.Term();
 }
