@@ -5,6 +5,8 @@
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
 #include "game/puzzle/PhraseLetter.h"
+#include "game/shell/Fireworks.h"
+#include "game/shell/GameOverSign.h"
 #include "game/shell/GenericLogics.h"
 #include "game/shell/PuzzleShellSeam.h"
 #include "game/shell/ShellGlobals.h"
@@ -72,11 +74,11 @@ const LogicEntry s_logics[LOGICS_NUM_REGISTERED] = {
     { "LevelEndRatingLogic", DoNothing },
     { "LevelRequestServerDataSign", DoNothing },
     { "LevelStarLogic", DoNothing },
-    { "GameOverSignLogic", DoNothing },
-    { "ExplodeImagePiecesLogic", DoNothing },
+    { "GameOverSignLogic", GameOverSignLogic },
+    { "ExplodeImagePiecesLogic", ExplodeImagePiecesLogic },
     { "TokenIconLogic", DoNothing },
     { "TokenSpentLogic", DoNothing },
-    { "FireworksBallLogic", DoNothing },
+    { "FireworksBallLogic", FireworksBallLogic },
     { "SkinSpriteLogic", DoNothing },
     { "PopupTipSignLogic", DoNothing },
     { "PopupTipArrowLogic", DoNothing },
