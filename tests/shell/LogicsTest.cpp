@@ -5,6 +5,7 @@
 
 #include "engine/FixedMgr.h"
 #include "engine/LogicMgr.h"
+#include "game/puzzle/PhraseLetter.h"
 #include "game/shell/GenericLogics.h"
 #include "game/shell/UtilsSprites.h"
 #include "lib/funcs/QorFuncSimpProjectile.h"
@@ -49,6 +50,7 @@ TEST_F(LogicTest, RegistryHoldsTheGamesNamesInIdOrder)
     EXPECT_EQ(nullptr, mgr->GetLogic("NumericCounterLogic"));
     EXPECT_EQ(&AlphaCycle, mgr->GetLogic("AlphaCycle")->GetFunction());
     EXPECT_EQ(&FlyingObjectLogic, mgr->GetLogic("FlyingObjectLogic")->GetFunction());
+    EXPECT_EQ(&PhraseLetterLogic, mgr->GetLogic("PhraseLetterLogic")->GetFunction());
     AddLogics(nullptr); // nothing happens
 
     // An unregistered name gives no object.

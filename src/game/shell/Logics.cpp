@@ -4,6 +4,7 @@
 #include "engine/Dynamic.h"
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
+#include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/PhraseLetter.h"
 #include "game/shell/Fireworks.h"
 #include "game/shell/GameOverSign.h"
@@ -59,7 +60,7 @@ const LogicEntry s_logics[LOGICS_NUM_REGISTERED] = {
     { "LetterHighlightLogic", DoNothing },
     { "LetterPowerupLogic", DoNothing },
     { "LetterFinderLogic", DoNothing },
-    { "LetterTrackerLogic", DoNothing },
+    { "LetterTrackerLogic", LetterTrackerLogic },
     { "LetterAwardLogic", DoNothing },
     { "LetterPartyAwardLogic", DoNothing },
     { "PhraseLetterLogic", PhraseLetterLogic },
