@@ -7,8 +7,6 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <poll.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +35,7 @@
 #include "platform/dsound/DirectSoundStream.h"
 #include "platform/dsound/DSoundTestSupport.h"
 #include "support/TestEnv.h"
+#include "support/XServer.h"
 
 extern char** environ;
 
@@ -156,45 +155,11 @@ void Write(const std::string& path, const std::vector<uint8_t>& bytes)
     ASSERT_TRUE(lextest::WriteFile(path, bytes.data(), bytes.size())) << path;
 }
 
-pid_t Spawn(const std::vector<std::string>& args, int outFd)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (outFd >= 0) {
-        posix_spawn_file_actions_adddup2(&fa, outFd, 1);
-        posix_spawn_file_actions_adddup2(&fa, outFd, 2);
-    }
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    return rc == 0 ? pid : -1;
-}
-
-// Runs a program to its end with its output in *out; its exit status, -1 when it did not run.
+// Runs a program to its end with its output, errors too, in *out; its exit status, -1 when it did
+// not run.
 int RunTool(const std::vector<std::string>& args, std::string* out)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    pid_t pid = Spawn(args, fds[1]);
-    close(fds[1]);
-    char buf[4096];
-    ssize_t n;
-    if (out)
-        out->clear();
-    while ((n = read(fds[0], buf, sizeof(buf))) > 0)
-        if (out)
-            out->append(buf, (size_t)n);
-    close(fds[0]);
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return lextest::RunTool(args, out, lextest::ErrorOutput::kWithOutput);
 }
 
 // The folder the game's data would come from, packed into MAIN.REZ by the packer itself.
@@ -350,7 +315,8 @@ pid_t StartChild(const char* test, const char* variable, const std::string& valu
     setenv(variable, value.c_str(), 1);
     // The sanitized child checks for leaks when it ends; the system libraries' own are known.
     setenv("LSAN_OPTIONS", "suppressions=" LEX_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0", 0);
-    pid_t pid = Spawn({ "/proc/self/exe", std::string("--gtest_filter=") + test }, fds[1]);
+    pid_t pid = lextest::Spawn({ "/proc/self/exe", std::string("--gtest_filter=") + test }, fds[1],
+        lextest::ErrorOutput::kWithOutput);
     unsetenv(variable);
     close(fds[1]);
     *fd = fds[0];
@@ -375,9 +341,7 @@ int FinishChild(pid_t pid, int fd, std::string* out)
 
 int RunChild(const char* test, const char* variable, const std::string& value, std::string* out)
 {
-    int fd = -1;
-    pid_t pid = StartChild(test, variable, value, &fd);
-    return FinishChild(pid, fd, out);
+    return lextest::RunTestInChild(test, variable, value, out, lextest::ErrorOutput::kWithOutput);
 }
 
 std::string Hex(uint64_t v)
@@ -482,29 +446,9 @@ TEST(EngineE2E, TheWindowShowsTheSprite)
         return;
     }
     const int screenW = 1280, screenH = 1024;
-    std::string dir = lextest::MakeTempDir("enginee2eshot");
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t xvfb
-        = Spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                    std::to_string(screenW) + "x" + std::to_string(screenH) + "x24", "-nolisten", "tcp" },
-            -1);
-    close(fds[1]);
-    ASSERT_GT(xvfb, 0);
-    std::string number;
-    pollfd pfd = { fds[0], POLLIN, 0 };
-    while (number.find('\n') == std::string::npos && poll(&pfd, 1, 20000) > 0) {
-        char c[32];
-        ssize_t n = read(fds[0], c, sizeof(c));
-        if (n <= 0)
-            break;
-        number.append(c, (size_t)n);
-    }
-    close(fds[0]);
-    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not report its display";
-    std::string display = ":" + number.substr(0, number.find('\n'));
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    lextest::XServer server;
+    ASSERT_TRUE(server.Start(screenW, screenH)) << server.Error();
+    server.UseInThisProcess();
 
     RunResult r;
     {
@@ -514,33 +458,14 @@ TEST(EngineE2E, TheWindowShowsTheSprite)
         // Fewer frames than the headless run: every frame costs a software-rendered present.
         RunScene(&window, rezPath, &r, "", 20);
         // The window keeps showing the last frame while it is photographed.
-        std::string out;
-        int wx = -1, wy = -1;
-        for (int tries = 0; tries < 100 && wx < 0; ++tries) {
-            if (RunTool({ "xdotool", "search", "--onlyvisible", "--name", kTitle }, &out) == 0
-                && !out.empty()) {
-                std::string id = out.substr(0, out.find('\n'));
-                if (RunTool({ "xdotool", "getwindowgeometry", "--shell", id }, &out) == 0) {
-                    auto field = [&out](const char* name) {
-                        size_t p = out.find(std::string("\n") + name + "=");
-                        return p == std::string::npos ? -1 : atoi(out.c_str() + p + strlen(name) + 2);
-                    };
-                    wx = field("X");
-                    wy = field("Y");
-                }
-            }
-            if (wx < 0)
+        lextest::WindowPlace g;
+        for (int tries = 0; tries < 100 && g.x < 0; ++tries)
+            if (!server.FindWindow(kTitle, &g) || g.x < 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        const int wx = g.x, wy = g.y;
         ASSERT_GE(wx, 0) << "the window was not found";
-        std::string shot = dir + "/screen.rgb";
-        ASSERT_EQ(
-            RunTool({ "import", "-display", display, "-window", "root", "-depth", "8", "rgb:" + shot }, &out),
-            0)
-            << out;
         std::vector<uint8_t> rgb;
-        ASSERT_TRUE(lextest::ReadFile(shot, &rgb));
-        ASSERT_EQ(rgb.size(), (size_t)screenW * screenH * 3);
+        ASSERT_TRUE(server.Photograph(&rgb)) << "import did not photograph the whole screen";
         auto at = [&](int x, int y) { return &rgb[((size_t)(wy + y) * screenW + (wx + x)) * 3]; };
         ASSERT_GE(r.frame, 1);
         EXPECT_EQ(0, memcmp(at(r.x, r.y), kFrameColours[r.frame - 1], 3)) << "the walker is on the screen";
@@ -549,9 +474,6 @@ TEST(EngineE2E, TheWindowShowsTheSprite)
         EXPECT_EQ(0, memcmp(at(r.x - kSpriteSize, r.y), black, 3)) << "and nothing beside it";
         // A copy of the photograph for whoever wants to look at it.
         if (const char* keep = getenv("LEX_ENGINE_E2E_SHOT"))
-            RunTool({ "import", "-display", display, "-window", "root", keep }, &out);
+            server.KeepPhotograph(keep);
     }
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
-    lextest::RemoveTree(dir);
 }

@@ -4,14 +4,8 @@
 // in Z order where their logics moved them.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/Dynamic.h"
@@ -25,9 +19,7 @@
 #include "platform/dsound/MacDirectSound.h"
 #include "platform/host/Mixer.h"
 #include "platform/host/SdlWindow.h"
-#include "support/TestEnv.h"
-
-extern char** environ;
+#include "support/XServer.h"
 
 namespace {
 
@@ -36,44 +28,7 @@ const char* kTitle = "engine window test";
 const int kBox = 160;
 const int kStep = 4; // pixels a frame
 
-pid_t Spawn(const std::vector<std::string>& args, int outFd)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (outFd >= 0)
-        posix_spawn_file_actions_adddup2(&fa, outFd, 1);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    return rc == 0 ? pid : -1;
-}
-
-// Runs a tool to its end with its standard output in *out; its exit status, -1 when it did not run.
-int RunTool(const std::vector<std::string>& args, std::string* out)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    pid_t pid = Spawn(args, fds[1]);
-    close(fds[1]);
-    char buf[4096];
-    ssize_t n;
-    if (out)
-        out->clear();
-    while ((n = read(fds[0], buf, sizeof(buf))) > 0)
-        if (out)
-            out->append(buf, (size_t)n);
-    close(fds[0]);
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using lextest::RunTool;
 
 // A dynamic object drawn as a filled square centred on its position.
 class CBox : public CDynamic {
@@ -123,67 +78,14 @@ protected:
         std::string ignored;
         if (RunTool({ "sh", "-c", "command -v Xvfb import xdotool" }, &ignored) != 0)
             GTEST_SKIP() << "Xvfb, ImageMagick's import or xdotool is not installed";
-        m_sDir = lextest::MakeTempDir("lexenginewin");
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        m_xvfb = Spawn(
-            { "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24", "-nolisten", "tcp" },
-            -1);
-        close(fds[1]);
-        ASSERT_GT(m_xvfb, 0);
-        std::string number;
-        pollfd pfd = { fds[0], POLLIN, 0 };
-        while (number.find('\n') == std::string::npos && poll(&pfd, 1, 20000) > 0) {
-            char c[32];
-            ssize_t n = read(fds[0], c, sizeof(c));
-            if (n <= 0)
-                break;
-            number.append(c, (size_t)n);
-        }
-        close(fds[0]);
-        ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not report its display";
-        m_sDisplay = ":" + number.substr(0, number.find('\n'));
-        setenv("DISPLAY", m_sDisplay.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
+        ASSERT_TRUE(m_x.Start(kScreenW, kScreenH)) << m_x.Error();
+        m_x.UseInThisProcess();
     }
 
     void TearDown() override
     {
         m_window.Close();
-        if (m_xvfb > 0) {
-            kill(m_xvfb, SIGTERM);
-            waitpid(m_xvfb, nullptr, 0);
-        }
-        if (!m_sDir.empty())
-            lextest::RemoveTree(m_sDir);
-    }
-
-    bool FindWindow(int* x, int* y)
-    {
-        std::string out;
-        if (RunTool({ "xdotool", "search", "--onlyvisible", "--name", kTitle }, &out) != 0 || out.empty())
-            return false;
-        std::string id = out.substr(0, out.find('\n'));
-        if (RunTool({ "xdotool", "getwindowgeometry", "--shell", id }, &out) != 0)
-            return false;
-        auto field = [&out](const char* name) {
-            size_t p = out.find(std::string("\n") + name + "=");
-            return p == std::string::npos ? -1 : atoi(out.c_str() + p + strlen(name) + 2);
-        };
-        *x = field("X");
-        *y = field("Y");
-        return true;
-    }
-
-    bool Photograph(std::vector<uint8_t>* rgb)
-    {
-        std::string path = m_sDir + "/screen.rgb";
-        if (RunTool({ "import", "-display", m_sDisplay, "-window", "root", "-depth", "8", "rgb:" + path },
-                nullptr)
-            != 0)
-            return false;
-        return lextest::ReadFile(path, rgb) && rgb->size() == (size_t)kScreenW * kScreenH * 3;
+        m_x.Stop();
     }
 
     void Frame(CKez& kez)
@@ -195,10 +97,8 @@ protected:
     }
 
     host::CSdlWindow m_window;
-    std::string m_sDir;
-    std::string m_sDisplay;
+    lextest::XServer m_x;
     bool m_bParent = false;
-    pid_t m_xvfb = -1;
 };
 
 } // namespace
@@ -206,15 +106,12 @@ protected:
 TEST_F(EngineWindowTest, ZOrderedObjectsMoveInTheWindow)
 {
     if (m_bParent) {
-        setenv("LEX_ENGINE_WINDOW_CHILD", "1", 1);
         // Mesa's softpipe: the leak checker ending the child now and then crashes on the thread-local
         // blocks of the LLVM library behind llvmpipe.
         setenv("GALLIUM_DRIVER", "softpipe", 0);
-        setenv("LSAN_OPTIONS", "suppressions=" LEX_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0", 0);
         std::string out;
-        int rc = RunTool(
-            { "/proc/self/exe", "--gtest_filter=EngineWindowTest.ZOrderedObjectsMoveInTheWindow" }, &out);
-        unsetenv("LEX_ENGINE_WINDOW_CHILD");
+        int rc = lextest::RunTestInChild(
+            "EngineWindowTest.ZOrderedObjectsMoveInTheWindow", "LEX_ENGINE_WINDOW_CHILD", "1", &out);
         EXPECT_EQ(0, rc) << out;
         if (out.find("[  SKIPPED ]") != std::string::npos)
             GTEST_SKIP() << out;
@@ -277,17 +174,16 @@ TEST_F(EngineWindowTest, ZOrderedObjectsMoveInTheWindow)
     uint32_t shot = host::ClockMs();
     while (host::ClockMs() - shot < 20000) {
         Frame(kez);
-        int x, y;
+        lextest::WindowPlace g;
         std::vector<uint8_t> rgb;
-        if (FindWindow(&x, &y) && Photograph(&rgb)) {
+        if (m_x.FindWindow(kTitle, &g) && m_x.Photograph(&rgb)) {
             bad.clear();
             for (const Sample& s : samples) {
-                int sx = x + s.p.first, sy = y + s.p.second;
-                if (sx < 0 || sy < 0 || sx >= kScreenW || sy >= kScreenH) {
+                const uint8_t* p = m_x.Pixel(rgb, g.x + s.p.first, g.y + s.p.second);
+                if (!p) {
                     bad += std::string(s.what) + " lies off the screen; ";
                     continue;
                 }
-                const uint8_t* p = &rgb[((size_t)sy * kScreenW + sx) * 3];
                 if (p[0] != s.r || p[1] != s.g || p[2] != s.b)
                     bad += std::string(s.what) + ": " + std::to_string(p[0]) + "," + std::to_string(p[1])
                         + "," + std::to_string(p[2]) + "; ";
@@ -299,8 +195,7 @@ TEST_F(EngineWindowTest, ZOrderedObjectsMoveInTheWindow)
     }
     EXPECT_EQ("", bad);
     // The photograph, kept for a look by eye.
-    std::string keep = std::string(LEX_BINARY_DIR) + "/engine-window.png";
-    RunTool({ "import", "-display", m_sDisplay, "-window", "root", keep }, nullptr);
+    m_x.KeepPhotograph(std::string(LEX_BINARY_DIR) + "/engine-window.png");
     kez.Term();
     MACDIRECTSOUND::SetOutputMixer(nullptr);
 }

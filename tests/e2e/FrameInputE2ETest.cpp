@@ -6,13 +6,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "lib/framework/QorGameApp.h"
@@ -20,53 +15,11 @@
 #include "lib/framework/QorGameStateMgr.h"
 #include "lib/std/HostClock.h"
 #include "platform/host/EventHost.h"
-
-extern char** environ;
+#include "support/XServer.h"
 
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& args, int outFd)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (outFd >= 0)
-        posix_spawn_file_actions_adddup2(&fa, outFd, 1);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
-        fprintf(stderr, "cannot start %s: %s\n", args[0].c_str(), strerror(rc));
-        return -1;
-    }
-    return pid;
-}
-
-// Runs a tool to its end; its first line of output in *out. Its exit status, -1 when it did not run.
-int RunTool(const std::vector<std::string>& args, std::string* out = nullptr)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    pid_t pid = Spawn(args, fds[1]);
-    close(fds[1]);
-    std::string text;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof(buf))) > 0)
-        text.append(buf, (size_t)n);
-    close(fds[0]);
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (out)
-        *out = text.substr(0, text.find('\n'));
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using lextest::RunTool;
 
 // What the test screen heard, in order.
 std::vector<std::string> g_heard;
@@ -142,6 +95,7 @@ void Player(std::atomic<bool>* failed, std::atomic<bool>* done)
     for (int i = 0; i < 200 && !done->load() && wnd.empty(); i++) {
         if (RunTool({ "xdotool", "search", "--onlyvisible", "--name", "^Frame Input$" }, &wnd) != 0)
             wnd.clear();
+        wnd = wnd.substr(0, wnd.find('\n'));
         if (wnd.empty())
             host::ClockSleep(100);
     }
@@ -200,31 +154,10 @@ TEST(FrameInputE2E, KeysAndAClickFromOutsideReachTheScreen)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The child runs this body again from the start: it uses the parent's X server rather than
     // starting one that would hold the parent's pipe to the child open.
-    pid_t xvfb = -1;
+    lextest::XServer x;
     if (!getenv(kDisplayVar)) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        xvfb = Spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                         "-nolisten", "tcp" },
-            -1);
-        close(fds[1]);
-        ASSERT_GT(xvfb, 0);
-        std::string number;
-        pollfd pfd = { fds[0], POLLIN, 0 };
-        while (number.find('\n') == std::string::npos && poll(&pfd, 1, 20000) > 0) {
-            char c[32];
-            ssize_t n = read(fds[0], c, sizeof(c));
-            if (n <= 0)
-                break;
-            number.append(c, (size_t)n);
-        }
-        close(fds[0]);
-        if (number.find('\n') == std::string::npos) {
-            kill(xvfb, SIGTERM);
-            waitpid(xvfb, nullptr, 0);
-            FAIL() << "Xvfb did not report its display";
-        }
-        setenv(kDisplayVar, (":" + number.substr(0, number.find('\n'))).c_str(), 1);
+        ASSERT_TRUE(x.Start(1280, 1024)) << x.Error();
+        setenv(kDisplayVar, x.Display().c_str(), 1);
     }
     setenv("DISPLAY", getenv(kDisplayVar), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -234,6 +167,5 @@ TEST(FrameInputE2E, KeysAndAClickFromOutsideReachTheScreen)
         "frame: heard KeyDown 97 0; Char 97 0; KeyDown 65 0; Char 65 0; KeyDown 8 51; Char 8 0; LDown 1 100 "
         "200;");
     unsetenv(kDisplayVar);
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
+    x.Stop();
 }

@@ -5,17 +5,11 @@
 // show the sprite after each switch.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/DynamicMgr.h"
@@ -31,8 +25,7 @@
 #include "platform/host/Mixer.h"
 #include "platform/host/SdlWindow.h"
 #include "support/TestEnv.h"
-
-extern char** environ;
+#include "support/XServer.h"
 
 namespace {
 
@@ -43,47 +36,7 @@ const uint8_t kLogo[3] = { 200, 60, 30 };
 const uint8_t kGrey[3] = { 64, 64, 64 };
 const uint8_t kBlack[3] = { 0, 0, 0 };
 
-// Starts a program; its standard output goes to outFd when one is given, its errors away when quiet.
-pid_t Spawn(const std::vector<std::string>& args, int outFd, bool quiet = false)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (outFd >= 0)
-        posix_spawn_file_actions_adddup2(&fa, outFd, 1);
-    if (quiet)
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    return rc == 0 ? pid : -1;
-}
-
-// Runs a tool to its end with its standard output in *out; its exit status, -1 when it did not run.
-int RunTool(const std::vector<std::string>& args, std::string* out)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    pid_t pid = Spawn(args, fds[1]);
-    close(fds[1]);
-    char buf[4096];
-    ssize_t n;
-    if (out)
-        out->clear();
-    while ((n = read(fds[0], buf, sizeof(buf))) > 0)
-        if (out)
-            out->append(buf, (size_t)n);
-    close(fds[0]);
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using lextest::RunTool;
 
 // A 24-bit BMP of one colour.
 std::vector<uint8_t> SolidBmp(int w, int h, const uint8_t rgb[3])
@@ -145,50 +98,16 @@ protected:
             GTEST_SKIP()
                 << "Xvfb, ImageMagick's import, xdotool, xprop, xwininfo or openbox is not installed";
         m_sDir = lextest::MakeTempDir("lexswitch");
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        m_xvfb = Spawn(
-            { "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24", "-nolisten", "tcp" },
-            -1);
-        close(fds[1]);
-        ASSERT_GT(m_xvfb, 0);
-        std::string number;
-        pollfd pfd = { fds[0], POLLIN, 0 };
-        while (number.find('\n') == std::string::npos && poll(&pfd, 1, 20000) > 0) {
-            char c[32];
-            ssize_t n = read(fds[0], c, sizeof(c));
-            if (n <= 0)
-                break;
-            number.append(c, (size_t)n);
-        }
-        close(fds[0]);
-        ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not report its display";
-        m_sDisplay = ":" + number.substr(0, number.find('\n'));
-        setenv("DISPLAY", m_sDisplay.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
+        ASSERT_TRUE(m_x.Start(kScreenW, kScreenH)) << m_x.Error();
+        m_x.UseInThisProcess();
         // Full screen is the window manager's to grant: without one the X window keeps its size.
-        m_wm = Spawn({ "openbox", "--sm-disable" }, -1, true);
-        ASSERT_GT(m_wm, 0);
-        std::string out;
-        uint32_t start = host::ClockMs();
-        while (host::ClockMs() - start < 20000) {
-            if (RunTool({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }, &out) == 0
-                && out.find("window id") != std::string::npos)
-                break;
-            host::ClockSleep(50);
-        }
-        ASSERT_NE(out.find("window id"), std::string::npos) << "the window manager did not start: " << out;
+        ASSERT_TRUE(m_x.StartWindowManager()) << m_x.Error();
     }
 
     void TearDown() override
     {
         m_window.Close();
-        for (pid_t* pid : { &m_wm, &m_xvfb })
-            if (*pid > 0) {
-                kill(*pid, SIGTERM);
-                waitpid(*pid, nullptr, 0);
-            }
+        m_x.Stop();
         if (!m_sDir.empty())
             lextest::RemoveTree(m_sDir);
     }
@@ -212,16 +131,6 @@ protected:
         return true;
     }
 
-    bool Photograph(std::vector<uint8_t>* rgb)
-    {
-        std::string path = m_sDir + "/screen.rgb";
-        if (RunTool({ "import", "-display", m_sDisplay, "-window", "root", "-depth", "8", "rgb:" + path },
-                nullptr)
-            != 0)
-            return false;
-        return lextest::ReadFile(path, rgb) && rgb->size() == (size_t)kScreenW * kScreenH * 3;
-    }
-
     void Frame(CKez& kez)
     {
         kez.UpdateObjects(1);
@@ -241,15 +150,15 @@ protected:
             Frame(kez);
             Geometry g;
             std::vector<uint8_t> rgb;
-            if (FindWindow(&g) && Photograph(&rgb)) {
+            if (FindWindow(&g) && m_x.Photograph(&rgb)) {
                 bad = fits(g);
                 if (bad.empty())
                     for (const Sample& s : where(g)) {
-                        if (s.x < 0 || s.y < 0 || s.x >= kScreenW || s.y >= kScreenH) {
+                        const uint8_t* p = m_x.Pixel(rgb, s.x, s.y);
+                        if (!p) {
                             bad += std::string(s.what) + " lies off the screen; ";
                             continue;
                         }
-                        const uint8_t* p = &rgb[((size_t)s.y * kScreenW + s.x) * 3];
                         if (memcmp(p, s.rgb, 3) != 0)
                             bad += std::string(s.what) + ": " + std::to_string(p[0]) + ","
                                 + std::to_string(p[1]) + "," + std::to_string(p[2]) + "; ";
@@ -261,18 +170,14 @@ protected:
             host::ClockSleep(100);
         }
         // The photograph, kept for a look by eye.
-        RunTool(
-            { "import", "-display", m_sDisplay, "-window", "root", std::string(LEX_BINARY_DIR) + "/" + name },
-            nullptr);
+        m_x.KeepPhotograph(std::string(LEX_BINARY_DIR) + "/" + name);
         return bad;
     }
 
     host::CSdlWindow m_window;
     std::string m_sDir;
-    std::string m_sDisplay;
+    lextest::XServer m_x;
     bool m_bParent = false;
-    pid_t m_xvfb = -1;
-    pid_t m_wm = -1;
 };
 
 } // namespace
@@ -280,17 +185,12 @@ protected:
 TEST_F(ScreenSwitchWindowTest, ASpriteShowsInTheWindowInFullScreenAndBack)
 {
     if (m_bParent) {
-        setenv("LEX_SCREEN_SWITCH_CHILD", "1", 1);
         // Mesa's softpipe: the leak checker ending the child now and then crashes on the thread-local
         // blocks of the LLVM library behind llvmpipe.
         setenv("GALLIUM_DRIVER", "softpipe", 0);
-        setenv("LSAN_OPTIONS", "suppressions=" LEX_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0", 0);
         std::string out;
-        int rc = RunTool(
-            { "/proc/self/exe",
-                "--gtest_filter=ScreenSwitchWindowTest.ASpriteShowsInTheWindowInFullScreenAndBack" },
-            &out);
-        unsetenv("LEX_SCREEN_SWITCH_CHILD");
+        int rc = lextest::RunTestInChild("ScreenSwitchWindowTest.ASpriteShowsInTheWindowInFullScreenAndBack",
+            "LEX_SCREEN_SWITCH_CHILD", "1", &out);
         EXPECT_EQ(0, rc) << out;
         if (out.find("[  SKIPPED ]") != std::string::npos)
             GTEST_SKIP() << out;

@@ -1,0 +1,201 @@
+// Programs, a private X server and photographs of its screen for the window tests.
+#include "support/XServer.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "lib/std/HostClock.h"
+#include "support/TestEnv.h"
+
+extern char** environ;
+
+namespace lextest {
+
+pid_t Spawn(const std::vector<std::string>& args, int outFd, ErrorOutput err)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (outFd >= 0) {
+        posix_spawn_file_actions_adddup2(&fa, outFd, 1);
+        if (err == ErrorOutput::kWithOutput)
+            posix_spawn_file_actions_adddup2(&fa, outFd, 2);
+    }
+    if (err == ErrorOutput::kDiscard)
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) {
+        fprintf(stderr, "cannot start %s: %s\n", args[0].c_str(), strerror(rc));
+        return -1;
+    }
+    return pid;
+}
+
+int RunTool(const std::vector<std::string>& args, std::string* out, ErrorOutput err)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    pid_t pid = Spawn(args, fds[1], err);
+    close(fds[1]);
+    char buf[4096];
+    ssize_t n;
+    if (out)
+        out->clear();
+    while ((n = read(fds[0], buf, sizeof(buf))) > 0)
+        if (out)
+            out->append(buf, (size_t)n);
+    close(fds[0]);
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunTestInChild(const std::string& test, const char* variable, const std::string& value, std::string* out,
+    ErrorOutput err)
+{
+    setenv(variable, value.c_str(), 1);
+    // The sanitized child checks for leaks when it ends; the system libraries' own are known.
+    setenv("LSAN_OPTIONS", "suppressions=" LEX_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0", 0);
+    int rc = RunTool({ "/proc/self/exe", "--gtest_filter=" + test }, out, err);
+    unsetenv(variable);
+    return rc;
+}
+
+void StopChild(pid_t* pid, int sig)
+{
+    if (*pid <= 0)
+        return;
+    kill(*pid, sig);
+    waitpid(*pid, nullptr, 0);
+    *pid = -1;
+}
+
+bool XServer::Start(int width, int height)
+{
+    m_nWidth = width;
+    m_nHeight = height;
+    // The server writes the display number it chose to the pipe once it is ready.
+    int fds[2];
+    if (pipe(fds) != 0) {
+        m_sError = std::string("pipe for Xvfb's display failed: ") + strerror(errno);
+        return false;
+    }
+    m_xvfb = Spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+        std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp" });
+    close(fds[1]);
+    if (m_xvfb <= 0) {
+        close(fds[0]);
+        m_sError = "Xvfb did not start";
+        return false;
+    }
+    std::string number;
+    pollfd pfd = { fds[0], POLLIN, 0 };
+    while (number.find('\n') == std::string::npos && poll(&pfd, 1, 20000) > 0) {
+        char c[32];
+        ssize_t n = read(fds[0], c, sizeof(c));
+        if (n <= 0)
+            break;
+        number.append(c, (size_t)n);
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+        m_sError = "Xvfb did not report its display";
+        Stop();
+        return false;
+    }
+    m_sDisplay = ":" + number.substr(0, number.find('\n'));
+    m_sDir = MakeTempDir("lexxserver");
+    return true;
+}
+
+void XServer::UseInThisProcess() const
+{
+    setenv("DISPLAY", m_sDisplay.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+}
+
+bool XServer::StartWindowManager()
+{
+    m_wm = Spawn({ "openbox", "--sm-disable" }, -1, ErrorOutput::kDiscard);
+    std::string out;
+    uint32_t start = host::ClockMs();
+    while (m_wm > 0 && host::ClockMs() - start < 20000) {
+        if (RunTool({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }, &out) == 0
+            && out.find("window id") != std::string::npos)
+            break;
+        host::ClockSleep(50);
+    }
+    if (out.find("window id") == std::string::npos) {
+        m_sError = "the window manager did not start: " + out;
+        return false;
+    }
+    return true;
+}
+
+void XServer::Stop()
+{
+    StopChild(&m_wm);
+    StopChild(&m_xvfb);
+    if (!m_sDir.empty())
+        RemoveTree(m_sDir);
+    m_sDir.clear();
+}
+
+bool XServer::FindWindow(const std::string& name, WindowPlace* place, std::string* id) const
+{
+    std::string out;
+    if (RunTool({ "xdotool", "search", "--onlyvisible", "--name", name }, &out) != 0 || out.empty())
+        return false;
+    std::string window = out.substr(0, out.find('\n'));
+    if (RunTool({ "xdotool", "getwindowgeometry", "--shell", window }, &out) != 0)
+        return false;
+    auto field = [&out](const char* what) {
+        size_t p = out.find(std::string("\n") + what + "=");
+        return p == std::string::npos ? -1 : atoi(out.c_str() + p + strlen(what) + 2);
+    };
+    place->x = field("X");
+    place->y = field("Y");
+    place->w = field("WIDTH");
+    place->h = field("HEIGHT");
+    if (id)
+        *id = window;
+    return true;
+}
+
+bool XServer::Photograph(std::vector<uint8_t>* rgb) const
+{
+    std::string path = m_sDir + "/screen.rgb";
+    if (RunTool({ "import", "-display", m_sDisplay, "-window", "root", "-depth", "8", "rgb:" + path }) != 0)
+        return false;
+    return ReadFile(path, rgb) && rgb->size() == (size_t)m_nWidth * m_nHeight * 3;
+}
+
+void XServer::KeepPhotograph(const std::string& path) const
+{
+    RunTool({ "import", "-display", m_sDisplay, "-window", "root", path });
+}
+
+const uint8_t* XServer::Pixel(const std::vector<uint8_t>& rgb, int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight || rgb.size() < (size_t)m_nWidth * m_nHeight * 3)
+        return nullptr;
+    return &rgb[((size_t)y * m_nWidth + x) * 3];
+}
+
+} // namespace lextest
