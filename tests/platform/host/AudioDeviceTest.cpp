@@ -3,6 +3,8 @@
 // broken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <SDL.h>
 #include <chrono>
 #include <cstdlib>
@@ -105,9 +107,12 @@ TEST(AudioDevice, DiskDriverWritesExactlyTheBytesTheMixerRenders)
         EXPECT_TRUE(device.IsOpen());
         EXPECT_EQ(device.GetRate(), 44100);
         EXPECT_EQ(mixer.GetOutputRate(), 44100);
-        // Without a delay the driver writes as fast as it can: a few buffers take no time at all.
+        // Without a delay the driver writes as fast as it can: a few buffers take no time at all. On a
+        // busy machine it may already have written a lot of silence while paused, so wait for enough
+        // bytes beyond what was there when the device started.
+        const long nBefore = std::max(FileSize(sFile), 0L);
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (FileSize(sFile) < 64 * 1024 && std::chrono::steady_clock::now() < until)
+        while (FileSize(sFile) < nBefore + 64 * 1024 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         device.Term();
         EXPECT_FALSE(device.IsOpen());
