@@ -79,6 +79,7 @@ const PartyWordHooks_struct kPartyHooks = {
         g_party.events.push_back(
             "done " + std::string(text) + " " + std::to_string(total) + " " + std::to_string(revealed));
     },
+    nullptr,
 };
 
 int Count(const std::string& cue)

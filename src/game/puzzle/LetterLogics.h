@@ -22,3 +22,20 @@ enum {
     AWARDLOGIC_USER_STARTY = 7,
     AWARDLOGIC_USER_SOUNDPLAYED = 8,
 };
+
+// "LetterGridItemLogic": a grid tile at rest, selected, spinning at the start of a level, or
+// flipping to a new letter after a word.
+int LetterGridItemLogic(CDynamic* object);
+// "LetterConnectorLogic": a chain connector or the first-letter marker, animated.
+int LetterConnectorLogic(CDynamic* object);
+// "LetterHighlightLogic": shows the highlighted picture of the tile under the pointer.
+int LetterHighlightLogic(CDynamic* object);
+// "LetterPowerupLogic": a power-up badge that waits for its tile to land, blinks in, and leaves
+// with its tile when the tile moves.
+int LetterPowerupLogic(CDynamic* object);
+// "LetterFinderLogic": presses the tiles of the found best word one by one.
+int LetterFinderLogic(CDynamic* object);
+// "LetterAwardLogic": the big-word award, which flies to the score and adds its bonus.
+int LetterAwardLogic(CDynamic* object);
+// "LetterPartyAwardLogic": the party's big-word award beside a player's panel; no points.
+int LetterPartyAwardLogic(CDynamic* object);

@@ -40,6 +40,8 @@ struct PartyWordHooks_struct {
     void (*AddTriedLetter)(int ch);
     // Records the word, sends the player's update message and marks the player dirty.
     void (*WordDone)(const char* text, int total, int newlyRevealed);
+    // The window y of the avatar centre of the player shown in that slot (0..3), -1 without one.
+    int (*GetAvatarCenterY)(int slot);
 };
 extern const PartyWordHooks_struct* g_pPartyWordHooks;
 

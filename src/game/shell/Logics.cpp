@@ -4,6 +4,7 @@
 #include "engine/Dynamic.h"
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
+#include "game/puzzle/LetterLogics.h"
 #include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/PhraseLetter.h"
 #include "game/shell/Fireworks.h"
@@ -55,14 +56,14 @@ const LogicEntry s_logics[LOGICS_NUM_REGISTERED] = {
     { "LogoBallLogic", DoNothing },
     { "LogoStarLogic", DoNothing },
     { "LogoUrlLogic", DoNothing },
-    { "LetterGridItemLogic", DoNothing },
-    { "LetterConnectorLogic", DoNothing },
-    { "LetterHighlightLogic", DoNothing },
-    { "LetterPowerupLogic", DoNothing },
-    { "LetterFinderLogic", DoNothing },
+    { "LetterGridItemLogic", LetterGridItemLogic },
+    { "LetterConnectorLogic", LetterConnectorLogic },
+    { "LetterHighlightLogic", LetterHighlightLogic },
+    { "LetterPowerupLogic", LetterPowerupLogic },
+    { "LetterFinderLogic", LetterFinderLogic },
     { "LetterTrackerLogic", LetterTrackerLogic },
-    { "LetterAwardLogic", DoNothing },
-    { "LetterPartyAwardLogic", DoNothing },
+    { "LetterAwardLogic", LetterAwardLogic },
+    { "LetterPartyAwardLogic", LetterPartyAwardLogic },
     { "PhraseLetterLogic", PhraseLetterLogic },
     { "ScoreNumberLogic", DoNothing },
     { "ScoreDigitLogic", DoNothing },
