@@ -232,6 +232,19 @@ TEST_F(HighScores, PutSendsEligibleRowsAndCountsThem)
     EXPECT_EQ(counters.GetNumScoreSubmits(), 7);
 }
 
+TEST_F(HighScores, ADroppedRowIsNeitherPostedNorSaved)
+{
+    ASSERT_TRUE(Add(table, "Keep", 800, 1));
+    ASSERT_TRUE(Add(table, "Drop", 100, 1));
+    table.RemoveLowestEntry();
+    ASSERT_TRUE(table.BeginPutEntriesToServer());
+    EXPECT_EQ(Poll([&] { return table.CommUpdate(); }), 2);
+    for (auto& b : Bodies())
+        EXPECT_EQ(b.find("Drop"), std::string::npos);
+    EXPECT_EQ(table.SaveEntries("opts", "Scores0"), 1);
+    EXPECT_EQ(table.LoadEntries("opts", "Scores0"), 1);
+}
+
 TEST_F(HighScores, PutWithNothingEligibleSendsNothing)
 {
     ASSERT_TRUE(Add(table, "Old", 800, 1, now - 25 * kHour, 3, 3));
