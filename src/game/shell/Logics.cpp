@@ -4,9 +4,11 @@
 #include "engine/Dynamic.h"
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
+#include "game/puzzle/GuessMeter.h"
 #include "game/puzzle/LetterLogics.h"
 #include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/PhraseLetter.h"
+#include "game/puzzle/TokenMgr.h"
 #include "game/shell/Fireworks.h"
 #include "game/shell/GameOverSign.h"
 #include "game/shell/GenericLogics.h"
@@ -68,9 +70,9 @@ const LogicEntry s_logics[LOGICS_NUM_REGISTERED] = {
     { "ScoreNumberLogic", DoNothing },
     { "ScoreDigitLogic", DoNothing },
     { "ScoreMatchCharLogic", DoNothing },
-    { "GuessMeterPreAddFlash", DoNothing },
-    { "GuessMeterTopFlash", DoNothing },
-    { "GuessMeterLabel", DoNothing },
+    { "GuessMeterPreAddFlash", GuessMeterPreAddFlash },
+    { "GuessMeterTopFlash", GuessMeterTopFlash },
+    { "GuessMeterLabel", GuessMeterLabel },
     { "LevelEndSignLogic", DoNothing },
     { "LevelEndBonusSignLogic", DoNothing },
     { "LevelEndRatingLogic", DoNothing },
@@ -78,8 +80,8 @@ const LogicEntry s_logics[LOGICS_NUM_REGISTERED] = {
     { "LevelStarLogic", DoNothing },
     { "GameOverSignLogic", GameOverSignLogic },
     { "ExplodeImagePiecesLogic", ExplodeImagePiecesLogic },
-    { "TokenIconLogic", DoNothing },
-    { "TokenSpentLogic", DoNothing },
+    { "TokenIconLogic", TokenIconLogic },
+    { "TokenSpentLogic", TokenSpentLogic },
     { "FireworksBallLogic", FireworksBallLogic },
     { "SkinSpriteLogic", DoNothing },
     { "PopupTipSignLogic", DoNothing },

@@ -38,3 +38,10 @@ void Score_AddFlyingGuessMeterScore(
     if (g_pfnScoreAddFlyingGuessMeterScore)
         g_pfnScoreAddFlyingGuessMeterScore(word, start, end, x, y, z, points, multiplier, flag);
 }
+
+UINT (*g_pfnShellGetFps)() = nullptr;
+
+UINT Shell_GetFps()
+{
+    return g_pfnShellGetFps ? g_pfnShellGetFps() : 60;
+}

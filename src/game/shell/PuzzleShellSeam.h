@@ -35,3 +35,8 @@ void Score_AddFlyingGuessMeterScore(
     const char* word, DWORD start, DWORD end, int x, int y, int z, int points, int multiplier, bool flag);
 extern void (*g_pfnScoreAddFlyingGuessMeterScore)(
     const char* word, DWORD start, DWORD end, int x, int y, int z, int points, int multiplier, bool flag);
+
+// The frames of the last full second (the game manager's count); answered by the hook while it is
+// set, 60 otherwise.
+UINT Shell_GetFps();
+extern UINT (*g_pfnShellGetFps)();
