@@ -1,6 +1,8 @@
 // The ballistic arcs: their three set-ups, the view shift and the position at a time.
 #include "lib/funcs/QorFuncSimpProjectile.h"
 
+#include "lib/funcs/QorBallistic.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -28,10 +30,7 @@ CQorFuncSimpProjectile::CQorFuncSimpProjectile()
 
 void CQorFuncSimpProjectile::SetViewShift(int viewX, double startX, double endX)
 {
-    // A flight with no horizontal speed never passes another x: it starts at the start time.
-    double a = 0;
-    if (m_V0XABS > 0)
-        a = viewX < endX ? (viewX - startX) / m_V0XABS : (startX - viewX) / m_V0XABS;
+    double a = ballistic::ViewLead(viewX, startX, endX, m_V0XABS);
     m_viewTime = m_T - a;
     m_T0 = m_TStart - a;
 }
@@ -59,7 +58,7 @@ bool CQorFuncSimpProjectile::Init_g(int startMs, int x0, int y0, int x1, int y1,
         w = m_T;
     m_g = w > 0 ? 2 * m_h / (w * w) : 0;
     m_V0Y = m_g * w;
-    m_V0X = m_T > 0 ? m_R / m_T : 0;
+    m_V0X = ballistic::AcrossSpeed(m_R, m_T);
     m_V0XABS = std::fabs(m_V0X);
     SetViewShift(viewX, x0, x1);
     m_bInitialized = true;
@@ -79,13 +78,10 @@ bool CQorFuncSimpProjectile::Init_T(int startMs, int x0, int y0, int x1, int y1,
     m_g = gravityMillionths / 1000000.0;
     m_h = apexHeight;
     m_R = x1 - x0;
-    double delta = (double)y0 - y1;
-    double rise = 4 * (2 * m_h + delta);
     // No gravity, or an end above the arc's reach, gives no flight: it stays at the start.
-    m_T = (m_g > 0 && rise > 0) ? std::sqrt(rise / m_g) : 0;
-    double v = y0 == y1 ? m_T : (rise > 0 ? std::sqrt(8 * m_h * m_T * m_T / rise) : 0);
-    m_V0Y = m_g * v / 2;
-    m_V0X = m_T > 0 ? m_R / m_T : 0;
+    m_T = ballistic::FlightTimeForGravity(m_g, m_h, y0, y1);
+    m_V0Y = ballistic::UpSpeed(m_g, m_h, m_T, y0, y1);
+    m_V0X = ballistic::AcrossSpeed(m_R, m_T);
     m_V0XABS = std::fabs(m_V0X);
     SetViewShift(viewX, x0, x1);
     m_bInitialized = true;
@@ -101,33 +97,17 @@ bool CQorFuncSimpProjectile::Init(int startMs, int y0, int viewX, int x1, int y1
     m_endY = y1;
     m_bDontMoveBeforeTime = dontMoveBefore;
     m_bDontMoveAfterTime = dontMoveAfter;
-    double angle = angleDegrees * 6.2831853 / 360;
-    m_V0XABS = std::cos(angle) * speed;
-    m_V0Y = std::sin(angle) * speed;
     m_g = gravity;
-    if (m_g > 0) {
-        m_h = (y0 > y1 ? y0 - y1 : 0) + m_V0Y * m_V0Y / (2 * m_g);
-        double fall = 2 * (m_h - (y1 > y0 ? y1 - y0 : 0)) / m_g;
-        m_T = std::sqrt(fall > 0 ? fall : 0) + m_V0Y / m_g;
-    } else {
-        // Without gravity a throw never comes down: no flight.
-        m_h = 0;
-        m_T = 0;
-    }
-    m_R = m_T * m_V0XABS;
-    if (viewX < x1) {
-        m_X0 = x1 - m_R;
-        m_dir = 1;
-    } else {
-        m_X0 = x1 + m_R;
-        m_dir = -1;
-    }
+    ballistic::SThrow s = ballistic::Throw(angleDegrees, speed, m_g, y0, viewX, x1, y1);
+    m_V0XABS = s.v0xAbs;
+    m_V0Y = s.v0y;
+    m_h = s.h;
+    m_T = s.T;
+    m_R = s.R;
+    m_X0 = s.x0;
+    m_dir = s.dir;
     m_V0X = m_dir * m_V0XABS;
-    double a = 0;
-    if (m_V0XABS > 0)
-        a = m_dir > 0 ? (viewX - m_X0) / m_V0XABS : (m_X0 - viewX) / m_V0XABS;
-    m_viewTime = m_T - a;
-    m_T0 = m_TStart - a;
+    SetViewShift(viewX, m_X0, x1);
     m_bInitialized = true;
     return true;
 }
@@ -144,8 +124,10 @@ bool CQorFuncSimpProjectile::GetPos(int ms, int& x, int& y)
         x = (int)m_endX;
         y = (int)m_endY;
     } else {
-        x = (int)(m_X0 + m_V0X * t);
-        y = (int)(m_Y0 + m_V0Y * t - m_g * t * t / 2);
+        double px, py;
+        ballistic::PosAt(m_X0, m_Y0, m_V0X, m_V0Y, m_g, t, px, py);
+        x = (int)px;
+        y = (int)py;
     }
     return true;
 }
