@@ -293,7 +293,7 @@ void RunScene(CCapturingWindow* window, const std::string& rezPath, RunResult* r
     result->refPan100 = step->GetBuffer()->GetPanDB();
 
     if (!audioFile.empty()) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(lextest::kPatienceMs);
         std::vector<uint8_t> heard;
         while (std::chrono::steady_clock::now() < until) {
             if (lextest::ReadFile(audioFile, &heard)

@@ -146,7 +146,7 @@ protected:
     {
         std::string bad = "the window was not found";
         uint32_t start = host::ClockMs();
-        while (host::ClockMs() - start < 20000) {
+        while (host::ClockMs() - start < lextest::kPatienceMs) {
             Frame(kez);
             Geometry g;
             std::vector<uint8_t> rgb;

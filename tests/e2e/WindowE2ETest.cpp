@@ -67,7 +67,7 @@ protected:
         uint32_t start = host::ClockMs();
         lextest::WindowPlace g;
         bool found = false;
-        while (!found && host::ClockMs() - start < 30000) {
+        while (!found && host::ClockMs() - start < lextest::kPatienceMs) {
             found = m_x.FindWindow("^Lexitrope 2$", &g, &m_sWindow);
             if (!found)
                 host::ClockSleep(100);
@@ -121,7 +121,7 @@ protected:
         // The first frames may still be on their way: look again for a while.
         std::string bad = "no photograph";
         uint32_t start = host::ClockMs();
-        while (host::ClockMs() - start < 20000) {
+        while (host::ClockMs() - start < lextest::kPatienceMs) {
             std::vector<uint8_t> rgb;
             if (m_x.Photograph(&rgb)) {
                 bad = CheckFrame(rgb);
@@ -155,7 +155,7 @@ TEST_F(WindowE2E, ShowsTheTestFrameAndQuitsOnCtrlQ)
     EXPECT_EQ(RunTool({ "xdotool", "windowfocus", "--sync", m_sWindow }, nullptr), 0);
     EXPECT_EQ(RunTool({ "xdotool", "key", "--clearmodifiers", "ctrl+q" }, nullptr), 0);
     bool exited;
-    int rc = WaitExit(m_game, 20000, &exited);
+    int rc = WaitExit(m_game, lextest::kPatienceMs, &exited);
     ASSERT_TRUE(exited) << "the program did not quit on Ctrl+Q";
     m_game = -1;
     EXPECT_EQ(rc, 0);
@@ -168,7 +168,7 @@ TEST_F(WindowE2E, EndsCleanlyWhenTheSessionAsksItToStop)
     // SIGTERM becomes a quit record in the event loop, so the program shuts down as on Ctrl+Q.
     kill(m_game, SIGTERM);
     bool exited;
-    int rc = WaitExit(m_game, 20000, &exited);
+    int rc = WaitExit(m_game, lextest::kPatienceMs, &exited);
     ASSERT_TRUE(exited) << "the program did not end on SIGTERM";
     m_game = -1;
     EXPECT_EQ(rc, 0);
@@ -193,7 +193,7 @@ TEST_F(WindowE2E, QuitsWhenTheWindowIsClosed)
     XFlush(dpy);
     XCloseDisplay(dpy);
     bool exited;
-    int rc = WaitExit(m_game, 20000, &exited);
+    int rc = WaitExit(m_game, lextest::kPatienceMs, &exited);
     ASSERT_TRUE(exited) << "the program did not quit when its window was closed";
     m_game = -1;
     EXPECT_EQ(rc, 0);

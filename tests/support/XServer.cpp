@@ -135,7 +135,7 @@ bool XServer::StartWindowManager()
     m_wm = Spawn({ "openbox", "--sm-disable" }, -1, ErrorOutput::kDiscard);
     std::string out;
     uint32_t start = host::ClockMs();
-    while (m_wm > 0 && host::ClockMs() - start < 20000) {
+    while (m_wm > 0 && host::ClockMs() - start < kPatienceMs) {
         if (RunTool({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }, &out) == 0
             && out.find("window id") != std::string::npos)
             break;

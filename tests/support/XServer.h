@@ -8,6 +8,11 @@
 
 namespace lextest {
 
+// How long a window test waits for something that should happen (a window, a frame, an exit) before it
+// gives up. Generous, because a sanitized program under a loaded machine can be slow; a passing test
+// never waits this long.
+const uint32_t kPatienceMs = 90000;
+
 // Where a started program's error output goes.
 enum class ErrorOutput { kKeep, kWithOutput, kDiscard };
 

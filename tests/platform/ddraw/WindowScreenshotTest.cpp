@@ -144,7 +144,7 @@ TEST_F(WindowScreenshotTest, APresentedFrameIsOnTheScreen)
     };
     std::string bad = "the window was not found";
     uint32_t start = host::ClockMs();
-    while (host::ClockMs() - start < 20000) {
+    while (host::ClockMs() - start < lextest::kPatienceMs) {
         // The windowed present: the work page onto the primary surface, shown at once.
         primary->Blt(nullptr, work, nullptr, DDBLT_WAIT, nullptr);
         lextest::WindowPlace g;
