@@ -126,13 +126,12 @@ TEST_F(UtilsDraw, ScreenImagesAndDarkeningReachBothPages)
     PresentBack();
     EXPECT_EQ(At(199, 149), kWhite);
 
-    // Darkening changes the rectangle on both pages and nothing outside it. (How dark the work page
-    // turns is the surface layer's: see the closing note.)
+    // Darkening halves the rectangle on both pages and changes nothing outside it.
     tagRECT dark = { 0, 0, 120, 120 };
     ASSERT_EQ(Utils_DarkenRect(&dark, 50), 1);
     EXPECT_EQ(Utils_DarkenRect(nullptr, 50), 0);
     Present();
-    EXPECT_NE(At(110, 110), kWhite);
+    EXPECT_TRUE(Near(At(110, 110), Rgb(127, 127, 127)));
     EXPECT_EQ(At(150, 120), kWhite);
     PresentBack();
     EXPECT_TRUE(Near(At(110, 110), Rgb(127, 127, 127)));

@@ -33,6 +33,9 @@ public:
     HRESULT NewBlt(tagRECT* dst, DIRECTDRAWSURFACE3* src, tagRECT* srcRect, DWORD flags, DDBLTFX* fx);
     HRESULT BltFast(DWORD x, DWORD y, DIRECTDRAWSURFACE3* src, tagRECT* srcRect, DWORD trans);
     HRESULT Flip(DIRECTDRAWSURFACE3* target, DWORD flags);
+    // Black laid over the rectangle at the given alpha, whatever the target's blending switch:
+    // each colour keeps (256 - alpha) / 256 of itself and the alpha byte is left as it was.
+    HRESULT Darken(const tagRECT& rect, BYTE alpha);
 
     HRESULT GetDC(OpaqueGrafPtr** port);
     HRESULT ReleaseDC(OpaqueGrafPtr* port);

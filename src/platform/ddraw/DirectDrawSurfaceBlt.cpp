@@ -134,6 +134,40 @@ HRESULT DIRECTDRAWSURFACE3::NewBlt(
     return DD_OK;
 }
 
+HRESULT DIRECTDRAWSURFACE3::Darken(const tagRECT& rect, BYTE alpha)
+{
+    if (m_pTarget) {
+        // A plain fill follows the target's blending switch and may store the black outright, so
+        // the blending is forced here; the colour mask keeps the picture's alpha, as in memory.
+        g_DDraw->MakeCurrent(m_pTarget);
+        bool wasBlending = m_pTarget->IsBlendOn();
+        m_pTarget->SetBlend(true);
+        glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        glColor4ub(0, 0, 0, alpha);
+        GLDrawQuad(0, rect.left, rect.top, rect.right, rect.bottom, nullptr);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        m_pTarget->SetBlend(wasBlending);
+        if (IsPrimary())
+            g_DDraw->Present();
+        return DD_OK;
+    }
+    LONG left = std::max<LONG>(rect.left, 0), top = std::max<LONG>(rect.top, 0);
+    LONG right = std::min<LONG>(rect.right, m_nWidth), bottom = std::min<LONG>(rect.bottom, m_nHeight);
+    if (left >= right || top >= bottom)
+        return DD_OK;
+    unsigned keep = 256u - alpha;
+    for (LONG y = top; y < bottom; y++) {
+        BYTE* p = m_pPixels + ((size_t)y * m_nWidth + left) * 4;
+        for (LONG x = left; x < right; x++, p += 4)
+            for (int k = 0; k < 3; k++)
+                p[k] = (BYTE)(p[k] * keep >> 8);
+    }
+    m_bDirty = true;
+    return DD_OK;
+}
+
 void DIRECTDRAWSURFACE3::Fill(const tagRECT& rect, DWORD word)
 {
     if (m_pTarget) {

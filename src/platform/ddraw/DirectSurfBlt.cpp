@@ -565,9 +565,10 @@ int CDirectSurf::SetBrightness(int percent, tagRECT* rect)
     // The blend tables have 33 levels; percent 100 would index one past them.
     int level = std::min(percent * 33 / 100, 32);
     if (m_nDepth == 24 || m_nDepth == 32) {
-        DDBLTFX fx = ClearedFx();
-        fx.dwFillColor = (DWORD)std::min(256 - 8 * level, 255) << 24;
-        return m_pSurface->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL, &fx) == DD_OK ? 1 : 0;
+        // Not a colour fill: a fill's alpha byte is stored in memory and on a target without
+        // blending, which would leave black instead of a darker picture.
+        BYTE alpha = (BYTE)std::min(256 - 8 * level, 255);
+        return m_pSurface->Darken(r, alpha) == DD_OK ? 1 : 0;
     }
     if (m_nDepth != 16)
         return 0;

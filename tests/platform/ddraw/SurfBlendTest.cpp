@@ -3,6 +3,7 @@
 // bytes, darkening, inverting and tiling.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
 #include <cstdlib>
 #include <vector>
 
@@ -276,4 +277,41 @@ TEST_F(SurfBlendTest, RasterOperationsDrawOnlySixteenBitSurfaces)
     for (int y = 0; y < 8; y++)
         for (int x = 0; x < 8; x++)
             ASSERT_EQ(0u, Peek(s, x, y));
+}
+
+TEST_F(SurfBlendTest, DarkeningIsTheSameOnARenderTargetAndInMemory)
+{
+    // The work page is a render target, the back page a plain surface; the shell darkens both
+    // behind a message box and expects one picture on each.
+    CDirectSurf* page = Make(4, 4, DDSCAPS_RESERVED1 | DDSCAPS_BACKBUFFER);
+    ASSERT_TRUE(page->GetSurface()->HasRenderTarget());
+    CDirectSurf* mem = Make(4, 4);
+    ASSERT_FALSE(mem->GetSurface()->HasRenderTarget());
+    // Direct drawing that leaves the page's blending off, as the text drawing can.
+    ASSERT_EQ(1, page->GetSurface()->SetPBuffer());
+    glDisable(GL_BLEND);
+    page->GetSurface()->DonePBuffer();
+    const DWORD picture = Rgba(200, 100, 40, 255);
+    tagRECT r = { 1, 1, 3, 3 };
+    struct Case {
+        int percent;
+        DWORD want;
+    };
+    // 33 levels: 50 % keeps 16/32, 100 % keeps all, 0 % leaves black.
+    for (const Case& c :
+        { Case { 50, Rgba(100, 50, 20, 255) }, Case { 100, picture }, Case { 0, Rgba(0, 0, 0, 255) } }) {
+        SCOPED_TRACE(c.percent);
+        ASSERT_EQ(1, page->Fill(picture));
+        PokeAll(mem, picture);
+        ASSERT_EQ(1, page->SetBrightness(c.percent, &r));
+        ASSERT_EQ(1, mem->SetBrightness(c.percent, &r));
+        DWORD onTarget = PicturePixel(page, 2, 2), inMemory = Peek(mem, 2, 2);
+        for (int k = 0; k < 4; k++) {
+            EXPECT_NEAR(Channel(c.want, k), Channel(onTarget, k), 1) << "render target, byte " << k;
+            EXPECT_NEAR(Channel(c.want, k), Channel(inMemory, k), 1) << "memory, byte " << k;
+        }
+        // Outside the rectangle nothing changes.
+        EXPECT_EQ(picture, PicturePixel(page, 0, 3));
+        EXPECT_EQ(picture, Peek(mem, 3, 0));
+    }
 }
