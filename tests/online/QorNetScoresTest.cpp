@@ -81,8 +81,11 @@ TEST_F(NetScores, ReplyLookup)
         const char* value;
     } cases[] = {
         { "retval=ok&rank=4", "rank", true, "4" },
-        // The plain search meets "rank[3]=" inside the daily-rank key first.
-        { "dailyrank[3]=9&rank[3]=4", "rank[3]", true, "9" },
+        // A key is read whole: "rank[3]=" inside the daily-rank key is not it.
+        { "dailyrank[3]=9&rank[3]=4", "rank[3]", true, "4" },
+        { "dailyrank[3]=9", "rank[3]", false, "" },
+        { "rank[3]=2&dailyrank[3]=9", "dailyrank[3]", true, "9" },
+        { "retval=ok\nrank[3]=5", "rank[3]", true, "5" },
         { "a=1&b=x\x01y", "b", true, "x" },
         { "a=1&b=x\x80y", "b", true, "x" },
         { "a=1&b=", "b", false, "" },
@@ -152,7 +155,7 @@ TEST_F(NetScores, PutReadsTheRanksAndEmptiesTheOutput)
     EXPECT_EQ(
         c->BeginPutToServer("classic_daily", nullptr, 0, 3, &rank, 0, nullptr), QORNETSCORES_ERROR_BUSY);
     EXPECT_EQ(Poll([&] { return c->UpdateServerComm(); }), QORNETSCORES_COMPLETED);
-    EXPECT_EQ(rank, 9);
+    EXPECT_EQ(rank, 4);
     EXPECT_EQ(daily, 17);
     EXPECT_EQ(c->GetOutputLength(), 0);
     auto bodies = Bodies();

@@ -373,3 +373,17 @@ TEST_F(ServerPost, HostileRepliesAreRejectedWithinTheBuffers)
 }
 
 } // namespace
+
+TEST_F(ServerPost, RequestWithoutAReplyBufferJudgesTheWholeScrambledReply)
+{
+    // A reply far longer than a few dozen bytes must unscramble whole, or a healthy host would be
+    // marked failed and the request retried into an error.
+    std::string scrambled = Scramble(("retval=ok&note=" + std::string(3000, 'x')).c_str());
+    handler = [&](const HttpPeerRequest&) { return Answer(scrambled); };
+    ASSERT_TRUE(queue.Init());
+    CQorServerPostTracker* t = nullptr;
+    ASSERT_TRUE(queue.Post("lex.test", "/Svc/Put", "a=1", 0, nullptr, 0, &t, 0, 10, 3, 1));
+    EXPECT_EQ(WaitEnd(t), QORSERVERPOST_STATE_COMPLETED);
+    queue.ReleaseTracker(t);
+    EXPECT_EQ(peer.Requests().size(), 1u);
+}

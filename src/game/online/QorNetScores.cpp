@@ -399,9 +399,17 @@ bool CQorNetScores::GetItemFromBuffer(const char* sBuffer, const char* sType, ch
     memcpy(key, sType, typeLen);
     key[typeLen] = '=';
     key[typeLen + 1] = 0;
-    const char* at = strstr(sBuffer, key);
-    if (!at)
-        return false;
+    // The key must stand whole: at the start of the text or after a separator, so that "rank[1]="
+    // is never found inside "dailyrank[1]=".
+    const char* at = sBuffer;
+    for (;;) {
+        at = strstr(at, key);
+        if (!at)
+            return false;
+        if (at == sBuffer || at[-1] == '&' || (unsigned char)at[-1] < 0x20)
+            break;
+        ++at;
+    }
     const char* start = at + typeLen + 1;
     if (!*start)
         return false;

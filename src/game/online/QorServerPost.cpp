@@ -368,8 +368,10 @@ void CQorServerPost::StartTry(CQorServerPostTracker* t)
         fprintf(stderr, "CQorServerPost: no host named for try %d of %s\n", slot + 1, t->m_sFileName);
         return;
     }
-    long size
-        = (t->m_nFlags & QORSERVERPOST_FLAG_PLAIN_REPLY) ? t->m_nResponseSize : 2L * t->m_nResponseSize + 50;
+    // A request without a reply buffer is still judged on its whole reply, so its try reads up to
+    // the largest reply such a request may get.
+    long replySize = t->m_sResponse && t->m_nResponseSize > 0 ? t->m_nResponseSize : QORSERVERPOST_SCRATCH_REPLY_SIZE;
+    long size = (t->m_nFlags & QORSERVERPOST_FLAG_PLAIN_REPLY) ? replySize : 2L * replySize + 50;
     if (size < 16)
         size = 64;
     delete[] t->m_aryResponses[slot];

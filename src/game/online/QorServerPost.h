@@ -34,6 +34,9 @@ enum {
     QORSERVERPOST_FLAG_SIMPLE_BINARY = 0x10, // scrambling in the simple-binary form
 };
 
+// The largest reply, once unscrambled, that a request posted without a reply buffer may get.
+enum { QORSERVERPOST_SCRATCH_REPLY_SIZE = 16384 };
+
 class CQorServerPostTracker : public CQorBaseListElem {
 public:
     CQorServerPostTracker();

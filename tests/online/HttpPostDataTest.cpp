@@ -1,0 +1,96 @@
+// The shell's blocking web calls against a loopback peer: the success text must be the whole reply,
+// nothing sent is a failure, the redundant post stops after five hosts, and the download test.
+#include <gtest/gtest.h>
+#include <string>
+
+#include "game/online/HttpPostData.h"
+#include "peers/HttpTestPeer.h"
+#include "platform/host/HttpStream.h"
+
+using lextest::HttpPeerReply;
+using lextest::HttpPeerRequest;
+
+namespace {
+
+struct HttpPostDataTest : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.Start([this](const HttpPeerRequest& r) {
+            HttpPeerReply rep;
+            rep.body = reply;
+            if (r.path == "/closed")
+                rep.kind = HttpPeerReply::CLOSE;
+            return rep;
+        }));
+    }
+    void TearDown() override
+    {
+        host::CHttpStream::SetConnectOverride("");
+        peer.Stop();
+    }
+    std::string reply = "ok";
+    lextest::HttpTestPeer peer;
+};
+
+TEST_F(HttpPostDataTest, OnlyTheWholeSuccessTextCounts)
+{
+    std::string url = "http://" + peer.Address() + "/svc/post";
+    struct {
+        const char* reply;
+        bool ok;
+    } cases[] = { { "ok", true }, { "ok\r\n", true }, { "not ok", false }, { "okay", false }, { "OK", false },
+        { "", false } };
+    for (auto& c : cases) {
+        reply = c.reply;
+        EXPECT_EQ(HttpPostData(url.c_str(), "a=1&b=2", ""), c.ok) << c.reply;
+    }
+    auto reqs = peer.Requests();
+    ASSERT_FALSE(reqs.empty());
+    EXPECT_EQ(reqs[0].method, "POST");
+    EXPECT_EQ(reqs[0].path, "/svc/post");
+    EXPECT_EQ(reqs[0].body, "a=1&b=2");
+
+    // The five-argument form hands the reply back, cut to the buffer.
+    reply = "retval=ok&long=reply";
+    char buf[10];
+    EXPECT_TRUE(HttpPostData(url.c_str(), "x", nullptr, buf, sizeof(buf)));
+    EXPECT_STREQ(buf, "retval=ok");
+    // Nothing came back: a failure, with an empty reply.
+    std::string closed = "http://" + peer.Address() + "/closed";
+    EXPECT_FALSE(HttpPostData(closed.c_str(), "x", nullptr, buf, sizeof(buf)));
+    EXPECT_STREQ(buf, "");
+    EXPECT_TRUE(URLAccessAvailable());
+}
+
+TEST_F(HttpPostDataTest, RedundantPostTriesFiveHostsAtMost)
+{
+    host::CHttpStream::SetConnectOverride(peer.Address().c_str());
+    EXPECT_FALSE(HttpRedundantPostData(nullptr, "a=1", ""));
+    EXPECT_FALSE(HttpRedundantPostData("lex.test", nullptr, ""));
+    EXPECT_FALSE(HttpRedundantPostData("lex.test", "a=1", nullptr));
+    EXPECT_TRUE(peer.Requests().empty());
+
+    reply = "error";
+    EXPECT_FALSE(HttpRedundantPostData("lex.test", "a=1", ""));
+    auto reqs = peer.Requests();
+    ASSERT_EQ(reqs.size(), 5u);
+    EXPECT_EQ(reqs[0].host.rfind("primary", 0), 0u);
+    EXPECT_EQ(reqs[3].host.rfind("secondary", 0), 0u);
+
+    reply = "ok";
+    EXPECT_TRUE(HttpRedundantPostData("lex.test", "a=1", ""));
+    EXPECT_EQ(peer.Requests().size(), 6u);
+}
+
+TEST_F(HttpPostDataTest, ConnectionTest)
+{
+    EXPECT_TRUE(ExistInternetConnection(("http://" + peer.Address() + "/").c_str()));
+    lextest::HttpTestPeer gone;
+    ASSERT_TRUE(gone.Start([](const HttpPeerRequest&) { return HttpPeerReply(); }));
+    std::string closedPort = "http://" + gone.Address() + "/";
+    gone.Stop();
+    EXPECT_FALSE(ExistInternetConnection(closedPort.c_str()));
+    EXPECT_FALSE(ExistInternetConnection(nullptr));
+}
+
+} // namespace
