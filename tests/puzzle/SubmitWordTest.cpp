@@ -16,6 +16,7 @@
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/shell/GenericLogics.h"
 #include "game/shell/Logics.h"
+#include "game/shell/ScoreDisplays.h"
 #include "lib/funcs/QorFuncSimpProjectile.h"
 
 using puzzletest::Cues;

@@ -21,6 +21,7 @@
 #include "game/puzzle/PlayGlobals.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/shell/PuzzleShellSeam.h"
+#include "game/shell/ScoreDisplays.h"
 #include "game/shell/UtilsNumbers.h"
 #include "game/shell/ShellGlobals.h"
 #include "lib/std/QorRandom.h"

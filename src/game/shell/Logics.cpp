@@ -13,6 +13,7 @@
 #include "game/shell/GameOverSign.h"
 #include "game/shell/GenericLogics.h"
 #include "game/shell/PuzzleShellSeam.h"
+#include "game/shell/ScoreDisplays.h"
 #include "game/shell/ShellGlobals.h"
 #include "game/shell/UtilsNumbers.h"
 #include "platform/win/Messages.h"
@@ -67,9 +68,9 @@ const LogicEntry s_logics[LOGICS_NUM_REGISTERED] = {
     { "LetterAwardLogic", LetterAwardLogic },
     { "LetterPartyAwardLogic", LetterPartyAwardLogic },
     { "PhraseLetterLogic", PhraseLetterLogic },
-    { "ScoreNumberLogic", DoNothing },
-    { "ScoreDigitLogic", DoNothing },
-    { "ScoreMatchCharLogic", DoNothing },
+    { "ScoreNumberLogic", ScoreNumberLogic },
+    { "ScoreDigitLogic", ScoreDigitLogic },
+    { "ScoreMatchCharLogic", ScoreMatchCharLogic },
     { "GuessMeterPreAddFlash", GuessMeterPreAddFlash },
     { "GuessMeterTopFlash", GuessMeterTopFlash },
     { "GuessMeterLabel", GuessMeterLabel },

@@ -28,17 +28,6 @@ bool Shell_IsKezValid()
     return g_Kez.GetDynamicMgr() && g_Kez.IsValidFast();
 }
 
-void (*g_pfnScoreAddFlyingGuessMeterScore)(
-    const char* word, DWORD start, DWORD end, int x, int y, int z, int points, int multiplier, bool flag)
-    = nullptr;
-
-void Score_AddFlyingGuessMeterScore(
-    const char* word, DWORD start, DWORD end, int x, int y, int z, int points, int multiplier, bool flag)
-{
-    if (g_pfnScoreAddFlyingGuessMeterScore)
-        g_pfnScoreAddFlyingGuessMeterScore(word, start, end, x, y, z, points, multiplier, flag);
-}
-
 UINT (*g_pfnShellGetFps)() = nullptr;
 
 UINT Shell_GetFps()

@@ -29,13 +29,6 @@ extern void (*g_pfnShellPostCommandHook)(WORD id, LPARAM param);
 // True when the engine g_Kez has its object managers and runs; every sprite step is skipped otherwise.
 bool Shell_IsKezValid();
 
-// The flying score of a word, from (x, y) to the guess meter between the two times. Until the
-// shell's score effects exist the hook gets every call (null: nothing flies).
-void Score_AddFlyingGuessMeterScore(
-    const char* word, DWORD start, DWORD end, int x, int y, int z, int points, int multiplier, bool flag);
-extern void (*g_pfnScoreAddFlyingGuessMeterScore)(
-    const char* word, DWORD start, DWORD end, int x, int y, int z, int points, int multiplier, bool flag);
-
 // The frames of the last full second (the game manager's count); answered by the hook while it is
 // set, 60 otherwise.
 UINT Shell_GetFps();
