@@ -11,6 +11,12 @@ const char* g_sPartnerID = "";
 CHighScoreEntryBase* g_pLastGameEntry = nullptr;
 int g_nLastGameDailyRank = 0;
 int g_nLastGameAllTimeRank = 0;
+char g_sGameGuid[64] = "";
+long long g_int64AppStartTime = 0;
+long long g_int64GameStartTime = 0;
+bool g_bCheater = false;
+char g_sPartySessionID[64] = "";
+bool (*g_pfnScoresGetLocalPartySeat)(PartySeatStats_struct* game, PartySeatStats_struct* life) = nullptr;
 CGameMgrOptions* g_pScoresGameMgr = nullptr;
 
 int Scores_GetNumRuns()

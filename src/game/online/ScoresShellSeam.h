@@ -21,6 +21,27 @@ extern CHighScoreEntryBase* g_pLastGameEntry;
 extern int g_nLastGameDailyRank;
 extern int g_nLastGameAllTimeRank;
 
+// The game being finished, as the start-up and the play screen will keep it: this game's GUID, the
+// program's and the game's start (100-ns system times) and whether cheat codes were used.
+extern char g_sGameGuid[64];
+extern long long g_int64AppStartTime;
+extern long long g_int64GameStartTime;
+extern bool g_bCheater;
+// The party session the finished game belonged to.
+extern char g_sPartySessionID[64];
+// The local party seat's figures of one session or of its lifetime.
+struct PartySeatStats_struct {
+    long long nScore;
+    int nRoundsPlayed;
+    int nMostPoints;
+    int nPhraseLetters;
+    int nMostWords;
+    int nBestWordMedals;
+};
+// Fills the session's and the lifetime figures of the local seat; null, or false, when there is no
+// local seat (the party code answers once it exists).
+extern bool (*g_pfnScoresGetLocalPartySeat)(PartySeatStats_struct* game, PartySeatStats_struct* life);
+
 // The game manager whose run counters the posts read and raise; null (the start) counts nothing.
 extern CGameMgrOptions* g_pScoresGameMgr;
 int Scores_GetNumRuns();

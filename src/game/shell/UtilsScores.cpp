@@ -1,0 +1,121 @@
+// The finished game's high-score rows; see UtilsScores.h.
+#include "game/shell/UtilsScores.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/online/HighScoreMgr.h"
+#include "game/online/HighScorePartyMgr.h"
+#include "game/online/ScoresShellSeam.h"
+#include "game/puzzle/GameStats.h"
+#include "game/puzzle/LetterChain.h"
+#include "game/puzzle/PlayGlobals.h"
+#include "game/shell/GameMgrOptions.h"
+#include "game/shell/User.h"
+#include "lib/std/QorSystem.h"
+
+CHighScorePartyEntry g_newPartyEntryDaily;
+CHighScorePartyEntry g_newPartyEntryAllTime;
+int g_nLastGameLocalRank = 0;
+bool g_bJustFinishedPartyGame = false;
+
+namespace {
+
+void BestWord(char* out, int size)
+{
+    const char* best = CLetterChain::GetBestGameWordString();
+    snprintf(out, (size_t)size, "%s", best && *best ? best : "none");
+}
+
+CHighScoreEntryBase* FindGame(CHighScoreMgr* table)
+{
+    for (int i = 0; i < table->GetNumEntries(); i++) {
+        CHighScoreEntry* entry = table->GetEntryAtIndex(i);
+        if (entry && !strcmp(entry->GetGameGuid(), g_sGameGuid))
+            return entry;
+    }
+    return nullptr;
+}
+
+CHighScoreEntryBase* FindGame(CHighScorePartyMgr* table)
+{
+    for (int i = 0; i < table->GetNumEntries(); i++) {
+        CHighScorePartyEntry* entry = table->GetEntryAtIndex(i);
+        if (entry && !strcmp(entry->GetGameGuid(), g_sGameGuid))
+            return entry;
+    }
+    return nullptr;
+}
+
+int AddPartyRow(const char* name)
+{
+    CHighScorePartyMgr* table = &g_aryHighScoreMgrsParty[0];
+    PartySeatStats_struct game = {}, life = {};
+    if (g_pfnScoresGetLocalPartySeat)
+        g_pfnScoresGetLocalPartySeat(&game, &life);
+    PartySeatStats_struct total = { life.nScore + game.nScore, life.nRoundsPlayed + game.nRoundsPlayed,
+        life.nMostPoints + game.nMostPoints, life.nPhraseLetters + game.nPhraseLetters,
+        life.nMostWords + game.nMostWords, life.nBestWordMedals + game.nBestWordMedals };
+    char best[256];
+    BestWord(best, sizeof(best));
+    long long now = (long long)Qor_GetSystemTime();
+    if (table->IsFull())
+        table->RemoveHiddenEntry();
+    auto row = [&](const PartySeatStats_struct& a, const PartySeatStats_struct& b, CHighScorePartyEntry* into) {
+        if (into)
+            return into->Init(name, a.nScore, best, a.nRoundsPlayed, a.nMostPoints, a.nPhraseLetters,
+                a.nMostWords, a.nBestWordMedals, b.nScore, b.nRoundsPlayed, b.nMostPoints, b.nPhraseLetters,
+                b.nMostWords, b.nBestWordMedals, g_User.GetQorID(), g_sGameGuid, g_sAppGuid,
+                g_int64AppStartTime, g_int64GameStartTime, now, 0, 0, g_sPartySessionID);
+        return table->AddEntry(name, a.nScore, best, a.nRoundsPlayed, a.nMostPoints, a.nPhraseLetters,
+            a.nMostWords, a.nBestWordMedals, b.nScore, b.nRoundsPlayed, b.nMostPoints, b.nPhraseLetters,
+            b.nMostWords, b.nBestWordMedals, g_User.GetQorID(), g_sGameGuid, g_sAppGuid, g_int64AppStartTime,
+            g_int64GameStartTime, now, 0, 0, g_sPartySessionID);
+    };
+    row(game, total, nullptr);
+    row(total, total, &g_newPartyEntryAllTime);
+    row(game, game, &g_newPartyEntryDaily);
+    g_pLastGameEntry = FindGame(table);
+    g_bJustFinishedPartyGame = true;
+    return 1;
+}
+
+} // namespace
+
+int Utils_GetScoresIndexForMode(int mode, int)
+{
+    return mode == PLAYMODE_CLASSIC ? 0 : 1;
+}
+
+CHighScoreMgr* Utils_GetScoresForMode(int mode, int level)
+{
+    return &g_aryHighScoresLocal[Utils_GetScoresIndexForMode(mode, level)];
+}
+
+int Utils_AddScoreName(const char* name, bool)
+{
+    if (!name || !*name)
+        return 0;
+    int result;
+    if (g_nPlayMode == PLAYMODE_PARTY) {
+        result = AddPartyRow(name);
+    } else {
+        CHighScoreMgr* table = Utils_GetScoresForMode(g_nPlayMode, g_nLevel);
+        if (!table)
+            return 0;
+        int average = (int)(g_GameStats.GetAverageTotalWordLength() * 100.0f);
+        char best[256];
+        BestWord(best, sizeof(best));
+        long long now = (long long)Qor_GetSystemTime();
+        if (table->IsFull())
+            table->RemoveHiddenEntry();
+        table->AddEntry(name, g_nScore, best, g_nLevel, average, g_sGameGuid, g_sAppGuid, g_int64AppStartTime,
+            g_int64GameStartTime, now, 0, 0);
+        g_pLastGameEntry = FindGame(table);
+        result = 1;
+    }
+    g_nLastGameAllTimeRank = 0;
+    g_nLastGameDailyRank = 0;
+    g_nLastGameLocalRank = 0;
+    return result;
+}

@@ -1,0 +1,22 @@
+// The finished game as a row of the local high-score table: the table for the play mode, the
+// Classic/Strategy or Party row built from the game's statistics, and the marks that let the scores
+// screen highlight the game just played and the online step merge it into the downloaded tables.
+#pragma once
+
+class CHighScoreMgr;
+class CHighScorePartyEntry;
+
+// The party rows prepared for the online step: session values only (daily) and lifetime totals.
+extern CHighScorePartyEntry g_newPartyEntryDaily;
+extern CHighScorePartyEntry g_newPartyEntryAllTime;
+// The game's rank in the local table, 0 until the scores screen finds it.
+extern int g_nLastGameLocalRank;
+// Set when the last row added was a party row.
+extern bool g_bJustFinishedPartyGame;
+
+// 0 for Classic, 1 for every other mode; the level is not used.
+int Utils_GetScoresIndexForMode(int mode, int level);
+CHighScoreMgr* Utils_GetScoresForMode(int mode, int level);
+// Adds the game just played under the name; 1 when a row was handed to a table (even when the table
+// refused it), 0 for a null or empty name or a missing table.
+int Utils_AddScoreName(const char* name, bool ignored);

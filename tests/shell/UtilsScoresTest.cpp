@@ -1,0 +1,112 @@
+// The finished game as a high-score row: the table of the mode, the row's values, making room in a
+// full table, the mark on the game just played, and the three party rows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/online/HighScoreMgr.h"
+#include "game/online/HighScorePartyMgr.h"
+#include "game/online/ScoresShellSeam.h"
+#include "game/puzzle/GameStats.h"
+#include "game/puzzle/LetterChain.h"
+#include "game/puzzle/PlayGlobals.h"
+#include "game/shell/UtilsScores.h"
+
+namespace {
+
+class ScoreRows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(g_aryHighScoresLocal[0].Init("classic", false, 25));
+        ASSERT_TRUE(g_aryHighScoresLocal[1].Init("strategy", false, 25));
+        ASSERT_TRUE(g_aryHighScoreMgrsParty[0].Init("party", false, 25));
+        g_GameStats.Clear();
+        CLetterChain::ResetGameWordStats();
+        g_nPlayMode = PLAYMODE_CLASSIC;
+        g_nLevel = 7;
+        g_nScore = 1234;
+        snprintf(g_sGameGuid, sizeof g_sGameGuid, "{GAME-1}");
+        g_nLastGameDailyRank = g_nLastGameAllTimeRank = g_nLastGameLocalRank = 3;
+        g_pLastGameEntry = nullptr;
+        g_bJustFinishedPartyGame = false;
+    }
+    void TearDown() override
+    {
+        g_aryHighScoresLocal[0].Term();
+        g_aryHighScoresLocal[1].Term();
+        g_aryHighScoreMgrsParty[0].Term();
+        g_pfnScoresGetLocalPartySeat = nullptr;
+        g_pLastGameEntry = nullptr;
+        g_nPlayMode = PLAYMODE_CLASSIC;
+    }
+};
+
+TEST_F(ScoreRows, AClassicRowCarriesTheGameAndMarksIt)
+{
+    EXPECT_EQ(0, Utils_AddScoreName("", false));
+    EXPECT_EQ(0, Utils_AddScoreName(nullptr, false));
+    for (const char* w : { "abcd", "abcd", "abcd", "abcde" })
+        g_GameStats.AddWord(w, 10);
+    // An earlier game with the same score: the mark must find this game's row, by its GUID.
+    g_aryHighScoresLocal[0].AddEntry("Ann", 1234, "x", 7, 100, "{GAME-0}", "i", 0, 0, 0, 0, 0);
+    EXPECT_EQ(1, Utils_AddScoreName("Bob", false));
+    ASSERT_EQ(2, g_aryHighScoresLocal[0].GetNumEntries());
+    CHighScoreEntry* row = static_cast<CHighScoreEntry*>(g_pLastGameEntry);
+    ASSERT_NE(nullptr, row);
+    EXPECT_STREQ("Bob", row->GetName());
+    EXPECT_EQ(1234, row->GetScore());
+    EXPECT_EQ(7, row->GetRound());
+    EXPECT_EQ(425, row->GetAvgWordLen());
+    EXPECT_STREQ("none", row->GetBestWord()); // no best word in this game
+    EXPECT_EQ(0, g_nLastGameDailyRank + g_nLastGameAllTimeRank + g_nLastGameLocalRank);
+
+    // Strategy (and anything not Classic) goes to the second table.
+    g_nPlayMode = PLAYMODE_STRATEGY;
+    EXPECT_EQ(&g_aryHighScoresLocal[1], Utils_GetScoresForMode(PLAYMODE_STRATEGY, 1));
+    EXPECT_EQ(1, Utils_GetScoresIndexForMode(5, 1));
+    EXPECT_EQ(1, Utils_AddScoreName("Cy", false));
+    EXPECT_EQ(1, g_aryHighScoresLocal[1].GetNumEntries());
+}
+
+TEST_F(ScoreRows, AFullTableMakesRoomAndARefusedRowLeavesNoMark)
+{
+    char name[8];
+    for (int i = 0; i < 25; i++) {
+        snprintf(name, sizeof name, "P%i", i);
+        ASSERT_TRUE(g_aryHighScoresLocal[0].AddEntry(name, 5000 - i, "w", 1, 300, "g", "i", 0, 0, 0, 1, 1));
+    }
+    ASSERT_TRUE(g_aryHighScoresLocal[0].IsFull());
+    g_nScore = 1; // lower than every row: only the dropped hidden row makes room for it
+    EXPECT_EQ(1, Utils_AddScoreName("Low", false));
+    ASSERT_NE(nullptr, g_pLastGameEntry);
+    EXPECT_STREQ("Low", static_cast<CHighScoreEntry*>(g_pLastGameEntry)->GetName());
+
+    // A name the table refuses still counts as handed over, but marks nothing.
+    snprintf(g_sGameGuid, sizeof g_sGameGuid, "{GAME-2}");
+    EXPECT_EQ(1, Utils_AddScoreName("0zero", false));
+    EXPECT_EQ(nullptr, g_pLastGameEntry);
+}
+
+TEST_F(ScoreRows, PartyRowsSplitTheSessionFromTheLifetime)
+{
+    g_nPlayMode = PLAYMODE_PARTY;
+    g_pfnScoresGetLocalPartySeat = [](PartySeatStats_struct* game, PartySeatStats_struct* life) {
+        *game = { 500, 3, 1, 2, 0, 1 };
+        *life = { 10000000000LL, 40, 5, 6, 7, 8 };
+        return true;
+    };
+    EXPECT_EQ(1, Utils_AddScoreName("Pat", false));
+    EXPECT_TRUE(g_bJustFinishedPartyGame);
+    ASSERT_NE(nullptr, g_pLastGameEntry);
+    CHighScorePartyEntry* local = static_cast<CHighScorePartyEntry*>(g_pLastGameEntry);
+    EXPECT_EQ(500, local->GetScore());
+    EXPECT_EQ(10000000500LL, local->GetScoreAllTime());
+    EXPECT_EQ(10000000500LL, g_newPartyEntryAllTime.GetScore());
+    EXPECT_EQ(43, g_newPartyEntryAllTime.GetRoundsPlayedAllTime());
+    EXPECT_EQ(500, g_newPartyEntryDaily.GetScore());
+    EXPECT_EQ(500, g_newPartyEntryDaily.GetScoreAllTime());
+    EXPECT_EQ(3, g_newPartyEntryDaily.GetRoundsPlayed());
+}
+
+} // namespace
