@@ -3,6 +3,7 @@
 // and the text painter.
 #include "game/puzzle/PhraseBoardSeam.h"
 
+#include "game/shell/SkinMgr.h"
 #include "game/shell/StateMgr.h"
 #include "game/shell/UtilsDraw.h"
 
@@ -23,7 +24,7 @@ UINT Shell_GetCurStateID()
 
 CImage* Skin_GetDestScreenImage()
 {
-    return g_pfnSkinGetDestScreenImage ? g_pfnSkinGetDestScreenImage() : nullptr;
+    return g_pfnSkinGetDestScreenImage ? g_pfnSkinGetDestScreenImage() : CSkinItem::GetDestScreenImage();
 }
 
 void Board_DrawTextToPages(

@@ -26,7 +26,8 @@ extern bool g_bPhrasePack;
 extern char g_sCategory[64];
 extern char g_sCredit[64];
 
-// The current theme's full-screen background, null when there is none.
+// The current theme's full-screen background (the themes'), null when there is none; the hook
+// answers instead while tests set it.
 CImage* Skin_GetDestScreenImage();
 extern CImage* (*g_pfnSkinGetDestScreenImage)();
 // Draws one line of the board's text on the work and back pages through the shell's text painter;

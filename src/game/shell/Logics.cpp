@@ -14,6 +14,7 @@
 #include "game/shell/GenericLogics.h"
 #include "game/shell/PuzzleShellSeam.h"
 #include "game/shell/ScoreDisplays.h"
+#include "game/shell/SkinMgr.h"
 #include "game/shell/ShellGlobals.h"
 #include "game/shell/UtilsNumbers.h"
 #include "platform/win/Messages.h"
@@ -84,7 +85,7 @@ const LogicEntry s_logics[LOGICS_NUM_REGISTERED] = {
     { "TokenIconLogic", TokenIconLogic },
     { "TokenSpentLogic", TokenSpentLogic },
     { "FireworksBallLogic", FireworksBallLogic },
-    { "SkinSpriteLogic", DoNothing },
+    { "SkinSpriteLogic", SkinSpriteLogic },
     { "PopupTipSignLogic", DoNothing },
     { "PopupTipArrowLogic", DoNothing },
     { "JoyCursorLogic", DoNothing },
