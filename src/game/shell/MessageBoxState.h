@@ -4,31 +4,13 @@
 // command 42045 with the box's id; the opener reads the button in m_nButtonPressed. Nearly every
 // dialog of the game derives from it and reuses its layout, drawing and result protocol.
 #pragma once
+#include "game/kit/CommandIds.h"
 #include "game/shell/BaseState.h"
 #include "game/shell/MessageBoxDrawQorFontKez32.h"
 #include "lib/gui/QorGuiKez32ButtonCtrl.h"
 #include "lib/gui/QorGuiKez32RadioCtrl.h"
 #include "lib/gui/QorGuiKez32SliderCtrl.h"
 #include "lib/gui/QorGuiMgr.h"
-
-// Button command ids.
-enum {
-    MB_ONLINESUPPORT = 42031,
-    MB_OK = 42032,
-    MB_CANCEL = 42033,
-    MB_NEXT = 42034,
-    MB_BACK = 42035,
-    MB_YES = 42036,
-    MB_NO = 42037,
-    MB_MOREGAMES = 42101,
-    MB_DLGNOTHANKS = 42102,
-    MB_DLGSUBMIT = 42103,
-    MB_SEND = 42120,
-    MB_CONTINUEGAME = 42121,
-    MB_NEWGAME = 42122,
-};
-// The command a closed box posts, with its id as parameter.
-const int kMessageBoxResultCommand = 42045;
 
 // Controls that draw straight onto the box's renderer target instead of queuing engine tiles.
 class CMessageBoxButtonCtrl : public CQorGuiKez32ButtonCtrl {
