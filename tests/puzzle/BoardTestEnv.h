@@ -97,6 +97,7 @@ protected:
 
     void Start(int width, int height)
     {
+        setenv("GALLIUM_DRIVER", "softpipe", 0); // as in PuzzleTestEnv.h
         host::WindowDesc desc = { "board test", width, height, false, true, false };
         ASSERT_TRUE(m_window.Open(desc));
         ASSERT_EQ(1, g_Kez.Init(&m_window, width, height, 32, 0x1680));

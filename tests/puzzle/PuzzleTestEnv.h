@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ class PuzzleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Drawn by Mesa's softpipe, as the engine's own tests are: the leak checker that ends the
+        // run can trip over llvmpipe's thread-local data.
+        setenv("GALLIUM_DRIVER", "softpipe", 0);
         host::WindowDesc desc = { "puzzle test", 64, 48, false, true, false };
         ASSERT_TRUE(m_window.Open(desc));
         ASSERT_EQ(1, g_Kez.Init(&m_window, 64, 48, 32, 0x1680));
