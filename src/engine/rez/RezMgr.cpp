@@ -15,6 +15,7 @@
 #include "engine/rez/RezFileDirectoryEmulation.h"
 #include "engine/rez/RezFormat.h"
 #include "lib/std/LogHook.h"
+#include "lib/std/QorSystem.h"
 #include "platform/win/FileFind.h"
 #include "platform/win/Path.h"
 
@@ -330,7 +331,7 @@ BYTE* CRezMgr::ReadWholeFile(const char* path, DWORD* length)
         return nullptr;
     BYTE* data = nullptr;
     off_t size = -1;
-    if (fseeko(f, 0, SEEK_END) == 0)
+    if (Qor_IsRegularFile(f) && fseeko(f, 0, SEEK_END) == 0)
         size = ftello(f);
     if (size >= 0 && (uint64_t)size <= 0xFFFFFFFFu && fseeko(f, 0, SEEK_SET) == 0) {
         data = static_cast<BYTE*>(malloc(size ? (size_t)size : 1));

@@ -8,6 +8,7 @@
 
 #include "game/shell/ShellGlobals.h"
 #include "lib/info/QorInfo.h"
+#include "lib/std/QorSystem.h"
 #include "platform/host/HostPaths.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Profile.h"
@@ -92,7 +93,7 @@ char* Utils_GetResourceText(void* instance, const char* name)
         return nullptr;
     char* buffer = nullptr;
     long size = -1;
-    if (fseek(f, 0, SEEK_END) == 0)
+    if (Qor_IsRegularFile(f) && fseek(f, 0, SEEK_END) == 0)
         size = ftell(f);
     if (size >= 0 && size <= kMaxResourceText && fseek(f, 0, SEEK_SET) == 0) {
         buffer = (char*)calloc((size_t)size + 32, 1);

@@ -12,6 +12,7 @@
 #include "lib/rez/QorRez.h"
 #include "lib/std/LogHook.h"
 #include "lib/std/QorStrings.h"
+#include "lib/std/QorSystem.h"
 #include "platform/win/Path.h"
 
 namespace {
@@ -345,7 +346,7 @@ bool CQorInfo::Load(const char* name, CQorRez* rez)
         FILE* file = fopen(path, "rb");
         if (!file)
             return false;
-        if (fseek(file, 0, SEEK_END) == 0)
+        if (Qor_IsRegularFile(file) && fseek(file, 0, SEEK_END) == 0)
             size = ftell(file);
         if (size > 0 && fseek(file, 0, SEEK_SET) == 0) {
             data = new (std::nothrow) char[size];

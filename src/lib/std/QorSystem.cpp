@@ -4,6 +4,7 @@
 #include "lib/std/QorSystem.h"
 
 #include <mutex>
+#include <sys/stat.h>
 #include <time.h>
 
 #include "lib/std/HostClock.h"
@@ -90,4 +91,10 @@ uint64_t UnsignedWideToUInt64(UnsignedWide w)
 int QorGetWindowsVersion()
 {
     return 0;
+}
+
+bool Qor_IsRegularFile(FILE* f)
+{
+    struct stat st;
+    return f && fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
 }

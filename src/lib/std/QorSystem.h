@@ -1,9 +1,10 @@
 // The library's system clock in the Windows file-time scale (100-nanosecond units since
-// 1601-01-01 UTC), with its millisecond and second forms, a short wait, and the Windows version
-// query, which has no meaning here. The clock advances with the injectable millisecond clock, so
-// a test drives it exactly.
+// 1601-01-01 UTC), with its millisecond and second forms, a short wait, the Windows version query,
+// which has no meaning here, and the check a file reader makes before it sizes a file. The clock
+// advances with the injectable millisecond clock, so a test drives it exactly.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 uint64_t Qor_GetSystemTime();
 int64_t Qor_GetSystemTime_MS();
@@ -26,3 +27,7 @@ struct UnsignedWide {
 uint64_t UnsignedWideToUInt64(UnsignedWide w);
 
 int QorGetWindowsVersion();
+
+// True when the open stream is a regular file. A reader that sizes a file by seeking to its end asks
+// first: a folder opens for reading too, and its end lies near 2^63.
+bool Qor_IsRegularFile(FILE* f);

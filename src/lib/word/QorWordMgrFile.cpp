@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib/rez/QorRez.h"
+#include "lib/std/QorSystem.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool ReadWholeFile(const char* path, char** out, long* size)
     if (!f)
         return false;
     long n = -1;
-    if (fseek(f, 0, SEEK_END) == 0)
+    if (Qor_IsRegularFile(f) && fseek(f, 0, SEEK_END) == 0)
         n = ftell(f);
     if (n < 0 || fseek(f, 0, SEEK_SET) != 0) {
         fclose(f);

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "lib/std/QorSystem.h"
 #include "platform/dsound/MacDirectSound.h"
 
 int VolumePercentToDBTable[101];
@@ -35,7 +36,7 @@ bool ReadWholeFile(const char* path, std::vector<BYTE>* out)
     FILE* f = path ? fopen(path, "rb") : nullptr;
     if (!f)
         return false;
-    bool bOk = fseek(f, 0, SEEK_END) == 0;
+    bool bOk = Qor_IsRegularFile(f) && fseek(f, 0, SEEK_END) == 0;
     long lSize = bOk ? ftell(f) : -1;
     bOk = bOk && lSize >= 0 && (unsigned long)lSize <= 0xFFFFFFFFul && fseek(f, 0, SEEK_SET) == 0;
     if (bOk) {

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "lib/std/QorSystem.h"
+
 CFile::CFile()
     : m_hFile(nullptr)
 {
@@ -57,8 +59,9 @@ unsigned long CFile::GetLength()
 {
     if (!m_hFile)
         return 0;
+    // A folder opens as a stream too; its end is no length.
     long pos = ftell(m_hFile);
-    if (pos < 0 || fseek(m_hFile, 0, SEEK_END) != 0)
+    if (!Qor_IsRegularFile(m_hFile) || pos < 0 || fseek(m_hFile, 0, SEEK_END) != 0)
         return 0;
     long size = ftell(m_hFile);
     fseek(m_hFile, pos, SEEK_SET);

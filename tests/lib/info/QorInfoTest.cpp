@@ -2,6 +2,8 @@
 // getters, the long-line rule and the sources a file is loaded from.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -251,6 +253,9 @@ TEST(QorInfo, LoadsFromTheResourcesFolder)
     EXPECT_FALSE(info.Load("missing.qnf", nullptr));
     EXPECT_FALSE(info.Load("empty.qnf", nullptr));
     EXPECT_FALSE(info.Load(std::string(600, 'n').c_str(), nullptr)); // the path cannot fit
+    // A folder opens for reading and seeks to an end near 2^63: refused before it is sized.
+    ASSERT_EQ(mkdir((dir + "/folder.qnf").c_str(), 0700), 0);
+    EXPECT_FALSE(info.Load("folder.qnf", nullptr));
     EXPECT_EQ(info.GetFirstType(), nullptr); // failures leave the object as it was
     ASSERT_TRUE(info.Load("good.qnf", nullptr));
     EXPECT_STREQ(info.GetVal("A", nullptr, nullptr, "B", nullptr, true), "c");

@@ -292,3 +292,16 @@ TEST_F(WordTreeFiles, PlainListFiles)
     EXPECT_EQ(m.RemoveWordsFromFile(path.c_str()), 3);
     EXPECT_EQ(m.AddWordsFromFile(Path("missing.txt").c_str()), 0);
 }
+
+TEST_F(WordTreeFiles, FolderInPlaceOfAFileReadsAsMissing)
+{
+    // A folder opens for reading and seeks to an end near 2^63: it must be refused before sizing.
+    std::string dir = Path("Lexitrope2.bwl");
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    Mgr m;
+    bool found = true;
+    EXPECT_EQ(m.ReadWordTreeFromFile(dir.c_str(), &found), 0);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(m.AddWordsFromFile(dir.c_str()), 0);
+    EXPECT_EQ(CQorWordMgr::Internal_ReadDataFromFileToMem(dir.c_str()), nullptr);
+}
