@@ -210,6 +210,8 @@ private:
 
     int Internal_ReadWordTree(const char* data, const char* end);
     bool Internal_ReadWordTreeFromMem(int depth, CQorWordMgrLetter* node, ReadContext& ctx);
+    // A run's entry for a letter the node already holds, merged into it.
+    bool MergeReadEntry(int depth, CQorWordMgrLetterChild* existing, bool hasNode, ReadContext& ctx);
     bool Internal_WriteWordTree(int depth, const CQorWordMgrLetter* node, WriteContext& ctx) const;
     int Internal_ParseWordList(const char* text, const char* end, bool add);
     int Internal_ParseWordListItem(CQorRez* rez, const char* name, bool add);

@@ -176,9 +176,12 @@ bool CQorWordMgr::Internal_ReadWordTreeFromMem(int depth, CQorWordMgrLetter* nod
             return false;
         char mark = *ctx.pos;
         if (mark == '1') {
-            node->isWord = true;
-            CountWord(depth);
-            ++ctx.count;
+            // A merged node may be a word already.
+            if (!node->isWord) {
+                node->isWord = true;
+                CountWord(depth);
+                ++ctx.count;
+            }
         } else if (mark != '0') {
             return false;
         }
@@ -213,7 +216,15 @@ bool CQorWordMgr::Internal_ReadWordTreeFromMem(int depth, CQorWordMgrLetter* nod
             ok = false;
             break;
         }
-        if (hasNode) {
+        // A letter the node already has (named twice in the run, or already there when the tree was
+        // not empty) is merged into that entry: a second entry would hold words that are counted and
+        // drawn but that no lookup can find.
+        if (CQorWordMgrLetterChild* existing = node->GetChildByLetter(stored)) {
+            if (!MergeReadEntry(depth, existing, hasNode, ctx)) {
+                ok = false;
+                break;
+            }
+        } else if (hasNode) {
             CQorWordMgrLetter* child = AllocLetterNode();
             if (!child || !node->AddChild(stored, child, this)) {
                 ok = false;
@@ -235,6 +246,31 @@ bool CQorWordMgr::Internal_ReadWordTreeFromMem(int depth, CQorWordMgrLetter* nod
         ok = Internal_ReadWordTreeFromMem(depth + 1, ctx.pending[i], ctx);
     ctx.pending.resize(base);
     return ok;
+}
+
+bool CQorWordMgr::MergeReadEntry(int depth, CQorWordMgrLetterChild* existing, bool hasNode, ReadContext& ctx)
+{
+    CQorWordMgrLetter* val = existing->m_pVal;
+    if (!hasNode) {
+        // A leaf: the word ends here, counted unless it was already a word.
+        if (val != QorWordMgrLeaf() && !val->isWord) {
+            val->isWord = true;
+            CountWord(depth + 1);
+            ++ctx.count;
+        }
+        return true;
+    }
+    if (val == QorWordMgrLeaf()) {
+        // Longer words run through a word that ended in a leaf: it becomes a node that is a word.
+        val = AllocLetterNode();
+        if (!val)
+            return false;
+        val->isWord = true;
+        existing->m_pVal = val;
+    }
+    // The subtree is read into the node already there.
+    ctx.pending.push_back(val);
+    return true;
 }
 
 int CQorWordMgr::Internal_ReadWordTree(const char* data, const char* end)

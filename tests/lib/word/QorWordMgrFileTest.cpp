@@ -135,6 +135,9 @@ TEST(WordTreeFormat, DamagedTreesReadSafely)
         { deep63, 1, { a63 } }, { deep64, 1, { a63 } }, // the leaf is refused, the word above it stays
         { veryDeep, 0, {} }, // stops at the depth limit instead of recursing on
         { std::string(300, 'A'), 0, {} }, // over-long run of nodes: the array stops at 256
+        // A letter named twice in one node is one entry, so every word counted can be found.
+        { "AA00s", 1, { "AS" } }, { "aA1b", 2, { "A", "AB" } }, { "Bb1", 1, { "B" } },
+        { "aCD0cC10", 2, { "A", "CC" } }, { "AaA00b", 2, { "A", "AB" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data.substr(0, 20));
@@ -143,11 +146,23 @@ TEST(WordTreeFormat, DamagedTreesReadSafely)
         EXPECT_EQ(WordSet(m), c.expect);
         EXPECT_EQ(m.GetTotalWords(nullptr), c.words);
         EXPECT_EQ(m.GetNumWordsWithLength(63, nullptr), c.expect.count(a63) ? 1 : 0);
+        for (const std::string& w : c.expect)
+            EXPECT_TRUE(m.ExistWord(w.c_str())) << w;
     }
 
-    // An over-long run of leaves keeps the first 256 and stops.
+    // A run of one leaf named over and over is one word.
     Mgr leaves(false);
-    EXPECT_EQ(leaves.ReadWordTreeFromMem(std::string(300, 'a').c_str()), 256);
+    EXPECT_EQ(leaves.ReadWordTreeFromMem(std::string(300, 'a').c_str()), 1);
+    EXPECT_EQ(leaves.GetTotalWords(nullptr), 1);
+
+    // Read into a tree that has words already, the tree's entries take the file's words.
+    Mgr used;
+    used.AddWordsFromMem("cat do");
+    EXPECT_EQ(used.ReadWordTreeFromMem("aCD0A0Rt1t0O1g"), 4); // A, CAR, CART and DOG are new
+    EXPECT_EQ(WordSet(used), (std::set<std::string> { "A", "CAR", "CART", "CAT", "DO", "DOG" }));
+    EXPECT_EQ(used.GetTotalWords(nullptr), 6);
+    for (const std::string& w : WordSet(used))
+        EXPECT_TRUE(used.ExistWord(w.c_str())) << w;
 
     // Every truncation of a good tree reads without error and gives only words of the tree.
     std::string good = "aCD0A0Rt1t0O1g";
