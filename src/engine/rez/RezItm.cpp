@@ -102,6 +102,15 @@ BYTE* CRezItm::Load()
     return m_pData;
 }
 
+bool CRezItm::HasBytes(DWORD offset, DWORD length) const
+{
+    if (offset > m_dwSize || length > m_dwSize - offset)
+        return false;
+    if (length == 0 || BlockData() || m_pData)
+        return true;
+    return m_pRezFile && m_pRezFile->HasBytes(m_dwPos, offset, length);
+}
+
 int CRezItm::UnLoad()
 {
     free(m_pData);

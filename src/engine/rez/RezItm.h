@@ -53,6 +53,9 @@ public:
     // Copies without moving the read position; 0 when the range passes the item's end.
     int Get(BYTE* buffer, DWORD offset, DWORD length);
     int Get(BYTE* buffer) { return Get(buffer, 0, m_dwSize); }
+    // Whether the source holds the item's bytes from offset on for length bytes, within the item's
+    // size: asked before a buffer that large is made, since a damaged directory can claim gigabytes.
+    bool HasBytes(DWORD offset, DWORD length) const;
 
     // Writes the path of the item's directory ("\" for the root, else "\GAME\IMAGES").
     void GetPath(char* buffer, int capacity) const;

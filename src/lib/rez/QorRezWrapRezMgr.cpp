@@ -121,6 +121,9 @@ bool CQorRezWrapRezMgr::Get(const char* path, void** data, long* size, char** fo
         count = (unsigned long)*size;
     if (count == 0)
         return true;
+    // The size is only the directory's claim: a buffer is made for what the source really holds.
+    if (!item->HasBytes(0, (DWORD)count))
+        return fail();
 
     char* buffer = (char*)*data;
     bool ownBuffer = false;

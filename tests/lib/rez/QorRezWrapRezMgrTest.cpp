@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/rez/RezDir.h"
@@ -114,6 +115,21 @@ TEST_F(QorRezTest, MissingItemsAndBadRequestsFail)
     EXPECT_FALSE(unbound.Get("data\\big.bin", nullptr, &n, nullptr, nullptr));
     // The plain path is found in the root.
     EXPECT_TRUE(m_Rez.Get("big.bin", nullptr, &n, nullptr, nullptr));
+}
+
+TEST_F(QorRezTest, AnItemLongerThanItsSourceFailsBeforeAnyBuffer)
+{
+    // The directory's size is a claim: once the file is shorter, a whole fetch fails, and a part
+    // the file still holds is read.
+    ASSERT_EQ(truncate((m_sDir + "/data/big.bin").c_str(), 10), 0);
+    void* data = nullptr;
+    long n = -1;
+    EXPECT_FALSE(m_Rez.Get("data\\big.bin", &data, &n, nullptr, nullptr));
+    EXPECT_EQ(data, nullptr);
+    n = 10;
+    ASSERT_TRUE(m_Rez.Get("data\\big.bin", &data, &n, nullptr, nullptr));
+    EXPECT_EQ(std::string((char*)data, 10), m_sBig.substr(0, 10));
+    delete[](char*) data;
 }
 
 TEST_F(QorRezTest, WildcardTakesTheFirstMatchInFolderOrder)
