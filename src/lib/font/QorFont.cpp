@@ -153,8 +153,11 @@ void CQorFont::UnLoad()
 void CQorFont::SetGamma(int g)
 {
     m_dGamma = g / 1000.0;
-    for (int i = 0; i < 256; i++)
-        m_gammaTable[i] = (unsigned char)(255.0 * pow(i / 255.0, 1.0 / m_dGamma));
+    // Held to the byte range, so a gamma at or below zero gives a table rather than infinities.
+    for (int i = 0; i < 256; i++) {
+        double v = 255.0 * pow(i / 255.0, 1.0 / m_dGamma);
+        m_gammaTable[i] = (unsigned char)(v >= 0.0 && v <= 255.0 ? v : (v > 255.0 ? 255.0 : 0.0));
+    }
 }
 
 const char* CQorFont::GetFamilyName() const

@@ -16,6 +16,11 @@ CQorText g_QorText;
 
 namespace {
 
+// A font's coverage gamma x 1000: the default, and the range an information file may set.
+const int kDefaultGamma = 3000;
+const int kMinGamma = 100;
+const int kMaxGamma = 10000;
+
 char* CopyString(const char* s)
 {
     if (!s)
@@ -191,7 +196,14 @@ bool CQorText::LoadFontsFromInfoFile(bool defaultsOnly)
             continue;
         const char* name = e->GetVal("name", nullptr);
         int index = e->GetValInt("index", 0);
-        int gamma = e->GetValInt("gamma", 3000);
+        int gamma = e->GetValInt("gamma", kDefaultGamma);
+        // 0 keeps its meaning (the font is not loaded); any other gamma outside 0.1 to 10 would turn
+        // the coverage curve into infinities or a flat line, so the default stands in for it.
+        if (gamma != 0 && (gamma < kMinGamma || gamma > kMaxGamma)) {
+            fprintf(stderr, "CQorText: the font \"%s\" has gamma %d, outside %d to %d; %d is used\n",
+                name ? name : file, gamma, kMinGamma, kMaxGamma, kDefaultGamma);
+            gamma = kDefaultGamma;
+        }
         bool system = e->GetValBool("system", false);
         bool wrap = e->GetValBool("wrap_on_chars", false);
         CQorTextFont* font = LoadFont(file, name, system, index, false, wrap, gamma);
@@ -205,7 +217,7 @@ bool CQorText::LoadFontsFromInfoFile(bool defaultsOnly)
         if (defaultsOnly || !altFile)
             continue;
         const char* altName = e->GetVal("altname", name);
-        font = LoadFont(altFile, altName, e->GetValBool("altsystem", false), index, false, wrap, 3000);
+        font = LoadFont(altFile, altName, e->GetValBool("altsystem", false), index, false, wrap, kDefaultGamma);
         if (font && !m_pDefaultFont)
             m_pDefaultFont = font;
         if (!font)

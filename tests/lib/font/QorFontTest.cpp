@@ -45,6 +45,10 @@ TEST_F(QorFontTest, GammaTable)
     m_font.SetGamma(1000);
     for (int i = 0; i < 256; i++)
         ASSERT_EQ(m_font.Gamma((unsigned char)i), i);
+    // Below zero the curve runs to infinity; the table holds it at full coverage.
+    m_font.SetGamma(-1000);
+    for (int i = 0; i < 256; i++)
+        ASSERT_EQ(m_font.Gamma((unsigned char)i), 255);
 }
 
 TEST_F(QorFontTest, LoadFailuresKeepNothing)

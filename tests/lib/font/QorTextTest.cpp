@@ -61,6 +61,16 @@ const char kInfo[] = "[font]\n"
                      "altfile=DejaVuSerif.ttf\n"
                      "altsystem=true\n"
                      "[font]\n"
+                     "name=Negative\n"
+                     "file=DejaVuSans.ttf\n"
+                     "system=true\n"
+                     "gamma=-3000\n"
+                     "[font]\n"
+                     "name=Steep\n"
+                     "file=DejaVuSans.ttf\n"
+                     "system=true\n"
+                     "gamma=2000000000\n"
+                     "[font]\n"
                      "name=Chars\n"
                      "file=DejaVuSans.ttf\n"
                      "system=true\n"
@@ -125,6 +135,12 @@ TEST_F(QorTextTest, RegistryFromTheInformationFile)
     EXPECT_EQ(m_text.GetFont("Broken"), nullptr); // gamma 0 does not load...
     ASSERT_NE(m_text.GetFont("Rescued"), nullptr); // ...so its alternate did
     EXPECT_STREQ(m_text.GetFont("Rescued")->m_pFont->GetFamilyName(), "DejaVu Serif");
+    // A gamma outside the sane range loads the font with the default curve.
+    for (const char* name : { "Negative", "Steep" }) {
+        ASSERT_NE(m_text.GetFont(name), nullptr) << name;
+        EXPECT_EQ(m_text.GetFont(name)->m_pFont->Gamma(64), 160) << name;
+        EXPECT_EQ(m_text.GetFont(name)->m_pFont->Gamma(255), 255) << name;
+    }
     ASSERT_NE(m_text.GetFont("Archive"), nullptr);
     EXPECT_NE(m_text.GetFont("Archive")->m_pFontBytes, nullptr);
     EXPECT_EQ(m_text.GetFont("Missing"), nullptr);
