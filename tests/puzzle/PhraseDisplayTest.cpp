@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/DynamicMgr.h"
 #include "engine/Logic.h"
 #include "engine/Sprite.h"
+#include "game/puzzle/SaveBytes.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/Phrase.h"
 #include "game/puzzle/PhraseBoardSeam.h"
@@ -326,10 +328,25 @@ TEST_F(PhraseDisplayTest, SavedBoardComesBackWithItsLettersShown)
     Step(20);
     EXPECT_EQ((DWORD)PLSTATE_LETTERSHOWN, State(1));
 
-    // A phrase no longer in the library, or a damaged cell count, fails the load.
+    // A cell saved far off the page (its sprite's sums would overflow) fails the load, and the
+    // cells loaded before it take their sprites with them.
+    m_board.Term();
+    Step(20);
+    std::vector<unsigned char> bad = block;
+    PutInt32(&bad[16 + 3 * PHRASELETTER_SAVE_SIZE + 4], INT_MIN);
+    g_bInitSpriteForLoadGame = true;
+    EXPECT_EQ(nullptr, m_board.Load(bad.data()));
+    EXPECT_EQ(0, m_board.GetNumLetters());
+    Step(20);
+    EXPECT_EQ(0, g_Kez.GetDynamicMgr()->GetNumIDs(PHRASELETTER_SPRITE_ID));
+
+    // A phrase no longer in the library, or a damaged cell count, fails the load before any cell
+    // makes a sprite.
     m_board.Term();
     g_PhraseMgr.RemovePhraseFromID(4242);
     EXPECT_EQ(nullptr, m_board.Load(block.data()));
+    EXPECT_EQ(0, g_Kez.GetDynamicMgr()->GetNumIDs(PHRASELETTER_SPRITE_ID));
+    g_bInitSpriteForLoadGame = false;
     m_board.Term();
     block[4] = 61;
     EXPECT_EQ(nullptr, m_board.Load(block.data()));

@@ -9,6 +9,7 @@
 #include "engine/ImageMgr.h"
 #include "engine/ImageSet.h"
 #include "engine/Kez.h"
+#include "game/puzzle/SaveBytes.h"
 #include "game/shell/PuzzleShellSeam.h"
 #include "game/shell/ShellGlobals.h"
 #include "game/shell/UtilsNumbers.h"
@@ -18,6 +19,8 @@ namespace {
 // Shown before the first SetNumber, so that the first call always draws.
 const int kUnsetValue = 898989;
 const int kNameSize = 128;
+// The most pad places a saved display may ask for: an int has at most 11 characters.
+const int kMaxSavedPad = 32;
 
 unsigned char* Put32(unsigned char* p, int v)
 {
@@ -302,6 +305,14 @@ unsigned char* CPatNum::Load(unsigned char* in)
         &m_nEraseX, &m_nEraseY, &m_nSeparatorFrame, &m_nSuffixFrame, &m_nPrefixFrame };
     for (int* v : fields)
         p = Get32(p, v);
+    // Positions, widths and the pad count feed the drawing sums and loops: held to the page.
+    m_nX = SavedClamp(m_nX, -kSavedPageMargin, kSavedPageWidth + kSavedPageMargin);
+    m_nEraseX = SavedClamp(m_nEraseX, -kSavedPageMargin, kSavedPageWidth + kSavedPageMargin);
+    m_nY = SavedClamp(m_nY, -kSavedPageMargin, kSavedPageHeight + kSavedPageMargin);
+    m_nEraseY = SavedClamp(m_nEraseY, -kSavedPageMargin, kSavedPageHeight + kSavedPageMargin);
+    m_nDigitWidth = SavedClamp(m_nDigitWidth, 0, kSavedPageWidth);
+    m_nSpacing = SavedClamp(m_nSpacing, -kSavedPageWidth, kSavedPageWidth);
+    m_nPadWidth = SavedClamp(m_nPadWidth, 0, kMaxSavedPad);
     char name[kNameSize];
     memcpy(name, p, kNameSize);
     name[kNameSize - 1] = 0;

@@ -482,19 +482,23 @@ unsigned char* CPhraseDisplay::Load(unsigned char* in)
         fprintf(stderr, "phrase board: saved cell count %u is above %d\n", count, PHRASEDISPLAY_MAX_CELLS);
         return nullptr;
     }
-    m_nNumLetters = (int)count;
-    m_bFull = full != 0;
-    m_bReserved = reserved != 0;
-    for (CPhraseLetter& cell : m_Letters) {
-        p = cell.Load(p);
-        if (!p)
-            return nullptr;
-    }
-    m_pPhrase = (g_bPhrasePack ? g_PhrasePackMgr : g_PhraseMgr).GetPhraseFromID(id);
-    if (!m_pPhrase) {
+    // The phrase is looked up before any cell makes its sprite, so a refused block leaves none.
+    CPhrase* phrase = (g_bPhrasePack ? g_PhrasePackMgr : g_PhraseMgr).GetPhraseFromID(id);
+    if (!phrase) {
         fprintf(stderr, "phrase board: the saved phrase %u is not in the library\n", id);
         return nullptr;
     }
+    for (CPhraseLetter& cell : m_Letters) {
+        p = cell.Load(p);
+        if (!p) {
+            Term();
+            return nullptr;
+        }
+    }
+    m_nNumLetters = (int)count;
+    m_bFull = full != 0;
+    m_bReserved = reserved != 0;
+    m_pPhrase = phrase;
     return p;
 }
 static_assert(PHRASEDISPLAY_SAVE_SIZE == 1216, "the phrase board's saved block");

@@ -9,6 +9,7 @@
 #include "engine/Sprite.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/PhraseBoardSeam.h"
+#include "game/puzzle/SaveBytes.h"
 #include "game/shell/PuzzleShellSeam.h"
 #include "game/shell/ShellGlobals.h"
 #include "lib/funcs/QorFuncSimpProjectile.h"
@@ -322,6 +323,10 @@ unsigned char* CPhraseLetter::Load(unsigned char* in)
     p = Get32(p, &y);
     p = Get32(p, &code);
     p = Get32(p, &displayed);
+    if (hasSprite && (!SavedXOnPage(x) || !SavedYOnPage(y))) {
+        fprintf(stderr, "phrase cell: saved position (%d, %d) is off the page\n", x, y);
+        return nullptr;
+    }
     if (hasSprite) {
         if (!Init(x, y, code))
             return nullptr;

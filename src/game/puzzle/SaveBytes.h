@@ -4,6 +4,29 @@
 #include <cstdint>
 #include <cstring>
 
+// The 1024 x 768 page the puzzle draws on, and how far beyond it a position read from a saved block
+// may lie (tiles and letters fly in from off the page). A saved game is a file anyone can edit: a
+// position further out would overflow the sums that place and draw its sprite.
+const int kSavedPageWidth = 1024;
+const int kSavedPageHeight = 768;
+const int kSavedPageMargin = 1024;
+
+inline bool SavedXOnPage(int x)
+{
+    return x >= -kSavedPageMargin && x <= kSavedPageWidth + kSavedPageMargin;
+}
+
+inline bool SavedYOnPage(int y)
+{
+    return y >= -kSavedPageMargin && y <= kSavedPageHeight + kSavedPageMargin;
+}
+
+// v held to lo..hi.
+inline int SavedClamp(int v, int lo, int hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
 inline unsigned char* PutInt32(unsigned char* out, int32_t value)
 {
     uint32_t v = (uint32_t)value;
