@@ -386,6 +386,44 @@ bool RunCommand(CJuxProcessor& jux, const char* word, const char* line, int pos,
 
 } // namespace
 
+bool CJuxProcessor::Spend(uint64_t units)
+{
+    m_nWork += units;
+    if (m_nWork > kMaxWork)
+        m_bOverBudget = true;
+    return !m_bOverBudget;
+}
+
+bool CJuxProcessor::SpendFilter(
+    const CxImage& image, long width, long height, int method, bool averaging, bool resample)
+{
+    // Sizes the kit refuses anyway cost nothing.
+    if (width < 1 || height < 1 || !image.IsValid())
+        return true;
+    // Too large a resample fails as the command, as the kit's own size refusal does.
+    if (resample && (width > kMaxResampleSide || height > kMaxResampleSide
+            || (uint64_t)width * (uint64_t)height > (uint64_t)kMaxResamplePixels)) {
+        QorLog_Trace("CreateImageFromJuxData - resample to %ld x %ld refused\n", width, height);
+        return false;
+    }
+    if (++m_nFilterCommands > kMaxFilterCommands) {
+        QorLog_Trace("CreateImageFromJuxData - more than %d resamples and rotations\n", kMaxFilterCommands);
+        m_bOverBudget = true;
+        return false;
+    }
+    uint64_t pixels = (uint64_t)width * (uint64_t)height;
+    uint64_t source = (uint64_t)image.GetWidth() * image.GetHeight();
+    // Averaging reads each new pixel's box of source pixels: about the larger picture's pixels,
+    // up to four times that where the boxes overlap.
+    uint64_t cost = averaging ? 4 * (pixels > source ? pixels : source) : pixels * host::FilterTaps(method);
+    if (!Spend(cost * kTapCost)) {
+        QorLog_Trace("CreateImageFromJuxData - a filter to %ld x %ld passes the work a script may ask for\n",
+            width, height);
+        return false;
+    }
+    return true;
+}
+
 int CreateImageFromJuxData(CQorRez* rez, const char* data, long length, CxImage& image,
     unsigned long imageType, unsigned long bitsPerPixel, CQorText* text, CJuxDependancyInformation* deps)
 {
@@ -424,7 +462,11 @@ int CreateImageFromJuxData(CQorRez* rez, const char* data, long length, CxImage&
         } else if (count == 0) {
             return JUX_ERR_NO_START;
         } else {
+            if (!jux.Spend((uint64_t)image.GetWidth() * image.GetHeight()))
+                return JUX_ERR_TOO_MUCH_WORK;
             RunCommand(jux, word, line, at, image, rez, text);
+            if (jux.IsOverBudget())
+                return JUX_ERR_TOO_MUCH_WORK;
         }
         ++count;
     }

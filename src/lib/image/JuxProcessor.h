@@ -11,6 +11,8 @@
 // Scripts address the canvas with y growing downwards from the top-left pixel; the image kit keeps
 // its rows bottom-up, so script row y is kit row H - 1 - y.
 #pragma once
+#include <cstdint>
+
 #include "platform/host/ImageKit.h"
 
 class CQorRez;
@@ -26,6 +28,8 @@ enum {
     JUX_ERR_STARTSIZE = -5, // "startsize" failed
     JUX_ERR_STARTIMAGE = -6, // "startimage" failed
     JUX_ERR_UNKNOWN = -7, // an unknown command; the script stops there
+    JUX_ERR_TOO_MUCH_WORK = -8, // the script asked for more work than a picture may cost (see
+                                // CJuxProcessor::kMaxWork); it stops there
 };
 
 // Only while this is set do scripts look at a picture's alpha channel or keep one on the canvas.
@@ -55,10 +59,35 @@ public:
     static constexpr int kMaxLine = 1023;
     static constexpr int kWordSize = 1024;
 
+    // A script is data from the archive or a download, so the work it may ask for is bounded, not
+    // only the pixels it may hold: every command costs the canvas's pixels, and a resample or a free
+    // rotation costs its new pixels times the source pixels its filter reads for each (a filter
+    // tap weighs kTapCost plain pixel visits). Past kMaxWork, or past kMaxFilterCommands resamples
+    // and rotations, the script fails. A resample to more than kMaxResampleSide on a side or
+    // kMaxResamplePixels in all fails as a command.
+    static constexpr uint64_t kMaxWork = 1ull << 29;
+    static constexpr uint64_t kTapCost = 8;
+    static constexpr long kMaxResampleSide = 4096;
+    static constexpr long kMaxResamplePixels = 4096L * 4096;
+    static constexpr int kMaxFilterCommands = 16;
+
     explicit CJuxProcessor(CJuxDependancyInformation* deps)
         : m_pDeps(deps)
+        , m_nWork(0)
+        , m_nFilterCommands(0)
+        , m_bOverBudget(false)
     {
     }
+
+    // Charges units of work; false, and the script over its budget from then on, once the total
+    // passes kMaxWork.
+    bool Spend(uint64_t units);
+    // Charges a resample or rotation of image to a width x height canvas with the interpolation
+    // method (averaging: the source's pixels are read instead). False when the command must not run:
+    // a resample past its size bound fails alone; passing the work or command bound puts the script
+    // over its budget.
+    bool SpendFilter(const CxImage& image, long width, long height, int method, bool averaging, bool resample);
+    bool IsOverBudget() const { return m_bOverBudget; }
 
     // Argument readers. Each reads from pos in line and moves pos past what it read.
     // The next word, unescaped, into word[kWordSize]; false at the end of the line.
@@ -142,4 +171,7 @@ private:
         CxImage& image, CxImage& picture, long long x, long long y, int x2, int y2);
 
     CJuxDependancyInformation* m_pDeps;
+    uint64_t m_nWork; // charged so far
+    int m_nFilterCommands;
+    bool m_bOverBudget;
 };

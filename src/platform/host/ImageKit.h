@@ -186,4 +186,8 @@ bool DecodePcx(CxImage& image, const unsigned char* data, unsigned long size);
 // True when a picture of this size may be allocated (see CxImage::kMaxSide, kMaxPixels).
 bool ImageSizeAllowed(unsigned long width, unsigned long height);
 
+// How many source pixels Rotate2 and Resample2 read for one new pixel with this method (without
+// averaging): what a caller weighs before it asks the kit for a large filtered picture.
+unsigned long FilterTaps(int method);
+
 } // namespace host

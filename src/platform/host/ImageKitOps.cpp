@@ -223,6 +223,21 @@ private:
     bool m_bAlpha;
 };
 
+} // namespace
+
+unsigned long host::FilterTaps(int method)
+{
+    if (method == IM_NEAREST_NEIGHBOUR)
+        return 1;
+    if (method == IM_BILINEAR || Radius(method) <= 0.0 || Kernel(method, 0.0) == 0.0)
+        return 4;
+    // The sampler visits the whole numbers within the radius on each axis.
+    unsigned long side = (unsigned long)floor(2.0 * Radius(method)) + 1;
+    return side * side;
+}
+
+namespace {
+
 unsigned char Clamp8(double v)
 {
     if (v <= 0.0)

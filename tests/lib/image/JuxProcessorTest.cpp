@@ -71,6 +71,32 @@ TEST_F(JuxProcessorTest, AMisspeltCommandStopsTheScriptThere)
     EXPECT_EQ(At(m_Image, 0, 0), (Rgba { 10, 10, 10, 255 }));
 }
 
+TEST_F(JuxProcessorTest, TheWorkAScriptMayAskForIsBounded)
+{
+    auto repeat = [](const std::string& line, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += line;
+        return s;
+    };
+    // One Lanczos resample of a large canvas once took most of a minute: past the side bound it
+    // fails alone, at once, and the canvas stays.
+    EXPECT_EQ(Run("startsize 4096 4096\nfill 1 2 3\nresample 8000 4000 LANCZOS REPEAT true\n"), 3);
+    EXPECT_EQ(m_Image.GetWidth(), 4096u);
+    // A filter whose taps over its new pixels pass the budget stops the script before it runs.
+    EXPECT_EQ(Run("startsize 4096 4096\nrotate 1000 LANCZOS\nfill 1 2 3\n"), JUX_ERR_TOO_MUCH_WORK);
+    // So does one resample or rotation more than a script may run, however small...
+    std::string small = "startsize 8 8\n" + repeat("resample 9 9 NEAREST\nresample 8 8\n", 7)
+        + "rotate 45000\nrotate 90000\nrotate 30000\n"; // sixteen filters: a quarter turn moves pixels
+    EXPECT_EQ(Run(small), 18);
+    EXPECT_EQ(Run(small + "resample 9 9\n"), JUX_ERR_TOO_MUCH_WORK);
+    EXPECT_EQ(Run(small + "resample 8 8\n"), 19) << "a resample to the size it has does nothing";
+    // ...and a run of plain commands over a large canvas, each costing the canvas once.
+    std::string big = "startsize 16384 2048\n" + repeat("gamma 1\n", 16);
+    EXPECT_EQ(Run(big), 17);
+    EXPECT_EQ(Run(big + "gamma 1\n"), JUX_ERR_TOO_MUCH_WORK);
+}
+
 TEST_F(JuxProcessorTest, AFailingCommandCountsAndTheScriptGoesOn)
 {
     AddPicture("A.PNG", juxtest::Gradient(2, 2));
