@@ -25,6 +25,13 @@ public:
 
 std::vector<std::string> s_calls;
 
+int s_nRenames = 0;
+int CountingRename(const char* from, const char* to)
+{
+    ++s_nRenames;
+    return ::rename(from, to);
+}
+
 class GameMgrOptionsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -126,6 +133,32 @@ TEST_F(GameMgrOptionsTest, StoredValuesAndTheirExceptions)
     g_bForceAudioDS = false;
     g_bConvertSoundsTo8Bit = false;
     g_nMusicVolume = 100;
+}
+
+TEST_F(GameMgrOptionsTest, SavingFiveProfilesAndTheOptionsIsAFewRewrites)
+{
+    // Each profile is some 74 keys: stored one by one, that was hundreds of rewrites of the file.
+    CUserMgr users;
+    for (const char* name : { "Ann", "Bob", "Cy", "Di", "Ed" })
+        ASSERT_TRUE(users.AddUser(name, false));
+    TestOptions options;
+    options.LoadOptions();
+    ProfileStore().SetRenameFn(&CountingRename);
+    s_nRenames = 0;
+    EXPECT_EQ(users.Save("store", users.GetUserAt(0)->GetGuid()), 5);
+    EXPECT_EQ(options.SaveOptions(), 1);
+    ProfileStore().SetRenameFn(nullptr);
+    EXPECT_LE(s_nRenames, 2);
+    EXPECT_GE(s_nRenames, 1);
+    EXPECT_EQ(Stored("User4:Name"), "Ed");
+    EXPECT_EQ(Stored("Misc:NumUsers"), "5");
+
+    // What went out in those rewrites is all there after a restart.
+    ASSERT_TRUE(InitProfileStore((m_sDir + "/preferences").c_str()));
+    CUserMgr back;
+    EXPECT_EQ(back.Load("store"), 5);
+    EXPECT_STREQ(back.GetUserAt(3)->GetName(), "Di");
+    EXPECT_EQ(Stored("Misc:AppGuid"), g_sAppGuid);
 }
 
 TEST_F(GameMgrOptionsTest, CountersAndLevelsByMode)

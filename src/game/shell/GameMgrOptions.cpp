@@ -262,6 +262,7 @@ void CGameMgrOptions::LoadOptions()
 
 int CGameMgrOptions::SaveOptions()
 {
+    CProfileWriteGroup group; // the options and the score caches, one rewrite
     Utils_SetRegString("Version", g_sRegistryFolder, g_sVersionString);
     int major = 0, minor = 0;
     Utils_GetVersionNumbersFromString(g_sVersionString, &major, &minor);

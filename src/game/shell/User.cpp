@@ -91,6 +91,7 @@ bool CUser::Save(const char* section, const char* store) const
 {
     if (!section || !store)
         return false;
+    CProfileWriteGroup group; // some 70 keys, one rewrite
     WritePrivateProfileString(section, "Name", m_sName, store);
     WritePrivateProfileString(section, "ScoreName", m_sScoreName, store);
     WritePrivateProfileString(section, "SubmitName", m_sSubmitName, store);

@@ -65,6 +65,7 @@ int CUserMgr::Save(const char* store, const char* defaultGuid)
 {
     if (!store)
         return 0;
+    CProfileWriteGroup group; // every profile, one rewrite
     WritePrivateProfileInt("Misc", "NumUsers", m_nNumUsers, store);
     WritePrivateProfileString("Misc", "DefaultUserGuid", defaultGuid ? defaultGuid : "None", store);
     char section[16];

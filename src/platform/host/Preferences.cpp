@@ -1,5 +1,5 @@
-// The file is rewritten whole on every change: written to a new temporary file beside it, flushed to
-// the disk, then renamed over the old one, and the folder flushed so the rename itself survives a
+// The file is rewritten whole on every change, or once for a group of changes: written to a new
+// temporary file beside it, flushed to the disk, then renamed over the old one, and the folder flushed so the rename itself survives a
 // power cut. A reader therefore sees either the old file or the new one, never a mixture.
 #include "platform/host/Preferences.h"
 
@@ -39,6 +39,7 @@ namespace {
 Preferences::Preferences()
 {
     m_pfnWrite = &::write;
+    m_pfnRename = &::rename;
     Clear();
 }
 
@@ -53,16 +54,40 @@ void Preferences::Clear()
     m_map.clear();
     m_bDirty = false;
     m_bKeepFile = false;
+    m_nGroupDepth = 0;
 }
 
 void Preferences::Term()
 {
+    // Changes an unfinished group holds would otherwise be lost.
+    if (m_nGroupDepth > 0 && m_bDirty)
+        Save();
     Clear();
 }
 
 void Preferences::SetWriteFn(WriteFn fn)
 {
     m_pfnWrite = fn ? fn : &::write;
+}
+
+void Preferences::SetRenameFn(RenameFn fn)
+{
+    m_pfnRename = fn ? fn : &::rename;
+}
+
+void Preferences::BeginGroup()
+{
+    ++m_nGroupDepth;
+}
+
+bool Preferences::EndGroup()
+{
+    if (m_nGroupDepth == 0 || --m_nGroupDepth > 0 || !m_bDirty)
+        return true;
+    if (!Save())
+        return false;
+    m_bDirty = false;
+    return true;
 }
 
 std::string Preferences::DefaultPath()
@@ -247,6 +272,8 @@ bool Preferences::Set(const std::string& sKey, const std::string& sValue)
         return true;
     m_map[sKey] = sValue;
     m_bDirty = true;
+    if (m_nGroupDepth > 0)
+        return true;
     if (!Save())
         return false;
     m_bDirty = false;
@@ -304,7 +331,7 @@ bool Preferences::Save()
         pszStep = "closing";
         nErr = errno;
     }
-    if (!pszStep && rename(sTemp.c_str(), m_sPath.c_str()) != 0) {
+    if (!pszStep && m_pfnRename(sTemp.c_str(), m_sPath.c_str()) != 0) {
         pszStep = "renaming";
         nErr = errno;
     }

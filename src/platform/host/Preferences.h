@@ -1,7 +1,8 @@
 // The game's preferences: options, profiles and settings stored as text under "section:key" names
 // in one file, $XDG_CONFIG_HOME/lexitrope2/preferences. Every change is written to disk at once,
 // through a temporary file that replaces the old one, so a crash or a full disk never leaves a
-// half-written file where a good one was.
+// half-written file where a good one was; changes made inside a group (a profile, the options, a
+// score cache) go out together as one such rewrite when the group ends.
 #pragma once
 #include <map>
 #include <string>
@@ -13,6 +14,8 @@ class Preferences {
 public:
     // The write(2) the store uses; tests put a failing one in its place.
     typedef ssize_t (*WriteFn)(int fd, const void* p, size_t n);
+    // The rename(2) that puts a new file in place; tests count the rewrites through it.
+    typedef int (*RenameFn)(const char* from, const char* to);
 
     Preferences();
     ~Preferences();
@@ -29,11 +32,19 @@ public:
     bool Get(const std::string& sKey, std::string* psValue) const;
     // Stores a value and writes the whole store to disk. False when the file could not be replaced:
     // the old file is then untouched and the value is kept in memory, to go out with the next write.
+    // Inside a group the value is only stored (true), and goes out when the group ends.
     bool Set(const std::string& sKey, const std::string& sValue);
+    // Groups nest; the outermost EndGroup writes every change made since its BeginGroup in one
+    // rewrite. EndGroup is false when that write failed (the changes stay in memory, as for Set).
+    // Term writes what an open group still holds.
+    void BeginGroup();
+    bool EndGroup();
+    bool InGroup() const { return m_nGroupDepth > 0; }
     size_t GetCount() const { return m_map.size(); }
     const std::string& GetPath() const { return m_sPath; }
 
     void SetWriteFn(WriteFn fn);
+    void SetRenameFn(RenameFn fn);
 
     // $XDG_CONFIG_HOME/lexitrope2/preferences, or ~/.config/lexitrope2/preferences when that is
     // unset or not an absolute path.
@@ -55,6 +66,8 @@ private:
     std::string m_sPath;
     std::map<std::string, std::string> m_map; // sorted, so the file reads the same after every write
     WriteFn m_pfnWrite;
+    RenameFn m_pfnRename;
+    int m_nGroupDepth; // open groups; changes wait for the outermost to end
     bool m_bDirty; // a change that has not reached the disk yet
     bool m_bKeepFile; // the file could not be read, so it must not be replaced
 };

@@ -65,6 +65,16 @@ bool InitProfileStore(const char* pszPath)
     return s_store.Init(pszPath);
 }
 
+void BeginProfileWriteGroup()
+{
+    ProfileStore().BeginGroup();
+}
+
+bool EndProfileWriteGroup()
+{
+    return ProfileStore().EndGroup();
+}
+
 int GetPrivateProfileString(
     const char* section, const char* key, const char* def, char* buf, int size, const char* /*file*/)
 {

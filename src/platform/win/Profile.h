@@ -1,6 +1,7 @@
 // Profile strings: the game's options, profiles, high scores and registry-like values, kept under
 // "section:key" names in the one preferences store. The file argument of these calls is ignored;
-// every "file" is the same store. Each write reaches the disk at once.
+// every "file" is the same store. Each write reaches the disk at once, or, inside a write group, with
+// the group's other writes when the group ends.
 #pragma once
 #include "platform/win/WinTypes.h"
 
@@ -22,8 +23,22 @@ int GetPrivateProfileInt(const char* section, const char* key, int def, const ch
 
 // Stores value as text under the key and writes the store to disk. 1 when stored, 0 when nothing was
 // stored (a null section, key or value) or the disk write failed (the value is then kept for this run
-// and goes out with the next write that works).
+// and goes out with the next write that works). Inside a write group, 1 once stored in memory.
 int WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
+
+// A write group: the writes made while one is open (groups nest) reach the disk as one rewrite of the
+// store when the outermost ends, instead of one rewrite each. EndProfileWriteGroup is false when that
+// rewrite failed.
+void BeginProfileWriteGroup();
+bool EndProfileWriteGroup();
+// Holds a write group open for its scope: a profile, the options or a score cache saved as a whole.
+class CProfileWriteGroup {
+public:
+    CProfileWriteGroup() { BeginProfileWriteGroup(); }
+    ~CProfileWriteGroup() { EndProfileWriteGroup(); }
+    CProfileWriteGroup(const CProfileWriteGroup&) = delete;
+    CProfileWriteGroup& operator=(const CProfileWriteGroup&) = delete;
+};
 
 // The store behind the calls above, loaded from its default place on first use.
 host::Preferences& ProfileStore();

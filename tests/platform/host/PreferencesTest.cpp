@@ -44,6 +44,13 @@ ssize_t WriteHalfThenFail(int fd, const void* p, size_t n)
     return -1;
 }
 
+int s_nRenames = 0;
+int CountingRename(const char* from, const char* to)
+{
+    ++s_nRenames;
+    return ::rename(from, to);
+}
+
 const char* const kAwkward = "a=b\\c\nd\re\t\x01=\\";
 
 // The child halves of the restart test: each runs in a freshly started copy of this test program,
@@ -116,6 +123,54 @@ TEST(Preferences, EveryChangeRewritesTheFileInKeyOrder)
     EXPECT_FALSE(prefs.Get("Options:Missing", &sValue));
     EXPECT_FALSE(prefs.Set("", "no key"));
     EXPECT_EQ(FolderEntries(sDir + "/lexitrope2"), std::vector<std::string> { "preferences" });
+    lextest::RemoveTree(sDir);
+}
+
+TEST(Preferences, AGroupOfChangesIsOneRewrite)
+{
+    std::string sDir = lextest::MakeTempDir("prefs");
+    std::string sPath = sDir + "/preferences";
+    host::Preferences prefs;
+    ASSERT_TRUE(prefs.Init(sPath.c_str()));
+    prefs.SetRenameFn(&CountingRename);
+    s_nRenames = 0;
+    prefs.BeginGroup();
+    prefs.BeginGroup(); // groups nest: only the outermost writes
+    for (int i = 0; i < 74; ++i)
+        ASSERT_TRUE(prefs.Set("User0:Key" + std::to_string(i), std::to_string(i)));
+    EXPECT_TRUE(prefs.EndGroup());
+    EXPECT_EQ(s_nRenames, 0);
+    EXPECT_EQ(ReadText(sPath), "<missing>");
+    EXPECT_TRUE(prefs.EndGroup());
+    EXPECT_EQ(s_nRenames, 1);
+    host::Preferences other;
+    ASSERT_TRUE(other.Init(sPath.c_str()));
+    EXPECT_EQ(other.GetCount(), 74u);
+
+    // A group that changes nothing writes nothing; outside a group every change is a rewrite again.
+    prefs.BeginGroup();
+    ASSERT_TRUE(prefs.Set("User0:Key1", "1"));
+    EXPECT_TRUE(prefs.EndGroup());
+    EXPECT_EQ(s_nRenames, 1);
+    ASSERT_TRUE(prefs.Set("User0:Key1", "one"));
+    EXPECT_EQ(s_nRenames, 2);
+
+    // A group's failed write keeps its changes for the next write; Term writes an open group's.
+    prefs.SetWriteFn(&WriteHalfThenFail);
+    prefs.BeginGroup();
+    ASSERT_TRUE(prefs.Set("User0:Key2", "two"));
+    EXPECT_FALSE(prefs.EndGroup());
+    prefs.SetWriteFn(nullptr);
+    prefs.BeginGroup();
+    ASSERT_TRUE(prefs.Set("User0:Key3", "three"));
+    prefs.Term();
+    ASSERT_TRUE(other.Init(sPath.c_str()));
+    std::string sValue;
+    EXPECT_TRUE(other.Get("User0:Key2", &sValue));
+    EXPECT_EQ(sValue, "two");
+    EXPECT_TRUE(other.Get("User0:Key3", &sValue));
+    EXPECT_EQ(sValue, "three");
+    EXPECT_EQ(FolderEntries(sDir), std::vector<std::string> { "preferences" });
     lextest::RemoveTree(sDir);
 }
 
