@@ -1,7 +1,7 @@
 // How fast the shared random source draws: the letter grid and the animations draw from it every frame.
 #include <benchmark/benchmark.h>
 
-#include "lib/std/HostRandom.h"
+#include "std/HostRandom.h"
 
 static void BM_RandomBelow(benchmark::State& state)
 {

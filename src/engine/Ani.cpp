@@ -10,7 +10,7 @@
 #include "engine/Sound.h"
 #include "engine/SoundMgr.h"
 #include "engine/rez/RezItm.h"
-#include "lib/std/HostRandom.h"
+#include "std/HostRandom.h"
 #include "platform/win/File.h"
 
 DWORD CAniCmd::s_strlen = 0;

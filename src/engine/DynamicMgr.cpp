@@ -15,7 +15,7 @@
 #include "engine/VirtPage.h"
 #include "engine/world/Plane.h"
 #include "engine/world/WorldMgr.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 
 static CDynamic* AsDynamic(CObject* o)
 {

@@ -14,7 +14,7 @@
 #include "engine/LogicMgr.h"
 #include "engine/PageMgr.h"
 #include "engine/VirtPage.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/ddraw/DirectSurf.h"
 #include "platform/dsound/MacDirectSound.h"
 #include "platform/host/Mixer.h"

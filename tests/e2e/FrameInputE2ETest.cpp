@@ -13,7 +13,7 @@
 #include "lib/framework/QorGameApp.h"
 #include "lib/framework/QorGameMgr.h"
 #include "lib/framework/QorGameStateMgr.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/host/EventHost.h"
 #include "support/XServer.h"
 

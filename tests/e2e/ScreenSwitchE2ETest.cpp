@@ -20,7 +20,7 @@
 #include "engine/Sprite.h"
 #include "engine/VirtPage.h"
 #include "engine/rez/RezMgr.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/dsound/MacDirectSound.h"
 #include "platform/host/Mixer.h"
 #include "platform/host/SdlWindow.h"

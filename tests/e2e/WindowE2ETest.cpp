@@ -13,7 +13,7 @@
 
 #include <X11/Xlib.h>
 
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "support/TestEnv.h"
 #include "support/XServer.h"
 

@@ -12,7 +12,7 @@
 #include "engine/SoundTestSupport.h"
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezMgr.h"
-#include "lib/std/HostRandom.h"
+#include "std/HostRandom.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "engine/MultiSprite.h"
 #include "engine/Prog.h"
 #include "engine/Sprite.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 
 namespace {
 

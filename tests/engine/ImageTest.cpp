@@ -9,7 +9,7 @@
 
 #include "engine/Visual.h"
 #include "engine/rle/RLESprite.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/ddraw/DirectSurfCustomImageDecoderBase.h"
 #include "engine/rez/RezMgr.h"
 

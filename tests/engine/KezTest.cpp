@@ -21,7 +21,7 @@
 #include "platform/ddraw/DirectSurf.h"
 #include "platform/dsound/DirectSoundStream.h"
 #include "platform/dsound/MacDirectSound.h"
-#include "platform/host/FakeWindow.h"
+#include "platform/host/fake/FakeWindow.h"
 #include "platform/host/Mixer.h"
 #include "platform/host/SdlWindow.h"
 #include "support/TestEnv.h"

@@ -3,7 +3,7 @@
 
 #include "KezTestSupport.h"
 #include "engine/Prog.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 
 namespace {
 

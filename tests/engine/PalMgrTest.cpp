@@ -14,7 +14,7 @@
 #include "engine/rez/RezMgr.h"
 #include "platform/ddraw/DirectDrawMgr.h"
 #include "platform/ddraw/DirectPal.h"
-#include "platform/host/FakeWindow.h"
+#include "platform/host/fake/FakeWindow.h"
 #include "support/TestEnv.h"
 
 namespace {

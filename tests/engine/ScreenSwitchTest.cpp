@@ -24,7 +24,7 @@
 #include "engine/rez/RezMgr.h"
 #include "platform/ddraw/DirectDrawMgr.h"
 #include "platform/ddraw/DirectSurf.h"
-#include "platform/host/FakeWindow.h"
+#include "platform/host/fake/FakeWindow.h"
 #include "platform/host/SdlWindow.h"
 #include "support/TestEnv.h"
 

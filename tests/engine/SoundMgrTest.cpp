@@ -10,7 +10,7 @@
 #include "engine/SoundTestSupport.h"
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezMgr.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "engine/world/Plane.h"
 #include "engine/world/WorldMgr.h"
 

@@ -4,8 +4,8 @@
 
 #include "game/online/HighScorePartyMgr.h"
 #include "game/online/ScoresShellSeam.h"
-#include "game/shell/GameMgrOptions.h"
-#include "lib/std/QorSystem.h"
+#include "game/kit/GameMgrOptions.h"
+#include "std/QorSystem.h"
 #include "online/ScoresTestSupport.h"
 
 using scorestest::Answer;

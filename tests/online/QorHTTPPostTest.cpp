@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "game/online/QorHTTPPost.h"
-#include "lib/std/HostClock.h"
-#include "lib/std/QorSystem.h"
+#include "std/HostClock.h"
+#include "std/QorSystem.h"
 #include "peers/HttpTestPeer.h"
 #include "platform/host/HttpStream.h"
 

@@ -6,7 +6,7 @@
 
 #include "game/online/QorNetURLMgr.h"
 #include "game/online/QorServerURLMgr.h"
-#include "lib/std/HostRandom.h"
+#include "std/HostRandom.h"
 
 namespace {
 

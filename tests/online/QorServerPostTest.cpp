@@ -11,9 +11,9 @@
 
 #include "game/online/QorEncrypt.h"
 #include "game/online/QorServerPost.h"
-#include "lib/std/HostClock.h"
-#include "lib/std/LogHook.h"
-#include "lib/std/QorSystem.h"
+#include "std/HostClock.h"
+#include "std/LogHook.h"
+#include "std/QorSystem.h"
 #include "peers/HttpTestPeer.h"
 #include "platform/host/HttpStream.h"
 

@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 
 namespace lextest {
 namespace {

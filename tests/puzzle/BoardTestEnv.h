@@ -15,7 +15,7 @@
 #include "engine/ViewPage.h"
 #include "engine/VirtPage.h"
 #include "engine/rez/RezMgr.h"
-#include "game/shell/ShellGlobals.h"
+#include "game/kit/ShellGlobals.h"
 #include "platform/host/SdlWindow.h"
 #include "rezpack/RezPack.h"
 #include "support/TestEnv.h"

@@ -13,7 +13,7 @@
 #include "game/puzzle/LetterLogics.h"
 #include "game/puzzle/WordSearch.h"
 #include "game/shell/GenericLogics.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 
 using puzzletest::Cues;
 using puzzletest::PuzzleTest;

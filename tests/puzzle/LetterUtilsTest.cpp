@@ -8,7 +8,7 @@
 #include "engine/ImageSet.h"
 #include "game/puzzle/GridLetter.h"
 #include "game/puzzle/LetterUtils.h"
-#include "lib/std/QorRandom.h"
+#include "std/QorRandom.h"
 
 using puzzletest::PuzzleTest;
 

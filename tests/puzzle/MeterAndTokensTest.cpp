@@ -11,7 +11,7 @@
 #include "game/puzzle/GuessMeter.h"
 #include "game/puzzle/TokenMgr.h"
 #include "game/shell/GenericLogics.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 
 using puzzletest::Cues;
 using puzzletest::Posted;

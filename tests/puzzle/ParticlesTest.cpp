@@ -8,8 +8,8 @@
 #include "engine/Sprite.h"
 #include "game/puzzle/Particles.h"
 #include "game/shell/Logics.h"
-#include "game/shell/ShellGlobals.h"
-#include "lib/std/QorRandom.h"
+#include "game/kit/ShellGlobals.h"
+#include "std/QorRandom.h"
 
 namespace {
 

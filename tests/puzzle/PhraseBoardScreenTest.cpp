@@ -12,7 +12,7 @@
 #include "game/puzzle/Phrase.h"
 #include "game/puzzle/PhraseBoardSeam.h"
 #include "game/puzzle/PhraseDisplay.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 
 using boardtest::Rgb;
 

@@ -19,11 +19,11 @@
 #include "game/puzzle/PhraseBoardSeam.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/PhraseMgr.h"
-#include "game/shell/PuzzleShellSeam.h"
-#include "game/shell/ShellGlobals.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
 #include "lib/info/QorInfo.h"
-#include "lib/std/HostClock.h"
-#include "lib/std/QorRandom.h"
+#include "std/HostClock.h"
+#include "std/QorRandom.h"
 
 namespace {
 

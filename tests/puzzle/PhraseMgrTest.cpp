@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/puzzle/PhraseMgr.h"
-#include "lib/std/HostRandom.h"
+#include "std/HostRandom.h"
 
 namespace {
 

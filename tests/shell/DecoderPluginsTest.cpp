@@ -8,7 +8,7 @@
 #include "engine/Image.h"
 #include "engine/ImageMgr.h"
 #include "engine/ImageSet.h"
-#include "game/shell/GameMgrOptions.h"
+#include "game/kit/GameMgrOptions.h"
 #include "game/shell/QorJuxDirectSurfCustomImageDecoder.h"
 #include "lib/image/JuxProcessor.h"
 #include "lib/oggvorbis/QorOggVorbis.h"

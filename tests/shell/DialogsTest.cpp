@@ -7,9 +7,9 @@
 
 #include "game/shell/BaseState.h"
 #include "game/shell/Dialogs.h"
-#include "game/shell/GameMgrOptions.h"
+#include "game/kit/GameMgrOptions.h"
 #include "game/shell/MessageBoxState.h"
-#include "game/shell/ShellGlobals.h"
+#include "game/kit/ShellGlobals.h"
 #include "game/shell/StateMgr.h"
 #include "lib/info/QorInfo.h"
 #include "platform/host/LinkOpener.h"

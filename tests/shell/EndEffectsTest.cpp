@@ -5,9 +5,9 @@
 
 #include "game/shell/Fireworks.h"
 #include "game/shell/GameOverSign.h"
-#include "game/shell/Sounds.h"
-#include "game/shell/UtilsSprites.h"
-#include "lib/std/QorRandom.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
+#include "std/QorRandom.h"
 #include "shell/LogicTestSupport.h"
 
 using logictest::LogicTest;

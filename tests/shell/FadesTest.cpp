@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/shell/Fades.h"
-#include "lib/std/QorRandom.h"
+#include "std/QorRandom.h"
 #include "platform/win/Clock.h"
 #include "shell/LogicTestSupport.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/GameMgrOptions.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/User.h"
-#include "game/shell/UserMgr.h"
+#include "game/kit/GameMgrOptions.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/User.h"
+#include "game/kit/UserMgr.h"
 #include "lib/info/QorInfo.h"
 #include "platform/host/Preferences.h"
 #include "platform/win/Profile.h"

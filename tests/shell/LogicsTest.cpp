@@ -7,7 +7,7 @@
 #include "engine/LogicMgr.h"
 #include "game/puzzle/PhraseLetter.h"
 #include "game/shell/GenericLogics.h"
-#include "game/shell/UtilsSprites.h"
+#include "game/kit/UtilsSprites.h"
 #include "lib/funcs/QorFuncSimpProjectile.h"
 #include "shell/LogicTestSupport.h"
 

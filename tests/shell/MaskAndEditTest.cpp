@@ -4,8 +4,8 @@
 #include <string>
 
 #include "game/shell/BasicEditCtrl.h"
-#include "game/shell/QorComputeMaskFromColor.h"
-#include "lib/std/HostClock.h"
+#include "game/kit/QorComputeMaskFromColor.h"
+#include "std/HostClock.h"
 #include "platform/host/ImageKit.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/shell/QorDrawTextQorFontDirSurf.h"
+#include "game/kit/QorDrawTextQorFontDirSurf.h"
 #include "lib/font/QorFont.h"
 #include "lib/font/QorText.h"
 #include "platform/ddraw/DirectDrawMgr.h"

@@ -8,9 +8,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "game/shell/QorLog.h"
+#include "game/kit/QorLog.h"
 #include "lib/info/QorInfo.h"
-#include "lib/std/LogHook.h"
+#include "std/LogHook.h"
 #include "platform/host/HostPaths.h"
 #include "support/TestEnv.h"
 

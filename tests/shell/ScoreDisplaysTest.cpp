@@ -9,12 +9,12 @@
 #include "engine/FixedMgr.h"
 #include "engine/ImageSet.h"
 #include "engine/MultiSprite.h"
-#include "game/puzzle/PlayGlobals.h"
+#include "game/kit/PlayGlobals.h"
 #include "game/shell/FontNum.h"
 #include "game/shell/ScoreDisplays.h"
-#include "game/shell/Sounds.h"
+#include "game/kit/Sounds.h"
 #include "game/shell/SpriteDigitDisplay.h"
-#include "game/shell/UtilsNumbers.h"
+#include "game/kit/UtilsNumbers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "engine/FixedMgr.h"
 #include "engine/PictureTestEnv.h"
-#include "game/shell/ShellGlobals.h"
+#include "game/kit/ShellGlobals.h"
 
 namespace shelltest {
 

@@ -10,10 +10,10 @@
 #include "engine/ImageMgr.h"
 #include "engine/ImageSet.h"
 #include "engine/Sprite.h"
-#include "game/puzzle/PlayGlobals.h"
+#include "game/kit/PlayGlobals.h"
 #include "game/shell/Logics.h"
 #include "game/shell/SkinMgr.h"
-#include "game/shell/User.h"
+#include "game/kit/User.h"
 #include "platform/ddraw/PictureFiles.h"
 
 namespace {

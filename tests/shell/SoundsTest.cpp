@@ -9,7 +9,7 @@
 #include <functional>
 #include <thread>
 
-#include "lib/std/HostRandom.h"
+#include "std/HostRandom.h"
 #include "platform/dsound/MacDirectSound.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/host/EventHost.h"
 #include "platform/host/HostEvent.h"
 #include "platform/host/MacKeyCodes.h"
-#include "game/shell/UtilsDraw.h"
+#include "game/kit/UtilsDraw.h"
 #include "lib/font/QorFont.h"
 #include "lib/font/QorText.h"
 #include "platform/ddraw/DirectDrawSurface.h"

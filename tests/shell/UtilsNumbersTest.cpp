@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/UtilsNumbers.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsNumbers.h"
 
 TEST(UtilsScale, IntegerFormsRoundTowardTheOutputStart)
 {

@@ -6,8 +6,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/UtilsPrefs.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsPrefs.h"
 #include "lib/info/QorInfo.h"
 #include "platform/host/HostPaths.h"
 #include "platform/win/Profile.h"

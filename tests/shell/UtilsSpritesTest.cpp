@@ -1,7 +1,7 @@
 // The sprite helpers on a headless engine: counting and removing by id, brand and logic state with
 // and without purging, state messages, point tests and the ignore-clicks window.
 #include "engine/LogicMgr.h"
-#include "game/shell/UtilsSprites.h"
+#include "game/kit/UtilsSprites.h"
 #include "platform/win/Clock.h"
 #include "shell/LogicTestSupport.h"
 

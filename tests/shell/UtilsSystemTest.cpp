@@ -8,10 +8,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "game/shell/QorLog.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/UtilsSystem.h"
-#include "lib/std/HostClock.h"
+#include "game/kit/QorLog.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsSystem.h"
+#include "std/HostClock.h"
 #include "platform/host/LinkOpener.h"
 #include "platform/win/Clock.h"
 #include "support/TestEnv.h"

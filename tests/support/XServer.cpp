@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "support/TestEnv.h"
 
 extern char** environ;

@@ -10,7 +10,7 @@
 #include "engine/rez/RezFile.h"
 #include "engine/rez/RezFormat.h"
 #include "engine/rez/RezItm.h"
-#include "lib/std/LogHook.h"
+#include "std/LogHook.h"
 #include "engine/rez/RezMgr.h"
 
 // ---- CRezTyp

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdio>
 
-#include "lib/std/VirtBaseList.h"
+#include "std/VirtBaseList.h"
 #include "platform/win/WinTypes.h"
 
 class CRezMgr;

@@ -2,7 +2,7 @@
 // by name. Each entry lives inside the object it indexes; the tables own nothing. Names hash by
 // their length, so a lookup costs one probe into a short bin.
 #pragma once
-#include "lib/std/BaseHash.h"
+#include "std/BaseHash.h"
 #include "platform/win/WinTypes.h"
 
 class CRezItm;

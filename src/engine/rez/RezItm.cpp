@@ -8,7 +8,7 @@
 
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezFile.h"
-#include "lib/std/LogHook.h"
+#include "std/LogHook.h"
 
 CRezItm::CRezItm()
     : m_sName(nullptr)

@@ -4,7 +4,7 @@
 // allocations.
 #pragma once
 #include "engine/rez/RezHash.h"
-#include "lib/std/BaseList.h"
+#include "std/BaseList.h"
 #include "platform/win/WinTypes.h"
 
 class CBaseRezFile;

@@ -14,8 +14,8 @@
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezFileDirectoryEmulation.h"
 #include "engine/rez/RezFormat.h"
-#include "lib/std/LogHook.h"
-#include "lib/std/QorSystem.h"
+#include "std/LogHook.h"
+#include "std/QorSystem.h"
 #include "platform/win/FileFind.h"
 #include "platform/win/Path.h"
 

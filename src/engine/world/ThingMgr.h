@@ -2,7 +2,7 @@
 // power-of-two sectors, each an intrusive list of point records, so that the objects near the view
 // are found by visiting only the sectors a rectangle overlaps.
 #pragma once
-#include "lib/std/BaseList.h"
+#include "std/BaseList.h"
 #include "platform/win/Object.h"
 #include "platform/win/Rect.h"
 

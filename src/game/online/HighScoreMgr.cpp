@@ -11,9 +11,9 @@
 #include "game/online/QorServerPost.h"
 #include "game/online/ScoresShellSeam.h"
 #include "game/puzzle/PhraseMgr.h"
-#include "game/shell/GameMgrOptions.h"
-#include "game/shell/UtilsSystem.h"
-#include "lib/std/QorSystem.h"
+#include "game/kit/GameMgrOptions.h"
+#include "game/kit/UtilsSystem.h"
+#include "std/QorSystem.h"
 #include "platform/win/WinUtils.h"
 
 namespace HighScoreUtil {

@@ -6,8 +6,8 @@
 
 #include "game/online/QorNetScores.h"
 #include "game/online/ScoresShellSeam.h"
-#include "game/shell/UtilsSystem.h"
-#include "lib/std/QorSystem.h"
+#include "game/kit/UtilsSystem.h"
+#include "std/QorSystem.h"
 #include "platform/win/WinUtils.h"
 
 using namespace HighScoreUtil;

@@ -9,7 +9,7 @@
 #include "game/online/QorCheckINetConn.h"
 #include "game/online/QorHTTPPost.h"
 #include "game/online/QorServerURLMgr.h"
-#include "lib/std/QorSystem.h"
+#include "std/QorSystem.h"
 #include "platform/win/Clock.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <new>
 #include <string.h>
 
-#include "lib/std/LogHook.h"
-#include "lib/std/QorSystem.h"
+#include "std/LogHook.h"
+#include "std/QorSystem.h"
 #include "platform/host/HttpStream.h"
 
 CQorCheckINetConn::CQorCheckINetConn()

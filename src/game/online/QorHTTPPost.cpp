@@ -9,9 +9,9 @@
 #include <string.h>
 #include <string>
 
-#include "lib/std/ClockWait.h"
-#include "lib/std/LogHook.h"
-#include "lib/std/QorSystem.h"
+#include "std/ClockWait.h"
+#include "std/LogHook.h"
+#include "std/QorSystem.h"
 #include "platform/win/Clock.h"
 
 const CStateToStr CQorHTTPPost::StateToStr[28] = {

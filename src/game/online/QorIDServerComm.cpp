@@ -7,7 +7,7 @@
 
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
-#include "lib/std/LogHook.h"
+#include "std/LogHook.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "lib/std/HostRandom.h"
+#include "std/HostRandom.h"
 
 namespace {
 

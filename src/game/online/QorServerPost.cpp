@@ -10,9 +10,9 @@
 #include <strings.h>
 
 #include "game/online/QorEncrypt.h"
-#include "lib/std/ClockWait.h"
-#include "lib/std/LogHook.h"
-#include "lib/std/QorSystem.h"
+#include "std/ClockWait.h"
+#include "std/LogHook.h"
+#include "std/QorSystem.h"
 #include "platform/win/Clock.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "game/online/QorHTTPPost.h"
 #include "game/online/QorNetURLMgr.h"
-#include "lib/std/QorBaseList.h"
+#include "std/QorBaseList.h"
 
 class CQorLog;
 

@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "lib/std/HostRandom.h"
+#include "std/HostRandom.h"
 
 QorServerURLMgr::QorServerURLMgr()
     : m_bInitialized(false)

@@ -1,7 +1,7 @@
 // The shell's values the high-score tables read, until the shell holds them.
 #include "game/online/ScoresShellSeam.h"
 
-#include "game/shell/GameMgrOptions.h"
+#include "game/kit/GameMgrOptions.h"
 
 char g_sHighScoreServerBase[256] = "localhost";
 char g_sVersionStringWithTimeStamp[2048] = "";

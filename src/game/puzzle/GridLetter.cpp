@@ -10,11 +10,11 @@
 #include "engine/Sprite.h"
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterUtils.h"
-#include "game/puzzle/PlayGlobals.h"
+#include "game/kit/PlayGlobals.h"
 #include "game/puzzle/SaveBytes.h"
-#include "game/shell/PuzzleShellSeam.h"
-#include "game/shell/ShellGlobals.h"
-#include "lib/std/QorRandom.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
+#include "std/QorRandom.h"
 
 int CGridLetter::s_aPowerupUsed[POWERUP_COUNT];
 int CGridLetter::s_aPowerupAdded[POWERUP_COUNT];

@@ -5,8 +5,8 @@
 #include "engine/Logic.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/SaveBytes.h"
-#include "game/shell/PuzzleShellSeam.h"
-#include "lib/std/QorRandom.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "std/QorRandom.h"
 
 CGridMgr g_GridMgr;
 

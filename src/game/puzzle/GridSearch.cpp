@@ -5,7 +5,7 @@
 
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterChain.h"
-#include "game/shell/PuzzleShellSeam.h"
+#include "game/kit/PuzzleShellSeam.h"
 #include "lib/word/QorWordMgr.h"
 
 bool CGridSearch::Init(int cols, int rows, int fill)

@@ -8,12 +8,12 @@
 #include "engine/Logic.h"
 #include "engine/Sprite.h"
 #include "engine/Visual.h"
-#include "game/puzzle/PlayGlobals.h"
+#include "game/kit/PlayGlobals.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/shell/Logics.h"
-#include "game/shell/PuzzleShellSeam.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/UtilsSystem.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsSystem.h"
 
 CGuessMeter g_GuessMeter;
 bool CGuessMeter::s_bTopFlashSound = false;

@@ -18,13 +18,13 @@
 #include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/PhraseDisplay.h"
-#include "game/puzzle/PlayGlobals.h"
+#include "game/kit/PlayGlobals.h"
 #include "game/puzzle/SaveBytes.h"
-#include "game/shell/PuzzleShellSeam.h"
+#include "game/kit/PuzzleShellSeam.h"
 #include "game/shell/ScoreDisplays.h"
-#include "game/shell/UtilsNumbers.h"
-#include "game/shell/ShellGlobals.h"
-#include "lib/std/QorRandom.h"
+#include "game/kit/UtilsNumbers.h"
+#include "game/kit/ShellGlobals.h"
+#include "std/QorRandom.h"
 #include "lib/word/QorWordMgr.h"
 
 CLetterChain g_LetterChain;

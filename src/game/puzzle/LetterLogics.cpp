@@ -15,12 +15,12 @@
 #include "game/puzzle/LetterChain.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/Particles.h"
-#include "game/puzzle/PlayGlobals.h"
+#include "game/kit/PlayGlobals.h"
 #include "game/puzzle/WordSearch.h"
-#include "game/shell/PuzzleShellSeam.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/UtilsNumbers.h"
-#include "lib/std/QorRandom.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsNumbers.h"
+#include "std/QorRandom.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "engine/Sprite.h"
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterUtils.h"
-#include "game/puzzle/PlayGlobals.h"
+#include "game/kit/PlayGlobals.h"
 #include "game/puzzle/SaveBytes.h"
-#include "game/shell/PuzzleShellSeam.h"
-#include "game/shell/ShellGlobals.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
 
 CLetterTracker g_LetterTracker;
 

@@ -11,10 +11,10 @@
 #include "game/puzzle/GridLetter.h"
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterChain.h"
-#include "game/puzzle/PlayGlobals.h"
-#include "game/shell/PuzzleShellSeam.h"
-#include "game/shell/ShellGlobals.h"
-#include "lib/std/QorRandom.h"
+#include "game/kit/PlayGlobals.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
+#include "std/QorRandom.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "engine/Sprite.h"
 #include "game/shell/Logics.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/UtilsSprites.h"
-#include "lib/std/QorRandom.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsSprites.h"
+#include "std/QorRandom.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "engine/ImageSet.h"
 #include "engine/Kez.h"
 #include "game/puzzle/SaveBytes.h"
-#include "game/shell/PuzzleShellSeam.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/UtilsNumbers.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsNumbers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "game/shell/SkinMgr.h"
 #include "game/shell/StateMgr.h"
-#include "game/shell/UtilsDraw.h"
+#include "game/kit/UtilsDraw.h"
 
 UINT (*g_pfnShellGetCurStateID)() = nullptr;
 bool g_bInitSpriteForLoadGame = false;

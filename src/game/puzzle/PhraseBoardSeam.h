@@ -4,7 +4,7 @@
 // painter, passed on to the shell with hooks for tests.
 #pragma once
 // The board's sound cues are the shell's.
-#include "game/shell/Sounds.h"
+#include "game/kit/Sounds.h"
 #include "lib/font/QorText.h"
 #include "platform/win/Rect.h"
 #include "platform/win/WinTypes.h"

@@ -12,13 +12,13 @@
 #include "game/puzzle/Phrase.h"
 #include "game/puzzle/PhraseBoardSeam.h"
 #include "game/puzzle/PhraseMgr.h"
-#include "game/puzzle/PlayGlobals.h"
-#include "game/shell/PuzzleShellSeam.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/UtilsDraw.h"
-#include "game/shell/UtilsNumbers.h"
-#include "game/shell/UtilsPrefs.h"
-#include "lib/std/QorRandom.h"
+#include "game/kit/PlayGlobals.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsDraw.h"
+#include "game/kit/UtilsNumbers.h"
+#include "game/kit/UtilsPrefs.h"
+#include "std/QorRandom.h"
 
 CPhraseDisplay g_PhraseDisplay;
 

@@ -10,10 +10,10 @@
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/PhraseBoardSeam.h"
 #include "game/puzzle/SaveBytes.h"
-#include "game/shell/PuzzleShellSeam.h"
-#include "game/shell/ShellGlobals.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
 #include "lib/funcs/QorFuncSimpProjectile.h"
-#include "lib/std/QorRandom.h"
+#include "std/QorRandom.h"
 
 namespace {
 

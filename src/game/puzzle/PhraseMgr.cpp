@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "lib/std/LogHook.h"
-#include "lib/std/QorRandom.h"
+#include "std/LogHook.h"
+#include "std/QorRandom.h"
 
 CPhraseMgr g_PhraseMgr;
 CPhraseMgr g_PhrasePackMgr;

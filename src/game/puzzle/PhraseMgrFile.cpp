@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "game/online/QorEncrypt.h"
-#include "lib/std/LogHook.h"
+#include "std/LogHook.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "engine/Visual.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/shell/Logics.h"
-#include "game/shell/PuzzleShellSeam.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/UtilsDraw.h"
-#include "game/shell/UtilsNumbers.h"
-#include "game/shell/UtilsSystem.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsDraw.h"
+#include "game/kit/UtilsNumbers.h"
+#include "game/kit/UtilsSystem.h"
 #include "lib/funcs/QorFuncSimpProjectile.h"
 
 CTokenMgr g_TokenMgr;

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "game/online/QorServerPost.h"
-#include "game/shell/GameMgrOptions.h"
+#include "game/kit/GameMgrOptions.h"
 #include "game/shell/MessageBoxState.h"
-#include "game/shell/ShellGlobals.h"
+#include "game/kit/ShellGlobals.h"
 #include "game/shell/StateMgr.h"
-#include "game/shell/UtilsPrefs.h"
-#include "game/shell/UtilsSystem.h"
+#include "game/kit/UtilsPrefs.h"
+#include "game/kit/UtilsSystem.h"
 #include "platform/win/Clock.h"
 
 char g_sNetCheckUrl[256] = "";

@@ -9,11 +9,11 @@
 #include "engine/SoundMgr.h"
 #include "engine/ViewPage.h"
 #include "engine/VirtPage.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/UtilsNumbers.h"
-#include "lib/std/HostClock.h"
-#include "lib/std/QorRandom.h"
-#include "lib/std/QorSystem.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsNumbers.h"
+#include "std/HostClock.h"
+#include "std/QorRandom.h"
+#include "std/QorSystem.h"
 #include "platform/win/Clock.h"
 
 namespace {

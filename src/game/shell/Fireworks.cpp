@@ -13,12 +13,12 @@
 #include "engine/Sprite.h"
 #include "engine/VirtPage.h"
 #include "game/shell/Logics.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/Sounds.h"
-#include "game/shell/UtilsSprites.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
 #include "lib/funcs/QorFuncPointList.h"
 #include "lib/funcs/QorFuncSimpProjectile.h"
-#include "lib/std/QorRandom.h"
+#include "std/QorRandom.h"
 
 int CFireworks::s_nNumFireworks = 0;
 

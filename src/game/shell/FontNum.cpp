@@ -8,9 +8,9 @@
 #include "engine/ImageMgr.h"
 #include "engine/ImageSet.h"
 #include "engine/Kez.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/UtilsDraw.h"
-#include "game/shell/UtilsNumbers.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsDraw.h"
+#include "game/kit/UtilsNumbers.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "engine/Kez.h"
 #include "engine/Sprite.h"
 #include "game/shell/Logics.h"
-#include "game/shell/PlayInput.h"
-#include "game/shell/PuzzleShellSeam.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/UtilsNumbers.h"
-#include "game/shell/UtilsSprites.h"
+#include "game/kit/PlayInput.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsNumbers.h"
+#include "game/kit/UtilsSprites.h"
 #include "lib/funcs/QorFuncSimpProjectile.h"
 
 namespace {

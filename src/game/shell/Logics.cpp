@@ -12,11 +12,11 @@
 #include "game/shell/Fireworks.h"
 #include "game/shell/GameOverSign.h"
 #include "game/shell/GenericLogics.h"
-#include "game/shell/PuzzleShellSeam.h"
+#include "game/kit/PuzzleShellSeam.h"
 #include "game/shell/ScoreDisplays.h"
 #include "game/shell/SkinMgr.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/UtilsNumbers.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsNumbers.h"
 #include "platform/win/Messages.h"
 
 namespace {

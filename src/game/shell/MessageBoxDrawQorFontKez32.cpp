@@ -10,7 +10,7 @@
 #include "engine/PageMgr.h"
 #include "engine/ViewPage.h"
 #include "engine/VirtPage.h"
-#include "game/shell/QorDrawTextQorFontDirSurf.h"
+#include "game/kit/QorDrawTextQorFontDirSurf.h"
 #include "platform/ddraw/DDrawTypes.h"
 #include "platform/ddraw/DirectDrawMgr.h"
 #include "platform/ddraw/DirectSurf.h"

@@ -13,12 +13,12 @@
 #include "engine/Kez.h"
 #include "engine/MultiSprite.h"
 #include "game/puzzle/LetterUtils.h"
-#include "game/puzzle/PlayGlobals.h"
+#include "game/kit/PlayGlobals.h"
 #include "game/shell/Logics.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/Sounds.h"
-#include "game/shell/UtilsNumbers.h"
-#include "game/shell/UtilsSprites.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsNumbers.h"
+#include "game/kit/UtilsSprites.h"
 
 CMultiSprite* g_pScoreMultiSprite = nullptr;
 CMultiSprite* g_pRoundMultiSprite = nullptr;

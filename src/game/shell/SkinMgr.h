@@ -4,7 +4,7 @@
 // in the user folder add more. g_SkinMgr loads them at start-up, keeps the current one (remembered
 // in the profile), switches forward and back, draws it and plays its music.
 #pragma once
-#include "game/shell/MusicLoader.h"
+#include "game/kit/MusicLoader.h"
 #include "platform/win/WinTypes.h"
 
 class CDynamic;

@@ -9,10 +9,10 @@
 #include "game/online/ScoresShellSeam.h"
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/LetterChain.h"
-#include "game/puzzle/PlayGlobals.h"
-#include "game/shell/GameMgrOptions.h"
-#include "game/shell/User.h"
-#include "lib/std/QorSystem.h"
+#include "game/kit/PlayGlobals.h"
+#include "game/kit/GameMgrOptions.h"
+#include "game/kit/User.h"
+#include "std/QorSystem.h"
 
 CHighScorePartyEntry g_newPartyEntryDaily;
 CHighScorePartyEntry g_newPartyEntryAllTime;

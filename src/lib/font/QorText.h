@@ -3,7 +3,7 @@
 // rectangle (line breaks, word or character wrapping, alignment, clipping and a drop shadow) drawn
 // glyph by glyph by CQorFont onto a kit image, a drawing port or an engine surface.
 #pragma once
-#include "lib/std/QorBaseList.h"
+#include "std/QorBaseList.h"
 
 class CDirectSurf;
 class CQorFont;

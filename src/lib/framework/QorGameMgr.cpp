@@ -3,7 +3,7 @@
 #include "lib/framework/QorGameMgr.h"
 
 #include "lib/framework/QorGameWnd.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/win/Clock.h"
 
 CQorGameMgr::CQorGameMgr()

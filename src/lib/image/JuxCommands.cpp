@@ -3,7 +3,7 @@
 #include <new>
 
 #include "lib/image/JuxProcessor.h"
-#include "lib/std/LogHook.h"
+#include "std/LogHook.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What an image script depends on: the pictures it loaded and the text ids it wrote, each once, so a
 // tool or a theme check can tell which archive items and texts a scripted picture needs.
 #pragma once
-#include "lib/std/QorStringList.h"
+#include "std/QorStringList.h"
 
 class CJuxDependancyInformation {
 public:

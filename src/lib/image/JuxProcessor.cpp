@@ -9,7 +9,7 @@
 
 #include "lib/image/JuxDependancyInformation.h"
 #include "lib/rez/QorRez.h"
-#include "lib/std/LogHook.h"
+#include "std/LogHook.h"
 
 bool g_bUsePNGAlphaMasksInJuxs = false;
 

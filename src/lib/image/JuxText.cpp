@@ -6,7 +6,7 @@
 #include "lib/font/QorText.h"
 #include "lib/image/JuxProcessor.h"
 #include "lib/info/QorInfo.h"
-#include "lib/std/LogHook.h"
+#include "std/LogHook.h"
 
 namespace {
 

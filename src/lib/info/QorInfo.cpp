@@ -10,9 +10,9 @@
 #include <new>
 
 #include "lib/rez/QorRez.h"
-#include "lib/std/LogHook.h"
-#include "lib/std/QorStrings.h"
-#include "lib/std/QorSystem.h"
+#include "std/LogHook.h"
+#include "std/QorStrings.h"
+#include "std/QorSystem.h"
 #include "platform/win/Path.h"
 
 namespace {

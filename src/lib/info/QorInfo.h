@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "lib/std/QorBaseList.h"
+#include "std/QorBaseList.h"
 
 class CQorLog;
 class CQorRez;

@@ -9,7 +9,7 @@
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 
-#include "lib/std/LogHook.h"
+#include "std/LogHook.h"
 
 namespace {
 

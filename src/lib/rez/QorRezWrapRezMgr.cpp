@@ -9,7 +9,7 @@
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezItm.h"
 #include "engine/rez/RezMgr.h"
-#include "lib/std/QorStrings.h"
+#include "std/QorStrings.h"
 
 CQorRezWrapRezMgr g_QorRezWrapRezMgr(&g_RezMgr);
 CQorRez* g_pQorRez = &g_QorRezWrapRezMgr;

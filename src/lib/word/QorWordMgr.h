@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "lib/std/QorBaseList.h"
+#include "std/QorBaseList.h"
 
 class CQorRez;
 class CQorWordMgr;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "lib/rez/QorRez.h"
-#include "lib/std/QorSystem.h"
+#include "std/QorSystem.h"
 
 namespace {
 

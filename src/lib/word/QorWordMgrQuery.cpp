@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "lib/std/HostRandom.h"
+#include "std/HostRandom.h"
 
 struct CQorWordMgr::WalkContext {
     char letters[QORWORD_MAX_CHARS]; // the distinct letters of the bag, in order of first occurrence

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdio>
 
-#include "lib/std/BaseList.h"
+#include "std/BaseList.h"
 #include "platform/dsound/DSoundTypes.h"
 
 class CDirectSoundMgr;

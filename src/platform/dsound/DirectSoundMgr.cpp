@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "lib/std/QorSystem.h"
+#include "std/QorSystem.h"
 #include "platform/dsound/MacDirectSound.h"
 
 int VolumePercentToDBTable[101];

@@ -2,7 +2,7 @@
 // plays them through overlapping instances, maps percent volumes and pans to decibels, runs volume
 // fades and pan slides once a frame, and reports the failures of the DirectSound calls under it.
 #pragma once
-#include "lib/std/BaseList.h"
+#include "std/BaseList.h"
 #include "platform/dsound/DSoundTypes.h"
 #include "platform/dsound/DirectSoundBuffer.h"
 

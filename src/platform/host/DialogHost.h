@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/WinTypes.h"
+#include "std/FixedTypes.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/host/KeyBindings.h"
 #include "platform/host/MacKeyCodes.h"
 

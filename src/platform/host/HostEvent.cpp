@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 
 namespace host {
 

@@ -2,7 +2,7 @@
 // commands and window messages, keys, mouse, focus, paint, size, close and quit. The window layer of
 // the game library turns these back into its OnCommand, OnKeyDown, OnLButtonDown ... calls.
 #pragma once
-#include "platform/win/WinTypes.h"
+#include "std/FixedTypes.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/win/WinTypes.h"
+#include "std/FixedTypes.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 // bottom row. The decoders sit over libpng, libjpeg and OpenJPEG (ImageKitPng.cpp, ImageKitJpeg.cpp,
 // ImageKitJp2.cpp) and our own TGA and PCX readers; they read only the bytes they are given.
 #pragma once
-#include "platform/win/WinTypes.h"
+#include "std/FixedTypes.h"
 
 // Format codes of the kit.
 enum {

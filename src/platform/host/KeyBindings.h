@@ -1,7 +1,7 @@
 // The keyboard shortcuts of the game's hidden accelerator menu: a key pressed with its modifiers
 // becomes the command the menu item would have sent, and the key itself reaches no screen.
 #pragma once
-#include "platform/win/WinTypes.h"
+#include "std/FixedTypes.h"
 
 namespace host {
 

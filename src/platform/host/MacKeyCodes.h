@@ -1,7 +1,7 @@
 // The keyboard translation: a physical key (SDL scancode) becomes the Mac virtual key code the game's
 // key handling and key map are written against, and the character byte the key types.
 #pragma once
-#include "platform/win/WinTypes.h"
+#include "std/FixedTypes.h"
 
 namespace host {
 

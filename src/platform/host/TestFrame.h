@@ -4,7 +4,7 @@
 // whole drawing path on this machine.
 #pragma once
 #include "platform/host/HostGL.h"
-#include "platform/win/WinTypes.h"
+#include "std/FixedTypes.h"
 
 namespace host {
 

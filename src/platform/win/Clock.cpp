@@ -1,7 +1,7 @@
 // Both clocks are the host clock, so a test's fake clock moves every timed rule of the game at once.
 #include "platform/win/Clock.h"
 
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/host/EventHost.h"
 
 DWORD GetTickCount()

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "lib/std/QorSystem.h"
+#include "std/QorSystem.h"
 
 CFile::CFile()
     : m_hFile(nullptr)

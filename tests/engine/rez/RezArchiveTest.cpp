@@ -11,7 +11,7 @@
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezMgr.h"
 #include "engine/rez/RezBytes.h"
-#include "lib/std/LogHook.h"
+#include "std/LogHook.h"
 
 using namespace reztest;
 

@@ -4,7 +4,7 @@
 
 #include "engine/rez/RezBytes.h"
 #include "engine/rez/RezMgr.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/dsound/DSoundTestSupport.h"
 #include "platform/dsound/DirectSoundStream.h"
 

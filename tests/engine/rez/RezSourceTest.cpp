@@ -13,7 +13,7 @@
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezFileDirectoryEmulation.h"
 #include "engine/rez/RezMgr.h"
-#include "lib/std/LogHook.h"
+#include "std/LogHook.h"
 #include "platform/host/HostPaths.h"
 #include "support/TestEnv.h"
 

@@ -13,10 +13,10 @@
 #include "lib/framework/QorGameApp.h"
 #include "lib/framework/QorGameMgr.h"
 #include "lib/framework/QorGameWnd.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/host/EventHost.h"
-#include "platform/host/FakeWindow.h"
-#include "platform/host/ScriptedEvents.h"
+#include "platform/host/fake/FakeWindow.h"
+#include "platform/host/fake/ScriptedEvents.h"
 
 namespace frametest {
 

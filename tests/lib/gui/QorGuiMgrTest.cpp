@@ -6,7 +6,7 @@
 
 #include "lib/gui/QorGuiButtonCtrl.h"
 #include "lib/gui/QorGuiMgr.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "GuiTestSupport.h"
 
 using guitest::CPostedCommands;

@@ -1,7 +1,7 @@
 // The image-script interpreter: header and return codes, lines, comments and words, the argument
 // readers, picture loading through the archive and the dependency collector.
 #include "JuxTestSupport.h"
-#include "lib/std/HostRandom.h"
+#include "std/HostRandom.h"
 
 using juxtest::At;
 using juxtest::Rgba;

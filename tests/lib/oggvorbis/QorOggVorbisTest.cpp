@@ -11,7 +11,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "lib/oggvorbis/QorOggVorbis.h"
-#include "lib/std/HostRandom.h"
+#include "std/HostRandom.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "lib/std/BaseHash.h"
-#include "lib/std/BaseList.h"
-#include "lib/std/QorBaseList.h"
-#include "lib/std/QorStringList.h"
-#include "lib/std/VirtBaseList.h"
+#include "std/BaseHash.h"
+#include "std/BaseList.h"
+#include "std/QorBaseList.h"
+#include "std/QorStringList.h"
+#include "std/VirtBaseList.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the game is tested through.
 #include <gtest/gtest.h>
 
-#include "lib/std/HostClock.h"
-#include "lib/std/HostRandom.h"
+#include "std/HostClock.h"
+#include "std/HostRandom.h"
 
 TEST(HostClock, FakeClockDrivesTimeAndSleepAndRestoresRealClock)
 {

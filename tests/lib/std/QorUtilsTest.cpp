@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
-#include "lib/std/HostClock.h"
-#include "lib/std/QorRandom.h"
-#include "lib/std/QorStrings.h"
-#include "lib/std/QorSystem.h"
+#include "std/HostClock.h"
+#include "std/QorRandom.h"
+#include "std/QorStrings.h"
+#include "std/QorSystem.h"
 
 namespace {
 

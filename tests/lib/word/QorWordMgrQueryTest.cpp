@@ -6,7 +6,7 @@
 #include <string>
 
 #include "WordTestSupport.h"
-#include "lib/std/HostRandom.h"
+#include "std/HostRandom.h"
 
 using wordtest::RecordingWordMgr;
 using wordtest::Words;

@@ -8,7 +8,7 @@
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/ddraw/DirectDrawMgr.h"
 #include "platform/ddraw/DirectSurf.h"
-#include "platform/host/FakeWindow.h"
+#include "platform/host/fake/FakeWindow.h"
 #include "support/TestEnv.h"
 
 namespace {

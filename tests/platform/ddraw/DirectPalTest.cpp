@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/ddraw/DirectDrawMgr.h"
 #include "platform/ddraw/DirectPal.h"
-#include "platform/host/FakeWindow.h"
+#include "platform/host/fake/FakeWindow.h"
 #include "support/TestEnv.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/ddraw/DDrawTestEnv.h"
-#include "platform/host/FakeWindow.h"
+#include "platform/host/fake/FakeWindow.h"
 
 using namespace ddtest;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/ddraw/DirectDrawSurface.h"
 #include "platform/host/SdlWindow.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DSoundTestSupport.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/dsound/DirectSoundMgr.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "DSoundTestSupport.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/dsound/DirectSoundStream.h"
 
 namespace {

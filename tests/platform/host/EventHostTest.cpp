@@ -5,11 +5,11 @@
 #include <thread>
 #include <vector>
 
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/host/EventHost.h"
 #include "platform/host/KeyBindings.h"
 #include "platform/host/MacKeyCodes.h"
-#include "platform/host/ScriptedEvents.h"
+#include "platform/host/fake/ScriptedEvents.h"
 
 using namespace host;
 

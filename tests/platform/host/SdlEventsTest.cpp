@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/host/EventHost.h"
 #include "platform/host/KeyBindings.h"
 #include "platform/host/SdlEvents.h"

@@ -2,7 +2,7 @@
 // rule both the real window and its test double follow.
 #include <gtest/gtest.h>
 
-#include "platform/host/FakeWindow.h"
+#include "platform/host/fake/FakeWindow.h"
 
 using namespace host;
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/host/EventHost.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageReceiver.h"
