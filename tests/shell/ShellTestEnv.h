@@ -4,6 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/FixedMgr.h"
 #include "engine/PictureTestEnv.h"
 #include "game/kit/ShellGlobals.h"
@@ -19,6 +21,9 @@ protected:
 
     void SetUp() override
     {
+        // Drawn by Mesa's softpipe, as the engine's own tests are: the leak checker that ends the
+        // run can trip over llvmpipe's thread-local data.
+        setenv("GALLIUM_DRIVER", "softpipe", 0);
         host::WindowDesc desc = { "shell test", kWidth, kHeight, false, true, false };
         ASSERT_TRUE(m_window.Open(desc));
         ASSERT_EQ(1, g_Kez.Init(&m_window, kWidth, kHeight, 32, 0x1280));
