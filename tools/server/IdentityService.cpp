@@ -1,0 +1,242 @@
+// Player IDs: "generateid" issues a new one, "associateemail" ties an address and a name to one,
+// "recoverbyemail" records a mail of the IDs tied to an address (the server never sends mail; the
+// host's own mailer may read the outbox), "validatecrc" says whether an ID is one this server issued,
+// and "getstats" answers a player's lifetime party statistics as the party protocol's player record.
+// An ID is 12 random upper-case hex digits and a 4-digit check of them.
+#include <stdio.h>
+#include <string.h>
+#include <sys/random.h>
+#include <vector>
+
+#include "IdentityService.h"
+#include "ServerApp.h"
+#include "ServerChecks.h"
+#include "ServerServices.h"
+
+namespace {
+
+const char kHex[] = "0123456789ABCDEF";
+
+unsigned Crc16(const std::string& text)
+{
+    unsigned crc = 0xFFFF;
+    for (unsigned char c : text) {
+        crc ^= (unsigned)c << 8;
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
+    }
+    return crc;
+}
+
+std::string Check(const std::string& body)
+{
+    unsigned crc = Crc16(body);
+    std::string out;
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += kHex[(crc >> shift) & 15];
+    return out;
+}
+
+bool NewId(std::string* out)
+{
+    unsigned char bytes[6];
+    if (getrandom(bytes, sizeof(bytes), 0) != (ssize_t)sizeof(bytes))
+        return false;
+    std::string body;
+    for (unsigned char b : bytes) {
+        body += kHex[b >> 4];
+        body += kHex[b & 15];
+    }
+    *out = body + Check(body);
+    return true;
+}
+
+bool PlayerExists(CServerDb& db, const std::string& id)
+{
+    CServerStmt s(db, "SELECT 1 FROM players WHERE qorid = ?");
+    s.Bind(1, id);
+    return s.Step();
+}
+
+void PutInt32(std::string* out, int64_t v)
+{
+    uint32_t u = (uint32_t)v;
+    for (int i = 0; i < 4; ++i)
+        *out += (char)((u >> (8 * i)) & 0xFF);
+}
+
+void PutInt64(std::string* out, int64_t v)
+{
+    uint64_t u = (uint64_t)v;
+    for (int i = 0; i < 8; ++i)
+        *out += (char)((u >> (8 * i)) & 0xFF);
+}
+
+void GenerateId(CServerApp* app, const CServerForm& form, CServerReply* reply)
+{
+    CServerDb& db = app->Db();
+    if (!db.Begin()) {
+        reply->Error("internal", 500);
+        return;
+    }
+    std::string id;
+    bool ok = false;
+    for (int tries = 0; tries < 8 && !ok; ++tries) {
+        if (!NewId(&id))
+            break;
+        CServerStmt ins(db, "INSERT OR IGNORE INTO players (qorid, installguid, created) VALUES (?, ?, ?)");
+        ins.Bind(1, id).Bind(2, form.Get("installguid")).Bind(3, (int64_t)ServerNow());
+        ok = ins.Run() && db.Changes() == 1;
+    }
+    if (!ok) {
+        db.Rollback();
+        reply->Error("internal", 500);
+        return;
+    }
+    if (!db.Commit()) {
+        reply->Error("internal", 500);
+        return;
+    }
+    // The ID runs to the end of the reply, so nothing may follow it.
+    reply->Ok("&data=" + id);
+}
+
+void AssociateEmail(CServerApp* app, const CServerForm& form, CServerReply* reply)
+{
+    const std::string &id = form.Get("id"), &email = form.Get("email"), &name = form.Get("name");
+    if (!IdentityIdWellFormed(id) || !ServerEmailOk(email) || !ServerTextOk(name, 31)) {
+        reply->Error("badvalues");
+        return;
+    }
+    CServerDb& db = app->Db();
+    if (!db.Begin()) {
+        reply->Error("internal", 500);
+        return;
+    }
+    CServerStmt up(db, "UPDATE players SET email = ?, name = ? WHERE qorid = ?");
+    up.Bind(1, email).Bind(2, name).Bind(3, id);
+    if (!up.Run() || db.Changes() != 1) {
+        db.Rollback();
+        reply->Error("unknownid");
+        return;
+    }
+    if (!db.Commit()) {
+        reply->Error("internal", 500);
+        return;
+    }
+    reply->Ok();
+}
+
+void RecoverByEmail(CServerApp* app, const CServerForm& form, CServerReply* reply)
+{
+    const std::string& email = form.Get("email");
+    if (!ServerEmailOk(email)) {
+        reply->Error("badvalues");
+        return;
+    }
+    CServerDb& db = app->Db();
+    if (!db.Begin()) {
+        reply->Error("internal", 500);
+        return;
+    }
+    std::string ids;
+    CServerStmt s(db, "SELECT qorid, name FROM players WHERE email = ? ORDER BY created");
+    s.Bind(1, email);
+    while (s.Step())
+        ids += s.Text(0) + " " + s.Text(1) + "\n";
+    bool ok = !s.Failed();
+    if (ok && !ids.empty()) {
+        CServerStmt ins(db, "INSERT INTO mail_outbox (kind, address, body, created) VALUES ('recovery', ?, ?, ?)");
+        ins.Bind(1, email).Bind(2, ids).Bind(3, (int64_t)ServerNow());
+        ok = ins.Run();
+    }
+    if (!ok) {
+        db.Rollback();
+        reply->Error("internal", 500);
+        return;
+    }
+    if (!db.Commit()) {
+        reply->Error("internal", 500);
+        return;
+    }
+    reply->Ok(ids.empty() ? "&sendok=false" : "&sendok=true");
+}
+
+void ValidateId(CServerApp* app, const CServerForm& form, CServerReply* reply)
+{
+    const std::string& id = form.Get("id");
+    std::lock_guard<std::recursive_mutex> g(app->Db().Lock());
+    bool valid = IdentityIdWellFormed(id) && PlayerExists(app->Db(), id);
+    reply->Ok(valid ? "&valid=true" : "&valid=false");
+}
+
+void GetStats(CServerApp* app, const CServerForm& form, CServerReply* reply)
+{
+    const std::string& id = form.Get("id");
+    if (!IdentityIdWellFormed(id)) {
+        reply->Error("badvalues");
+        return;
+    }
+    CServerDb& db = app->Db();
+    std::lock_guard<std::recursive_mutex> g(db.Lock());
+    CServerStmt s(db, "SELECT COALESCE(st.name, p.name, ''), COALESCE(st.avatar, 0), COALESCE(st.rounds, 0), "
+                      "COALESCE(st.spare1, 0), COALESCE(st.spare2, 0), COALESCE(st.medal_bestword, 0), "
+                      "COALESCE(st.medal_mostpoints, 0), COALESCE(st.medal_phraseletters, 0), "
+                      "COALESCE(st.medal_mostwords, 0), COALESCE(st.score, 0), p.rowid "
+                      "FROM players p LEFT JOIN player_stats st ON st.qorid = p.qorid WHERE p.qorid = ?");
+    s.Bind(1, id);
+    if (!s.Step()) {
+        reply->Error(s.Failed() ? "internal" : "unknownid", s.Failed() ? 500 : 200);
+        return;
+    }
+    std::string record;
+    PutInt32(&record, 0);
+    std::string name = s.Text(0).substr(0, 31);
+    record += name;
+    record += '\0';
+    for (int c = 1; c <= 4; ++c)
+        PutInt32(&record, s.Int(c));
+    PutInt32(&record, 4);
+    for (int c = 5; c <= 8; ++c)
+        PutInt32(&record, s.Int(c));
+    PutInt64(&record, s.Int(9));
+    PutInt32(&record, 0);
+    PutInt64(&record, s.Int(10));
+    // The record is bytes: the reply goes out unscrambled, and the game reads it from byte 15.
+    reply->Ok("&data=");
+    reply->m_sBody += record;
+    reply->m_bPlain = true;
+}
+
+} // namespace
+
+bool IdentityIdWellFormed(const std::string& id)
+{
+    if (id.size() != 16)
+        return false;
+    for (char c : id)
+        if (!strchr(kHex, c) || c == 0)
+            return false;
+    return Check(id.substr(0, 12)) == id.substr(12);
+}
+
+bool RegisterIdentityService(CServerApp* app)
+{
+    CServerDb& db = app->Db();
+    if (!db.Exec("CREATE TABLE IF NOT EXISTS players (qorid TEXT PRIMARY KEY, installguid TEXT, email TEXT, "
+                 "name TEXT, created INTEGER)")
+        || !db.Exec("CREATE INDEX IF NOT EXISTS players_by_email ON players (email)")
+        || !db.Exec("CREATE TABLE IF NOT EXISTS player_stats (qorid TEXT PRIMARY KEY REFERENCES players (qorid), "
+                    "name TEXT, avatar INTEGER, rounds INTEGER, spare1 INTEGER, spare2 INTEGER, "
+                    "medal_bestword INTEGER, medal_mostpoints INTEGER, medal_phraseletters INTEGER, "
+                    "medal_mostwords INTEGER, score INTEGER)")
+        || !db.Exec("CREATE TABLE IF NOT EXISTS mail_outbox (id INTEGER PRIMARY KEY, kind TEXT, address TEXT, "
+                    "body TEXT, created INTEGER)"))
+        return false;
+    CServiceTable& t = app->Table();
+    auto reg = [&](const char* action, void (*fn)(CServerApp*, const CServerForm&, CServerReply*)) {
+        return t.Register(SERVER_PATH_MULTIGAME, action, [app, fn](const CServerForm& f, CServerReply* r) { fn(app, f, r); });
+    };
+    return reg("generateid", GenerateId) && reg("associateemail", AssociateEmail)
+        && reg("recoverbyemail", RecoverByEmail) && reg("validatecrc", ValidateId) && reg("getstats", GetStats);
+}

@@ -1,0 +1,174 @@
+// The phrase service: downloads of the phrases added since the client's largest id (and the ids it
+// must retire), and the players' own phrases, kept for the host to review, never served unreviewed.
+// Server ids start above the range the shipped database uses, so a downloaded phrase never takes the
+// id of a shipped one.
+#include <stdio.h>
+#include <string.h>
+
+#include "ServerApp.h"
+#include "ServerChecks.h"
+#include "ServerServices.h"
+
+namespace {
+
+const int64_t kFirstServerId = 2001;
+const size_t kMaxReplyText = 90000; // the game's reply buffer holds 102,400 bytes
+const int kMaxRetiredPerGet = 100;
+
+bool ImportPhrases(CServerDb& db, const std::string& path)
+{
+    FILE* f = fopen(path.c_str(), "r");
+    if (!f) {
+        fprintf(stderr, "lexitrope2-server: cannot read the phrase file %s\n", path.c_str());
+        return false;
+    }
+    if (!db.Begin()) {
+        fclose(f);
+        return false;
+    }
+    char line[1024];
+    int added = 0, lineNo = 0;
+    bool ok = true;
+    while (ok && fgets(line, sizeof(line), f)) {
+        ++lineNo;
+        line[strcspn(line, "\r\n")] = 0;
+        if (!line[0] || line[0] == '#' || !strncmp(line, "category ", 9))
+            continue;
+        char* bar1 = strchr(line, '|');
+        char* bar2 = bar1 ? strchr(bar1 + 1, '|') : nullptr;
+        if (!bar1) {
+            fprintf(stderr, "lexitrope2-server: %s:%d: not CATEGORY|phrase|credit\n", path.c_str(), lineNo);
+            continue;
+        }
+        *bar1 = 0;
+        if (bar2)
+            *bar2 = 0;
+        std::string category = line, phrase = bar1 + 1, credit = bar2 ? bar2 + 1 : "";
+        if (credit.empty())
+            credit = "Lexitrope";
+        if (!ServerTextOk(category, 40) || !ServerTextOk(phrase, 60) || !ServerTextOk(credit, 50)) {
+            fprintf(stderr, "lexitrope2-server: %s:%d: a text is empty, too long or not plain ASCII\n",
+                path.c_str(), lineNo);
+            continue;
+        }
+        CServerStmt next(db, "SELECT MAX(COALESCE(MAX(id), 0) + 1, ?) FROM phrases");
+        next.Bind(1, kFirstServerId);
+        int64_t id = next.Step() ? next.Int(0) : kFirstServerId;
+        CServerStmt ins(db, "INSERT OR IGNORE INTO phrases (id, category, phrase, creator) VALUES (?, ?, ?, ?)");
+        ins.Bind(1, id).Bind(2, category).Bind(3, phrase).Bind(4, credit);
+        ok = ins.Run();
+        added += db.Changes();
+    }
+    fclose(f);
+    if (!ok) {
+        db.Rollback();
+        return false;
+    }
+    if (!db.Commit())
+        return false;
+    printf("lexitrope2-server: %d new phrases from %s\n", added, path.c_str());
+    return true;
+}
+
+void AddEntry(std::string* items, int index, int64_t id, const std::string& category, const std::string& phrase,
+    const std::string& creator, bool disabled)
+{
+    std::string i = "[" + std::to_string(index) + "]=";
+    *items += "&id" + i + std::to_string(id) + "&category" + i + ServerEscape(category) + "&phrase" + i
+        + ServerEscape(phrase) + "&creator" + i + ServerEscape(creator);
+    if (disabled)
+        *items += "&disabled" + i + "true";
+}
+
+void GetPhrases(CServerApp* app, const CServerForm& form, CServerReply* reply)
+{
+    if (!ServerSecretsEqual(form.Get("password"), app->Settings().m_sGetPassword)) {
+        reply->Error("badpassword");
+        return;
+    }
+    int64_t start = 0, limit = 0;
+    if ((form.Has("start") && (!form.GetInt("start", &start) || start < 0))
+        || (form.Has("limit") && (!form.GetInt("limit", &limit) || limit < 0))) {
+        reply->Error("badrange", 400);
+        return;
+    }
+    int64_t most = app->Settings().m_nMaxPhrasesPerGet;
+    if (limit == 0 || limit > most)
+        limit = most;
+    CServerDb& db = app->Db();
+    std::lock_guard<std::recursive_mutex> g(db.Lock());
+    std::string items;
+    int index = 0;
+    // Phrases retired after the client took them: sent again with their texts, marked disabled.
+    CServerStmt retired(db, "SELECT id, category, phrase, creator FROM phrases WHERE disabled = 1 AND id <= ? "
+                            "ORDER BY id DESC LIMIT ?");
+    retired.Bind(1, start).Bind(2, (int64_t)kMaxRetiredPerGet);
+    while (retired.Step())
+        AddEntry(&items, ++index, retired.Int(0), retired.Text(1), retired.Text(2), retired.Text(3), true);
+    CServerStmt fresh(db, "SELECT id, category, phrase, creator FROM phrases WHERE disabled = 0 AND id > ? "
+                          "ORDER BY id LIMIT ?");
+    fresh.Bind(1, start).Bind(2, limit);
+    while (items.size() < kMaxReplyText && fresh.Step())
+        AddEntry(&items, ++index, fresh.Int(0), fresh.Text(1), fresh.Text(2), fresh.Text(3), false);
+    if (retired.Failed() || fresh.Failed()) {
+        reply->Error("internal", 500);
+        return;
+    }
+    reply->Ok(items.empty() ? "&" : items);
+}
+
+void SubmitPhrase(CServerApp* app, const CServerForm& form, CServerReply* reply)
+{
+    if (!ServerSecretsEqual(form.Get("password"), app->Settings().m_sSubmitPassword)) {
+        reply->Error("badpassword");
+        return;
+    }
+    const std::string &phrase = form.Get("phrase"), &category = form.Get("category"),
+                      &creator = form.Get("creator"), &guid = form.Get("_guid");
+    if (!ServerTextOk(phrase, 60) || !ServerTextOk(category, 40) || !ServerTextOk(creator, 50)
+        || !ServerTextOk(guid, 64)) {
+        reply->Error("badphrase");
+        return;
+    }
+    CServerDb& db = app->Db();
+    if (!db.Begin()) {
+        reply->Error("internal", 500);
+        return;
+    }
+    // The queue may send one submission more than once; its id keeps it single.
+    CServerStmt ins(db, "INSERT OR IGNORE INTO phrase_submissions (guid, phrase, category, creator, installguid, "
+                        "received) VALUES (?, ?, ?, ?, ?, ?)");
+    ins.Bind(1, guid).Bind(2, phrase).Bind(3, category).Bind(4, creator).Bind(5, form.Get("installguid"))
+        .Bind(6, (int64_t)ServerNow());
+    if (!ins.Run()) {
+        db.Rollback();
+        reply->Error("internal", 500);
+        return;
+    }
+    if (!db.Commit()) {
+        reply->Error("internal", 500);
+        return;
+    }
+    reply->Ok();
+}
+
+} // namespace
+
+bool RegisterPhraseService(CServerApp* app)
+{
+    CServerDb& db = app->Db();
+    if (!db.Exec("CREATE TABLE IF NOT EXISTS phrases (id INTEGER PRIMARY KEY, category TEXT NOT NULL, "
+                 "phrase TEXT NOT NULL, creator TEXT NOT NULL, disabled INTEGER NOT NULL DEFAULT 0, "
+                 "UNIQUE (category, phrase))")
+        || !db.Exec("CREATE TABLE IF NOT EXISTS phrase_submissions (id INTEGER PRIMARY KEY, guid TEXT UNIQUE, "
+                    "phrase TEXT, category TEXT, creator TEXT, installguid TEXT, received INTEGER)"))
+        return false;
+    if (!app->Settings().m_sPhraseFile.empty() && !ImportPhrases(db, app->Settings().m_sPhraseFile))
+        return false;
+    if (app->Settings().m_sGetPassword.empty() || app->Settings().m_sSubmitPassword.empty())
+        fprintf(stderr, "lexitrope2-server: the phrase service's passwords are not set; it refuses every request\n");
+    CServiceTable& t = app->Table();
+    return t.Register(SERVER_PATH_PHRASES, "get", [app](const CServerForm& f, CServerReply* r) { GetPhrases(app, f, r); })
+        && t.Register(SERVER_PATH_PHRASES, "submit",
+            [app](const CServerForm& f, CServerReply* r) { SubmitPhrase(app, f, r); });
+}

@@ -1,0 +1,61 @@
+// The server program as an object: its settings, its database, its table of services and the HTTP
+// listener in front of them. The program's main and the tests both run it this way.
+#pragma once
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ServerDb.h"
+#include "ServiceTable.h"
+
+namespace httplib {
+class Server;
+}
+
+struct ServerSettings {
+    std::string m_sBindHost = "127.0.0.1";
+    int m_nPort = 8127; // 0: the kernel picks one
+    std::string m_sDataFile = "lexitrope2-server.db";
+    std::string m_sKeyFile;
+    // Phrase service passwords; no default: a service without its password refuses every request.
+    std::string m_sGetPassword;
+    std::string m_sSubmitPassword;
+    // The host the tell-a-friend check names for the send step (default: this server's address).
+    std::string m_sMailHost;
+    // A phrase file to add from at start-up (CATEGORY|phrase|credit lines).
+    std::string m_sPhraseFile;
+    // The most phrases one download may carry.
+    int m_nMaxPhrasesPerGet = 200;
+};
+
+class CServerApp {
+public:
+    CServerApp();
+    ~CServerApp();
+    CServerApp(const CServerApp&) = delete;
+    CServerApp& operator=(const CServerApp&) = delete;
+
+    // Loads the key, opens the database, registers the services and binds the port; false with the
+    // reason on standard error.
+    bool Init(const ServerSettings& settings);
+    // Serves until Stop (from another thread or a signal).
+    bool Run();
+    // Serves on a thread of its own (tests).
+    bool Start();
+    void Stop();
+    void Term();
+
+    int Port() const { return m_nPort; }
+    std::string Address() const;
+    CServerDb& Db() { return m_Db; }
+    CServiceTable& Table() { return m_Table; }
+    const ServerSettings& Settings() const { return m_Settings; }
+
+private:
+    ServerSettings m_Settings;
+    CServerDb m_Db;
+    CServiceTable m_Table;
+    std::unique_ptr<httplib::Server> m_pHttp;
+    std::thread m_Thread;
+    int m_nPort;
+};

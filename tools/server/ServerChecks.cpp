@@ -1,0 +1,46 @@
+#include "ServerChecks.h"
+
+#include <time.h>
+
+bool ServerTextOk(const std::string& text, size_t maxLen)
+{
+    if (text.empty() || text.size() > maxLen)
+        return false;
+    for (unsigned char c : text)
+        if (c < 32 || c > 126)
+            return false;
+    return true;
+}
+
+bool ServerEmailOk(const std::string& text)
+{
+    if (!ServerTextOk(text, 127) || text.size() <= 5)
+        return false;
+    return text.find('@') != std::string::npos && text.find('.') != std::string::npos
+        && text.find(',') == std::string::npos && text.find(' ') == std::string::npos;
+}
+
+bool ServerSecretsEqual(const std::string& given, const std::string& expected)
+{
+    if (expected.empty())
+        return false;
+    unsigned diff = given.size() != expected.size();
+    for (size_t i = 0; i < given.size(); ++i)
+        diff |= (unsigned char)given[i] ^ (unsigned char)expected[i % expected.size()];
+    return diff == 0;
+}
+
+bool ServerNameOk(const std::string& text)
+{
+    if (text.empty() || text.size() > 32)
+        return false;
+    for (char c : text)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
+long long ServerNow()
+{
+    return (long long)time(nullptr);
+}

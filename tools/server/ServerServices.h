@@ -1,0 +1,21 @@
+// Every service the server offers, registered in one place (ServerServices.cpp). A service is a
+// Register function that creates its tables in the database and adds its actions to the table.
+#pragma once
+
+class CServerApp;
+
+bool RegisterServerServices(CServerApp* app);
+
+// The web services of the game.
+bool RegisterPhraseService(CServerApp* app); // phrase downloads and submissions
+bool RegisterLeaderboardService(CServerApp* app); // addscores and getscores, daily and all-time boards
+bool RegisterIdentityService(CServerApp* app); // player IDs and the statistics request
+bool RegisterTellFriendService(CServerApp* app); // the check and send steps, recorded, never mailed
+bool RegisterEmailCaptureService(CServerApp* app); // the newsletter sign-up
+
+// The paths of the game's web services.
+#define SERVER_PATH_PHRASES "/QorLX2PhraseServlet/QorLX2PhraseServlet"
+#define SERVER_PATH_LEADERBOARD "/QorLeaderBoard1Servlet/QorLeaderBoard1Servlet"
+#define SERVER_PATH_MULTIGAME "/QorLX2MultiGameServer/QorLX2MultiGameServer"
+#define SERVER_PATH_TELLFRIEND "/QorTellAFriendServer/QorTellAFriendServer"
+#define SERVER_PATH_EMAIL "/QorEmailCaptureServer/QorEmailCaptureServer"
