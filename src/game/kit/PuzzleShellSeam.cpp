@@ -10,6 +10,8 @@
 
 CQorWordMgr g_WordMgr;
 CQorWordMgr g_BadWords;
+CQorWordMgr g_AddWords;
+CQorWordMgr g_RemoveWords;
 int g_xCursor = 0;
 int g_yCursor = 0;
 bool g_bLeftButtonDown = false;

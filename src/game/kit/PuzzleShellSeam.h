@@ -15,6 +15,9 @@ extern HWND g_hWnd;
 // The play dictionary and the offensive words.
 extern CQorWordMgr g_WordMgr;
 extern CQorWordMgr g_BadWords;
+// The player's extra and removed words, edited by phrase downloads.
+extern CQorWordMgr g_AddWords;
+extern CQorWordMgr g_RemoveWords;
 // The pointer in window coordinates, set every frame by the shell.
 extern int g_xCursor;
 extern int g_yCursor;

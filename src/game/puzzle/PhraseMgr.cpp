@@ -24,6 +24,8 @@ void CopyBounded(char* dst, const char* src, int max)
 } // namespace
 
 CPhraseMgr::CPhraseMgr()
+    : m_pGetTracker(nullptr)
+    , m_pGetReply(nullptr)
 {
     Clear();
 }
@@ -35,6 +37,7 @@ CPhraseMgr::~CPhraseMgr()
 
 void CPhraseMgr::Clear()
 {
+    CancelPhraseServerComm();
     m_bValid = false;
     for (int i = 0; i < PHRASE_MAX_SLOTS; ++i)
         m_aryPhrases[i].Clear();

@@ -1,0 +1,339 @@
+// The phrase service's two exchanges as the library runs them: the download of new phrases and
+// word-list edits, with the parser of its reply, and the submission of a phrase the player wrote.
+// A reply is outside input: it may name at most a span of 10,000 entry indices, it can never empty
+// the forbidden-word list, a phrase id already in the library is never added twice, and a disabled
+// entry retires the phrase that carries its id. Every form value is escaped, so no typed text can add
+// a field. The passwords are settings with no default and never go to the log.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdio.h>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "game/online/QorHTTPChars.h"
+#include "game/online/QorServerPost.h"
+#include "game/online/ScoresShellSeam.h"
+#include "game/puzzle/PhraseMgr.h"
+#include "game/kit/GameMgrOptions.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/UtilsPrefs.h"
+#include "std/QorSystem.h"
+#include "lib/word/QorWordMgr.h"
+#include "platform/host/HostSystem.h"
+#include "platform/win/Clock.h"
+
+char g_sPhraseServerHost[256] = "";
+char g_sPhraseGetPassword[256] = "";
+char g_sPhraseSubmitPassword[256] = "";
+int64_t g_nLastGetPhrasesTime = 0;
+
+namespace {
+
+const int kFoldRange = 9999;
+const int kRetiredUses = 0x3FFFFFFF;
+
+// One entry of a reply while it is parsed; the texts are kept as they came (escaped).
+struct CPhraseInfo {
+    std::string sID, sCategory, sPhrase, sCreator;
+    bool bDisabled = false;
+};
+
+void AddField(std::string* form, const char* key, const char* value)
+{
+    char* escaped = QorEncodeSpecialHTTPChars(value ? value : "");
+    if (!form->empty())
+        *form += "&";
+    *form += key;
+    *form += "=";
+    *form += escaped ? escaped : "";
+    delete[] escaped;
+}
+
+// A whole decimal number of at most 18 digits; false otherwise.
+bool ReadNumber(const std::string& text, long long* out)
+{
+    if (text.empty() || text.size() > 18)
+        return false;
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size())
+        return false;
+    long long v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    *out = text[0] == '-' ? -v : v;
+    return true;
+}
+
+// The list a word-list key names: 'b' forbidden, 'a' extra, 'r' removed words; 0 for other keys.
+char ListOf(const char* key, const char* suffix)
+{
+    static const struct {
+        const char* stem;
+        char list;
+    } lists[] = { { "badword", 'b' }, { "addword", 'a' }, { "removeword", 'r' } };
+    for (auto& l : lists) {
+        size_t n = strlen(l.stem);
+        if (strncasecmp(key, l.stem, n) == 0 && strcasecmp(key + n, suffix) == 0)
+            return l.list;
+    }
+    return 0;
+}
+
+CQorWordMgr* WordList(char list)
+{
+    return list == 'b' ? &g_BadWords : list == 'a' ? &g_AddWords : &g_RemoveWords;
+}
+
+int* ListVersion(char list)
+{
+    return list == 'b' ? &g_nBadWordListVersion
+        : list == 'a'  ? &g_nAddWordListVersion
+                       : &g_nRemoveWordListVersion;
+}
+
+// Unescapes an entry's text into at most max characters; false when it does not decode.
+bool DecodeText(const std::string& raw, char* out, int max)
+{
+    std::vector<char> buf(raw.size() + 1);
+    if (QorDecodeSpecialHTTPChars(raw.c_str(), buf.data(), (int)buf.size()) != 1)
+        return false;
+    strncpy(out, buf.data(), max);
+    out[max] = 0;
+    return out[0] != 0;
+}
+
+} // namespace
+
+void PhraseServer_LoadSettings()
+{
+    CopyQorInfoString(g_sPhraseServerHost, sizeof(g_sPhraseServerHost), "servers", "phrases", "");
+    CopyQorInfoString(g_sPhraseGetPassword, sizeof(g_sPhraseGetPassword), "servers", "phrasegetpassword", "");
+    CopyQorInfoString(g_sPhraseSubmitPassword, sizeof(g_sPhraseSubmitPassword), "servers", "phrasesubmitpassword", "");
+}
+
+bool CPhraseMgr::GetPhrasesFromServer(int limit, bool dontWait)
+{
+    if (limit < 0)
+        return false;
+    // A download already running keeps running and is still the one the status reports.
+    if (m_pGetTracker)
+        return false;
+    m_bRequestFailed = 1;
+    if (!g_sPhraseServerHost[0] || !g_sPhraseGetPassword[0])
+        return false;
+    char number[32];
+    std::string form;
+    AddField(&form, "action", "get");
+    snprintf(number, sizeof(number), "%d", limit);
+    AddField(&form, "limit", number);
+    snprintf(number, sizeof(number), "%d", m_nLargestServerID);
+    AddField(&form, "start", number);
+    AddField(&form, "password", g_sPhraseGetPassword);
+    AddField(&form, "installguid", g_sAppGuid);
+    snprintf(number, sizeof(number), "%lld", (long long)g_nLastGetPhrasesTime);
+    AddField(&form, "lastgetphrase", number);
+    AddField(&form, "largeids", "true");
+    AddField(&form, "game", "lx2");
+    AddField(&form, "language", "english");
+    snprintf(number, sizeof(number), "%d", g_nBadWordListVersion);
+    AddField(&form, "badwordlistversion", number);
+    snprintf(number, sizeof(number), "%d", g_nAddWordListVersion);
+    AddField(&form, "addwordlistversion", number);
+    snprintf(number, sizeof(number), "%d", g_nRemoveWordListVersion);
+    AddField(&form, "removewordlistversion", number);
+    AddField(&form, "version", g_sVersionStringWithTimeStamp);
+
+    m_pGetReply = new (std::nothrow) char[PHRASE_SERVER_REPLY_SIZE]();
+    if (!m_pGetReply)
+        return false;
+    if (!g_QorServerPost.Post(g_sPhraseServerHost, PHRASE_SERVER_PATH, form.c_str(), 0, m_pGetReply,
+            PHRASE_SERVER_REPLY_SIZE, &m_pGetTracker, 0, 60, 3, 10)) {
+        m_pGetTracker = nullptr;
+        delete[] m_pGetReply;
+        m_pGetReply = nullptr;
+        return false;
+    }
+    m_bRequestFailed = 0;
+    if (dontWait)
+        return true;
+    int status;
+    while ((status = GetPhraseServerStatus()) == 0)
+        Sleep(20);
+    return status != 4;
+}
+
+int CPhraseMgr::GetPhraseServerStatus()
+{
+    if (m_bRequestFailed || !m_pGetTracker)
+        return 4;
+    int state = g_QorServerPost.GetState(m_pGetTracker);
+    if (state == QORSERVERPOST_STATE_WAITING)
+        return 0;
+    g_QorServerPost.ReleaseTracker(m_pGetTracker);
+    m_pGetTracker = nullptr;
+    m_bRequestFailed = 1;
+    int status = 4;
+    if (state == QORSERVERPOST_STATE_COMPLETED) {
+        if (strncasecmp(m_pGetReply, "retval=ok", 9) != 0) {
+            status = 3;
+        } else {
+            g_nLastGetPhrasesTime = Qor_GetSystemTime_Seconds();
+            AddPhrasesFromCmdString(strlen(m_pGetReply) > 10 ? m_pGetReply + 10 : "");
+            status = m_nNewPhrases > 0 ? 1 : 2;
+        }
+    }
+    delete[] m_pGetReply;
+    m_pGetReply = nullptr;
+    return status;
+}
+
+bool CPhraseMgr::CancelPhraseServerComm()
+{
+    if (!m_pGetTracker)
+        return false;
+    g_QorServerPost.Cancel(m_pGetTracker);
+    g_QorServerPost.ReleaseTracker(m_pGetTracker);
+    m_pGetTracker = nullptr;
+    delete[] m_pGetReply;
+    m_pGetReply = nullptr;
+    m_bRequestFailed = 1;
+    return true;
+}
+
+void CPhraseMgr::AddPhrasesFromCmdString(const char* text)
+{
+    m_nNewPhrases = 0;
+    if (!text)
+        return;
+    // The items: key[index]=value, split at "&". An item without a whole index is skipped alone.
+    struct Item {
+        std::string key, value;
+        long long index;
+    };
+    std::vector<Item> items;
+    long long lo = 0, hi = 0;
+    for (const char* p = text; *p;) {
+        const char* end = strchr(p, '&');
+        if (!end)
+            end = p + strlen(p);
+        std::string item(p, end - p);
+        p = *end ? end + 1 : end;
+        size_t open = item.find('['), close = item.find(']'), eq = item.find('=');
+        if (open == std::string::npos || close == std::string::npos || eq == std::string::npos || open == 0
+            || close < open || eq != close + 1)
+            continue;
+        long long index = 0;
+        if (!ReadNumber(item.substr(open + 1, close - open - 1), &index) || index < 1)
+            continue;
+        if (lo == 0 || index < lo)
+            lo = index;
+        if (index > hi)
+            hi = index;
+        items.push_back({ item.substr(0, open), item.substr(eq + 1), index });
+    }
+    if (lo < 1 || hi - lo + 1 > PHRASE_SERVER_MAX_SPAN)
+        return;
+    std::vector<CPhraseInfo> entries;
+    entries.resize((size_t)(hi - lo + 1));
+
+    for (auto& it : items) {
+        const char* key = it.key.c_str();
+        const std::string& value = it.value;
+        CPhraseInfo& e = entries[(size_t)(it.index - lo)];
+        char list;
+        if (!strcasecmp(key, "id"))
+            e.sID = value.substr(0, 63);
+        else if (!strcasecmp(key, "category"))
+            e.sCategory = value.substr(0, 255);
+        else if (!strcasecmp(key, "phrase"))
+            e.sPhrase = value.substr(0, 255);
+        else if (!strcasecmp(key, "creator"))
+            e.sCreator = value.substr(0, 255);
+        else if (!strcasecmp(key, "disabled"))
+            e.bDisabled = e.bDisabled || !strcasecmp(value.c_str(), "true");
+        else if ((list = ListOf(key, "add")) != 0) {
+            if (!value.empty() && value.size() <= 63)
+                WordList(list)->AddWord(value.c_str());
+        } else if ((list = ListOf(key, "del")) != 0) {
+            if (!value.empty() && value.size() <= 63)
+                WordList(list)->RemoveWord(value.c_str());
+        } else if ((list = ListOf(key, "reset")) != 0) {
+            // The forbidden words are never emptied from outside; the other lists may be reset.
+            if (list != 'b' && !strcasecmp(value.c_str(), "true"))
+                WordList(list)->RemoveAllWords();
+        } else if ((list = ListOf(key, "version")) != 0) {
+            long long v = 0;
+            if (ReadNumber(value, &v) && v > 0 && v <= 0x7FFFFFFF)
+                *ListVersion(list) = (int)v;
+        }
+    }
+
+    for (auto& e : entries) {
+        if (e.sID.empty() || e.sCategory.empty() || e.sCreator.empty() || e.sPhrase.empty())
+            continue;
+        long long n = 0;
+        if (!ReadNumber(e.sID, &n) || n < 1)
+            continue;
+        if (n > m_nLargestServerID)
+            m_nLargestServerID = n > 0x7FFFFFFF ? 0x7FFFFFFF : (int)n;
+        if (n > kFoldRange)
+            n = (n - 1) % kFoldRange + 1;
+        if (e.bDisabled) {
+            if (CPhrase* old = GetPhraseFromID((DWORD)n))
+                old->SetUses(kRetiredUses);
+            continue;
+        }
+        if (GetPhraseFromID((DWORD)n))
+            continue;
+        char category[41], phrase[61], creator[51];
+        if (!DecodeText(e.sCategory, category, 40) || !DecodeText(e.sPhrase, phrase, 60)
+            || !DecodeText(e.sCreator, creator, 50))
+            continue;
+        if (AddPhrase((DWORD)n, category, phrase, creator, 0))
+            ++m_nNewPhrases;
+    }
+}
+
+bool CPhraseMgr::SubmitPhraseToServer(const char* phrase, const char* category, const char* creator)
+{
+    if (!phrase || !*phrase || !category || !*category || !creator || !*creator)
+        return false;
+    if (!g_sPhraseServerHost[0] || !g_sPhraseSubmitPassword[0])
+        return false;
+    char guid[48];
+    if (!CreateGUID(guid))
+        return false;
+    // Texts whose escaped form does not fit the service's fields are not sent cut.
+    char escPhrase[61], escCategory[41], escCreator[51];
+    if (QorEncodeSpecialHTTPChars(phrase, escPhrase, sizeof(escPhrase)) != 1
+        || QorEncodeSpecialHTTPChars(category, escCategory, sizeof(escCategory)) != 1
+        || QorEncodeSpecialHTTPChars(creator, escCreator, sizeof(escCreator)) != 1)
+        return false;
+    std::string form = std::string("action=submit&phrase=") + escPhrase + "&category=" + escCategory
+        + "&creator=" + escCreator;
+    AddField(&form, "_guid", guid);
+    AddField(&form, "password", g_sPhraseSubmitPassword);
+    AddField(&form, "installguid", g_sAppGuid);
+    AddField(&form, "game", "lx2");
+    AddField(&form, "language", "english");
+    return g_QorServerPost.Post(
+        g_sPhraseServerHost, PHRASE_SERVER_PATH, form.c_str(), 0, nullptr, 0, nullptr, 0, 180, 3, 60);
+}
+
+bool CPhraseMgr::CreateGUID(char* out)
+{
+    unsigned char b[16];
+    if (!out || !host::RandomIdentityBytes(b, sizeof(b)))
+        return false;
+    unsigned long d1 = (unsigned long)b[0] | ((unsigned long)b[1] << 8) | ((unsigned long)b[2] << 16)
+        | ((unsigned long)b[3] << 24);
+    unsigned d2 = b[4] | (b[5] << 8), d3 = b[6] | (b[7] << 8);
+    snprintf(out, 43, "%lX-%X-%X-%X-%X-%X-%X-%X-%X-%X-%X", d1, d2, d3, b[8], b[9], b[10], b[11], b[12], b[13],
+        b[14], b[15]);
+    return true;
+}
