@@ -53,7 +53,12 @@ bool URLAccessAvailable()
 bool HttpPostData(const char* url, const char* body, const char* extra, char* reply, int replySize)
 {
     (void)extra;
-    if (!url || !*url || !body || !reply || replySize <= 0)
+    return HttpPostDataTimed(url, body, reply, replySize, HTTPPOSTDATA_TIMEOUT_SECONDS);
+}
+
+bool HttpPostDataTimed(const char* url, const char* body, char* reply, int replySize, int timeoutSeconds)
+{
+    if (!url || !*url || !body || !reply || replySize <= 0 || timeoutSeconds <= 0)
         return false;
     reply[0] = 0;
     std::string host, path;
@@ -61,7 +66,7 @@ bool HttpPostData(const char* url, const char* body, const char* extra, char* re
     if (host.empty() || (host.size() >= 3 && host.compare(host.size() - 3, 3, "://") == 0))
         return false;
     CQorHTTPPost post;
-    if (post.Init(host.c_str(), path.c_str(), QORHTTPPOST_MODE_SYNCHRONOUS, HTTPPOSTDATA_TIMEOUT_SECONDS, "POST")
+    if (post.Init(host.c_str(), path.c_str(), QORHTTPPOST_MODE_SYNCHRONOUS, timeoutSeconds, "POST")
         != QORHTTPPOST_STATE_INITIALIZED)
         return false;
     int st = post.Post(body, strlen(body), reply, (unsigned long)replySize);

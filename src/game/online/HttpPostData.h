@@ -12,6 +12,9 @@ bool URLAccessAvailable();
 // and a whole reply came back. extra is not used.
 bool HttpPostData(const char* url, const char* body, const char* extra, char* reply, int replySize);
 
+// The same with a time-out of its own, in seconds.
+bool HttpPostDataTimed(const char* url, const char* body, char* reply, int replySize, int timeoutSeconds);
+
 // The same post, true only when the reply is the success text "ok".
 bool HttpPostData(const char* url, const char* body, const char* extra);
 
