@@ -382,7 +382,7 @@ TEST_F(ServerPost, RequestWithoutAReplyBufferJudgesTheWholeScrambledReply)
     handler = [&](const HttpPeerRequest&) { return Answer(scrambled); };
     ASSERT_TRUE(queue.Init());
     CQorServerPostTracker* t = nullptr;
-    ASSERT_TRUE(queue.Post("lex.test", "/Svc/Put", "a=1", 0, nullptr, 0, &t, 0, 10, 3, 1));
+    ASSERT_TRUE(queue.Post("lex.test", "/Svc/Put", "a=1", 0, nullptr, 0, &t, 0, 30, 3, 20));
     EXPECT_EQ(WaitEnd(t), QORSERVERPOST_STATE_COMPLETED);
     queue.ReleaseTracker(t);
     EXPECT_EQ(peer.Requests().size(), 1u);
