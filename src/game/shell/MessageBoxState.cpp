@@ -270,8 +270,12 @@ bool CMessageBoxState::Setup(UINT id, int param, void* data, UINT flags)
         return false;
     }
     m_rcBox = *pages->GetBackPage()->GetSurface()->GetRect();
+    // The box picture a derived dialog chose before calling Setup survives the base's Clear too.
+    char boxImageSet[sizeof(m_sBoxImageSet)];
+    memcpy(boxImageSet, m_sBoxImageSet, sizeof(boxImageSet));
     if (!CBaseState::Init(id, param, data, flags))
         return false;
+    memcpy(m_sBoxImageSet, boxImageSet, sizeof(boxImageSet));
     m_dwSavedGameTime = openedAt;
     m_nBoxFrame = m_nBoxID;
     m_bControlsAdded = false;

@@ -2,6 +2,8 @@
 #include "game/shell/StateMgr.h"
 
 #include "game/shell/MessageBoxState.h"
+#include "game/shell/ModeState.h"
+#include "game/shell/QuitState.h"
 
 CStateMgr g_StateMgr;
 
@@ -38,8 +40,8 @@ const StateRow s_aryStates[] = {
     { STATE_GAMEPLAY, "GAMEPLAY", nullptr },
     { STATE_DOWNLOAD, "DOWNLOAD", nullptr },
     { STATE_GUESS, "GUESS", nullptr },
-    { STATE_QUIT, "QUIT", nullptr },
-    { STATE_MODE, "MODE", nullptr },
+    { STATE_QUIT, "QUIT", Make<CQuitState> },
+    { STATE_MODE, "MODE", Make<CModeState> },
     { STATE_POPUPTIP, "POPUPTIP", nullptr },
     { STATE_USERNAME, "USERNAME", nullptr },
     { STATE_USERLIST, "USERLIST", nullptr },

@@ -1,0 +1,150 @@
+// The mode dialog; see ModeState.h.
+#include "game/shell/ModeState.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "engine/Kez.h"
+#include "engine/Sound.h"
+#include "engine/SoundMgr.h"
+#include "game/puzzle/PhraseBoardSeam.h"
+#include "game/puzzle/PlayGlobals.h"
+#include "game/shell/GameMgrOptions.h"
+#include "game/shell/Placeholder.h"
+#include "game/shell/ShellGlobals.h"
+#include "game/shell/Sounds.h"
+#include "game/shell/StateMgr.h"
+#include "game/shell/User.h"
+
+bool (*g_pfnModeExistValidSaveFile)() = nullptr;
+
+namespace {
+
+// What the choices hand over.
+enum {
+    CMD_CONTINUE_SAVED = 43078,
+    CMD_NEW_GAME = 40005,
+    CMD_SAVED_GAME_WARNING = 45163,
+    CMD_PARTY_WITH_ID = 45146,
+    CMD_PARTY_WITHOUT_ID = 45148,
+};
+
+const char kBoxSet[] = "MODE_MESSAGEBOXES";
+
+bool ExistValidSaveFile()
+{
+    return g_pfnModeExistValidSaveFile && g_pfnModeExistValidSaveFile();
+}
+
+} // namespace
+
+void CModeState::Do(bool darken)
+{
+    if (g_StateMgr.ExistSaveState())
+        return;
+    m_bDoDarken = darken;
+    g_StateMgr.PushState(STATE_MODE, 0, nullptr, 0);
+}
+
+int CModeState::GetVariant()
+{
+    bool saved = ExistValidSaveFile(), party = !g_bDisablePartyMode;
+    if (g_bPhrasePack || (!saved && !party))
+        return 2;
+    if (!saved)
+        return 1;
+    return party ? 3 : 4;
+}
+
+bool CModeState::Init(UINT id, int param, void* data, UINT flags)
+{
+    snprintf(m_sBoxImageSet, sizeof(m_sBoxImageSet), "%s", kBoxSet);
+    m_nBoxID = GetVariant();
+    m_sTitleText[0] = 0;
+    m_sBodyText[0] = 0;
+    m_bTitleTextIsImageName = false;
+    Setup(id, param, data, flags);
+    // The title music dips while the dialog is open.
+    CSound* music = g_Kez.GetSoundMgr() ? g_Kez.GetSoundMgr()->GetSound("MUSIC_TITLE") : nullptr;
+    if (music)
+        music->FadeBufVolume(Sounds_ScaleMusicVolumeToMaster(50), 3000, 0);
+    Sounds_SubmitWordSpecial();
+    return true;
+}
+
+bool CModeState::BuildBox(bool fromWorkPage)
+{
+    Placeholder_Image(kBoxSet, m_nBoxID, 560, 470);
+    for (const char* set : { "MODE_CONTINUE_BUTTON", "MODE_CLASSIC_BUTTON", "MODE_STRATEGY_BUTTON", "MODE_PARTY_BUTTON" })
+        Placeholder_Frames(set, 1, 4, 240, 70);
+    return CMessageBoxState::BuildBox(fromWorkPage);
+}
+
+bool CModeState::AddGuiControls()
+{
+    m_QorGui.Term();
+    m_QorGui.Init(g_hWnd, nullptr);
+    int variant = m_nBoxFrame;
+    int x = m_nBoxLeft + m_nBoxWidth / 2 + 85;
+    int y = variant == 2 ? 368 : (variant == 3 ? 318 - 46 : 318);
+    auto add = [&](const char* set, int yy, int command) {
+        CMessageBoxButtonCtrl* button = new CMessageBoxButtonCtrl;
+        if (!button->Init(command, x, yy, command, &g_Kez, set, 0, 128) || !m_QorGui.AddControl(button, true)) {
+            delete button;
+            return (CMessageBoxButtonCtrl*)nullptr;
+        }
+        return button;
+    };
+    if (variant == 3 || variant == 4) {
+        if (CMessageBoxButtonCtrl* cont = add("MODE_CONTINUE_BUTTON", y, MODE_CONTINUE))
+            cont->SetFlashing(14000, 333);
+        y += 90;
+    }
+    add("MODE_CLASSIC_BUTTON", y, MODE_CLASSIC);
+    add("MODE_STRATEGY_BUTTON", y + 90, MODE_STRATEGY);
+    if (variant == 1 || variant == 3)
+        add("MODE_PARTY_BUTTON", y + 180, MODE_PARTY);
+    m_bControlsAdded = true;
+    return true;
+}
+
+bool CModeState::OnCommand(WORD, DWORD id, LPARAM)
+{
+    int follow;
+    switch (id) {
+    case MODE_CONTINUE:
+        Sounds_PlayContinue();
+        g_nPlayMode = PLAYMODE_CLASSIC;
+        follow = CMD_CONTINUE_SAVED;
+        break;
+    case MODE_CLASSIC:
+    case MODE_STRATEGY:
+        if (id == MODE_CLASSIC)
+            Sounds_PlayClassic();
+        else
+            Sounds_PlayStrategy();
+        g_nPlayMode = id == MODE_CLASSIC ? PLAYMODE_CLASSIC : PLAYMODE_STRATEGY;
+        follow = ExistValidSaveFile() && !g_User.DidSaveGameWarning() && !g_bPhrasePack ? CMD_SAVED_GAME_WARNING
+                                                                                         : CMD_NEW_GAME;
+        break;
+    case MODE_PARTY:
+        g_nPlayMode = PLAYMODE_PARTY;
+        follow = g_User.ExistQorID() ? CMD_PARTY_WITH_ID : CMD_PARTY_WITHOUT_ID;
+        break;
+    default:
+        return false;
+    }
+    OnUpdate();
+    OnUpdate();
+    g_StateMgr.PopState();
+    PostMessage(g_hWnd, WM_COMMAND, (WPARAM)follow, 0);
+    return true;
+}
+
+bool CModeState::OnKeyDown(int ch, LONG)
+{
+    if (ch != 27 && ch != 8)
+        return false;
+    g_StateMgr.PopState();
+    return true;
+}

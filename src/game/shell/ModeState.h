@@ -1,0 +1,30 @@
+// The dialog in which the player picks how to play: continue the saved game, a new Classic or
+// Strategy game, or Party. It is pushed over the title, sets the play mode and hands over to the
+// title or the game manager by a posted command after it has popped itself.
+#pragma once
+#include "game/shell/MessageBoxState.h"
+
+class CModeState : public CMessageBoxState {
+public:
+    enum {
+        MODE_CONTINUE = 45145,
+        MODE_CLASSIC = 44057,
+        MODE_STRATEGY = 44058,
+        MODE_PARTY = 44059,
+    };
+
+    static void Do(bool darken);
+    // The layout variant (and box frame): 1 Classic, Strategy, Party; 2 Classic, Strategy; 3 Continue
+    // and all three; 4 Continue, Classic, Strategy.
+    static int GetVariant();
+
+    bool Init(UINT id, int param, void* data, UINT flags) override;
+    bool OnCommand(WORD notify, DWORD id, LPARAM param) override;
+    bool OnKeyDown(int ch, LONG key) override;
+    bool AddGuiControls() override;
+    bool BuildBox(bool fromWorkPage) override;
+};
+
+// Whether the current profile has a saved game that can be continued; the game manager answers
+// (null: none).
+extern bool (*g_pfnModeExistValidSaveFile)();

@@ -1,0 +1,163 @@
+// What the front-end screen tests share: the game's engine on the offscreen driver, an application
+// frame on a fake window whose event translation delivers keys, clicks and posted commands to the
+// current screen (as the game manager routes them), a covered screen that records what reaches
+// it, and the game's screen table.
+#pragma once
+#include "ShellTestEnv.h"
+
+#include <string>
+#include <vector>
+
+#include "game/shell/BaseState.h"
+#include "game/shell/MessageBoxState.h"
+#include "game/shell/StateMgr.h"
+#include "lib/framework/QorGameApp.h"
+#include "lib/framework/QorGameMgr.h"
+#include "lib/framework/QorGameWnd.h"
+#include "platform/host/EventHost.h"
+#include "platform/host/FakeWindow.h"
+#include "platform/host/HostEvent.h"
+#include "platform/host/ScriptedEvents.h"
+
+namespace frontendtest {
+
+const UINT kCoveredScreen = 100;
+
+inline std::vector<std::string>& Log()
+{
+    static std::vector<std::string> s_log;
+    return s_log;
+}
+
+// The screen a dialog covers: paints itself and writes down commands and pops.
+class CCoveredScreen : public CBaseState {
+public:
+    bool OnRePaint(bool) override
+    {
+        g_Kez.GetPageMgr()->GetWorkPage()->Fill(pictest::Rgb(0, 0, 90));
+        return true;
+    }
+    bool OnCommand(WORD, DWORD id, LPARAM param) override
+    {
+        Log().push_back("Cmd " + std::to_string(id) + " " + std::to_string((long)param));
+        return true;
+    }
+    bool OnPop(UINT id) override
+    {
+        Log().push_back("Pop " + std::to_string(id));
+        return true;
+    }
+};
+
+inline CQorGameState* MakeCovered(UINT id, int, void*, UINT)
+{
+    return id == kCoveredScreen ? new CCoveredScreen : nullptr;
+}
+
+class CRoutingMgr : public CQorGameMgr {
+public:
+    CQorGameState* Cur() { return g_StateMgr.GetCurState(); }
+    bool OnUpdate() override { return Cur() && Cur()->OnUpdate(); }
+    bool OnCommand(WORD n, DWORD id, LPARAM p) override { return Cur() && Cur()->OnCommand(n, id, p); }
+    bool OnKeyDown(int ch, LONG key) override { return Cur() && Cur()->OnKeyDown(ch, key); }
+    bool OnChar(int ch, LONG key) override { return Cur() && Cur()->OnChar(ch, key); }
+    bool OnMouseMove(WORD f, int x, int y) override { return Cur() && Cur()->OnMouseMove(f, x, y); }
+    bool OnLButtonDown(WORD f, int x, int y) override { return Cur() && Cur()->OnLButtonDown(f, x, y); }
+    bool OnLButtonUp(WORD f, int x, int y) override { return Cur() && Cur()->OnLButtonUp(f, x, y); }
+};
+
+class CTestWnd : public CQorGameWnd {
+public:
+    bool OnMouseMove(WORD f, int x, int y) override { return GetGameMgr()->OnMouseMove(f, x, y); }
+    bool OnLButtonDown(WORD f, int x, int y) override { return GetGameMgr()->OnLButtonDown(f, x, y); }
+    bool OnLButtonUp(WORD f, int x, int y) override { return GetGameMgr()->OnLButtonUp(f, x, y); }
+};
+
+class CTestApp : public CQorGameApp {
+public:
+    CQorGameWnd* OnCreateGameWindow() override { return new CTestWnd; }
+    CQorGameMgr* OnCreateGameManager() override { return new CRoutingMgr; }
+};
+
+class FrontEndTest : public shelltest::ShellKezTest {
+protected:
+    void SetUp() override
+    {
+        shelltest::ShellKezTest::SetUp();
+        Log().clear();
+        m_screen.SetScreenSize(1920, 1080);
+        CQorGameWnd::SetHostWindow(&m_screen);
+        CQorGameWnd::SetEventSource(&m_input);
+        ASSERT_TRUE(
+            m_app.Init(nullptr, "Test", "TESTAPP", nullptr, kQorAppWindowed | kQorAppCentred, 1024, 768));
+        host::HostEvent focus = host::MakeEvent(host::kEventFocus);
+        focus.bActive = true;
+        QorEventLoop().Send(focus);
+        g_hWnd = CQorGameWnd::GetGameWnd()->GetHandle();
+        ASSERT_TRUE(g_StateMgr.Init(MakeCovered));
+        ASSERT_TRUE(g_StateMgr.SetState(kCoveredScreen, 0, nullptr, 0));
+    }
+    void TearDown() override
+    {
+        g_StateMgr.Term();
+        m_app.Term();
+        g_hWnd = nullptr;
+        CQorGameWnd::SetHostWindow(nullptr);
+        CQorGameWnd::SetEventSource(nullptr);
+        shelltest::ShellKezTest::TearDown();
+    }
+    bool Send(const host::HostEvent& ev) { return QorEventLoop().Send(ev); }
+    // Delivers what was posted, and what that posted in turn.
+    void Deliver()
+    {
+        for (int i = 0; i < 4; i++)
+            QorEventLoop().RunFor(0);
+    }
+    void Key(BYTE mac, BYTE ch)
+    {
+        Send(host::MakeKey(host::kEventKeyDown, mac, ch, 0));
+        Deliver();
+    }
+    void Click(int x, int y)
+    {
+        host::HostEvent down = host::MakeMouse(host::kEventMouseDown, host::kButtonLeft, x, y, 0);
+        down.nClicks = 1;
+        Send(down);
+        Send(host::MakeMouse(host::kEventMouseUp, host::kButtonLeft, x, y, 0));
+        Deliver();
+    }
+    void Command(int id, int param = 0)
+    {
+        PostMessage(g_hWnd, WM_COMMAND, (WPARAM)id, (LPARAM)param);
+        Deliver();
+    }
+    UINT Cur() const { return g_StateMgr.GetCurStateID(); }
+    template <class T> T* CurAs() { return dynamic_cast<T*>(g_StateMgr.GetCurState()); }
+    CQorGuiMgr* DialogGui()
+    {
+        CMessageBoxState* box = dynamic_cast<CMessageBoxState*>(g_StateMgr.GetCurState());
+        return box ? box->GetGuiMgr() : nullptr;
+    }
+    // The centre of a dialog control.
+    bool ControlCentre(int id, int* x, int* y)
+    {
+        CQorGuiCtrl* ctrl = DialogGui() ? DialogGui()->GetControlFromID(id) : nullptr;
+        if (!ctrl)
+            return false;
+        *x = ctrl->GetCenterX();
+        *y = ctrl->GetCenterY();
+        return true;
+    }
+    void ClickControl(int id)
+    {
+        int x = 0, y = 0;
+        ASSERT_TRUE(ControlCentre(id, &x, &y)) << "no control " << id;
+        Click(x, y);
+    }
+
+    host::CFakeWindow m_screen;
+    host::CScriptedEvents m_input;
+    CTestApp m_app;
+};
+
+} // namespace frontendtest

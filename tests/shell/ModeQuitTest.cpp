@@ -1,0 +1,143 @@
+// The mode and quit dialogs over a covered screen: their buttons by variant, what each choice sets
+// and posts after the dialog has popped, and the keys.
+#include "FrontEndTestEnv.h"
+
+#include "game/puzzle/PhraseBoardSeam.h"
+#include "game/puzzle/PlayGlobals.h"
+#include "game/shell/GameMgrOptions.h"
+#include "game/shell/ModeState.h"
+#include "game/shell/QuitState.h"
+#include "game/shell/User.h"
+
+using frontendtest::Log;
+
+namespace {
+
+bool s_bSaved = false;
+int s_nExitStats = 0;
+
+class ModeAndQuit : public frontendtest::FrontEndTest {
+protected:
+    void SetUp() override
+    {
+        frontendtest::FrontEndTest::SetUp();
+        s_bSaved = false;
+        s_nExitStats = 0;
+        g_pfnModeExistValidSaveFile = [] { return s_bSaved; };
+        g_pfnQuitSendExitStats = [] { s_nExitStats++; };
+        g_bPhrasePack = false;
+        g_bDisablePartyMode = false;
+        g_nPlayMode = PLAYMODE_CLASSIC;
+        g_User.Clear();
+        g_User.Init("Ann");
+    }
+    void TearDown() override
+    {
+        g_pfnModeExistValidSaveFile = nullptr;
+        g_pfnQuitSendExitStats = nullptr;
+        g_bPhrasePack = false;
+        g_nPlayMode = PLAYMODE_CLASSIC;
+        frontendtest::FrontEndTest::TearDown();
+    }
+    bool Has(int id) { return DialogGui() && DialogGui()->GetControlFromID(id); }
+};
+
+TEST_F(ModeAndQuit, ModeButtonsFollowTheVariant)
+{
+    struct {
+        bool saved, pack, noParty;
+        int variant;
+        bool cont, party;
+    } cases[] = {
+        { false, false, false, 1, false, true },
+        { false, false, true, 2, false, false },
+        { true, true, false, 2, false, false }, // a phrase pack hides Continue even with a save
+        { true, false, false, 3, true, true },
+        { true, false, true, 4, true, false },
+    };
+    for (auto& c : cases) {
+        s_bSaved = c.saved;
+        g_bPhrasePack = c.pack;
+        g_bDisablePartyMode = c.noParty;
+        EXPECT_EQ(c.variant, CModeState::GetVariant());
+        CModeState::Do(false);
+        ASSERT_EQ((UINT)STATE_MODE, Cur());
+        EXPECT_EQ(c.cont, Has(CModeState::MODE_CONTINUE)) << c.variant;
+        EXPECT_TRUE(Has(CModeState::MODE_CLASSIC));
+        EXPECT_TRUE(Has(CModeState::MODE_STRATEGY));
+        EXPECT_EQ(c.party, Has(CModeState::MODE_PARTY)) << c.variant;
+        Key(0x35, 27); // Esc closes without a choice
+        EXPECT_EQ(frontendtest::kCoveredScreen, Cur());
+    }
+    EXPECT_TRUE(Log().empty() || Log().back().rfind("Pop", 0) == 0);
+    EXPECT_EQ(PLAYMODE_CLASSIC, g_nPlayMode);
+}
+
+TEST_F(ModeAndQuit, ModeChoicesSetTheModeAndHandOver)
+{
+    // A saved game the profile was not warned about: a new game asks first, once per profile.
+    s_bSaved = true;
+    CModeState::Do(false);
+    ClickControl(CModeState::MODE_STRATEGY);
+    EXPECT_EQ(frontendtest::kCoveredScreen, Cur());
+    EXPECT_EQ(PLAYMODE_STRATEGY, g_nPlayMode);
+    EXPECT_EQ("Cmd 45163 0", Log().back());
+    g_User.SetDidSaveGameWarning();
+    CModeState::Do(false);
+    ClickControl(CModeState::MODE_CLASSIC);
+    EXPECT_EQ(PLAYMODE_CLASSIC, g_nPlayMode);
+    EXPECT_EQ("Cmd 40005 0", Log().back());
+    CModeState::Do(false);
+    ClickControl(CModeState::MODE_CONTINUE);
+    EXPECT_EQ("Cmd 43078 0", Log().back());
+
+    // A phrase pack never warns; Party goes to the id request without an online id.
+    s_bSaved = false;
+    CModeState::Do(false);
+    Command(CModeState::MODE_PARTY);
+    EXPECT_EQ(PLAYMODE_PARTY, g_nPlayMode);
+    EXPECT_EQ("Cmd 45148 0", Log().back());
+    g_User.SetQorID("ID7");
+    CModeState::Do(false);
+    Command(CModeState::MODE_PARTY);
+    EXPECT_EQ("Cmd 45146 0", Log().back());
+}
+
+TEST_F(ModeAndQuit, QuitAnswersThroughItsStatics)
+{
+    CQuitState::Do(false);
+    ASSERT_EQ((UINT)STATE_QUIT, Cur());
+    EXPECT_TRUE(Has(CQuitState::QUIT_TO_TITLE));
+    EXPECT_TRUE(Has(CQuitState::QUIT_TO_DESKTOP));
+    Key(0x24, 13); // Enter goes back to the game, like Esc
+    EXPECT_EQ(frontendtest::kCoveredScreen, Cur());
+    EXPECT_TRUE(CQuitState::m_bEscDialog);
+    EXPECT_FALSE(CQuitState::m_bExitApp);
+
+    CQuitState::Do(false);
+    EXPECT_FALSE(CQuitState::m_bEscDialog);
+    ClickControl(CQuitState::QUIT_TO_DESKTOP);
+    EXPECT_EQ(frontendtest::kCoveredScreen, Cur());
+    EXPECT_TRUE(CQuitState::m_bExitApp);
+    EXPECT_FALSE(CQuitState::m_bEscDialog);
+
+    CQuitState::Do(false);
+    ClickControl(CQuitState::QUIT_TO_TITLE);
+    EXPECT_FALSE(CQuitState::m_bExitApp);
+    EXPECT_FALSE(CQuitState::m_bEscDialog);
+    EXPECT_EQ(0, s_nExitStats);
+}
+
+TEST_F(ModeAndQuit, QuitInPartySendsTheExitStatisticsOnce)
+{
+    g_nPlayMode = PLAYMODE_PARTY;
+    CQuitState::Do(false);
+    CQuitState::Do(false); // already open: nothing, not even the statistics
+    EXPECT_EQ(1, s_nExitStats);
+    EXPECT_TRUE(Has(CQuitState::QUIT_TO_TITLE)); // the button shows the scores picture in Party
+    Key(0x35, 27);
+    EXPECT_TRUE(CQuitState::m_bEscDialog);
+    EXPECT_EQ(1, s_nExitStats);
+}
+
+} // namespace
