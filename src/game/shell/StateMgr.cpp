@@ -3,6 +3,7 @@
 
 #include "game/shell/MessageBoxState.h"
 #include "game/shell/ModeState.h"
+#include "game/shell/OptionsState.h"
 #include "game/shell/QuitState.h"
 
 CStateMgr g_StateMgr;
@@ -27,7 +28,7 @@ const StateRow s_aryStates[] = {
     { STATE_PLAY, "PLAY", nullptr },
     { STATE_MESSAGEBOX, "MESSAGEBOX", Make<CMessageBoxState> },
     { STATE_MENU, "MENU", nullptr },
-    { STATE_OPTIONS, "OPTIONS", nullptr },
+    { STATE_OPTIONS, "OPTIONS", Make<COptionsState> },
     { STATE_SCORENAME, "SCORENAME", nullptr },
     { STATE_SCORES, "SCORES", nullptr },
     { STATE_EMAILCAPTURE, "EMAILCAPTURE", nullptr },

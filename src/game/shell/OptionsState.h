@@ -1,0 +1,72 @@
+// The options dialog: sound and music volumes that act while the sliders move, check boxes for full
+// screen, game tips, no contact with the high-score server and the two phrase-download choices, a
+// button that clears the local high-score tables, and OK and Cancel. OK applies the boxes to the
+// options and the profile; Cancel puts back the volumes the dialog found.
+#pragma once
+#include "game/shell/MessageBoxState.h"
+
+class COptionsState : public CMessageBoxState {
+public:
+    enum {
+        CMD_RESULT = 42054, // posted on closing with the pressed button
+        CMD_CLEAR_RECORDS = 42162,
+        CMD_FULLSCREEN_OFF = 42055,
+        CMD_FULLSCREEN_ON = 42061,
+        CMD_TIPS_OFF = 42207,
+        CMD_TIPS_ON = 42208,
+        CMD_NOSERVER_OFF = 42164,
+        CMD_NOSERVER_ON = 42163,
+        CMD_ALWAYS_OFF = 42195,
+        CMD_ALWAYS_ON = 42196,
+        CMD_NEVER_OFF = 42197,
+        CMD_NEVER_ON = 42198,
+        CMD_SOUND_PRESS = 42112,
+        CMD_SOUND_DRAG = 42114,
+        CMD_SOUND_RELEASE = 42113,
+        CMD_MUSIC_PRESS = 42115,
+        CMD_MUSIC_DRAG = 42117,
+        CMD_MUSIC_RELEASE = 42116,
+        CMD_TOGGLE_SCREEN = 40009,
+    };
+
+    COptionsState();
+    static void Do(bool darken);
+
+    bool Init(UINT id, int param, void* data, UINT flags) override;
+    bool OnCommand(WORD notify, DWORD id, LPARAM param) override;
+    bool OnRePaint(bool fromDialog) override;
+    bool AddGuiControls() override;
+    bool BuildBox(bool fromWorkPage) override;
+    void GetGameSettings(bool displayModeOnly);
+    void SetGameSettings();
+
+    CMessageBoxRadioCtrl* GetFullScreenBox() const { return m_pFullScreen; }
+    CMessageBoxRadioCtrl* GetTipsBox() const { return m_pTips; }
+    CMessageBoxRadioCtrl* GetNoServerBox() const { return m_pNoServer; }
+    CMessageBoxRadioCtrl* GetAlwaysDownloadBox() const { return m_pAlwaysDownload; }
+    CMessageBoxRadioCtrl* GetNeverDownloadBox() const { return m_pNeverDownload; }
+    CMessageBoxSliderCtrl* GetSoundSlider() const { return m_pSoundSlider; }
+    CMessageBoxSliderCtrl* GetMusicSlider() const { return m_pMusicSlider; }
+
+private:
+    void Close(int command);
+
+    CMessageBoxRadioCtrl* m_pFullScreen; // all owned by the dialog's GUI manager
+    CMessageBoxRadioCtrl* m_pTips;
+    CMessageBoxRadioCtrl* m_pNoServer; // null when the build forbids online high scores
+    CMessageBoxRadioCtrl* m_pAlwaysDownload;
+    CMessageBoxRadioCtrl* m_pNeverDownload;
+    CMessageBoxSliderCtrl* m_pMusicSlider;
+    CMessageBoxSliderCtrl* m_pSoundSlider;
+    int m_nSoundVolume, m_nMusicVolume;
+    int m_nInitialSoundVolume, m_nInitialMusicVolume;
+    bool m_bNoServer;
+    bool m_bFullScreen;
+    bool m_bInitialFullScreen;
+    bool m_bTips;
+    bool m_bAlwaysDownload, m_bNeverDownload;
+};
+
+// Sets the sound and music volumes and the options behind them; the game manager answers. Without
+// it the dialog sets the engine's volumes and the two options itself.
+extern void (*g_pfnOptionsUpdateAudioVolumes)(int sound, int music);
