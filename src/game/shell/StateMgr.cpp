@@ -5,6 +5,7 @@
 #include "game/shell/ModeState.h"
 #include "game/shell/OptionsState.h"
 #include "game/shell/QuitState.h"
+#include "game/shell/UserListState.h"
 
 CStateMgr g_StateMgr;
 
@@ -44,8 +45,8 @@ const StateRow s_aryStates[] = {
     { STATE_QUIT, "QUIT", Make<CQuitState> },
     { STATE_MODE, "MODE", Make<CModeState> },
     { STATE_POPUPTIP, "POPUPTIP", nullptr },
-    { STATE_USERNAME, "USERNAME", nullptr },
-    { STATE_USERLIST, "USERLIST", nullptr },
+    { STATE_USERNAME, "USERNAME", Make<CUserNameState> },
+    { STATE_USERLIST, "USERLIST", Make<CUserListState> },
     { STATE_VOWEL, "VOWEL", nullptr },
     { STATE_JOIN, "JOIN", nullptr },
     { STATE_GAMECODE, "GAMECODE", nullptr },
