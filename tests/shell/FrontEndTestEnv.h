@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/shell/BaseState.h"
+#include "game/shell/Fades.h"
 #include "game/shell/MessageBoxState.h"
 #include "game/shell/StateMgr.h"
 #include "lib/framework/QorGameApp.h"
@@ -49,9 +50,10 @@ public:
     }
 };
 
-inline CQorGameState* MakeCovered(UINT id, int, void*, UINT)
+// Screens the table has no class for stand in as covered screens, the title among them.
+inline CQorGameState* MakeCovered(UINT, int, void*, UINT)
 {
-    return id == kCoveredScreen ? new CCoveredScreen : nullptr;
+    return new CCoveredScreen;
 }
 
 class CRoutingMgr : public CQorGameMgr {
@@ -85,6 +87,8 @@ protected:
     {
         shelltest::ShellKezTest::SetUp();
         Log().clear();
+        // The screens' opening transitions are not watched here, only their pictures.
+        Fades_SetCopyObserver([](const tagRECT&) {});
         m_screen.SetScreenSize(1920, 1080);
         CQorGameWnd::SetHostWindow(&m_screen);
         CQorGameWnd::SetEventSource(&m_input);
@@ -100,6 +104,7 @@ protected:
     void TearDown() override
     {
         g_StateMgr.Term();
+        Fades_SetCopyObserver(nullptr);
         m_app.Term();
         g_hWnd = nullptr;
         CQorGameWnd::SetHostWindow(nullptr);

@@ -5,6 +5,7 @@
 #include "game/shell/ModeState.h"
 #include "game/shell/OptionsState.h"
 #include "game/shell/QuitState.h"
+#include "game/shell/ScoresState.h"
 #include "game/shell/UserListState.h"
 
 CStateMgr g_StateMgr;
@@ -31,7 +32,7 @@ const StateRow s_aryStates[] = {
     { STATE_MENU, "MENU", nullptr },
     { STATE_OPTIONS, "OPTIONS", Make<COptionsState> },
     { STATE_SCORENAME, "SCORENAME", nullptr },
-    { STATE_SCORES, "SCORES", nullptr },
+    { STATE_SCORES, "SCORES", Make<CScoresState> },
     { STATE_EMAILCAPTURE, "EMAILCAPTURE", nullptr },
     { STATE_NETCHECK, "NETCHECK", nullptr },
     { STATE_NONET, "NONET", nullptr },

@@ -1,0 +1,137 @@
+// The high-score tables screen on the game's tables: the opening tab after a game, the first row
+// with the last game's rank, the highlighted table row, the hundredths of the average, the tabs that
+// respond to clicks, and the way back to the title.
+#include "FrontEndTestEnv.h"
+
+#include "game/online/HighScoreMgr.h"
+#include "game/online/HighScorePartyMgr.h"
+#include "game/online/ScoresShellSeam.h"
+#include "game/puzzle/PlayGlobals.h"
+#include "game/shell/GameMgrOptions.h"
+#include "game/shell/ScoresState.h"
+#include "game/shell/UtilsScores.h"
+
+namespace {
+
+class Scores : public frontendtest::FrontEndTest {
+protected:
+    void SetUp() override
+    {
+        frontendtest::FrontEndTest::SetUp();
+        const char* boards[6] = { "classic", "strategy", "classic_daily", "strategy_daily", "classic_alltime",
+            "strategy_alltime" };
+        CHighScoreMgr* tables[6] = { &g_aryHighScoresLocal[0], &g_aryHighScoresLocal[1], &g_aryHighScoresDaily[0],
+            &g_aryHighScoresDaily[1], &g_aryHighScoresAllTime[0], &g_aryHighScoresAllTime[1] };
+        for (int i = 0; i < 6; i++) {
+            m_tables[i] = tables[i];
+            ASSERT_TRUE(tables[i]->Init(boards[i], false, 25));
+        }
+        for (int i = 0; i < 3; i++)
+            ASSERT_TRUE(g_aryHighScoreMgrsParty[i].Init("party", i == 2, 25));
+        g_pLastGameEntry = nullptr;
+        g_nLastGameAllTimeRank = g_nLastGameDailyRank = g_nLastGameLocalRank = 0;
+        g_nPlayMode = PLAYMODE_CLASSIC;
+        g_bRemoveInternetHighScoreTabs = false;
+        g_bJustFinishedPartyGame = false;
+    }
+    void TearDown() override
+    {
+        g_StateMgr.Term();
+        for (CHighScoreMgr* t : m_tables)
+            t->Term();
+        for (int i = 0; i < 3; i++)
+            g_aryHighScoreMgrsParty[i].Term();
+        g_pLastGameEntry = nullptr;
+        g_nPlayMode = PLAYMODE_CLASSIC;
+        g_bRemoveInternetHighScoreTabs = false;
+        frontendtest::FrontEndTest::TearDown();
+    }
+    void Row(CHighScoreMgr* t, const char* name, int score, int round, int avg, const char* guid)
+    {
+        ASSERT_TRUE(t->AddEntry(name, score, "WORD", round, avg, guid, "inst", 0, 0, 0, 0, 0));
+    }
+    CScoresState* Open()
+    {
+        EXPECT_TRUE(g_StateMgr.SetState(STATE_SCORES, 0, nullptr, 0));
+        return CurAs<CScoresState>();
+    }
+    CHighScoreMgr* m_tables[6];
+};
+
+TEST_F(Scores, AfterARankedGameTheAllTimeTabOpensWithTheRowHighlighted)
+{
+    // The all-time board ranked the game 5th; the same name, score and round stand at rows 2 and 6.
+    Row(m_tables[4], "Zed", 9000, 9, 500, "x1");
+    Row(m_tables[4], "Ann", 8000, 8, 450, "x2");
+    for (int i = 0; i < 3; i++)
+        Row(m_tables[4], "Bob", 7000 - i, 7, 400, "x3");
+    Row(m_tables[4], "Ann", 8000 - 5000, 8, 450, "x4");
+    Row(m_tables[4], "Ann", 3000, 8, 250, "x5");
+    Row(m_tables[0], "Ann", 3000, 8, 250, "g-last");
+    g_pLastGameEntry = m_tables[0]->GetEntryAtIndex(0);
+    g_nLastGameAllTimeRank = 5;
+    CScoresState* s = Open();
+    ASSERT_NE(nullptr, s);
+    EXPECT_EQ(3, s->GetCurTab());
+    EXPECT_STREQ("5", s->GetCellText(0, 0));
+    EXPECT_TRUE(s->IsRowHighlighted(0));
+    EXPECT_STREQ("Ann", s->GetCellText(0, 1));
+    EXPECT_STREQ("2.50", s->GetCellText(0, 4));
+    EXPECT_STREQ("3,000", s->GetCellText(0, 5));
+    // Only the first match from row 5 on: row 6 (Ann 3000 round 8), not row 7 and not row 2.
+    for (int i = 1; i <= 7; i++)
+        EXPECT_EQ(i == 6, s->IsRowHighlighted(i)) << i;
+
+    // The local tab shows the game at its place in the table.
+    int x = 23 + 57, y = 91 + 27;
+    Click(x, y);
+    EXPECT_EQ(1, s->GetCurTab());
+    EXPECT_TRUE(s->IsRowHighlighted(1));
+    EXPECT_STREQ("1", s->GetCellText(0, 0));
+    EXPECT_EQ(1, g_nLastGameLocalRank);
+    Click(x, y); // the current tab again changes nothing
+    EXPECT_EQ(1, s->GetCurTab());
+}
+
+TEST_F(Scores, AGameOfNoPointsShowsNoRankAndAnEmptyTableOpensOnline)
+{
+    Row(m_tables[0], "Cy", 0, 1, 300, "g0");
+    g_pLastGameEntry = m_tables[0]->GetEntryAtIndex(0);
+    CScoresState* s = Open();
+    EXPECT_EQ(1, s->GetCurTab()); // the local Classic table has rows
+    EXPECT_STREQ("", s->GetCellText(0, 0));
+    EXPECT_STREQ("Cy", s->GetCellText(0, 1));
+    EXPECT_STREQ("3.00", s->GetCellText(0, 4));
+
+    g_pLastGameEntry = nullptr;
+    m_tables[0]->RemoveAllEntries();
+    s = Open();
+    EXPECT_EQ(2, s->GetCurTab());
+    g_nPlayMode = PLAYMODE_PARTY;
+    s = Open();
+    EXPECT_EQ(7, s->GetCurTab());
+    g_nPlayMode = PLAYMODE_STRATEGY;
+    g_nLastGameDailyRank = 4;
+    s = Open();
+    EXPECT_EQ(5, s->GetCurTab());
+}
+
+TEST_F(Scores, WithoutTheOnlineTabsOnlyTheLocalOnesRespond)
+{
+    g_bRemoveInternetHighScoreTabs = true;
+    g_nPlayMode = PLAYMODE_STRATEGY;
+    CScoresState* s = Open();
+    EXPECT_EQ(4, s->GetCurTab());
+    EXPECT_EQ(0, s->CheckTab1Pos(146 + 50, 110)); // tab 2 is gone
+    EXPECT_EQ(1, s->CheckTab1Pos(23 - 2, 91 - 2)); // edges grown by 2, included
+    Click(146 + 50, 110);
+    EXPECT_EQ(4, s->GetCurTab());
+    g_nPlayMode = PLAYMODE_PARTY; // Party's opening tab must be one that exists
+    s = Open();
+    EXPECT_EQ(1, s->GetCurTab());
+
+    Key(0x35, 27);
+    EXPECT_EQ((UINT)STATE_TITLE, Cur());
+}
+
+} // namespace
