@@ -16,9 +16,9 @@
 #include "lib/framework/QorGameMgr.h"
 #include "lib/framework/QorGameWnd.h"
 #include "platform/host/EventHost.h"
-#include "platform/host/FakeWindow.h"
+#include "platform/host/fake/FakeWindow.h"
 #include "platform/host/HostEvent.h"
-#include "platform/host/ScriptedEvents.h"
+#include "platform/host/fake/ScriptedEvents.h"
 
 namespace frontendtest {
 

@@ -3,11 +3,11 @@
 #include "FrontEndTestEnv.h"
 
 #include "game/puzzle/PhraseBoardSeam.h"
-#include "game/puzzle/PlayGlobals.h"
-#include "game/shell/GameMgrOptions.h"
+#include "game/kit/PlayGlobals.h"
+#include "game/kit/GameMgrOptions.h"
 #include "game/shell/ModeState.h"
 #include "game/shell/QuitState.h"
-#include "game/shell/User.h"
+#include "game/kit/User.h"
 
 using frontendtest::Log;
 
@@ -62,10 +62,10 @@ TEST_F(ModeAndQuit, ModeButtonsFollowTheVariant)
         EXPECT_EQ(c.variant, CModeState::GetVariant());
         CModeState::Do(false);
         ASSERT_EQ((UINT)STATE_MODE, Cur());
-        EXPECT_EQ(c.cont, Has(CModeState::MODE_CONTINUE)) << c.variant;
-        EXPECT_TRUE(Has(CModeState::MODE_CLASSIC));
-        EXPECT_TRUE(Has(CModeState::MODE_STRATEGY));
-        EXPECT_EQ(c.party, Has(CModeState::MODE_PARTY)) << c.variant;
+        EXPECT_EQ(c.cont, Has(CMD_MODE_CONTINUE)) << c.variant;
+        EXPECT_TRUE(Has(CMD_MODE_CLASSIC));
+        EXPECT_TRUE(Has(CMD_MODE_STRATEGY));
+        EXPECT_EQ(c.party, Has(CMD_MODE_PARTY)) << c.variant;
         Key(0x35, 27); // Esc closes without a choice
         EXPECT_EQ(frontendtest::kCoveredScreen, Cur());
     }
@@ -78,28 +78,28 @@ TEST_F(ModeAndQuit, ModeChoicesSetTheModeAndHandOver)
     // A saved game the profile was not warned about: a new game asks first, once per profile.
     s_bSaved = true;
     CModeState::Do(false);
-    ClickControl(CModeState::MODE_STRATEGY);
+    ClickControl(CMD_MODE_STRATEGY);
     EXPECT_EQ(frontendtest::kCoveredScreen, Cur());
     EXPECT_EQ(PLAYMODE_STRATEGY, g_nPlayMode);
     EXPECT_EQ("Cmd 45163 0", Log().back());
     g_User.SetDidSaveGameWarning();
     CModeState::Do(false);
-    ClickControl(CModeState::MODE_CLASSIC);
+    ClickControl(CMD_MODE_CLASSIC);
     EXPECT_EQ(PLAYMODE_CLASSIC, g_nPlayMode);
     EXPECT_EQ("Cmd 40005 0", Log().back());
     CModeState::Do(false);
-    ClickControl(CModeState::MODE_CONTINUE);
+    ClickControl(CMD_MODE_CONTINUE);
     EXPECT_EQ("Cmd 43078 0", Log().back());
 
     // A phrase pack never warns; Party goes to the id request without an online id.
     s_bSaved = false;
     CModeState::Do(false);
-    Command(CModeState::MODE_PARTY);
+    Command(CMD_MODE_PARTY);
     EXPECT_EQ(PLAYMODE_PARTY, g_nPlayMode);
     EXPECT_EQ("Cmd 45148 0", Log().back());
     g_User.SetQorID("ID7");
     CModeState::Do(false);
-    Command(CModeState::MODE_PARTY);
+    Command(CMD_MODE_PARTY);
     EXPECT_EQ("Cmd 45146 0", Log().back());
 }
 
@@ -107,8 +107,8 @@ TEST_F(ModeAndQuit, QuitAnswersThroughItsStatics)
 {
     CQuitState::Do(false);
     ASSERT_EQ((UINT)STATE_QUIT, Cur());
-    EXPECT_TRUE(Has(CQuitState::QUIT_TO_TITLE));
-    EXPECT_TRUE(Has(CQuitState::QUIT_TO_DESKTOP));
+    EXPECT_TRUE(Has(CMD_QUIT_TO_TITLE));
+    EXPECT_TRUE(Has(CMD_QUIT_TO_DESKTOP));
     Key(0x24, 13); // Enter goes back to the game, like Esc
     EXPECT_EQ(frontendtest::kCoveredScreen, Cur());
     EXPECT_TRUE(CQuitState::m_bEscDialog);
@@ -116,13 +116,13 @@ TEST_F(ModeAndQuit, QuitAnswersThroughItsStatics)
 
     CQuitState::Do(false);
     EXPECT_FALSE(CQuitState::m_bEscDialog);
-    ClickControl(CQuitState::QUIT_TO_DESKTOP);
+    ClickControl(CMD_QUIT_TO_DESKTOP);
     EXPECT_EQ(frontendtest::kCoveredScreen, Cur());
     EXPECT_TRUE(CQuitState::m_bExitApp);
     EXPECT_FALSE(CQuitState::m_bEscDialog);
 
     CQuitState::Do(false);
-    ClickControl(CQuitState::QUIT_TO_TITLE);
+    ClickControl(CMD_QUIT_TO_TITLE);
     EXPECT_FALSE(CQuitState::m_bExitApp);
     EXPECT_FALSE(CQuitState::m_bEscDialog);
     EXPECT_EQ(0, s_nExitStats);
@@ -134,7 +134,7 @@ TEST_F(ModeAndQuit, QuitInPartySendsTheExitStatisticsOnce)
     CQuitState::Do(false);
     CQuitState::Do(false); // already open: nothing, not even the statistics
     EXPECT_EQ(1, s_nExitStats);
-    EXPECT_TRUE(Has(CQuitState::QUIT_TO_TITLE)); // the button shows the scores picture in Party
+    EXPECT_TRUE(Has(CMD_QUIT_TO_TITLE)); // the button shows the scores picture in Party
     Key(0x35, 27);
     EXPECT_TRUE(CQuitState::m_bEscDialog);
     EXPECT_EQ(1, s_nExitStats);

@@ -4,10 +4,10 @@
 #include "FrontEndTestEnv.h"
 
 #include "engine/SoundMgr.h"
-#include "game/shell/GameMgrOptions.h"
+#include "game/kit/GameMgrOptions.h"
 #include "game/shell/OptionsState.h"
-#include "game/shell/Sounds.h"
-#include "game/shell/User.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/User.h"
 
 using frontendtest::Log;
 
@@ -79,11 +79,11 @@ TEST_F(Options, VolumesActAtOnceAndCancelPutsThemBack)
 TEST_F(Options, DownloadBoxesExcludeEachOther)
 {
     COptionsState::Do(false);
-    Command(COptionsState::CMD_ALWAYS_ON);
+    Command(CMD_OPTIONS_ALWAYSDOWNLOAD_ON);
     Box()->GetAlwaysDownloadBox()->SetState(1);
-    Command(COptionsState::CMD_NEVER_ON);
+    Command(CMD_OPTIONS_NEVERDOWNLOAD_ON);
     EXPECT_EQ(0, Box()->GetAlwaysDownloadBox()->GetState());
-    Command(COptionsState::CMD_NEVER_OFF);
+    Command(CMD_OPTIONS_NEVERDOWNLOAD_OFF);
     Command(MB_OK);
     EXPECT_FALSE(g_bAlwaysDownload);
     EXPECT_FALSE(g_bNeverDownload);
@@ -93,7 +93,7 @@ TEST_F(Options, DownloadBoxesExcludeEachOther)
     g_bDisableRecordsServerCommunications = true;
     COptionsState::Do(false);
     EXPECT_EQ(nullptr, Box()->GetNoServerBox());
-    Command(COptionsState::CMD_NOSERVER_OFF);
+    Command(CMD_OPTIONS_NOSERVER_OFF);
     Command(MB_OK);
     EXPECT_TRUE(g_bDisableRecordsServerCommunications);
 }

@@ -6,8 +6,8 @@
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
 #include "game/online/ScoresShellSeam.h"
-#include "game/puzzle/PlayGlobals.h"
-#include "game/shell/GameMgrOptions.h"
+#include "game/kit/PlayGlobals.h"
+#include "game/kit/GameMgrOptions.h"
 #include "game/shell/ScoresState.h"
 #include "game/shell/UtilsScores.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "game/shell/UserListState.h"
-#include "game/shell/UserMgr.h"
-#include "lib/std/HostClock.h"
+#include "game/kit/UserMgr.h"
+#include "std/HostClock.h"
 
 using frontendtest::Log;
 
@@ -145,9 +145,9 @@ TEST_F(Profiles, ListButtonsAndKeysHandBackToTheTitle)
         BYTE mac, key;
         const char* result;
     } cases[] = {
-        { CUserListState::CMD_NEW, 0, 0, "Cmd 44074 44073" },
-        { CUserListState::CMD_DELETE, 0, 0, "Cmd 44074 44072" },
-        { CUserListState::CMD_ACCEPT, 0, 0, "Cmd 44074 44071" },
+        { CMD_USERLIST_NEW, 0, 0, "Cmd 44074 44073" },
+        { CMD_USERLIST_DELETE, 0, 0, "Cmd 44074 44072" },
+        { CMD_USERLIST_ACCEPT, 0, 0, "Cmd 44074 44071" },
         { 0, 0x24, 13, "Cmd 44074 42032" },
         { 0, 0x35, 27, "Cmd 44074 42033" },
     };

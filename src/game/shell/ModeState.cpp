@@ -8,26 +8,17 @@
 #include "engine/Sound.h"
 #include "engine/SoundMgr.h"
 #include "game/puzzle/PhraseBoardSeam.h"
-#include "game/puzzle/PlayGlobals.h"
-#include "game/shell/GameMgrOptions.h"
+#include "game/kit/PlayGlobals.h"
+#include "game/kit/GameMgrOptions.h"
 #include "game/shell/Placeholder.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/Sounds.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/Sounds.h"
 #include "game/shell/StateMgr.h"
-#include "game/shell/User.h"
+#include "game/kit/User.h"
 
 bool (*g_pfnModeExistValidSaveFile)() = nullptr;
 
 namespace {
-
-// What the choices hand over.
-enum {
-    CMD_CONTINUE_SAVED = 43078,
-    CMD_NEW_GAME = 40005,
-    CMD_SAVED_GAME_WARNING = 45163,
-    CMD_PARTY_WITH_ID = 45146,
-    CMD_PARTY_WITHOUT_ID = 45148,
-};
 
 const char kBoxSet[] = "MODE_MESSAGEBOXES";
 
@@ -96,14 +87,14 @@ bool CModeState::AddGuiControls()
         return button;
     };
     if (variant == 3 || variant == 4) {
-        if (CMessageBoxButtonCtrl* cont = add("MODE_CONTINUE_BUTTON", y, MODE_CONTINUE))
+        if (CMessageBoxButtonCtrl* cont = add("MODE_CONTINUE_BUTTON", y, CMD_MODE_CONTINUE))
             cont->SetFlashing(14000, 333);
         y += 90;
     }
-    add("MODE_CLASSIC_BUTTON", y, MODE_CLASSIC);
-    add("MODE_STRATEGY_BUTTON", y + 90, MODE_STRATEGY);
+    add("MODE_CLASSIC_BUTTON", y, CMD_MODE_CLASSIC);
+    add("MODE_STRATEGY_BUTTON", y + 90, CMD_MODE_STRATEGY);
     if (variant == 1 || variant == 3)
-        add("MODE_PARTY_BUTTON", y + 180, MODE_PARTY);
+        add("MODE_PARTY_BUTTON", y + 180, CMD_MODE_PARTY);
     m_bControlsAdded = true;
     return true;
 }
@@ -112,24 +103,24 @@ bool CModeState::OnCommand(WORD, DWORD id, LPARAM)
 {
     int follow;
     switch (id) {
-    case MODE_CONTINUE:
+    case CMD_MODE_CONTINUE:
         Sounds_PlayContinue();
         g_nPlayMode = PLAYMODE_CLASSIC;
-        follow = CMD_CONTINUE_SAVED;
+        follow = CMD_TITLE_CONTINUE;
         break;
-    case MODE_CLASSIC:
-    case MODE_STRATEGY:
-        if (id == MODE_CLASSIC)
+    case CMD_MODE_CLASSIC:
+    case CMD_MODE_STRATEGY:
+        if (id == CMD_MODE_CLASSIC)
             Sounds_PlayClassic();
         else
             Sounds_PlayStrategy();
-        g_nPlayMode = id == MODE_CLASSIC ? PLAYMODE_CLASSIC : PLAYMODE_STRATEGY;
-        follow = ExistValidSaveFile() && !g_User.DidSaveGameWarning() && !g_bPhrasePack ? CMD_SAVED_GAME_WARNING
+        g_nPlayMode = id == CMD_MODE_CLASSIC ? PLAYMODE_CLASSIC : PLAYMODE_STRATEGY;
+        follow = ExistValidSaveFile() && !g_User.DidSaveGameWarning() && !g_bPhrasePack ? CMD_PUSH_WORKINGSENDRECOVERYEMAIL
                                                                                          : CMD_NEW_GAME;
         break;
-    case MODE_PARTY:
+    case CMD_MODE_PARTY:
         g_nPlayMode = PLAYMODE_PARTY;
-        follow = g_User.ExistQorID() ? CMD_PARTY_WITH_ID : CMD_PARTY_WITHOUT_ID;
+        follow = g_User.ExistQorID() ? CMD_START_LIFESTATS : CMD_START_QORID;
         break;
     default:
         return false;

@@ -6,13 +6,6 @@
 
 class CModeState : public CMessageBoxState {
 public:
-    enum {
-        MODE_CONTINUE = 45145,
-        MODE_CLASSIC = 44057,
-        MODE_STRATEGY = 44058,
-        MODE_PARTY = 44059,
-    };
-
     static void Do(bool darken);
     // The layout variant (and box frame): 1 Classic, Strategy, Party; 2 Classic, Strategy; 3 Continue
     // and all three; 4 Continue, Classic, Strategy.

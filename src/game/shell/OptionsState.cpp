@@ -6,12 +6,12 @@
 #include "engine/Sound.h"
 #include "engine/SoundMgr.h"
 #include "engine/rez/RezMgr.h"
-#include "game/shell/GameMgrOptions.h"
+#include "game/kit/GameMgrOptions.h"
 #include "game/shell/Placeholder.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/Sounds.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/Sounds.h"
 #include "game/shell/StateMgr.h"
-#include "game/shell/User.h"
+#include "game/kit/User.h"
 
 void (*g_pfnOptionsUpdateAudioVolumes)(int sound, int music) = nullptr;
 
@@ -117,15 +117,15 @@ bool COptionsState::AddGuiControls()
         ctrl->ExtendRectToRight(widen);
         return ctrl;
     };
-    m_pFullScreen = box(T + 112, CMD_FULLSCREEN_OFF, CMD_FULLSCREEN_ON, 100);
-    m_pTips = box(T + 137, CMD_TIPS_OFF, CMD_TIPS_ON, 165);
+    m_pFullScreen = box(T + 112, CMD_OPTIONS_FULLSCREEN_OFF, CMD_OPTIONS_FULLSCREEN_ON, 100);
+    m_pTips = box(T + 137, CMD_OPTIONS_TIPS_OFF, CMD_OPTIONS_TIPS_ON, 165);
     if (!g_bForceDisableInternetHighScores)
-        m_pNoServer = box(T + 162, CMD_NOSERVER_OFF, CMD_NOSERVER_ON, 168);
-    m_pAlwaysDownload = box(T + 187, CMD_ALWAYS_OFF, CMD_ALWAYS_ON, 255);
-    m_pNeverDownload = box(T + 212, CMD_NEVER_OFF, CMD_NEVER_ON, 245);
+        m_pNoServer = box(T + 162, CMD_OPTIONS_NOSERVER_OFF, CMD_OPTIONS_NOSERVER_ON, 168);
+    m_pAlwaysDownload = box(T + 187, CMD_OPTIONS_ALWAYSDOWNLOAD_OFF, CMD_OPTIONS_ALWAYSDOWNLOAD_ON, 255);
+    m_pNeverDownload = box(T + 212, CMD_OPTIONS_NEVERDOWNLOAD_OFF, CMD_OPTIONS_NEVERDOWNLOAD_ON, 245);
 
     CMessageBoxButtonCtrl* clear = new CMessageBoxButtonCtrl;
-    if (!clear->Init(99, L + halfW + 1, T + 266, CMD_CLEAR_RECORDS, &g_Kez, "GAME_BUTTONS_CLEARRECORDS", 0, 128)
+    if (!clear->Init(99, L + halfW + 1, T + 266, CMD_OPTIONS_CLEAR_RECORDS, &g_Kez, "GAME_BUTTONS_CLEARRECORDS", 0, 128)
         || !m_QorGui.AddControl(clear, true))
         delete clear;
     auto slider = [&](int y, int press, int drag, int release, int value) {
@@ -138,8 +138,8 @@ bool COptionsState::AddGuiControls()
         }
         return ctrl;
     };
-    m_pSoundSlider = slider(T + 333, CMD_SOUND_PRESS, CMD_SOUND_DRAG, CMD_SOUND_RELEASE, MasterVolume());
-    m_pMusicSlider = slider(T + 401, CMD_MUSIC_PRESS, CMD_MUSIC_DRAG, CMD_MUSIC_RELEASE, Clamp100(g_nMusicVolume));
+    m_pSoundSlider = slider(T + 333, CMD_SOUND_SLIDER_PRESS, CMD_SOUND_SLIDER_DRAG, CMD_SOUND_SLIDER_RELEASE, MasterVolume());
+    m_pMusicSlider = slider(T + 401, CMD_MUSIC_SLIDER_PRESS, CMD_MUSIC_SLIDER_DRAG, CMD_MUSIC_SLIDER_RELEASE, Clamp100(g_nMusicVolume));
     GetGameSettings(false);
     m_bControlsAdded = true;
     return true;
@@ -179,7 +179,7 @@ void COptionsState::SetGameSettings()
     if (m_nSoundVolume != m_nInitialSoundVolume || m_nMusicVolume != m_nInitialMusicVolume)
         UpdateAudioVolumes(m_nSoundVolume, m_nMusicVolume);
     if (m_bFullScreen != m_bInitialFullScreen)
-        PostMessage(g_hWnd, WM_COMMAND, CMD_TOGGLE_SCREEN, 0);
+        PostMessage(g_hWnd, WM_COMMAND, CMD_TOGGLE_FULLSCREEN, 0);
 }
 
 bool COptionsState::OnRePaint(bool fromDialog)
@@ -191,60 +191,60 @@ bool COptionsState::OnRePaint(bool fromDialog)
 bool COptionsState::OnCommand(WORD, DWORD id, LPARAM)
 {
     switch (id) {
-    case CMD_FULLSCREEN_OFF:
-    case CMD_FULLSCREEN_ON:
-        m_bFullScreen = id == CMD_FULLSCREEN_ON;
+    case CMD_OPTIONS_FULLSCREEN_OFF:
+    case CMD_OPTIONS_FULLSCREEN_ON:
+        m_bFullScreen = id == CMD_OPTIONS_FULLSCREEN_ON;
         return true;
-    case CMD_TIPS_OFF:
-    case CMD_TIPS_ON:
-        m_bTips = id == CMD_TIPS_ON;
+    case CMD_OPTIONS_TIPS_OFF:
+    case CMD_OPTIONS_TIPS_ON:
+        m_bTips = id == CMD_OPTIONS_TIPS_ON;
         return true;
-    case CMD_NOSERVER_OFF:
-    case CMD_NOSERVER_ON:
-        m_bNoServer = id == CMD_NOSERVER_ON;
+    case CMD_OPTIONS_NOSERVER_OFF:
+    case CMD_OPTIONS_NOSERVER_ON:
+        m_bNoServer = id == CMD_OPTIONS_NOSERVER_ON;
         return true;
-    case CMD_ALWAYS_OFF:
+    case CMD_OPTIONS_ALWAYSDOWNLOAD_OFF:
         m_bAlwaysDownload = false;
         return true;
-    case CMD_ALWAYS_ON:
+    case CMD_OPTIONS_ALWAYSDOWNLOAD_ON:
         m_bAlwaysDownload = true;
         if (m_pNeverDownload) {
             m_pNeverDownload->SetState(0);
             m_bNeverDownload = false;
         }
         return true;
-    case CMD_NEVER_OFF:
+    case CMD_OPTIONS_NEVERDOWNLOAD_OFF:
         m_bNeverDownload = false;
         return true;
-    case CMD_NEVER_ON:
+    case CMD_OPTIONS_NEVERDOWNLOAD_ON:
         m_bNeverDownload = true;
         if (m_pAlwaysDownload) {
             m_pAlwaysDownload->SetState(0);
             m_bAlwaysDownload = false;
         }
         return true;
-    case CMD_SOUND_PRESS:
-    case CMD_SOUND_DRAG:
+    case CMD_SOUND_SLIDER_PRESS:
+    case CMD_SOUND_SLIDER_DRAG:
         if (m_pSoundSlider)
             m_nSoundVolume = m_pSoundSlider->GetVal();
         if (Sounds())
             Sounds()->SetMasterVolume(m_nSoundVolume);
-        if (id == CMD_SOUND_DRAG)
+        if (id == CMD_SOUND_SLIDER_DRAG)
             Sounds_PlaySoundEx("GAME_TICK", m_nSoundVolume, 0);
         return true;
-    case CMD_SOUND_RELEASE:
+    case CMD_SOUND_SLIDER_RELEASE:
         Sounds_Cheat();
         return true;
-    case CMD_MUSIC_PRESS:
-    case CMD_MUSIC_DRAG:
+    case CMD_MUSIC_SLIDER_PRESS:
+    case CMD_MUSIC_SLIDER_DRAG:
         if (m_pMusicSlider)
             m_nMusicVolume = m_pMusicSlider->GetVal();
         if (Sounds())
             Sounds()->SetVolumeForType(kSoundTypeMusic, m_nMusicVolume);
-        if (id == CMD_MUSIC_DRAG)
+        if (id == CMD_MUSIC_SLIDER_DRAG)
             Sounds_PlaySoundEx("GAME_TICK", m_nMusicVolume, 0);
         return true;
-    case CMD_MUSIC_RELEASE:
+    case CMD_MUSIC_SLIDER_RELEASE:
         return true;
     case MB_OK:
         SetGameSettings();
@@ -257,8 +257,8 @@ bool COptionsState::OnCommand(WORD, DWORD id, LPARAM)
         }
         Close(MB_CANCEL);
         return true;
-    case CMD_CLEAR_RECORDS:
-        Close(CMD_CLEAR_RECORDS);
+    case CMD_OPTIONS_CLEAR_RECORDS:
+        Close(CMD_OPTIONS_CLEAR_RECORDS);
         return true;
     }
     return false;
@@ -271,8 +271,8 @@ void COptionsState::Close(int command)
     CBaseState* covered = dynamic_cast<CBaseState*>(g_StateMgr.GetSaveState());
     if (covered)
         covered->OnRePaint(true);
-    if (command == CMD_CLEAR_RECORDS)
+    if (command == CMD_OPTIONS_CLEAR_RECORDS)
         SetupTransitionFade();
     g_StateMgr.PopState();
-    PostMessage(g_hWnd, WM_COMMAND, CMD_RESULT, command);
+    PostMessage(g_hWnd, WM_COMMAND, CMD_OPTIONS_RESULT, command);
 }

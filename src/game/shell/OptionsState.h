@@ -7,28 +7,6 @@
 
 class COptionsState : public CMessageBoxState {
 public:
-    enum {
-        CMD_RESULT = 42054, // posted on closing with the pressed button
-        CMD_CLEAR_RECORDS = 42162,
-        CMD_FULLSCREEN_OFF = 42055,
-        CMD_FULLSCREEN_ON = 42061,
-        CMD_TIPS_OFF = 42207,
-        CMD_TIPS_ON = 42208,
-        CMD_NOSERVER_OFF = 42164,
-        CMD_NOSERVER_ON = 42163,
-        CMD_ALWAYS_OFF = 42195,
-        CMD_ALWAYS_ON = 42196,
-        CMD_NEVER_OFF = 42197,
-        CMD_NEVER_ON = 42198,
-        CMD_SOUND_PRESS = 42112,
-        CMD_SOUND_DRAG = 42114,
-        CMD_SOUND_RELEASE = 42113,
-        CMD_MUSIC_PRESS = 42115,
-        CMD_MUSIC_DRAG = 42117,
-        CMD_MUSIC_RELEASE = 42116,
-        CMD_TOGGLE_SCREEN = 40009,
-    };
-
     COptionsState();
     static void Do(bool darken);
 

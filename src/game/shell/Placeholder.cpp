@@ -6,8 +6,8 @@
 #include "engine/Image.h"
 #include "engine/ImageMgr.h"
 #include "engine/Kez.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/UtilsDraw.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsDraw.h"
 #include "lib/font/QorText.h"
 #include "platform/ddraw/DirectSurf.h"
 

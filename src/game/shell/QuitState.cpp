@@ -4,11 +4,11 @@
 #include "engine/ImageMgr.h"
 #include "engine/Kez.h"
 #include "engine/rez/RezMgr.h"
-#include "game/puzzle/PlayGlobals.h"
+#include "game/kit/PlayGlobals.h"
 #include "game/shell/Placeholder.h"
-#include "game/shell/ShellGlobals.h"
+#include "game/kit/ShellGlobals.h"
 #include "game/shell/StateMgr.h"
-#include "game/shell/UtilsPrefs.h"
+#include "game/kit/UtilsPrefs.h"
 
 bool CQuitState::m_bExitApp = false;
 bool CQuitState::m_bEscDialog = false;
@@ -69,7 +69,7 @@ bool CQuitState::AddGuiControls()
     struct {
         const char* set;
         int y, command;
-    } buttons[] = { { TitleButton(), cy + 55, QUIT_TO_TITLE }, { "QUIT_BUTTONS_QUITTODESKTOP", cy + 102, QUIT_TO_DESKTOP } };
+    } buttons[] = { { TitleButton(), cy + 55, CMD_QUIT_TO_TITLE }, { "QUIT_BUTTONS_QUITTODESKTOP", cy + 102, CMD_QUIT_TO_DESKTOP } };
     for (auto& b : buttons) {
         CMessageBoxButtonCtrl* button = new CMessageBoxButtonCtrl;
         if (!button->Init(b.command, cx, b.y, b.command, &g_Kez, b.set, 0, 128) || !m_QorGui.AddControl(button, true))
@@ -81,16 +81,16 @@ bool CQuitState::AddGuiControls()
 
 bool CQuitState::OnCommand(WORD, DWORD id, LPARAM)
 {
-    if (id != MB_CANCEL && id != QUIT_TO_TITLE && id != QUIT_TO_DESKTOP)
+    if (id != MB_CANCEL && id != CMD_QUIT_TO_TITLE && id != CMD_QUIT_TO_DESKTOP)
         return false;
     m_nButtonPressed = (int)id;
     OnUpdate();
     CBaseState* covered = dynamic_cast<CBaseState*>(g_StateMgr.GetSaveState());
     if (covered)
         covered->OnRePaint(true);
-    if (id == QUIT_TO_TITLE)
+    if (id == CMD_QUIT_TO_TITLE)
         m_bExitApp = false;
-    else if (id == QUIT_TO_DESKTOP)
+    else if (id == CMD_QUIT_TO_DESKTOP)
         m_bExitApp = true;
     else
         m_bEscDialog = true;

@@ -6,8 +6,6 @@
 
 class CQuitState : public CMessageBoxState {
 public:
-    enum { QUIT_TO_TITLE = 44088, QUIT_TO_DESKTOP = 44089 };
-
     // Pushes the dialog unless a dialog is open; in Party the exit statistics go first.
     static void Do(bool darken);
 

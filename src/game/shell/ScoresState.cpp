@@ -18,19 +18,19 @@
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
 #include "game/online/ScoresShellSeam.h"
-#include "game/puzzle/PlayGlobals.h"
+#include "game/kit/PlayGlobals.h"
 #include "game/shell/Fades.h"
-#include "game/shell/GameMgrOptions.h"
+#include "game/kit/GameMgrOptions.h"
 #include "game/shell/MessageBoxState.h"
-#include "game/shell/MusicLoader.h"
+#include "game/kit/MusicLoader.h"
 #include "game/shell/Placeholder.h"
-#include "game/shell/QorDrawTextQorFontDirSurf.h"
-#include "game/shell/ShellGlobals.h"
+#include "game/kit/QorDrawTextQorFontDirSurf.h"
+#include "game/kit/ShellGlobals.h"
 #include "game/shell/StateMgr.h"
-#include "game/shell/UtilsNumbers.h"
-#include "game/shell/UtilsPrefs.h"
+#include "game/kit/UtilsNumbers.h"
+#include "game/kit/UtilsPrefs.h"
 #include "game/shell/UtilsScores.h"
-#include "game/shell/UtilsSprites.h"
+#include "game/kit/UtilsSprites.h"
 #include "lib/gui/QorGuiKez32ButtonCtrl.h"
 #include "lib/gui/QorGuiMgr.h"
 #include "platform/ddraw/DirectSurf.h"
@@ -162,7 +162,7 @@ void CScoresState::AddGuiControls()
     s_QorGui.Term();
     s_QorGui.Init(g_hWnd, nullptr);
     CQorGuiKez32ButtonCtrl* menu = new CQorGuiKez32ButtonCtrl;
-    if (!menu->Init(1, 518, 732, CMD_MENU, &g_Kez, "SCORES_BUTTONS_MENU", 0, 128) || !s_QorGui.AddControl(menu, true)) {
+    if (!menu->Init(1, 518, 732, CMD_SCORES_MENU, &g_Kez, "SCORES_BUTTONS_MENU", 0, 128) || !s_QorGui.AddControl(menu, true)) {
         delete menu;
         return;
     }
@@ -387,7 +387,7 @@ bool CScoresState::OnKeyDown(int ch, LONG)
 
 bool CScoresState::OnCommand(WORD, DWORD id, LPARAM)
 {
-    if (id != CMD_MENU)
+    if (id != CMD_SCORES_MENU)
         return false;
     OnUpdate();
     OnUpdate();

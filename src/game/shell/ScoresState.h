@@ -10,7 +10,7 @@ class CDirectSurf;
 
 class CScoresState : public CBaseState {
 public:
-    enum { CMD_MENU = 42075, NUM_TABS = 8, HIGHLIGHT_SPRITE_ID = 202 };
+    enum { NUM_TABS = 8, HIGHLIGHT_SPRITE_ID = 202 };
 
     CScoresState();
     bool Init(UINT id, int param, void* data, UINT flags) override;

@@ -10,11 +10,11 @@
 #include "engine/Kez.h"
 #include "engine/FixedMgr.h"
 #include "game/shell/Placeholder.h"
-#include "game/shell/ShellGlobals.h"
-#include "game/shell/Sounds.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/Sounds.h"
 #include "game/shell/StateMgr.h"
-#include "game/shell/UserMgr.h"
-#include "game/shell/UtilsDraw.h"
+#include "game/kit/UserMgr.h"
+#include "game/kit/UtilsDraw.h"
 #include "platform/win/Clock.h"
 
 namespace {
@@ -102,8 +102,8 @@ bool CUserListState::AddGuiControls()
     struct {
         const char* set;
         int x, command;
-    } buttons[] = { { "USERLIST_BUTTONS_NEW", cx - 112, CMD_NEW }, { "USERLIST_BUTTONS_DELETE", cx, CMD_DELETE },
-        { "USERLIST_BUTTONS_ACCEPT", cx + 112, CMD_ACCEPT } };
+    } buttons[] = { { "USERLIST_BUTTONS_NEW", cx - 112, CMD_USERLIST_NEW }, { "USERLIST_BUTTONS_DELETE", cx, CMD_USERLIST_DELETE },
+        { "USERLIST_BUTTONS_ACCEPT", cx + 112, CMD_USERLIST_ACCEPT } };
     for (auto& b : buttons) {
         CMessageBoxButtonCtrl* button = new CMessageBoxButtonCtrl;
         if (!button->Init(b.command, b.x, y, b.command, &g_Kez, b.set, 0, 128) || !m_QorGui.AddControl(button, true))
@@ -189,13 +189,13 @@ bool CUserListState::OnUpdate()
 
 bool CUserListState::OnCommand(WORD, DWORD id, LPARAM)
 {
-    if (id == MB_OK || id == MB_CANCEL || id == CMD_ACCEPT || id == CMD_DELETE || id == CMD_NEW) {
+    if (id == MB_OK || id == MB_CANCEL || id == CMD_USERLIST_ACCEPT || id == CMD_USERLIST_DELETE || id == CMD_USERLIST_NEW) {
         OnUpdate();
         RepaintCovered();
-        if (id == CMD_NEW || id == CMD_DELETE)
+        if (id == CMD_USERLIST_NEW || id == CMD_USERLIST_DELETE)
             SetupTransitionFade();
         g_StateMgr.PopState();
-        PostMessage(g_hWnd, WM_COMMAND, CMD_RESULT, (LPARAM)id);
+        PostMessage(g_hWnd, WM_COMMAND, CMD_USERLIST_RESULT, (LPARAM)id);
         return true;
     }
     if (id < CMD_FIRST_USER || id > CMD_LAST_USER)
@@ -213,7 +213,7 @@ bool CUserListState::OnCommand(WORD, DWORD id, LPARAM)
         UpdateUserButtons();
         m_QorGui.Draw(true);
         if (++m_nSelectCount == 1)
-            if (CQorGuiCtrl* accept = m_QorGui.GetControlFromID(CMD_ACCEPT))
+            if (CQorGuiCtrl* accept = m_QorGui.GetControlFromID(CMD_USERLIST_ACCEPT))
                 accept->SetFlashing(7000, 333);
     } else {
         PostMessage(g_hWnd, WM_COMMAND, MB_OK, m_nID);
@@ -324,7 +324,7 @@ bool CUserNameState::OnCommand(WORD, DWORD id, LPARAM)
         }
         RepaintCovered();
         g_StateMgr.PopState();
-        PostMessage(g_hWnd, WM_COMMAND, CMD_RESULT, CMD_CHOSEN);
+        PostMessage(g_hWnd, WM_COMMAND, CMD_USERNAME_RESULT, CMD_USERNAME_DONE);
         return true;
     }
     if (id == MB_CANCEL) {
@@ -333,7 +333,7 @@ bool CUserNameState::OnCommand(WORD, DWORD id, LPARAM)
         DrawEditControl(&m_Edit);
         RepaintCovered();
         g_StateMgr.PopState();
-        PostMessage(g_hWnd, WM_COMMAND, CMD_RESULT, MB_CANCEL);
+        PostMessage(g_hWnd, WM_COMMAND, CMD_USERNAME_RESULT, MB_CANCEL);
         return true;
     }
     return false;

@@ -11,10 +11,6 @@ class CUser;
 class CUserListState : public CMessageBoxState {
 public:
     enum {
-        CMD_RESULT = 44074, // posted with the button
-        CMD_ACCEPT = 44071,
-        CMD_DELETE = 44072,
-        CMD_NEW = 44073,
         CMD_FIRST_USER = 51001,
         CMD_LAST_USER = 51006,
         DOUBLE_CLICK_MS = 349,
@@ -43,7 +39,7 @@ private:
 
 class CUserNameState : public CMessageBoxState {
 public:
-    enum { CMD_RESULT = 44069, CMD_CHOSEN = 44070, MAX_NAME = 25 };
+    enum { MAX_NAME = 25 };
 
     static void Do(bool darken);
 
