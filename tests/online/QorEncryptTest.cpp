@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/online/QorEncrypt.h"
+#include "game/kit/QorEncrypt.h"
 #include "support/TestEnv.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/online/QorEncrypt.h"
+#include "game/kit/QorEncrypt.h"
 #include "game/online/QorServerPost.h"
 #include "std/HostClock.h"
 #include "std/LogHook.h"

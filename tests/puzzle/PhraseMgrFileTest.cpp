@@ -10,7 +10,7 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "game/online/QorEncrypt.h"
+#include "game/kit/QorEncrypt.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "support/TestEnv.h"
 

@@ -15,8 +15,8 @@
 #include "game/puzzle/Phrase.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/shell/GenericLogics.h"
-#include "game/shell/Logics.h"
-#include "game/shell/ScoreDisplays.h"
+#include "game/kit/LogicSlots.h"
+#include "game/puzzle/ScoreDisplays.h"
 #include "lib/funcs/QorFuncSimpProjectile.h"
 
 using puzzletest::Cues;

@@ -11,7 +11,7 @@
 #include "engine/MultiSprite.h"
 #include "game/kit/PlayGlobals.h"
 #include "game/shell/FontNum.h"
-#include "game/shell/ScoreDisplays.h"
+#include "game/puzzle/ScoreDisplays.h"
 #include "game/kit/Sounds.h"
 #include "game/shell/SpriteDigitDisplay.h"
 #include "game/kit/UtilsNumbers.h"

@@ -12,7 +12,7 @@
 #include "engine/Sprite.h"
 #include "game/kit/PlayGlobals.h"
 #include "game/shell/Logics.h"
-#include "game/shell/SkinMgr.h"
+#include "game/kit/SkinMgr.h"
 #include "game/kit/User.h"
 #include "platform/ddraw/PictureFiles.h"
 

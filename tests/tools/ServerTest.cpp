@@ -16,7 +16,7 @@
 
 #include "ServerApp.h"
 #include "ServerServices.h"
-#include "game/online/QorEncrypt.h"
+#include "game/kit/QorEncrypt.h"
 #include "support/TestEnv.h"
 
 extern char** environ;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "game/online/QorEncrypt.h"
+#include "game/kit/QorEncrypt.h"
 #include "game/puzzle/PhraseMgr.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <stdio.h>
 
 #include "ServerServices.h"
-#include "game/online/QorEncrypt.h"
+#include "game/kit/QorEncrypt.h"
 
 CServerApp::CServerApp()
     : m_nPort(0)

@@ -6,7 +6,7 @@
 #include <string.h>
 #include <vector>
 
-#include "game/online/QorEncrypt.h"
+#include "game/kit/QorEncrypt.h"
 #include "game/online/QorHTTPChars.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "game/online/QorEncrypt.h"
+#include "game/kit/QorEncrypt.h"
 
 std::string ServicePath(const std::string& path)
 {

@@ -5,6 +5,7 @@
 #include "lib/info/QorInfo.h"
 
 CKez g_Kez;
+CQorGameStateMgr* g_pGameStateMgr = nullptr;
 CQorInfo g_QorInfo;
 HWND g_hWnd = nullptr;
 

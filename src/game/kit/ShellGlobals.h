@@ -7,9 +7,13 @@
 #include "platform/win/WinTypes.h"
 
 class CKez;
+class CQorGameStateMgr;
 class CQorInfo;
 
 extern CKez g_Kez;
+// The game's screen table (the shell's g_StateMgr, which sets this while it exists), so that the
+// layers below the screens can ask which screen is current; null in a program without screens.
+extern CQorGameStateMgr* g_pGameStateMgr;
 // game.qnf, build.qnf, config.qnf, language.qnf and the language's own file, merged.
 extern CQorInfo g_QorInfo;
 // The game window every command is posted to; null until the game manager starts.

@@ -8,7 +8,7 @@
 #include "engine/ImageMgr.h"
 #include "engine/Kez.h"
 #include "engine/Sprite.h"
-#include "game/shell/Logics.h"
+#include "game/kit/LogicSlots.h"
 #include "game/kit/PlayInput.h"
 #include "game/kit/ShellGlobals.h"
 #include "lib/funcs/QorFuncSimpProjectile.h"

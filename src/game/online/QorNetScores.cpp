@@ -9,7 +9,7 @@
 #include <new>
 #include <strings.h>
 
-#include "game/online/QorEncrypt.h"
+#include "game/kit/QorEncrypt.h"
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
 #include "platform/win/Profile.h"

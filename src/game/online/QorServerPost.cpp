@@ -9,7 +9,7 @@
 #include <string.h>
 #include <strings.h>
 
-#include "game/online/QorEncrypt.h"
+#include "game/kit/QorEncrypt.h"
 #include "std/ClockWait.h"
 #include "std/LogHook.h"
 #include "std/QorSystem.h"

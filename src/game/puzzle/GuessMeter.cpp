@@ -10,7 +10,7 @@
 #include "engine/Visual.h"
 #include "game/kit/PlayGlobals.h"
 #include "game/puzzle/SaveBytes.h"
-#include "game/shell/Logics.h"
+#include "game/kit/LogicSlots.h"
 #include "game/kit/PuzzleShellSeam.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsSystem.h"

@@ -21,7 +21,7 @@
 #include "game/kit/PlayGlobals.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/kit/PuzzleShellSeam.h"
-#include "game/shell/ScoreDisplays.h"
+#include "game/puzzle/ScoreDisplays.h"
 #include "game/kit/UtilsNumbers.h"
 #include "game/kit/ShellGlobals.h"
 #include "std/QorRandom.h"

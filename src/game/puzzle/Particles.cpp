@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "engine/Sprite.h"
-#include "game/shell/Logics.h"
+#include "game/kit/LogicSlots.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsSprites.h"
 #include "std/QorRandom.h"

@@ -3,9 +3,10 @@
 // and the text painter.
 #include "game/puzzle/PhraseBoardSeam.h"
 
-#include "game/shell/SkinMgr.h"
-#include "game/shell/StateMgr.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/SkinMgr.h"
 #include "game/kit/UtilsDraw.h"
+#include "lib/framework/QorGameStateMgr.h"
 
 UINT (*g_pfnShellGetCurStateID)() = nullptr;
 bool g_bInitSpriteForLoadGame = false;
@@ -19,7 +20,9 @@ void (*g_pfnDrawQorTextToPages)(
 
 UINT Shell_GetCurStateID()
 {
-    return g_pfnShellGetCurStateID ? g_pfnShellGetCurStateID() : g_StateMgr.GetCurStateID();
+    if (g_pfnShellGetCurStateID)
+        return g_pfnShellGetCurStateID();
+    return g_pGameStateMgr ? g_pGameStateMgr->GetCurStateID() : 0;
 }
 
 CImage* Skin_GetDestScreenImage()

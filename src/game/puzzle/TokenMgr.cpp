@@ -11,7 +11,7 @@
 #include "engine/Sprite.h"
 #include "engine/Visual.h"
 #include "game/puzzle/SaveBytes.h"
-#include "game/shell/Logics.h"
+#include "game/kit/LogicSlots.h"
 #include "game/kit/PuzzleShellSeam.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsDraw.h"

@@ -12,7 +12,7 @@
 #include "engine/PageMgr.h"
 #include "engine/Sprite.h"
 #include "engine/VirtPage.h"
-#include "game/shell/Logics.h"
+#include "game/kit/LogicSlots.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"

@@ -6,7 +6,7 @@
 #include "engine/Kez.h"
 #include "engine/Sprite.h"
 #include "game/puzzle/PhraseDisplay.h"
-#include "game/shell/Logics.h"
+#include "game/kit/LogicSlots.h"
 #include "game/kit/PlayInput.h"
 #include "game/kit/PuzzleShellSeam.h"
 #include "game/kit/ShellGlobals.h"

@@ -7,7 +7,7 @@
 #include "engine/ImageSet.h"
 #include "engine/Kez.h"
 #include "engine/Sprite.h"
-#include "game/shell/Logics.h"
+#include "game/kit/LogicSlots.h"
 #include "game/kit/PlayInput.h"
 #include "game/kit/PuzzleShellSeam.h"
 #include "game/kit/ShellGlobals.h"

@@ -1,6 +1,7 @@
 // The screen table. A screen class joins the game by naming its maker in its row.
 #include "game/shell/StateMgr.h"
 
+#include "game/kit/ShellGlobals.h"
 #include "game/shell/MessageBoxState.h"
 #include "game/shell/ModeState.h"
 #include "game/shell/OptionsState.h"
@@ -9,6 +10,17 @@
 #include "game/shell/UserListState.h"
 
 CStateMgr g_StateMgr;
+
+CStateMgr::CStateMgr()
+{
+    g_pGameStateMgr = this;
+}
+
+CStateMgr::~CStateMgr()
+{
+    if (g_pGameStateMgr == this)
+        g_pGameStateMgr = nullptr;
+}
 
 namespace {
 

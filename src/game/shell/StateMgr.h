@@ -46,6 +46,10 @@ enum {
 
 class CStateMgr : public CQorGameStateMgr {
 public:
+    // The table makes itself the game's g_pGameStateMgr while it exists.
+    CStateMgr();
+    ~CStateMgr() override;
+
     // The table's name for an id, "Unknown" for an id it does not list.
     static const char* GetStateName(UINT id);
 

@@ -1,6 +1,6 @@
 // The game's in-house data scrambler: the key file reader, the chain of table look-ups and the letter,
 // simple-binary and web-request forms built on it.
-#include "game/online/QorEncrypt.h"
+#include "game/kit/QorEncrypt.h"
 
 #include <cctype>
 #include <cstdio>

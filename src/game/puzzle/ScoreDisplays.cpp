@@ -1,5 +1,5 @@
 // The rolling counters and the flying word score; see ScoreDisplays.h.
-#include "game/shell/ScoreDisplays.h"
+#include "game/puzzle/ScoreDisplays.h"
 
 #include <cctype>
 #include <cstdio>
@@ -14,7 +14,7 @@
 #include "engine/MultiSprite.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/kit/PlayGlobals.h"
-#include "game/shell/Logics.h"
+#include "game/kit/LogicSlots.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsNumbers.h"

@@ -1,5 +1,5 @@
 // The themes; see SkinMgr.h.
-#include "game/shell/SkinMgr.h"
+#include "game/kit/SkinMgr.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,7 +19,7 @@
 #include "engine/rez/RezMgr.h"
 #include "game/kit/PlayGlobals.h"
 #include "game/kit/GameMgrOptions.h"
-#include "game/shell/Logics.h"
+#include "game/kit/LogicSlots.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/User.h"
 #include "game/kit/UtilsDraw.h"
