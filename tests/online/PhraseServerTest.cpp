@@ -13,7 +13,7 @@
 #include "ServerApp.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/PuzzleShellSeam.h"
-#include "game/online/QorEncrypt.h"
+#include "game/kit/QorEncrypt.h"
 #include "game/online/QorServerPost.h"
 #include "game/online/ScoresShellSeam.h"
 #include "game/puzzle/PhraseMgr.h"
