@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/online/HttpPostData.h"
-#include "game/online/QorEncrypt.h"
+#include "game/kit/QorEncrypt.h"
 #include "game/online/QorHTTPChars.h"
 #include "platform/win/Profile.h"
 
