@@ -1,0 +1,355 @@
+// fuzz_seeds OUTDIR: the starting inputs of every fuzz target, OUTDIR/<target>/<name>, made with the
+// game's own writers wherever the game has one (the archive packer, the word-tree writer, the phrase
+// database, the preferences, the score cache, the BMP and PID writers, the shipped information
+// files) and with the encoding libraries for the formats the game only reads.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <vorbis/vorbisenc.h>
+
+#include "FuzzSupport.h"
+#include "game/online/HighScoreMgr.h"
+#include "game/online/QorEncrypt.h"
+#include "game/puzzle/PhraseMgr.h"
+#include "game/shell/GameMgrOptions.h"
+#include "game/shell/UserMgr.h"
+#include "lib/word/QorWordMgr.h"
+#include "platform/ImageFixtures.h"
+#include "platform/ddraw/PictureFiles.h"
+#include "platform/host/Preferences.h"
+#include "platform/win/Profile.h"
+#include "rezpack/RezPack.h"
+
+namespace fs = std::filesystem;
+using fuzz::Bytes;
+
+namespace {
+
+std::string s_sOut;
+int s_nFailures = 0;
+
+void Put(const char* target, const std::string& name, const Bytes& bytes)
+{
+    fs::create_directories(s_sOut + "/" + target);
+    std::string path = s_sOut + "/" + target + "/" + name;
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f || (bytes.size() && fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) || fclose(f) != 0) {
+        fprintf(stderr, "fuzz_seeds: cannot write %s\n", path.c_str());
+        ++s_nFailures;
+    }
+}
+
+void Put(const char* target, const std::string& name, const std::string& text)
+{
+    Put(target, name, Bytes(text.begin(), text.end()));
+}
+
+Bytes Prefixed(uint8_t selector, const Bytes& b)
+{
+    Bytes out(1, selector);
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+void Fail(const char* what)
+{
+    fprintf(stderr, "fuzz_seeds: %s\n", what);
+    ++s_nFailures;
+}
+
+std::string Scratch(const char* name)
+{
+    std::string dir = s_sOut + "/.scratch";
+    fs::create_directories(dir);
+    return dir + "/" + name;
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f) {
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+    }
+}
+
+void Archives()
+{
+    std::string dir = Scratch("archive");
+    WriteText(dir + "/DATA/WORDTREE.QWT", "aCD0A0Rt1t0O1g");
+    WriteText(dir + "/DATA/EMPTY.TXT", "");
+    WriteText(dir + "/INFO/GAME.QNF", "[text]\nid=HELLO\nval=Hello\n");
+    WriteText(dir + "/IMAGES/TILES/A.BMP", std::string(64, 'x'));
+    WriteText(dir + "/LOGO.PNG", "png bytes");
+    Bytes out;
+    std::string error;
+    if (!RezPackFolder(dir, "MAIN", &out, &error))
+        return Fail(error.c_str());
+    Put("rez", "main.rez", out);
+}
+
+void WordTrees()
+{
+    const char* lists[] = { "cat cart car dog do a", "zebra zeal zero zest apple apply ape", "qi xi ox" };
+    int n = 0;
+    for (const char* list : lists)
+        for (bool sorted : { true, false }) {
+            CQorWordMgr m;
+            m.Init(nullptr, nullptr, sorted, false, true);
+            m.AddWordsFromMem(list);
+            std::vector<char> buf(4096);
+            int size = m.WriteWordTreeToMem(buf.data(), (int)buf.size());
+            Put("wordtree", "tree" + std::to_string(n++), Bytes(buf.begin(), buf.begin() + size));
+            m.Term();
+        }
+    Put("wordlist", "list0", std::string("cat\ndog\r\nbird\tx1y  \xe9t\xe9\n"));
+    Put("wordlist", "list1", std::string("apple banana cherry"));
+}
+
+void InfoFiles()
+{
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(std::string(LEX_SOURCE_DIR) + "/data/info", ec))
+        Put("info", e.path().filename().string(), fuzz::ReadFile(e.path().string()));
+    Put("info", "fonts.qnf",
+        std::string("[font]\nname=Primary\nfile=FONTS\\\\PRIMARY.TTF\ndefault=true\ngamma=2500\n"
+                    "[font]\nname=Sans\nfile=DejaVuSans.ttf\nsystem=true\nwrap_on_chars=true\n"
+                    "altname=Alt\naltfile=FONTS\\\\DEJAVUSANS.TTF\n"));
+}
+
+void Scripts()
+{
+    Put("jux", "draw.jux",
+        std::string("JUX 1.0\nstartsize 16 12\nfill 255 0 255 0 0 15 11\ndraw IMG\\A.TGA 2 2\n"
+                    "drawtrans IMG/B.TGA 8 4\nsetifcolor 255 0 255 1 2 3\nmirror\n"));
+    Put("jux", "transform.jux",
+        std::string("JUX 1.0\nstartimage IMG\\A.TGA\nresample 10 8 BICUBIC MIRROR false\nrotate 30000 "
+                    "BILINEAR COLOR 1 2 3 true false\nresamplepercent 500 500\nlight 20 10\ngamma 1200\n"
+                    "createmask 255 0 255\nfillmask 0 0 3 3 128\ncomputemaskfromcolor 0 0 0\n"));
+    Put("jux", "text.jux",
+        std::string("JUX 1.0\nstartsize 40 20\ntext HELLO 0 0 39 19 Primary 12 255 255 255\n"
+                    "textallimg HELLO 1 1 Primary 10 0 0 0\nrecolorrange 0 0 0 10 10 10 200 0 0\n"));
+}
+
+void Pictures()
+{
+    BYTE rows[2 * 3 * 3];
+    for (int i = 0; i < (int)sizeof(rows); i++)
+        rows[i] = (BYTE)(i * 29);
+    PALETTEENTRY palette[256];
+    for (int i = 0; i < 256; i++)
+        palette[i] = PALETTEENTRY { (BYTE)i, (BYTE)(255 - i), 7, 0 };
+    Bytes bmp;
+    if (picfile::BuildBmpFile(&bmp, 3, 2, 24, rows, 9, nullptr))
+        Put("picture", "bmp24", Prefixed(0, bmp));
+    if (picfile::BuildBmpFile(&bmp, 3, 2, 8, rows, 3, palette))
+        Put("picture", "bmp8", Prefixed(0, bmp));
+    // A PCX header (the game writes none): version 5, RLE, 8 bits a plane, 4 x 2, one plane.
+    Bytes pcx(128, 0);
+    pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[8] = 3, pcx[10] = 1, pcx[65] = 1, pcx[66] = 4;
+    for (BYTE v : { 0xC2, 7, 9, 10, 0xC4, 3 })
+        pcx.push_back(v);
+    pcx.push_back(12);
+    for (int i = 0; i < 256; i++)
+        for (int k = 0; k < 3; k++)
+            pcx.push_back((BYTE)(i + k));
+    Put("picture", "pcx8", Prefixed(1, pcx));
+    ImageDataHdr_struc h = { 0, PID_FLAG_PALETTE | PID_FLAG_COLORKEY, 4, 2, 0, 0, 0, 0 };
+    Bytes pid(32);
+    picfile::WritePidHeader(h, pid.data());
+    for (BYTE v : { 0xC4, 1, 2, 3, 4, 5 })
+        pid.push_back(v);
+    for (int i = 0; i < 256; i++)
+        for (int k = 0; k < 3; k++)
+            pid.push_back((BYTE)(i ^ k));
+    Put("picture", "pid", Prefixed(2, pid));
+    Put("picture", "png-rgba", Prefixed(3, imgtest::PatternPng(5, 4, true)));
+    Put("picture", "png-rgb", Prefixed(3, imgtest::PatternPng(3, 3, false)));
+    uint8_t rgb[4 * 3 * 3];
+    for (int i = 0; i < (int)sizeof(rgb); i++)
+        rgb[i] = (uint8_t)(i * 17);
+    Put("picture", "jpeg", Prefixed(4, imgtest::EncodeJpeg(4, 3, 3, rgb)));
+    Put("picture", "jp2", Prefixed(5, imgtest::EncodeJp2(4, 3, 3, rgb)));
+    Put("picture", "j2k", Prefixed(5, imgtest::EncodeJp2(4, 3, 1, rgb, true)));
+    // An uncompressed 24-bit TGA and a run-length one (the game writes none).
+    Bytes tga(18, 0);
+    tga[2] = 2, tga[12] = 2, tga[14] = 2, tga[16] = 24;
+    for (int i = 0; i < 12; i++)
+        tga.push_back((BYTE)(i * 20));
+    Put("picture", "tga", Prefixed(6, tga));
+    Bytes rle(18, 0);
+    rle[2] = 10, rle[12] = 4, rle[14] = 1, rle[16] = 32, rle[17] = 8;
+    for (BYTE v : { 0x83, 1, 2, 3, 255 })
+        rle.push_back(v);
+    Put("picture", "tga-rle", Prefixed(6, rle));
+}
+
+void PutLE(Bytes& b, uint32_t v, int n)
+{
+    for (int i = 0; i < n; i++)
+        b.push_back((uint8_t)(v >> (8 * i)));
+}
+
+void Sounds()
+{
+    // WAV: RIFF, "fmt " and "data" chunks (the game writes none), 16-bit stereo and 8-bit mono.
+    for (int bits : { 16, 8 }) {
+        int channels = bits == 16 ? 2 : 1;
+        Bytes samples;
+        for (int i = 0; i < 64; i++)
+            PutLE(samples, (uint32_t)(int)(3000 * sin(i / 3.0)), bits / 8);
+        Bytes w;
+        for (char c : std::string("RIFF"))
+            w.push_back((uint8_t)c);
+        PutLE(w, (uint32_t)(36 + samples.size()), 4);
+        for (char c : std::string("WAVEfmt "))
+            w.push_back((uint8_t)c);
+        PutLE(w, 16, 4);
+        PutLE(w, 1, 2);
+        PutLE(w, (uint32_t)channels, 2);
+        PutLE(w, 22050, 4);
+        PutLE(w, (uint32_t)(22050 * channels * bits / 8), 4);
+        PutLE(w, (uint32_t)(channels * bits / 8), 2);
+        PutLE(w, (uint32_t)bits, 2);
+        for (char c : std::string("data"))
+            w.push_back((uint8_t)c);
+        PutLE(w, (uint32_t)samples.size(), 4);
+        w.insert(w.end(), samples.begin(), samples.end());
+        Put("wav", "pcm" + std::to_string(bits), w);
+    }
+    // Ogg Vorbis through libvorbisenc, with the ORIGSIZE comment the game's music carries.
+    for (int channels : { 1, 2 }) {
+        const long rate = 22050;
+        const int frames = 4096;
+        vorbis_info vi;
+        vorbis_info_init(&vi);
+        vorbis_encode_init_vbr(&vi, channels, rate, 0.1f);
+        vorbis_comment vc;
+        vorbis_comment_init(&vc);
+        vorbis_comment_add_tag(&vc, "ORIGSIZE", std::to_string(frames * channels * 2).c_str());
+        vorbis_dsp_state vd;
+        vorbis_block vb;
+        vorbis_analysis_init(&vd, &vi);
+        vorbis_block_init(&vd, &vb);
+        ogg_stream_state os;
+        ogg_stream_init(&os, 77);
+        ogg_packet header, comment, code;
+        vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
+        ogg_stream_packetin(&os, &header);
+        ogg_stream_packetin(&os, &comment);
+        ogg_stream_packetin(&os, &code);
+        Bytes out;
+        ogg_page page;
+        auto append = [&]() {
+            out.insert(out.end(), page.header, page.header + page.header_len);
+            out.insert(out.end(), page.body, page.body + page.body_len);
+        };
+        while (ogg_stream_flush(&os, &page))
+            append();
+        float** buffer = vorbis_analysis_buffer(&vd, frames);
+        for (int i = 0; i < frames; i++)
+            for (int c = 0; c < channels; c++)
+                buffer[c][i] = (float)(0.5 * sin(i * (c + 1) / 10.0));
+        vorbis_analysis_wrote(&vd, frames);
+        vorbis_analysis_wrote(&vd, 0);
+        bool eos = false;
+        while (!eos && vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&vd, &packet)) {
+                ogg_stream_packetin(&os, &packet);
+                while (ogg_stream_pageout(&os, &page)) {
+                    append();
+                    eos = eos || ogg_page_eos(&page);
+                }
+            }
+        }
+        while (ogg_stream_flush(&os, &page))
+            append();
+        ogg_stream_clear(&os);
+        vorbis_block_clear(&vb);
+        vorbis_dsp_clear(&vd);
+        vorbis_comment_clear(&vc);
+        vorbis_info_clear(&vi);
+        Put("ogg", "tone" + std::to_string(channels), out);
+    }
+}
+
+void Phrases()
+{
+    CPhraseMgr* mgr = new CPhraseMgr;
+    mgr->Init();
+    mgr->AddPhrase(1, "SAYINGS", "to be or not to be", "", 0);
+    mgr->AddPhrase(2, "MOVIES", "the big sleep", "a credit", 1);
+    mgr->AddPhrase(40, "PLACES", "new york", "", 0);
+    std::string path = Scratch("Lexitrope2.dat");
+    if (!mgr->SavePhrasesToFile(path.c_str(), false, true))
+        Fail("the phrase database was not written");
+    else
+        Put("phrasedb", "Lexitrope2.dat", fuzz::ReadFile(path));
+    mgr->Term();
+    delete mgr;
+}
+
+void Preferences()
+{
+    std::string path = Scratch("preferences");
+    InitProfileStore(path.c_str());
+    CUserMgr users;
+    users.AddUser("Ann", true);
+    users.AddUser("Bob = \\ \"x\"\n", false);
+    users.Save("store", users.GetUserAt(0)->GetGuid());
+    CGameMgrOptions options;
+    options.LoadOptions();
+    options.SaveOptions();
+    Put("prefs", "preferences", fuzz::ReadFile(path));
+
+    // The score cache is written by the table into the same store.
+    CHighScoreMgr table;
+    if (table.Init("classic", false, 25)) {
+        table.AddEntry("Ann", 1200, "QUIXOTIC", 4, 6, "g1", "i1", 1, 2, 3, 0, 0);
+        table.AddEntry("Bob & co", 800, "ZEST", 2, 4, "g2", "i1", 1, 2, 3, 1, 1);
+        table.SaveEntries("Lexitrope2.ini", "Scores0");
+        char stored[8192];
+        GetPrivateProfileString(HighScoreUtil::kCacheSection, "classic", "", stored, sizeof(stored), nullptr);
+        Put("scorecache", "stored", Prefixed(0, Bytes(stored, stored + strlen(stored))));
+        std::string plain(sizeof(stored), '\0');
+        if (qorDecryptFromHTTPString(stored, &plain[0], (int)plain.size(), 0) == 1)
+            Put("scorecache", "plain", Prefixed(1, Bytes(plain.c_str(), plain.c_str() + strlen(plain.c_str()))));
+        else
+            Fail("the score cache did not unscramble");
+        table.Term();
+    } else {
+        Fail("no score table");
+    }
+    InitProfileStore("");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: fuzz_seeds OUTDIR\n");
+        return 2;
+    }
+    s_sOut = argv[1];
+    if (!QorEncryptLoadKeyFile(LEX_SOURCE_DIR "/data/online/scrambler.key"))
+        Fail("no scrambler key");
+    Archives();
+    WordTrees();
+    InfoFiles();
+    Scripts();
+    Pictures();
+    Sounds();
+    Phrases();
+    Preferences();
+    std::error_code ec;
+    fs::remove_all(s_sOut + "/.scratch", ec);
+    return s_nFailures ? 1 : 0;
+}
