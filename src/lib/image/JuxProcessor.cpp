@@ -415,7 +415,9 @@ bool CJuxProcessor::SpendFilter(
     uint64_t source = (uint64_t)image.GetWidth() * image.GetHeight();
     // Averaging reads each new pixel's box of source pixels: about the larger picture's pixels,
     // up to four times that where the boxes overlap.
-    uint64_t cost = averaging ? 4 * (pixels > source ? pixels : source) : pixels * host::FilterTaps(method);
+    // Each new pixel costs its taps and about as much again for finding and storing it.
+    uint64_t cost = averaging ? 4 * (pixels > source ? pixels : source)
+                              : pixels * (host::FilterTaps(method) + kPixelOverhead);
     if (!Spend(cost * kTapCost)) {
         QorLog_Trace("CreateImageFromJuxData - a filter to %ld x %ld passes the work a script may ask for\n",
             width, height);

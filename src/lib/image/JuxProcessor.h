@@ -61,12 +61,13 @@ public:
 
     // A script is data from the archive or a download, so the work it may ask for is bounded, not
     // only the pixels it may hold: every command costs the canvas's pixels, and a resample or a free
-    // rotation costs its new pixels times the source pixels its filter reads for each (a filter
-    // tap weighs kTapCost plain pixel visits). Past kMaxWork, or past kMaxFilterCommands resamples
+    // rotation costs its new pixels times the source pixels its filter reads for each, plus
+    // kPixelOverhead for placing and storing it (a filter tap weighs kTapCost plain pixel visits). Past kMaxWork, or past kMaxFilterCommands resamples
     // and rotations, the script fails. A resample to more than kMaxResampleSide on a side or
     // kMaxResamplePixels in all fails as a command.
     static constexpr uint64_t kMaxWork = 1ull << 29;
     static constexpr uint64_t kTapCost = 8;
+    static constexpr uint64_t kPixelOverhead = 4;
     static constexpr long kMaxResampleSide = 4096;
     static constexpr long kMaxResamplePixels = 4096L * 4096;
     static constexpr int kMaxFilterCommands = 16;
