@@ -30,8 +30,10 @@ void FetchAll(CRezMgr& mgr, CQorRezWrapRezMgr& rez, CRezDir* dir, int depth, int
             path += std::string(item->GetName() ? item->GetName() : "") + "." + type;
             void* data = nullptr;
             long size = -1;
+            // The path may name another item than this one (a damaged directory can hold two of one
+            // name), so only the shape of the answer is checked.
             if (rez.Get(path.c_str(), &data, &size, nullptr, nullptr)) {
-                FUZZ_CHECK(size >= 0 && (unsigned long)size <= item->GetSize());
+                FUZZ_CHECK(size >= 0 && (size == 0 || data));
                 delete[] static_cast<char*>(data);
             }
             char part[16];
