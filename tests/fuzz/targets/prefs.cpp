@@ -1,9 +1,9 @@
 // The preferences file ($XDG_CONFIG_HOME/lexitrope2/preferences, which anyone can edit): loaded as the
 // game loads it at start, then the profiles and the options read from it as the game reads them.
 #include "FuzzSupport.h"
-#include "game/shell/GameMgrOptions.h"
-#include "game/shell/User.h"
-#include "game/shell/UserMgr.h"
+#include "game/kit/GameMgrOptions.h"
+#include "game/kit/User.h"
+#include "game/kit/UserMgr.h"
 #include "platform/host/Preferences.h"
 #include "platform/win/Profile.h"
 
