@@ -296,6 +296,30 @@ void Phrases()
     delete mgr;
 }
 
+// A download's reply as the phrase service words it (its server is a separate program): entries by
+// index, word-list edits and versions.
+void PhraseReplies()
+{
+    Put("phrasereply", "new",
+        std::string("id[1]=120&category[1]=MOVIES&phrase[1]=the%20third%20man&creator[1]=ann&"
+                    "id[2]=121&category[2]=PLACES&phrase[2]=old%20town&creator[2]=bob&disabled[2]=false&"
+                    "id[3]=7&category[3]=MOVIES&phrase[3]=x&creator[3]=c&disabled[3]=true"));
+    Put("phrasereply", "lists",
+        std::string("badwordadd[1]=gosh&badworddel[2]=worse&addwordadd[3]=qoph&removewordadd[4]=cat&"
+                    "addwordreset[5]=true&badwordreset[6]=true&badwordversion[7]=12&addwordversion[8]=3"));
+}
+
+// The blocks of a level need the running engine to be written; the seed is the header of a level-3
+// Classic game with its blocks empty, and the corpus holds a saved board.
+void SavedLevels()
+{
+    Bytes save(6 + 8192, 0);
+    save[0] = 0;
+    save[1] = 3;
+    save[2] = 42;
+    Put("board", "empty-level", save);
+}
+
 void Preferences()
 {
     std::string path = Scratch("preferences");
@@ -348,6 +372,8 @@ int main(int argc, char** argv)
     Pictures();
     Sounds();
     Phrases();
+    PhraseReplies();
+    SavedLevels();
     Preferences();
     std::error_code ec;
     fs::remove_all(s_sOut + "/.scratch", ec);
