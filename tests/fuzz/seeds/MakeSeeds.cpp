@@ -12,7 +12,7 @@
 
 #include "FuzzSupport.h"
 #include "game/online/HighScoreMgr.h"
-#include "game/online/QorEncrypt.h"
+#include "game/kit/QorEncrypt.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/UserMgr.h"
