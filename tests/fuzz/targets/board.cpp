@@ -83,6 +83,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
              "GAME_POWERUPS_4X", "GAME_POWERUPS_TURNS1", "GAME_POWERUPS_TURNS2", "GAME_POWERUPS_TURNS3",
              "GAME_POWERUPS_TOKEN", "GAME_LETTERS_FIRSTLETTER", "GAME_LAYOUTS_COMMON_SUBMITGLOW" })
         AddPicture(set, 0);
+    // The phrase board's small letters, so its cells have pictures to place and paint.
+    AddPicture("GAME_LETTERS_SMALL_BLANK", 0);
+    for (int code = 0; code < 26; code++) {
+        snprintf(name, sizeof name, "GAME_LETTERS_SMALL_LETTER%c", 'A' + code);
+        AddPicture(name, 0);
+    }
     for (int frame = 0; frame < 14; frame++)
         AddPicture("GAME_LAYOUTS_STRATEGY_TOKENNUMBERS", frame);
     for (int dir = 1; dir <= 9; dir++) {
