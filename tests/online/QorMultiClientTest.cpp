@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/online/QorMultiClient.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "peers/HttpTestPeer.h"
 #include "platform/host/HttpStream.h"
 

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "game/online/QorHTTPChars.h"
-#include "lib/std/QorSystem.h"
+#include "std/QorSystem.h"
 
 std::atomic<int> nSocketMessagesSent { 0 };
 std::atomic<int> nSocketMessagesReceived { 0 };

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "game/online/QorHTTPPost.h"
-#include "lib/std/QorBaseList.h"
+#include "std/QorBaseList.h"
 
 enum QorMultiClientSendMesgTypes {
     QORMULTICLIENT_SEND_JOIN = 8191,

@@ -1,0 +1,349 @@
+// The party session against the game server on 127.0.0.1: the check and its redirects and errors,
+// two players joining one game and moving to TCP, the relay with the server's own sender stamp, a
+// round from its phrase through the final statistics and the medals to the next round, leaving, and a
+// table of hostile peers that leave the server running for everyone else.
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "game/online/PartyComm.h"
+#include "game/online/QorEncrypt.h"
+#include "peers/HttpTestPeer.h"
+#include "platform/host/HttpStream.h"
+#include "GameServer.h"
+
+using lextest::HttpPeerReply;
+using lextest::HttpPeerRequest;
+typedef std::vector<unsigned char> Bytes;
+
+namespace {
+
+const std::string kKeyFile = std::string(LEX_SOURCE_DIR) + "/data/online/scrambler.key";
+
+std::string Unscramble(const std::string& body)
+{
+    std::vector<char> out(body.size() + 16);
+    return qorDecryptFromHTTPString(body.c_str(), out.data(), (int)out.size(), 0) == 1 ? std::string(out.data())
+                                                                                        : std::string();
+}
+
+lexserver::GameServerSettings FastSettings()
+{
+    lexserver::GameServerSettings s;
+    s.keyFile = kKeyFile;
+    s.roundMs = 60000;
+    s.statsWaitMs = 2000;
+    s.displayMs = 3000;
+    s.warningMs = 1000;
+    s.phrases = { { 101, "A STITCH IN TIME", "Saying", "" }, { 102, "BREAK A LEG", "Saying", "" } };
+    return s;
+}
+
+// One player: a session and the messages it has taken so far.
+struct Player {
+    CPartyComm comm;
+    std::vector<std::pair<int, Bytes>> seen;
+    std::vector<int> senders;
+    Player() { comm.Init(); }
+    ~Player() { comm.Term(); }
+    bool Join(const char* id, const char* name, int avatar)
+    {
+        if (!comm.JoinGame(id, name, avatar, nullptr, false, 15000, false))
+            return false;
+        for (int i = 0; i < 1000; ++i) {
+            int st = comm.GetConnectionState();
+            if (st == QORMULTICLIENT_STATE_CONNECTED && comm.IsJoined())
+                return true;
+            if (st == PARTYCOMM_STATE_FAILED)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    void Pump()
+    {
+        while (CQorMultiClientMessage* m = comm.GetMessage()) {
+            seen.push_back({ m->m_nType, Bytes(m->m_pData, m->m_pData + m->m_nDataLength) });
+            senders.push_back(m->m_nA);
+            comm.FreeMessage(m);
+        }
+    }
+    // Waits for the next message of a type not yet taken; its index in seen, or -1.
+    int WaitFor(int type, size_t from = 0, int ms = 5000)
+    {
+        for (int waited = 0; waited <= ms; waited += 10) {
+            Pump();
+            for (size_t i = from; i < seen.size(); ++i)
+                if (seen[i].first == type)
+                    return (int)i;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+};
+
+Bytes Envelope(int type, const Bytes& data)
+{
+    Bytes e(4);
+    QorMultiClientPutShort(e.data(), type);
+    QorMultiClientPutShort(e.data() + 2, (int)data.size());
+    e.insert(e.end(), data.begin(), data.end());
+    return e;
+}
+
+// A 200-byte update for a phrase with the round figures the medals are taken from.
+Bytes Update(int phraseId, int bestPoints, int phraseLetters, int words, int points)
+{
+    Bytes u(200, 0);
+    QorMultiClientPutInt(u.data(), phraseId);
+    QorMultiClientPutInt(u.data() + 64, bestPoints);
+    QorMultiClientPutInt(u.data() + 68, phraseLetters);
+    QorMultiClientPutInt(u.data() + 72, words);
+    QorMultiClientPutInt(u.data() + 76, points);
+    return Envelope(1001, u);
+}
+
+struct PartySession : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(QorEncryptLoadKeyFile(kKeyFile.c_str()));
+        ASSERT_TRUE(server.Start(FastSettings()));
+        host::CHttpStream::SetConnectOverride(server.HttpHost().c_str());
+        snprintf(g_sPartyServerHost, sizeof(g_sPartyServerHost), "localhost");
+    }
+    void TearDown() override
+    {
+        host::CHttpStream::SetConnectOverride("");
+        server.Stop();
+    }
+    lexserver::CGameServer server;
+};
+
+} // namespace
+
+TEST_F(PartySession, TwoPlayersPlayARoundThroughToTheNext)
+{
+    Player ann, bob;
+    ASSERT_TRUE(ann.Join("ANNID", "Ann", 3));
+    int w = ann.WaitFor(QORMULTICLIENT_SERVER_PLAYER_JOINED);
+    ASSERT_GE(w, 0);
+    int annIndex = ann.comm.GetPlayerIndex();
+    EXPECT_GT(annIndex, 0);
+    QorMultiClient_Server_Joined_Data welcome;
+    welcome.Get(ann.seen[w].second.data(), (int)ann.seen[w].second.size());
+    EXPECT_EQ(welcome.m_nWelcome, 1);
+    EXPECT_STREQ(welcome.m_sName, "Ann");
+    int r1 = ann.WaitFor(QORMULTICLIENT_SERVER_NEXT_ROUND);
+    ASSERT_GE(r1, 0);
+    QorMultiClient_Server_Next_Round_Data round;
+    round.Get(ann.seen[r1].second.data(), (int)ann.seen[r1].second.size());
+
+    ASSERT_TRUE(bob.Join("BOBID", "Bob", 5));
+    int bobIndex = bob.comm.GetPlayerIndex();
+    EXPECT_NE(bobIndex, annIndex);
+    // Bob sees his own welcome, Ann, and the round in play: the same phrase.
+    int b5 = bob.WaitFor(QORMULTICLIENT_SERVER_NEXT_ROUND);
+    ASSERT_GE(b5, 0);
+    QorMultiClient_Server_Next_Round_Data bobRound;
+    bobRound.Get(bob.seen[b5].second.data(), (int)bob.seen[b5].second.size());
+    EXPECT_EQ(bobRound.m_nPhraseID, round.m_nPhraseID);
+    EXPECT_STREQ(bobRound.m_sPhrase, round.m_sPhrase);
+    int joinedAnn = ann.WaitFor(QORMULTICLIENT_SERVER_PLAYER_JOINED, (size_t)w + 1);
+    ASSERT_GE(joinedAnn, 0);
+    EXPECT_EQ(ann.senders[joinedAnn], bobIndex);
+
+    // Both move to TCP once the join answer names the port.
+    for (int i = 0; i < 200 && !(ann.comm.GetClient().IsSocketConnected() && bob.comm.GetClient().IsSocketConnected()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(ann.comm.GetClient().IsSocketConnected());
+    EXPECT_TRUE(bob.comm.GetClient().IsSocketConnected());
+
+    // Ann's update reaches Bob stamped with her index, whatever her record claims.
+    Bytes up = Update(round.m_nPhraseID, 90, 3, 2, 150);
+    ASSERT_TRUE(ann.comm.GetClient().SendMessage(
+        QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, bobIndex, 0, 0, up.data(), (int)up.size()));
+    int got = bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL);
+    ASSERT_GE(got, 0);
+    EXPECT_EQ(bob.senders[got], annIndex);
+    EXPECT_EQ(bob.seen[got].second, up);
+
+    // Bob shows the whole phrase: the server asks both for their final figures.
+    size_t annMark = ann.seen.size(), bobMark = bob.seen.size();
+    ASSERT_TRUE(bob.comm.EndRound());
+    ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_NEED_STATS, annMark), 0);
+    ASSERT_GE(bob.WaitFor(QORMULTICLIENT_SERVER_NEED_STATS, bobMark), 0);
+    Bytes annFinal = Update(round.m_nPhraseID, 90, 3, 2, 150);
+    Bytes bobFinal = Update(round.m_nPhraseID, 40, 9, 5, 400);
+    ASSERT_TRUE(ann.comm.RoundEndStatsMessage(annFinal.data(), (int)annFinal.size()));
+    ASSERT_TRUE(bob.comm.RoundEndStatsMessage(bobFinal.data(), (int)bobFinal.size()));
+    int a11 = ann.WaitFor(QORMULTICLIENT_SERVER_DISPLAY_STATS, annMark);
+    ASSERT_GE(a11, 0);
+    EXPECT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ROUND_END, annMark), 0);
+    // A client claiming medals changes nothing: the server counts them from the relayed figures.
+    ann.comm.UpdateStats(1000, 50, 50, 50, 50);
+    lexserver::GameServerLifeStats annLife, bobLife;
+    ASSERT_TRUE(server.GetLifeStats("ANNID", &annLife));
+    ASSERT_TRUE(server.GetLifeStats("BOBID", &bobLife));
+    EXPECT_EQ(annLife.roundsPlayed, 1);
+    EXPECT_EQ(bobLife.roundsPlayed, 1);
+    EXPECT_EQ(annLife.medals[0], 1); // best word
+    EXPECT_EQ(bobLife.medals[1], 1); // most points
+    EXPECT_EQ(bobLife.medals[2], 1); // phrase letters
+    EXPECT_EQ(bobLife.medals[3], 1); // most words
+    EXPECT_EQ(bobLife.score, 400);
+
+    // Both click on: the next round comes at once, with the next phrase.
+    annMark = ann.seen.size();
+    ann.comm.RoundContinueClickMessage();
+    bob.comm.RoundContinueClickMessage();
+    int next = ann.WaitFor(QORMULTICLIENT_SERVER_NEXT_ROUND, annMark, 2000);
+    ASSERT_GE(next, 0);
+    QorMultiClient_Server_Next_Round_Data nextRound;
+    nextRound.Get(ann.seen[next].second.data(), (int)ann.seen[next].second.size());
+    EXPECT_NE(nextRound.m_nPhraseID, round.m_nPhraseID);
+
+    // Bob leaves; Ann is told who.
+    annMark = ann.seen.size();
+    bob.comm.ExitGame();
+    int left = ann.WaitFor(QORMULTICLIENT_SERVER_PLAYER_LEFT, annMark);
+    ASSERT_GE(left, 0);
+    EXPECT_EQ(ann.senders[left], bobIndex);
+    EXPECT_EQ(server.NumPlayers(), 1);
+}
+
+TEST_F(PartySession, TheStatisticsRequestReturnsTheLifetimeRecord)
+{
+    Player ann;
+    ASSERT_TRUE(ann.Join("ANNID", "Ann", 3));
+    std::string reply = server.HandleHttpBody("action=getstats&id=ANNID&installguid=x");
+    ASSERT_EQ(reply.compare(0, 15, "retval=ok&data="), 0);
+    QorMultiClient_Server_Joined_Data d;
+    d.Get((const unsigned char*)reply.data() + 15, (int)reply.size() - 15);
+    EXPECT_STREQ(d.m_sName, "Ann");
+    EXPECT_EQ(d.m_nAvatarIndex, 3);
+    EXPECT_EQ(d.m_nNumMedals, 4);
+}
+
+TEST_F(PartySession, ChecksFollowRedirectsAndShowTheServersError)
+{
+    // A match server of its own in front: the first check is redirected, the second is answered by the
+    // game server; a third player gets the match server's error text.
+    std::string mode = "redirect";
+    lextest::HttpTestPeer front;
+    ASSERT_TRUE(front.Start([&](const HttpPeerRequest& r) {
+        HttpPeerReply rep;
+        std::string body = r.body.compare(0, 15, "action=decrypt&") == 0 ? Unscramble(r.body) : r.body;
+        if (body.find("action=check") == 0 && mode == "error")
+            rep.body = "retval=ok&error=true&message=The party servers are full.";
+        else if (body.find("action=check") == 0 && body.find("&redirects=0&") != std::string::npos)
+            rep.body = "retval=ok&redirect=second.example&fullurl=false";
+        else
+            rep.body = server.HandleHttpBody(r.body);
+        return rep;
+    }));
+    host::CHttpStream::SetConnectOverride(front.Address().c_str());
+    Player ann;
+    ASSERT_TRUE(ann.Join("ANNID", "Ann", 3));
+    std::vector<std::string> checks;
+    for (auto& r : front.Requests())
+        if (Unscramble(r.body).find("action=check") == 0)
+            checks.push_back(Unscramble(r.body));
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_NE(checks[0].find("&redirects=0&qorid=ANNID&"), std::string::npos);
+    EXPECT_NE(checks[1].find("&redirects=1&"), std::string::npos);
+
+    mode = "error";
+    Player cy;
+    EXPECT_FALSE(cy.Join("CYID", "Cy", 1));
+    EXPECT_STREQ(cy.comm.GetLastErrorMessage(), "The party servers are full.");
+    cy.comm.ClearLastErrorMessage();
+    EXPECT_STREQ(cy.comm.GetLastErrorMessage(), "");
+    front.Stop();
+}
+
+namespace {
+
+int Dial(int port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa {};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons((uint16_t)port);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, (sockaddr*)&sa, sizeof(sa)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+Bytes Rec(int type, int w2, int w3, const Bytes& payload)
+{
+    Bytes out(payload.size() + 8);
+    QorMultiClientWriteRecord(out.data(), type, w2, w3, payload.data(), (int)payload.size());
+    return out;
+}
+
+} // namespace
+
+TEST_F(PartySession, HostilePeersLeaveTheGameRunningForEveryoneElse)
+{
+    Player ann, bob;
+    ASSERT_TRUE(ann.Join("ANNID", "Ann", 3));
+    ASSERT_TRUE(bob.Join("BOBID", "Bob", 5));
+    ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_PLAYER_JOINED, 1), 0);
+
+    struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        { "a hello with made-up join values", Rec(QORMULTICLIENT_SEND_HELLO, 0, 1, Bytes(16, 7)) },
+        { "no hello, a relay at once", Rec(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 1, Envelope(1006, { 1, 0, 0, 0 })) },
+        { "a length past the record buffer", { 0xFF, 0xFF, 0x0F, 0x20, 0, 0, 1, 0 } },
+        { "a record cut short", { 22, 0, 0x0F, 0x20, 0, 0 } },
+        { "a length below the header", { 2, 0, 0, 0 } },
+    };
+    for (auto& c : cases) {
+        int fd = Dial(server.TcpPort());
+        ASSERT_GE(fd, 0) << c.what;
+        send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL);
+        close(fd);
+    }
+    // Over HTTP: a poll in Ann's name once she is on TCP, and a join with no ID.
+    for (int i = 0; i < 200 && !ann.comm.GetClient().IsSocketConnected(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Bytes spoof = Rec(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 1, Envelope(1006, { 2, 0, 0, 0 }));
+    std::string poll = "action=message&game=1&player=" + std::to_string(ann.comm.GetPlayerIndex()) + "&data="
+        + std::string(spoof.begin(), spoof.end());
+    server.HandleHttpBody(poll);
+    Bytes noId = Rec(QORMULTICLIENT_SEND_JOIN, 0, 0, { 0, 'X', 0, 1, 0, 0, 0 });
+    std::string refused = server.HandleHttpBody("action=message&game=-2&player=0&data=" + std::string(noId.begin(), noId.end()));
+    EXPECT_EQ(refused.compare(0, 15, "retval=ok&data="), 0);
+    ASSERT_GT(refused.size(), 19u);
+    EXPECT_EQ((unsigned char)refused[17], QORMULTICLIENT_SERVER_JOIN_REFUSED);
+
+    // A game message whose envelope claims more than it carries, and one aimed at nobody.
+    Bytes liar = { 0xE9, 0x03, 0xE8, 0x03, 1, 2, 3 };
+    ann.comm.BroadCastMessage(liar.data(), (int)liar.size());
+    ann.comm.SendMessage(99, liar.data(), 4);
+
+    // Still two players, and a real message still goes through, stamped with its sender.
+    size_t mark = bob.seen.size();
+    Bytes chat = Envelope(1006, { 0x39, 0x30, 0, 0 });
+    ASSERT_TRUE(ann.comm.BroadCastMessage(chat.data(), (int)chat.size()));
+    int got = bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, mark);
+    ASSERT_GE(got, 0);
+    EXPECT_EQ(bob.seen[got].second, chat);
+    EXPECT_EQ(bob.senders[got], ann.comm.GetPlayerIndex());
+    for (size_t i = mark; i < bob.seen.size(); ++i)
+        EXPECT_NE(bob.seen[i].second, Envelope(1006, { 2, 0, 0, 0 }));
+    EXPECT_EQ(server.NumPlayers(), 2);
+    EXPECT_GE(server.Counters().refused.load(), 4);
+}

@@ -1,0 +1,101 @@
+// The party match server and game server of lexitrope2-server. Games of up to four players share one
+// phrase per round. The match server answers the game's "action=check" with the address of this game
+// server (or a redirect, or an error) and "action=getstats" with a player's lifetime record; the game
+// server takes joins, relays the players' game messages, runs the rounds (phrase, end, final
+// statistics, standings and medals, the next round), keeps the players alive and drops the silent
+// ones, over HTTP polls and over TCP, in the game's own wire records.
+//
+// It runs on one thread of its own: an event loop over its two listening sockets and their links.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lexserver {
+
+struct GameServerPhrase {
+    int id = 0;
+    std::string text;
+    std::string category;
+    std::string credit;
+};
+
+struct GameServerSettings {
+    std::string bindAddress = "127.0.0.1"; // dotted IPv4; both listeners
+    int httpPort = 0; // 0: the kernel picks
+    int tcpPort = 0;
+    // The host a check answers with; empty: the bind address and the HTTP port.
+    std::string advertisedHttpHost;
+    // When set, every check is answered with a redirect to this match server.
+    std::string redirectHost;
+    bool redirectIsDomain = false; // "fullurl=false": a domain for the game's host rotation
+    // The scrambler key file the game's check and statistics requests are scrambled with.
+    std::string keyFile;
+    int roundMs = 300000; // a round ends when a board shows the whole phrase, or after this
+    int statsWaitMs = 3000; // the wait for every player's round-end statistics
+    int displayMs = 15000; // standings shown; the next round then starts unless all clicked before
+    int warningMs = 5000; // the "next round soon" warning comes this long before the next round
+    int keepAliveMs = 10000; // the keep-alive period the join answer gives
+    int silenceMs = 30000; // a player silent this long times out
+    std::vector<GameServerPhrase> phrases;
+};
+
+// Counters for tests and the load test.
+struct GameServerCounters {
+    std::atomic<long> recordsIn { 0 };
+    std::atomic<long> recordsOut { 0 };
+    std::atomic<long> relayed { 0 };
+    std::atomic<long> refused { 0 }; // records dropped as malformed or not allowed
+    std::atomic<long> linksDropped { 0 };
+    std::atomic<long> rounds { 0 };
+};
+
+// A player's lifetime party figures, as the statistics request returns them.
+struct GameServerLifeStats {
+    std::string name;
+    int avatar = 0;
+    int roundsPlayed = 0;
+    int medals[4] = { 0, 0, 0, 0 }; // best word, most points, phrase letters, most words
+    int64_t score = 0;
+};
+
+class CGameServer {
+public:
+    CGameServer();
+    ~CGameServer();
+    CGameServer(const CGameServer&) = delete;
+    CGameServer& operator=(const CGameServer&) = delete;
+
+    bool Start(const GameServerSettings& settings);
+    void Stop();
+    int HttpPort() const { return m_nHttpPort; }
+    int TcpPort() const { return m_nTcpPort; }
+    std::string HttpHost() const;
+
+    GameServerCounters& Counters() { return m_Counters; }
+    bool GetLifeStats(const std::string& qorid, GameServerLifeStats* out);
+    int NumGames();
+    int NumPlayers();
+
+    // Answers one HTTP POST body of the party path (for a host program that serves HTTP itself).
+    std::string HandleHttpBody(const std::string& body);
+
+    struct Impl;
+
+private:
+    void Run();
+
+    std::unique_ptr<Impl> m_pImpl;
+    GameServerCounters m_Counters;
+    std::thread m_Thread;
+    std::atomic<bool> m_bStop { false };
+    int m_nHttpPort = 0;
+    int m_nTcpPort = 0;
+};
+
+} // namespace lexserver
