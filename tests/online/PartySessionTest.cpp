@@ -347,3 +347,50 @@ TEST_F(PartySession, HostilePeersLeaveTheGameRunningForEveryoneElse)
     EXPECT_EQ(server.NumPlayers(), 2);
     EXPECT_GE(server.Counters().refused.load(), 4);
 }
+
+#include "ServerApp.h"
+#include "ServerServices.h"
+#include "support/TestEnv.h"
+
+// The server program as players meet it: the check on its web port names the game server beside it,
+// and the round's results land in the statistics the web service answers.
+TEST(PartyServerProgram, TheWebPortSendsPlayersToTheGameServer)
+{
+    ASSERT_TRUE(QorEncryptLoadKeyFile(kKeyFile.c_str()));
+    std::string dir = lextest::MakeTempDir("partyserver");
+    ServerSettings settings;
+    settings.m_nPort = 0;
+    settings.m_sDataFile = dir + "/server.db";
+    settings.m_sKeyFile = kKeyFile;
+    CServerApp app;
+    ASSERT_TRUE(app.Init(settings));
+    ASSERT_TRUE(app.Start());
+    CServerReply idReply;
+    app.Table().Dispatch(SERVER_PATH_MULTIGAME, "action=generateid&game=LX2&installguid=G1", &idReply);
+    ASSERT_EQ(idReply.m_sBody.rfind("retval=ok&data=", 0), 0u) << idReply.m_sBody;
+    std::string id = idReply.m_sBody.substr(15);
+
+    snprintf(g_sPartyServerHost, sizeof(g_sPartyServerHost), "localhost:%d", app.Port());
+    {
+        Player ann, stranger;
+        ASSERT_TRUE(ann.Join(id.c_str(), "Ann", 6));
+        EXPECT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_NEXT_ROUND), 0);
+        // An ID the identity service never issued is turned away with the server's text.
+        EXPECT_FALSE(stranger.Join("NOTANID", "Eve", 1));
+        EXPECT_STREQ(stranger.comm.GetLastErrorMessage(), "This player ID is not known here.");
+        ann.comm.EndRound();
+        ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_NEED_STATS), 0);
+        ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 8000), 0);
+    }
+    CServerReply stats;
+    app.Table().Dispatch(SERVER_PATH_MULTIGAME, "action=getstats&id=" + id + "&installguid=G1", &stats);
+    ASSERT_EQ(stats.m_sBody.rfind("retval=ok&data=", 0), 0u);
+    QorMultiClient_Server_Joined_Data d;
+    d.Get((const unsigned char*)stats.m_sBody.data() + 15, (int)stats.m_sBody.size() - 15);
+    EXPECT_STREQ(d.m_sName, "Ann");
+    EXPECT_EQ(d.m_nAvatarIndex, 6);
+    EXPECT_EQ(d.m_nRoundsPlayed, 1);
+    snprintf(g_sPartyServerHost, sizeof(g_sPartyServerHost), "localhost");
+    app.Term();
+    lextest::RemoveTree(dir);
+}

@@ -218,10 +218,27 @@ struct CGameServer::Impl {
         return nullptr;
     }
 
+    // The lifetime record of a player, from the host's store when there is one.
+    GameServerLifeStats& Life(const std::string& qorid)
+    {
+        auto it = life.find(qorid);
+        if (it != life.end())
+            return it->second;
+        GameServerLifeStats& l = life[qorid];
+        if (s.loadLife)
+            s.loadLife(qorid, &l);
+        return l;
+    }
+    void SaveLife(const std::string& qorid)
+    {
+        if (s.saveLife)
+            s.saveLife(qorid, Life(qorid));
+    }
+
     std::string JoinedRecord(Game* g, Player* p, bool welcomeFirst)
     {
         QorMultiClient_Server_Joined_Data d;
-        const GameServerLifeStats& l = life[p->qorid];
+        const GameServerLifeStats& l = Life(p->qorid);
         d.m_sName = new char[p->name.size() + 1];
         memcpy(d.m_sName, p->name.c_str(), p->name.size() + 1);
         d.m_nAvatarIndex = p->avatar;
@@ -284,7 +301,7 @@ struct CGameServer::Impl {
             if (p->inRound)
                 ranked.push_back(p.get());
         for (Player* p : ranked) {
-            GameServerLifeStats& l = life[p->qorid];
+            GameServerLifeStats& l = Life(p->qorid);
             l.roundsPlayed++;
             l.score += p->figures.points > 0 ? p->figures.points : 0;
         }
@@ -302,9 +319,11 @@ struct CGameServer::Impl {
                     }
                 }
                 if (best)
-                    life[best->qorid].medals[c]++;
+                    Life(best->qorid).medals[c]++;
             }
         }
+        for (Player* p : ranked)
+            SaveLife(p->qorid);
         g->phase = Game::DISPLAY;
         g->phaseStart = now;
         g->warned = false;
@@ -395,9 +414,10 @@ struct CGameServer::Impl {
         p->name = name[0] ? name : "Player";
         p->avatar = jd.m_nAvatarIndex >= 0 && jd.m_nAvatarIndex < 40 ? jd.m_nAvatarIndex : 0;
         p->lastHeard = now;
-        GameServerLifeStats& l = life[p->qorid];
+        GameServerLifeStats& l = Life(p->qorid);
         l.name = p->name;
         l.avatar = p->avatar;
+        SaveLife(p->qorid);
         Player* raw = p.get();
         bool first = g->players.empty();
         g->players.push_back(std::move(p));
@@ -595,9 +615,9 @@ struct CGameServer::Impl {
     {
         std::string id = Field(f, "id");
         QorMultiClient_Server_Joined_Data d;
-        auto it = life.find(id);
-        const GameServerLifeStats empty;
-        const GameServerLifeStats& l = it == life.end() ? empty : it->second;
+        GameServerLifeStats l;
+        if (life.count(id) || s.loadLife)
+            l = Life(id);
         d.m_sName = new char[l.name.size() + 1];
         memcpy(d.m_sName, l.name.c_str(), l.name.size() + 1);
         d.m_nAvatarIndex = l.avatar;
@@ -946,11 +966,10 @@ std::string CGameServer::HandleHttpBody(const std::string& body)
 bool CGameServer::GetLifeStats(const std::string& qorid, GameServerLifeStats* out)
 {
     std::lock_guard<std::mutex> g(m_pImpl->lock);
-    auto it = m_pImpl->life.find(qorid);
-    if (it == m_pImpl->life.end())
+    if (!m_pImpl->life.count(qorid) && !m_pImpl->s.loadLife)
         return false;
     if (out)
-        *out = it->second;
+        *out = m_pImpl->Life(qorid);
     return true;
 }
 

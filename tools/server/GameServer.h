@@ -9,6 +9,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,8 @@ struct GameServerPhrase {
     std::string category;
     std::string credit;
 };
+
+struct GameServerLifeStats;
 
 struct GameServerSettings {
     std::string bindAddress = "127.0.0.1"; // dotted IPv4; both listeners
@@ -43,6 +46,10 @@ struct GameServerSettings {
     int keepAliveMs = 10000; // the keep-alive period the join answer gives
     int silenceMs = 30000; // a player silent this long times out
     std::vector<GameServerPhrase> phrases;
+    // Where the lifetime figures live when a host program keeps them (its database); without these
+    // the server keeps them in memory. Both are called on the server's thread.
+    std::function<bool(const std::string& qorid, GameServerLifeStats* out)> loadLife;
+    std::function<void(const std::string& qorid, const GameServerLifeStats& life)> saveLife;
 };
 
 // Counters for tests and the load test.

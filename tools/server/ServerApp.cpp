@@ -92,6 +92,7 @@ void CServerApp::Stop()
 void CServerApp::Term()
 {
     Stop();
+    m_GameServer.Stop();
     m_pHttp.reset();
     m_Db.Term();
     m_nPort = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "GameServer.h"
 #include "ServerDb.h"
 #include "ServiceTable.h"
 
@@ -26,6 +27,9 @@ struct ServerSettings {
     std::string m_sPhraseFile;
     // The most phrases one download may carry.
     int m_nMaxPhrasesPerGet = 200;
+    // The party game server's own ports: HTTP polls and TCP links (0: the kernel picks).
+    int m_nPartyHttpPort = 8128;
+    int m_nPartyTcpPort = 8129;
 };
 
 class CServerApp {
@@ -50,11 +54,13 @@ public:
     CServerDb& Db() { return m_Db; }
     CServiceTable& Table() { return m_Table; }
     const ServerSettings& Settings() const { return m_Settings; }
+    lexserver::CGameServer& GameServer() { return m_GameServer; }
 
 private:
     ServerSettings m_Settings;
     CServerDb m_Db;
     CServiceTable m_Table;
+    lexserver::CGameServer m_GameServer;
     std::unique_ptr<httplib::Server> m_pHttp;
     std::thread m_Thread;
     int m_nPort;

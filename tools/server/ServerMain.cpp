@@ -1,5 +1,6 @@
 // lexitrope2-server: the game's web services on one port, with its data in one SQLite file.
 //   lexitrope2-server [--port N] [--bind ADDR] [--data FILE] [--key FILE] [--phrases FILE] [--mail-host HOST]
+//                     [--party-port N] [--party-tcp-port N]   (the party game server's HTTP and TCP ports)
 // The phrase service's passwords come from the environment (LEXITROPE2_GET_PASSWORD,
 // LEXITROPE2_SUBMIT_PASSWORD), never from the command line, where other users could read them.
 #include <signal.h>
@@ -23,7 +24,7 @@ int Usage()
 {
     fprintf(stderr,
         "usage: lexitrope2-server [--port N] [--bind ADDR] [--data FILE] [--key FILE] [--phrases FILE] "
-        "[--mail-host HOST]\n"
+        "[--mail-host HOST] [--party-port N] [--party-tcp-port N]\n"
         "  --port 0 lets the system pick a port; the address is printed on the first line.\n"
         "  LEXITROPE2_GET_PASSWORD and LEXITROPE2_SUBMIT_PASSWORD set the phrase service's passwords.\n");
     return 2;
@@ -58,6 +59,13 @@ int main(int argc, char** argv)
             settings.m_sPhraseFile = v;
         else if (!strcmp(a, "--mail-host"))
             settings.m_sMailHost = v;
+        else if (!strcmp(a, "--party-port") || !strcmp(a, "--party-tcp-port")) {
+            char* end = nullptr;
+            long port = strtol(v, &end, 10);
+            if (!*v || *end || port < 0 || port > 65535)
+                return Usage();
+            (a[12] == 0 ? settings.m_nPartyHttpPort : settings.m_nPartyTcpPort) = (int)port;
+        }
         else
             return Usage();
         ++i;

@@ -4,5 +4,5 @@
 bool RegisterServerServices(CServerApp* app)
 {
     return RegisterPhraseService(app) && RegisterLeaderboardService(app) && RegisterIdentityService(app)
-        && RegisterTellFriendService(app) && RegisterEmailCaptureService(app);
+        && RegisterTellFriendService(app) && RegisterEmailCaptureService(app) && RegisterPartyService(app);
 }

@@ -12,6 +12,7 @@ bool RegisterLeaderboardService(CServerApp* app); // addscores and getscores, da
 bool RegisterIdentityService(CServerApp* app); // player IDs and the statistics request
 bool RegisterTellFriendService(CServerApp* app); // the check and send steps, recorded, never mailed
 bool RegisterEmailCaptureService(CServerApp* app); // the newsletter sign-up
+bool RegisterPartyService(CServerApp* app); // the party match check and the game server beside it
 
 // The paths of the game's web services.
 #define SERVER_PATH_PHRASES "/QorLX2PhraseServlet/QorLX2PhraseServlet"

@@ -9,7 +9,7 @@
 #include <new>
 #include <thread>
 
-#include "game/online/PartyShellSeam.h"
+#include "game/kit/GameMgrOptions.h"
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
 #include "game/online/ScoresShellSeam.h"

@@ -27,8 +27,6 @@ extern char g_sGameGuid[64];
 extern long long g_int64AppStartTime;
 extern long long g_int64GameStartTime;
 extern bool g_bCheater;
-// The party session the finished game belonged to.
-extern char g_sPartySessionID[64];
 // The local party seat's figures of one session or of its lifetime.
 struct PartySeatStats_struct {
     long long nScore;

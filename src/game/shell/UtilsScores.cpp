@@ -6,6 +6,7 @@
 
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
+#include "game/online/PartyComm.h"
 #include "game/online/ScoresShellSeam.h"
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/LetterChain.h"
