@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/online/PartyComm.h"
-#include "game/online/QorEncrypt.h"
+#include "game/kit/QorEncrypt.h"
 #include "peers/HttpTestPeer.h"
 #include "platform/host/HttpStream.h"
 #include "GameServer.h"

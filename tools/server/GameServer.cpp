@@ -17,7 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "game/online/QorEncrypt.h"
+#include "game/kit/QorEncrypt.h"
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorMultiClient.h"
 
