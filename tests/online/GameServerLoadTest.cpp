@@ -43,6 +43,7 @@ struct SimPlayer {
     int64_t nextSendUs = 0;
     std::map<int, int> lastSeqFrom; // sender index -> last sequence seen
     long received = 0;
+    long expected = 0;
 };
 
 } // namespace
@@ -98,7 +99,7 @@ TEST(GameServerLoad, HundredPlayersInTwentyFiveGamesForAMinute)
         players[i].nextSendUs = start + (int64_t)i * 1000; // spread the sends over the period
     int64_t stopSending = start + (int64_t)kSeconds * 1000000;
     int64_t deadline = stopSending + 10 * 1000000; // the last records get ten seconds to arrive
-    long expectedPerReceiver = 0;
+    bool counted = false;
     std::vector<pollfd> fds(players.size());
     for (;;) {
         int64_t now = NowUs();
@@ -120,8 +121,15 @@ TEST(GameServerLoad, HundredPlayersInTwentyFiveGamesForAMinute)
                 int n = QorMultiClientWriteRecord(rec, QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 99, env, sizeof(env));
                 ASSERT_EQ(send(p.fd, rec, (size_t)n, MSG_NOSIGNAL), n);
             }
-        } else if (expectedPerReceiver == 0) {
-            expectedPerReceiver = (long)players[0].sent * (kPlayersPerGame - 1);
+        } else if (!counted) {
+            // What each player must receive: everything the other three of its game sent.
+            counted = true;
+            for (SimPlayer& p : players) {
+                p.expected = 0;
+                for (SimPlayer& q : players)
+                    if (q.game == p.game && &q != &p)
+                        p.expected += q.sent;
+            }
         }
         for (size_t i = 0; i < players.size(); ++i)
             fds[i] = { players[i].fd, POLLIN, 0 };
@@ -169,7 +177,7 @@ TEST(GameServerLoad, HundredPlayersInTwentyFiveGamesForAMinute)
         if (!sending) {
             bool all = true;
             for (SimPlayer& p : players)
-                all = all && p.received >= expectedPerReceiver;
+                all = all && p.received >= p.expected;
             if (all || now > deadline)
                 break;
         }
@@ -177,7 +185,7 @@ TEST(GameServerLoad, HundredPlayersInTwentyFiveGamesForAMinute)
     double seconds = (NowUs() - start) / 1e6;
     long relayed = server.Counters().relayed.load();
     for (SimPlayer& p : players) {
-        EXPECT_EQ(p.received, expectedPerReceiver) << "player " << p.index << " of game " << p.game;
+        EXPECT_EQ(p.received, p.expected) << "player " << p.index << " of game " << p.game;
         close(p.fd);
     }
     EXPECT_EQ(misrouted, 0);
