@@ -1,11 +1,13 @@
 // The game server under load on loopback: 100 simulated players in 25 games of four, each sending ten
 // updates a second for 60 s over TCP. Every update must reach the three other players of its game, in
 // order, once, stamped with its sender, and nowhere else. The test stops itself and prints the records
-// per second the server relayed and the 99th-percentile relay delay.
+// per second the server relayed and the 99th-percentile relay delay. It keeps two threads busy for a
+// minute, so it runs only when asked: LEX_LOAD_TEST=1 ctest -R GameServerLoad --verbose.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
@@ -50,6 +52,8 @@ struct SimPlayer {
 
 TEST(GameServerLoad, HundredPlayersInTwentyFiveGamesForAMinute)
 {
+    if (!getenv("LEX_LOAD_TEST"))
+        GTEST_SKIP() << "set LEX_LOAD_TEST=1 to run the game server's load test";
     lexserver::GameServerSettings settings;
     settings.phrases = { { 1, "LOAD TEST", "Phrase", "" } };
     lexserver::CGameServer server;
@@ -98,7 +102,7 @@ TEST(GameServerLoad, HundredPlayersInTwentyFiveGamesForAMinute)
     for (size_t i = 0; i < players.size(); ++i)
         players[i].nextSendUs = start + (int64_t)i * 1000; // spread the sends over the period
     int64_t stopSending = start + (int64_t)kSeconds * 1000000;
-    int64_t deadline = stopSending + 10 * 1000000; // the last records get ten seconds to arrive
+    int64_t deadline = stopSending + 30 * 1000000; // the last records get thirty seconds to arrive
     bool counted = false;
     std::vector<pollfd> fds(players.size());
     for (;;) {

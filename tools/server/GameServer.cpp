@@ -1085,12 +1085,10 @@ void CGameServer::Run()
             short re = fds[k++].revents;
             Game* game = owners[i].first;
             Player* p = owners[i].second;
-            // Earlier records of this turn may have removed the player.
+            // Earlier records of this turn may have removed the player (games go only at the end).
             bool alive = false;
-            for (auto& gg : im.games)
-                if (gg.get() == game)
-                    for (auto& pp : gg->players)
-                        alive = alive || pp.get() == p;
+            for (auto& pp : game->players)
+                alive = alive || pp.get() == p;
             if (!alive || p->fd < 0)
                 continue;
             if (re & (POLLIN | POLLHUP | POLLERR))
