@@ -10,6 +10,7 @@
 
 #include "game/shell/BaseState.h"
 #include "game/shell/Fades.h"
+#include "game/shell/Logics.h"
 #include "game/shell/MessageBoxState.h"
 #include "game/shell/StateMgr.h"
 #include "lib/framework/QorGameApp.h"
@@ -86,6 +87,7 @@ protected:
     void SetUp() override
     {
         shelltest::ShellKezTest::SetUp();
+        AddLogics(&g_Kez);
         Log().clear();
         // The screens' opening transitions are not watched here, only their pictures.
         Fades_SetCopyObserver([](const tagRECT&) {});

@@ -7,6 +7,7 @@
 
 #include "engine/AniMgr.h"
 #include "engine/DynamicMgr.h"
+#include "engine/FixedMgr.h"
 #include "engine/ImageMgr.h"
 #include "engine/Kez.h"
 #include "engine/PageMgr.h"
@@ -68,6 +69,9 @@ void CBaseState::Term()
 {
     // A state that never started (or was already ended) has no resources under any name.
     if (m_nID != CQorGameStateMgr::kNoState && !(m_nFlags & BASESTATE_KEEPRES) && g_Kez.IsValid()) {
+        // Tiles still waiting to be painted may show this screen's pictures, which go now.
+        if (g_Kez.GetFixedMgr())
+            g_Kez.GetFixedMgr()->RemoveAll();
         const char* name = GetStateName();
         g_Kez.GetImageMgr()->RemoveImageSets(name, kSeparator);
         if (g_Kez.GetSoundMgr())

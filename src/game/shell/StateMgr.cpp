@@ -2,6 +2,7 @@
 #include "game/shell/StateMgr.h"
 
 #include "game/kit/ShellGlobals.h"
+#include "game/shell/CreateState.h"
 #include "game/shell/MessageBoxState.h"
 #include "game/shell/ModeState.h"
 #include "game/shell/OptionsState.h"
@@ -51,7 +52,7 @@ const StateRow s_aryStates[] = {
     { STATE_SELECT, "SELECT", nullptr }, // named, never made
     { STATE_LOADING, "LOADING", nullptr },
     { STATE_NOCOMM, "NOCOMM", nullptr },
-    { STATE_CREATE, "CREATE", nullptr },
+    { STATE_CREATE, "CREATE", Make<CCreateState> },
     { STATE_GAMEPLAY, "GAMEPLAY", nullptr },
     { STATE_DOWNLOAD, "DOWNLOAD", nullptr },
     { STATE_GUESS, "GUESS", nullptr },
