@@ -26,7 +26,7 @@
 #include "game/shell/Dialogs.h"
 #include "game/shell/Fades.h"
 #include "game/shell/Placeholder.h"
-#include "game/shell/SkinMgr.h"
+#include "game/kit/SkinMgr.h"
 #include "game/shell/StateMgr.h"
 #include "lib/gui/QorGuiKez32ButtonCtrl.h"
 #include "lib/gui/QorGuiKez32RadioCtrl.h"
