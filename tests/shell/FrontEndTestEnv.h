@@ -64,6 +64,7 @@ public:
     bool OnCommand(WORD n, DWORD id, LPARAM p) override { return Cur() && Cur()->OnCommand(n, id, p); }
     bool OnKeyDown(int ch, LONG key) override { return Cur() && Cur()->OnKeyDown(ch, key); }
     bool OnChar(int ch, LONG key) override { return Cur() && Cur()->OnChar(ch, key); }
+    bool OnUniChar(UINT ch, LONG f) override { return Cur() && Cur()->OnUniChar(ch, f); }
     bool OnMouseMove(WORD f, int x, int y) override { return Cur() && Cur()->OnMouseMove(f, x, y); }
     bool OnLButtonDown(WORD f, int x, int y) override { return Cur() && Cur()->OnLButtonDown(f, x, y); }
     bool OnLButtonUp(WORD f, int x, int y) override { return Cur() && Cur()->OnLButtonUp(f, x, y); }

@@ -7,6 +7,7 @@
 #include "game/shell/ModeState.h"
 #include "game/shell/OptionsState.h"
 #include "game/shell/QuitState.h"
+#include "game/shell/ScoreNameState.h"
 #include "game/shell/ScoresState.h"
 #include "game/shell/UserListState.h"
 
@@ -44,7 +45,7 @@ const StateRow s_aryStates[] = {
     { STATE_MESSAGEBOX, "MESSAGEBOX", Make<CMessageBoxState> },
     { STATE_MENU, "MENU", nullptr },
     { STATE_OPTIONS, "OPTIONS", Make<COptionsState> },
-    { STATE_SCORENAME, "SCORENAME", nullptr },
+    { STATE_SCORENAME, "SCORENAME", Make<CScoreNameState> },
     { STATE_SCORES, "SCORES", Make<CScoresState> },
     { STATE_EMAILCAPTURE, "EMAILCAPTURE", nullptr },
     { STATE_NETCHECK, "NETCHECK", nullptr },

@@ -7,6 +7,7 @@
 
 #include "lib/framework/QorGameApp.h"
 #include "lib/framework/QorGameMgr.h"
+#include "lib/font/QorConvertUTF.h"
 #include "platform/host/EventHost.h"
 #include "platform/host/SdlEvents.h"
 #include "platform/host/SdlWindow.h"
@@ -164,6 +165,15 @@ bool CQorGameWndEvents::WindowProc(const host::HostEvent& ev)
     }
     case host::kEventKeyUp:
         return wnd->OnKeyUp(ev.byChar, 0);
+    case host::kEventText: {
+        // Typed text reaches the text fields one code point at a time.
+        unsigned long points[sizeof(ev.szText) + 1];
+        QorConvertUTF8ToUTF32(ev.szText, points, (int)(sizeof(points) / sizeof(points[0])), lenientConversion);
+        bool any = false;
+        for (int i = 0; points[i]; i++)
+            any = wnd->OnUniChar((UINT)points[i], 0) || any;
+        return any;
+    }
     case host::kEventMouseDown:
     case host::kEventMouseUp:
     case host::kEventMouseMove:

@@ -53,4 +53,18 @@ HostEvent MakeMouse(int kind, int button, int x, int y, DWORD modifiers)
     return ev;
 }
 
+HostEvent MakeText(const char* utf8)
+{
+    HostEvent ev = MakeEvent(kEventText);
+    size_t n = utf8 ? strlen(utf8) : 0;
+    if (n >= sizeof(ev.szText)) {
+        n = sizeof(ev.szText) - 1;
+        while (n > 0 && ((unsigned char)utf8[n] & 0xC0) == 0x80)
+            n--;
+    }
+    if (n)
+        memcpy(ev.szText, utf8, n);
+    return ev;
+}
+
 } // namespace host

@@ -21,6 +21,7 @@ enum HostEventKind {
     kEventSize, // nX, nY: the new drawable width and height
     kEventClose, // the user asked to close the window (close box, window manager)
     kEventQuit, // the session asked the program to end (SIGTERM, logout)
+    kEventText, // szText: UTF-8 text typed (after the key-down that typed it) or given by an input method
 };
 
 // Modifier bits of key and mouse records, as the game's key translation expects them.
@@ -58,6 +59,7 @@ struct HostEvent {
     DWORD dwButtons; // buttons held: bit (button - 1)
 
     bool bActive;
+    char szText[32];
 };
 
 // Records of each kind, with every other field cleared.
@@ -66,5 +68,7 @@ HostEvent MakeCommand(DWORD id, LPARAM param);
 HostEvent MakeMessage(DWORD msg, WPARAM wParam, LPARAM lParam);
 HostEvent MakeKey(int kind, BYTE macKey, BYTE ch, DWORD modifiers);
 HostEvent MakeMouse(int kind, int button, int x, int y, DWORD modifiers);
+// Text longer than the record holds is cut at a character boundary.
+HostEvent MakeText(const char* utf8);
 
 } // namespace host

@@ -199,12 +199,14 @@ void CSdlEvents::Pump(CEventHost* host)
     bool keyWaiting = false;
     auto take = [&](const SDL_Event& sdl) {
         if (sdl.type == SDL_TEXTINPUT) {
-            // Text that follows no key of ours (an input method's own) is not the game's.
+            // A key's own text is folded into its key-down as one byte too, for the screens that read
+            // keys; the text itself follows for the fields that take any character.
             if (keyWaiting) {
                 key.byChar = Latin1FromUtf8(sdl.text.text);
                 host->PostInput(key);
                 keyWaiting = false;
             }
+            host->PostInput(MakeText(sdl.text.text));
             return;
         }
         if (keyWaiting) {

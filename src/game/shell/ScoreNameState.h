@@ -1,0 +1,76 @@
+// The dialog pushed when a game ends and by the title's scores button: after a Classic or Strategy
+// game it asks for the name the score is stored under (any Unicode text), after a Party game it
+// stores the score under the party name at once; then, unless online scores are off, it posts the
+// local tables to the high-score server and fetches the daily and all-time tables behind a working
+// animation, with Cancel and an error box that lets the player switch online scores off.
+#pragma once
+#include <cstdint>
+
+#include "game/shell/MessageBoxState.h"
+
+class CScoreNameState : public CMessageBoxState {
+public:
+    enum { NAME_UNITS = 130, MAX_NAME_BYTES = 127, MAX_NAME_UNITS = 128, NUM_TABLES = 9 };
+
+    CScoreNameState();
+    static void Do(bool darken);
+
+    bool Init(UINT id, int param, void* data, UINT flags) override;
+    void Term() override;
+    bool OnUpdate() override;
+    bool OnCommand(WORD notify, DWORD id, LPARAM param) override;
+    bool OnChar(int ch, LONG flags) override;
+    bool OnImeChar(UINT ch, LONG flags) override;
+    bool OnUniChar(UINT ch, LONG flags) override;
+    bool OnKeyDown(int ch, LONG key) override;
+    bool OnRePaint(bool fromDialog) override;
+    bool AddGuiControls() override;
+    bool BuildBox(bool fromWorkPage) override;
+
+    // One UTF-16 unit typed (Backspace deletes the last character); true when it was taken.
+    bool HandleUTF16Char(UINT ch);
+    void DrawName(bool scratch);
+    bool StartGetHighScoreData();
+    void UpdateGetHighScoreData();
+    void CancelGetHighScoreData();
+    void UpdateWorkingDisplay();
+    void DisplayComError();
+
+    const char* GetName() const { return m_sName; }
+    bool IsWorking() const { return m_bWorking; }
+    bool IsShowingError() const { return m_bShowingError; }
+    bool IsGettingData() const { return m_bGettingData; }
+
+private:
+    void AddGuiControls2(const char* buttonSet, int raise);
+    void Close(int command);
+    void SetCursor(bool on);
+    void RebuildName();
+    int NameUnits() const;
+
+    char m_sName[NAME_UNITS];
+    unsigned short m_wsName[NAME_UNITS];
+    int m_nLeadByte;
+    bool m_bCursorOn;
+    DWORD m_dwCursorTime;
+    bool m_bWorking;
+    bool m_bGettingData;
+    bool m_bShowingError;
+    bool m_bPopAtOnce;
+    bool m_bStepSucceeded;
+    int m_nWorkingFrame;
+    int64_t m_int64WorkingFrameTime;
+    int64_t m_int64GetStartTime;
+    int m_nGetStep;
+    int m_aryStatus[NUM_TABLES];
+    bool m_bFlipping;
+    bool m_bNoCursor;
+    bool m_bCheater;
+};
+
+// The local party seat's name, which a party game's row is stored under; the party code answers
+// (null: the profile's name).
+extern const char* (*g_pfnScoreNameLocalPartyName)();
+// Opens the score-name dialog over a darkened screen when the game was played without cheats and a
+// table exists; nothing calls it, since games end through the score-name command instead.
+bool Utils_GetScoreNameIfNeeded(int mode, int level);

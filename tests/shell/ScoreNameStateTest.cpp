@@ -1,0 +1,225 @@
+// The score-name dialog after a game: UTF-8 text typed into the name within its byte and unit
+// limits, the row stored under the name, and the online step against a loopback leaderboard: a
+// server that lies ends in the error box with the row kept, one that answers merges the game into the
+// fetched table at the rank it reported and closes the dialog.
+#include "FrontEndTestEnv.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "game/kit/GameMgrOptions.h"
+#include "game/kit/PlayGlobals.h"
+#include "game/kit/QorEncrypt.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/User.h"
+#include "game/online/HighScoreMgr.h"
+#include "game/online/HighScorePartyMgr.h"
+#include "game/online/QorServerPost.h"
+#include "game/online/ScoresShellSeam.h"
+#include "game/shell/ScoreNameState.h"
+#include "game/shell/UtilsScores.h"
+#include "peers/HttpTestPeer.h"
+#include "platform/host/HttpStream.h"
+
+using frontendtest::Log;
+
+namespace {
+
+std::vector<std::string> s_cues;
+
+class ScoreName : public frontendtest::FrontEndTest {
+protected:
+    void SetUp() override
+    {
+        frontendtest::FrontEndTest::SetUp();
+        s_cues.clear();
+        g_pfnShellSoundCue = [](const char* cue) { s_cues.push_back(cue); };
+        const char* boards[6] = { "classic", "strategy", "classic", "strategy", "classic", "strategy" };
+        for (int i = 0; i < 6; i++)
+            ASSERT_TRUE(g_aryHighScoreMgrsRegularAll[i].Init(boards[i], false, 25));
+        for (int i = 0; i < 3; i++)
+            ASSERT_TRUE(g_aryHighScoreMgrsParty[i].Init("party", i == 2, 25));
+        ASSERT_TRUE(QorEncryptLoadKeyFile((std::string(LEX_SOURCE_DIR) + "/data/online/scrambler.key").c_str()));
+        ASSERT_TRUE(g_QorServerPost.Init());
+        ASSERT_TRUE(m_peer.Start([this](const lextest::HttpPeerRequest& r) { return m_handler(r); }));
+        host::CHttpStream::SetConnectOverride(m_peer.Address().c_str());
+        g_User.Clear();
+        g_User.Init("Ann");
+        g_nPlayMode = PLAYMODE_CLASSIC;
+        g_nScore = 4321;
+        g_nLevel = 3;
+        snprintf(g_sGameGuid, sizeof g_sGameGuid, "{GAME-9}");
+        g_bCheater = false;
+        g_bDisableRecordsServerCommunications = false;
+        g_bForceDisableInternetHighScores = false;
+        ASSERT_TRUE(g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0));
+    }
+    void TearDown() override
+    {
+        g_StateMgr.Term();
+        g_QorServerPost.Term();
+        host::CHttpStream::SetConnectOverride("");
+        m_peer.Stop();
+        for (CHighScoreMgr& t : g_aryHighScoreMgrsRegularAll)
+            t.Term();
+        for (CHighScorePartyMgr& t : g_aryHighScoreMgrsParty)
+            t.Term();
+        g_pfnShellSoundCue = nullptr;
+        g_bDisableRecordsServerCommunications = false;
+        frontendtest::FrontEndTest::TearDown();
+    }
+    CScoreNameState* Box() { return CurAs<CScoreNameState>(); }
+    void Text(const std::string& utf8)
+    {
+        Send(host::MakeText(utf8.c_str()));
+        Deliver();
+    }
+    void Backspace(int n)
+    {
+        for (int i = 0; i < n; i++)
+            Send(host::MakeKey(host::kEventKeyDown, 0x33, 8, 0));
+        Deliver();
+    }
+    std::string Name()
+    {
+        std::string s = Box()->GetName();
+        if (!s.empty() && s.back() == '_')
+            s.pop_back();
+        return s;
+    }
+    int Ticks()
+    {
+        int n = 0;
+        for (const std::string& c : s_cues)
+            n += c == "Tick";
+        return n;
+    }
+    // Runs the dialog's frames until it stops working (at most 20 s).
+    void RunOnline()
+    {
+        for (int i = 0; i < 2000 && Box() && (Box()->IsWorking() || Box()->IsGettingData()); i++) {
+            Box()->OnUpdate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Deliver();
+    }
+
+    std::function<lextest::HttpPeerReply(const lextest::HttpPeerRequest&)> m_handler
+        = [](const lextest::HttpPeerRequest&) { return lextest::HttpPeerReply {}; };
+    lextest::HttpTestPeer m_peer;
+};
+
+TEST_F(ScoreName, TheNameTakesUtf8WithinItsLimits)
+{
+    g_bDisableRecordsServerCommunications = true;
+    g_User.SetScoreName("Ann");
+    CScoreNameState::Do(false);
+    ASSERT_NE(nullptr, Box());
+    EXPECT_EQ("Ann", Name());
+    Text("é😀");
+    EXPECT_EQ("Anné😀", Name());
+    Backspace(2); // the emoji is one character of two units
+    EXPECT_EQ("Ann", Name());
+
+    // 127 bytes of ASCII take no further letter, and the refused one is silent.
+    Backspace(3);
+    for (int i = 0; i < 127; i += 31)
+        Text(std::string(std::min(31, 127 - i), 'x'));
+    EXPECT_EQ(127u, Name().size());
+    int ticks = Ticks();
+    Text("y");
+    EXPECT_EQ(127u, Name().size());
+    EXPECT_EQ(ticks, Ticks());
+    // Of characters three bytes long in UTF-8, 42 fit.
+    Backspace(127);
+    EXPECT_EQ("", Name());
+    for (int i = 0; i < 50; i++)
+        Text("€");
+    EXPECT_EQ(42u * 3, Name().size());
+    Backspace(42);
+    Text("Bob");
+
+    // OK stores the row under the name; with online scores off the dialog closes at once.
+    Key(0x24, 13);
+    EXPECT_EQ((UINT)STATE_PLAY, Cur());
+    EXPECT_EQ("Cmd 42066 42032", Log().back());
+    ASSERT_EQ(1, g_aryHighScoresLocal[0].GetNumEntries());
+    EXPECT_STREQ("Bob", g_aryHighScoresLocal[0].GetEntryAtIndex(0)->GetName());
+    EXPECT_EQ(4321, g_aryHighScoresLocal[0].GetEntryAtIndex(0)->GetScore());
+    EXPECT_STREQ("Bob", g_User.GetScoreName());
+}
+
+TEST_F(ScoreName, AServerThatLiesEndsInTheErrorBoxWithTheRowKept)
+{
+    m_handler = [](const lextest::HttpPeerRequest&) {
+        lextest::HttpPeerReply r;
+        r.body = "retval=nonsense";
+        return r;
+    };
+    g_User.SetScoreName("Cy");
+    CScoreNameState::Do(false);
+    Key(0x24, 13);
+    ASSERT_NE(nullptr, Box());
+    EXPECT_TRUE(Box()->IsWorking());
+    RunOnline();
+    ASSERT_NE(nullptr, Box());
+    EXPECT_TRUE(Box()->IsShowingError());
+    ASSERT_EQ(1, g_aryHighScoresLocal[0].GetNumEntries());
+    EXPECT_STREQ("Cy", g_aryHighScoresLocal[0].GetEntryAtIndex(0)->GetName());
+    // Its check box switches online scores off for later games; OK closes the dialog.
+    Command(CMD_RECORDS_ONLINE_ON);
+    EXPECT_TRUE(g_bDisableRecordsServerCommunications);
+    Key(0x24, 13);
+    EXPECT_EQ((UINT)STATE_PLAY, Cur());
+    EXPECT_EQ("Cmd 42066 42032", Log().back());
+}
+
+TEST_F(ScoreName, EscapeWhileWorkingCancelsIntoTheErrorBox)
+{
+    m_handler = [](const lextest::HttpPeerRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        lextest::HttpPeerReply r;
+        r.body = "retval=ok";
+        return r;
+    };
+    g_User.SetScoreName("Di");
+    CScoreNameState::Do(false);
+    Key(0x35, 27); // Escape in name entry stores the name: it is OK
+    ASSERT_NE(nullptr, Box());
+    EXPECT_TRUE(Box()->IsWorking());
+    Key(0x35, 27);
+    ASSERT_NE(nullptr, Box());
+    EXPECT_TRUE(Box()->IsShowingError());
+    EXPECT_FALSE(Box()->IsGettingData());
+}
+
+TEST_F(ScoreName, AnAnsweringServerPutsTheGameAtItsReportedRank)
+{
+    m_handler = [](const lextest::HttpPeerRequest& req) {
+        lextest::HttpPeerReply r;
+        std::vector<char> out(req.body.size() + 1);
+        qorDecryptFromHTTPString(req.body.c_str(), out.data(), (int)out.size(), 0);
+        std::string body = out.data();
+        if (body.find("action=addscores") != std::string::npos)
+            r.body = "retval=ok&rank[1]=3";
+        else
+            r.body = "retval=ok&name[1]=Zed&score[1]=9000&round[1]=5&name[2]=Amy&score[2]=8000&round[2]=4"
+                     "&name[3]=Bob&score[3]=10&round[3]=1";
+        return r;
+    };
+    g_User.SetScoreName("Eve");
+    CScoreNameState::Do(false);
+    Key(0x24, 13);
+    RunOnline();
+    // The step ended well: the dialog is gone without a result command; the screen below hears the pop.
+    EXPECT_EQ((UINT)STATE_PLAY, Cur());
+    EXPECT_EQ("Pop 8", Log().back());
+    EXPECT_EQ(3, g_nLastGameDailyRank);
+    CHighScoreMgr& daily = g_aryHighScoresDaily[0];
+    ASSERT_EQ(4, daily.GetNumEntries());
+    EXPECT_STREQ("Eve", daily.GetEntryAtIndex(2)->GetName());
+    EXPECT_STREQ("Bob", daily.GetEntryAtIndex(3)->GetName());
+}
+
+} // namespace
