@@ -51,10 +51,11 @@ public:
     }
 };
 
-// Screens the table has no class for stand in as covered screens, the title among them.
-inline CQorGameState* MakeCovered(UINT, int, void*, UINT)
+// The covered screen, and the title and the play screen the front end hands over to, stand in as
+// recording screens; every other id comes from the game's table.
+inline CQorGameState* MakeCovered(UINT id, int, void*, UINT)
 {
-    return new CCoveredScreen;
+    return id == kCoveredScreen || id == STATE_TITLE || id == STATE_PLAY ? new CCoveredScreen : nullptr;
 }
 
 class CRoutingMgr : public CQorGameMgr {
