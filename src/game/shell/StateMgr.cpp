@@ -3,13 +3,18 @@
 
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/CreateState.h"
+#include "game/shell/DownloadState.h"
+#include "game/shell/EntryDialogs.h"
 #include "game/shell/MessageBoxState.h"
 #include "game/shell/ModeState.h"
+#include "game/shell/NetCheckStates.h"
 #include "game/shell/OptionsState.h"
 #include "game/shell/QuitState.h"
 #include "game/shell/ScoreNameState.h"
 #include "game/shell/ScoresState.h"
+#include "game/shell/TellFriendState.h"
 #include "game/shell/UserListState.h"
+#include "game/shell/WorkingNetCommBaseState.h"
 
 CStateMgr g_StateMgr;
 
@@ -47,15 +52,15 @@ const StateRow s_aryStates[] = {
     { STATE_OPTIONS, "OPTIONS", Make<COptionsState> },
     { STATE_SCORENAME, "SCORENAME", Make<CScoreNameState> },
     { STATE_SCORES, "SCORES", Make<CScoresState> },
-    { STATE_EMAILCAPTURE, "EMAILCAPTURE", nullptr },
-    { STATE_NETCHECK, "NETCHECK", nullptr },
-    { STATE_NONET, "NONET", nullptr },
+    { STATE_EMAILCAPTURE, "EMAILCAPTURE", Make<CEmailCaptureState> },
+    { STATE_NETCHECK, "NETCHECK", Make<CNetCheckState> },
+    { STATE_NONET, "NONET", Make<CNoNetState> },
     { STATE_SELECT, "SELECT", nullptr }, // named, never made
     { STATE_LOADING, "LOADING", nullptr },
-    { STATE_NOCOMM, "NOCOMM", nullptr },
+    { STATE_NOCOMM, "NOCOMM", Make<CNoCommState> },
     { STATE_CREATE, "CREATE", Make<CCreateState> },
     { STATE_GAMEPLAY, "GAMEPLAY", nullptr },
-    { STATE_DOWNLOAD, "DOWNLOAD", nullptr },
+    { STATE_DOWNLOAD, "DOWNLOAD", Make<CDownloadState> },
     { STATE_GUESS, "GUESS", nullptr },
     { STATE_QUIT, "QUIT", Make<CQuitState> },
     { STATE_MODE, "MODE", Make<CModeState> },
@@ -64,16 +69,16 @@ const StateRow s_aryStates[] = {
     { STATE_USERLIST, "USERLIST", Make<CUserListState> },
     { STATE_VOWEL, "VOWEL", nullptr },
     { STATE_JOIN, "JOIN", nullptr },
-    { STATE_GAMECODE, "GAMECODE", nullptr },
-    { STATE_ADDEMAIL, "ADDEMAIL", nullptr },
-    { STATE_GETSTATS, "GETSTATS", nullptr },
-    { STATE_WORKINGADDEMAIL, "WORKINGADDEMAIL", nullptr },
-    { STATE_WORKINGGENERATEQORID, "WORKINGGENERATEQORID", nullptr },
+    { STATE_GAMECODE, "GAMECODE", Make<CGameCodeState> },
+    { STATE_ADDEMAIL, "ADDEMAIL", Make<CAddEmailState> },
+    { STATE_GETSTATS, "GETSTATS", Make<CGetStatsState> },
+    { STATE_WORKINGADDEMAIL, "WORKINGADDEMAIL", Make<CWorkingAddEMailState> },
+    { STATE_WORKINGGENERATEQORID, "WORKINGGENERATEQORID", Make<CWorkingGenerateQorIDState> },
     { STATE_WORKINGGETSTATS, "WORKINGGETSTATS", nullptr },
     { STATE_WORKINGJOINGAME, "WORKINGJOINGAME", nullptr },
-    { STATE_WORKINGSENDRECOVERYEMAIL, "WORKINGSENDRECOVERYEMAIL", nullptr },
-    { STATE_TELLFRIEND, "TELLFRIEND", nullptr },
-    { STATE_WORKINGTELLAFRIEND, "WORKINGTELLAFRIEND", nullptr },
+    { STATE_WORKINGSENDRECOVERYEMAIL, "WORKINGSENDRECOVERYEMAIL", Make<CWorkingSendRecoveryEMailState> },
+    { STATE_TELLFRIEND, "TELLFRIEND", Make<CTellFriendState> },
+    { STATE_WORKINGTELLAFRIEND, "WORKINGTELLAFRIEND", Make<CWorkingTellAFriendState> },
 };
 
 const StateRow* FindRow(UINT id)
