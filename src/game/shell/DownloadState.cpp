@@ -79,6 +79,8 @@ bool CDownloadState::Init(UINT id, int param, void* data, UINT flags)
         snprintf(m_sBoxImageSet, sizeof(m_sBoxImageSet), "GAME_WORKING");
         CMessageBoxState::m_nBoxID = 1;
         CMessageBoxState::Setup(id, param, data, flags);
+        // Setup starts the screen afresh, sub-state included.
+        SetDownloadSubState(SUBSTATE_DOWNLOADING);
         StartGetPhrases();
     } else {
         SetDownloadSubState(SUBSTATE_ASKING);
@@ -86,6 +88,7 @@ bool CDownloadState::Init(UINT id, int param, void* data, UINT flags)
         snprintf(m_sBoxImageSet, sizeof(m_sBoxImageSet), "GAME_MESSAGEBOXES");
         CMessageBoxState::m_nBoxID = 21;
         CMessageBoxState::Setup(id, param, data, flags);
+        SetDownloadSubState(SUBSTATE_ASKING);
     }
     m_nAcceptID = MB_OK;
     m_nCancelID = MB_CANCEL;
