@@ -13,7 +13,7 @@
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/PuzzleShellSeam.h"
 #include "game/kit/User.h"
-#include "game/online/QorEncrypt.h"
+#include "game/kit/QorEncrypt.h"
 #include "game/online/QorServerPost.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/Dialogs.h"
