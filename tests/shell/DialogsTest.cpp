@@ -121,12 +121,16 @@ TEST_F(Dialogs, AWebAddressOpensOnceTheMachineIsKnownOnline)
     EXPECT_TRUE(links.Opened().empty());
     EXPECT_STREQ(g_sNetCheckUrl, "");
 
-    // Not yet checked: the check's dialog is asked for (it has no screen class here), nothing opens.
+    // Not yet checked: the check's box opens (the test answers for it), nothing opens in the browser.
     Dlg_DoNetCheck("https://example.org/a");
     EXPECT_STREQ(g_sNetCheckUrl, "https://example.org/a");
     EXPECT_TRUE(links.Opened().empty());
-    // The check failed and the player declined the no-connection question: still nothing.
+    EXPECT_EQ(g_StateMgr.GetCurState()->GetID(), (UINT)STATE_NETCHECK);
+    g_StateMgr.PopState();
+    // The check failed: the no-connection box opens; the player declined it: still nothing.
     Dlg_OnNetCheckExit(MB_CANCEL);
+    EXPECT_EQ(g_StateMgr.GetCurState()->GetID(), (UINT)STATE_NONET);
+    g_StateMgr.PopState();
     Dlg_OnNoNetExit(MB_NO);
     EXPECT_TRUE(links.Opened().empty());
     // Opening anyway counts as a pass for the rest of the run.

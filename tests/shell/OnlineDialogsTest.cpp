@@ -423,4 +423,31 @@ TEST_F(OnlineDialogs, DownloadDialogTellsFailureFromNoNewPhrases)
     g_sPhraseServerHost[0] = g_sPhraseGetPassword[0] = 0;
 }
 
+TEST_F(OnlineDialogs, TheNewsletterAddressIsEscapedOnTheWire)
+{
+    lextest::HttpTestPeer peer;
+    ASSERT_TRUE(peer.Start([](const HttpPeerRequest&) {
+        HttpPeerReply r;
+        r.body = "ok";
+        return r;
+    }));
+    host::CHttpStream::SetConnectOverride(peer.Address().c_str());
+    ASSERT_TRUE(g_QorServerPost.Init());
+    g_bEmailPosted = false;
+    g_bRedundantEmailPost = false;
+    snprintf(g_sEmailServer, sizeof(g_sEmailServer), "localhost.test");
+    snprintf(g_sEmailFile, sizeof(g_sEmailFile), "/QorEmailCaptureServer/QorEmailCaptureServer");
+    snprintf(g_sEmailPostString, sizeof(g_sEmailPostString), "action=addemail&game=lx2&email=%%s");
+    snprintf(g_sEmail, sizeof(g_sEmail), "a&b=c@x.org");
+    Dlg_OnEmailCaptureExit(MB_DLGSUBMIT);
+    EXPECT_TRUE(g_bEmailPosted);
+    for (int i = 0; i < 2000 && peer.Requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto reqs = peer.Requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].body, std::string("action=addemail&game=lx2&email=a\\046b\\075c@x.org", 49));
+    g_QorServerPost.Term();
+    g_bEmailPosted = false;
+}
+
 } // namespace

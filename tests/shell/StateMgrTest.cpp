@@ -45,7 +45,7 @@ TEST(StateTable, NamesAndClassesById)
         { 16, "SELECT", false },
         { 18, "LOADING", false },
         { 34, "JOIN", false },
-        { 44, "WORKINGTELLAFRIEND", false },
+        { 44, "WORKINGTELLAFRIEND", true },
         { 0, "Unknown", false },
         { 11, "Unknown", false },
         { 15, "Unknown", false },

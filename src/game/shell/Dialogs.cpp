@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/online/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/MessageBoxState.h"
@@ -143,8 +144,12 @@ void Dlg_OnEmailCaptureExit(int button)
 {
     if (g_bEmailPosted || button != MB_DLGSUBMIT || !g_sEmail[0])
         return;
+    // The address is a form value: escaped, so an "&" or "=" in it cannot add a field.
+    char escaped[4 * sizeof(g_sEmail) + 1];
+    if (QorEncodeSpecialHTTPChars(g_sEmail, escaped, sizeof(escaped)) != 1)
+        return;
     char text[512];
-    FormatWithOneString(text, sizeof(text), g_sEmailPostString, g_sEmail);
+    FormatWithOneString(text, sizeof(text), g_sEmailPostString, escaped);
     if (g_bRedundantEmailPost)
         g_bEmailPosted
             = g_QorServerPost.Post(g_sEmailServer, g_sEmailFile, text, 0, nullptr, 0, nullptr, 0, 180, 3, 60);
