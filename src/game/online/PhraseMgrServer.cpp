@@ -124,6 +124,8 @@ bool CPhraseMgr::GetPhrasesFromServer(int limit, bool dontWait)
     if (m_pGetTracker)
         return false;
     m_bRequestFailed = 1;
+    if (!g_sPhraseServerHost[0])
+        PhraseServer_LoadSettings();
     if (!g_sPhraseServerHost[0] || !g_sPhraseGetPassword[0])
         return false;
     char number[32];
@@ -303,6 +305,8 @@ bool CPhraseMgr::SubmitPhraseToServer(const char* phrase, const char* category, 
 {
     if (!phrase || !*phrase || !category || !*category || !creator || !*creator)
         return false;
+    if (!g_sPhraseServerHost[0])
+        PhraseServer_LoadSettings();
     if (!g_sPhraseServerHost[0] || !g_sPhraseSubmitPassword[0])
         return false;
     char guid[48];

@@ -18,8 +18,9 @@ class CQorServerPostTracker;
 #define PHRASE_SERVER_REPLY_SIZE 102400
 #define PHRASE_SERVER_MAX_SPAN 10000
 
-// The phrase service's settings, read from the [servers] keys of the information files at start-up
-// (PhraseServer_LoadSettings). The passwords have no default: without them nothing is requested.
+// The phrase service's settings, read from the [servers] keys of the information files
+// (PhraseServer_LoadSettings, run by the first request when no host is set). The passwords have no
+// default: without them nothing is requested.
 extern char g_sPhraseServerHost[256];
 extern char g_sPhraseGetPassword[256];
 extern char g_sPhraseSubmitPassword[256];

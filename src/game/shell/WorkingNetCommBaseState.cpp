@@ -249,6 +249,8 @@ bool CWorkingNetCommBaseState::TimedOut(int64_t limitMs) const
 
 bool CWorkingIDCommState::StartIDComm()
 {
+    if (!g_sMultiGameServerHost[0])
+        WorkingBoxes_LoadSettings();
     if (!m_Comm.Init(g_sMultiGameServerHost, MULTIGAME_SERVER_PATH, kGameId, g_sAppGuid) || !Request()) {
         m_Comm.Term();
         SetSubState(SUBSTATE_EXITING);
@@ -355,6 +357,8 @@ bool CWorkingTellAFriendState::StartComm()
     m_nNumEMailsSent = 0;
     m_bCanceled = false;
     m_bCheckStep = true;
+    if (!g_sTellFriendServerHost[0])
+        WorkingBoxes_LoadSettings();
     m_Check.Init();
     memset(m_sResponse, 0, sizeof(m_sResponse));
     m_sBuf[0] = 0;

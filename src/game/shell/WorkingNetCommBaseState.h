@@ -17,7 +17,7 @@ extern char g_sMultiGameServerHost[256];
 // The tell-a-friend host, a setting ([servers] tellfriend), and the service's path.
 extern char g_sTellFriendServerHost[256];
 #define TELLFRIEND_SERVER_PATH "QorTellAFriendServer/QorTellAFriendServer"
-// Reads both hosts from the information files.
+// Reads both hosts from the information files; a box whose host is not set yet calls it.
 void WorkingBoxes_LoadSettings();
 
 class CWorkingNetCommBaseState : public CMessageBoxState {
