@@ -304,6 +304,10 @@ void PhraseReplies()
         std::string("id[1]=120&category[1]=MOVIES&phrase[1]=the%20third%20man&creator[1]=ann&"
                     "id[2]=121&category[2]=PLACES&phrase[2]=old%20town&creator[2]=bob&disabled[2]=false&"
                     "id[3]=7&category[3]=MOVIES&phrase[3]=x&creator[3]=c&disabled[3]=true"));
+    Put("scorereply", "board",
+        std::string("retval=ok&rank=3&dailyrank=1&name[1]=Ann&score[1]=1200&bestword[1]=QUIXOTIC&"
+                    "round[1]=4&name[2]=Bob%20%26%20co&score[2]=800&bestword[2]=ZEST&round[2]=2&count=2"));
+    Put("scorereply", "refused", std::string("retval=error&error=bad%20request"));
     Put("phrasereply", "lists",
         std::string("badwordadd[1]=gosh&badworddel[2]=worse&addwordadd[3]=qoph&removewordadd[4]=cat&"
                     "addwordreset[5]=true&badwordreset[6]=true&badwordversion[7]=12&addwordversion[8]=3"));
