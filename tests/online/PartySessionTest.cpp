@@ -394,3 +394,109 @@ TEST(PartyServerProgram, TheWebPortSendsPlayersToTheGameServer)
     app.Term();
     lextest::RemoveTree(dir);
 }
+
+#include "game/kit/PlayGlobals.h"
+#include "game/online/NetPlayerMgr.h"
+#include "game/online/PlayerStatsComm.h"
+#include "std/HostClock.h"
+
+TEST_F(PartySession, AWordsUpdateReachesTheOtherPlayerAndCountsForTheMedals)
+{
+    ASSERT_TRUE(g_PartyComm.Init());
+    ASSERT_TRUE(g_PartyComm.JoinGame("ANNID", "Ann", 3, nullptr, false, 15000, false));
+    for (int i = 0; i < 1000 && !(g_PartyComm.GetConnectionState() == QORMULTICLIENT_STATE_CONNECTED && g_PartyComm.IsJoined()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(g_PartyComm.IsJoined());
+    CNetPlayer local;
+    local.Init("Ann", 3, 0, g_PartyComm.GetPlayerIndex(), -1, nullptr);
+    ASSERT_TRUE(g_NetPlayerMgr.Init(&local));
+    Player bob;
+    ASSERT_TRUE(bob.Join("BOBID", "Bob", 5));
+    int r = bob.WaitFor(QORMULTICLIENT_SERVER_NEXT_ROUND);
+    ASSERT_GE(r, 0);
+    QorMultiClient_Server_Next_Round_Data round;
+    round.Get(bob.seen[r].second.data(), (int)bob.seen[r].second.size());
+    // Ann's board takes the round; then she finds a word, as the letter chain reports it.
+    for (int i = 0; i < 300 && g_NetPlayerMgr.GetState() != NETPLAYERMGR_STATE_PLAYING; ++i) {
+        g_NetPlayerMgr.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(g_NetPlayerMgr.GetState(), NETPLAYERMGR_STATE_PLAYING);
+    g_NetPhrase = g_NetPlayerMgr.GetNextPhrase();
+    ASSERT_NE(g_pPartyWordHooks, nullptr);
+    g_pPartyWordHooks->SetLocalWord("STITCH", 350);
+    g_pPartyWordHooks->ResetRevealAndTriedLetters();
+    g_pPartyWordHooks->AddRevealLetter('S');
+    g_pPartyWordHooks->WordDone("STITCH", 350, 2);
+    size_t mark = bob.seen.size();
+    int got = bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, mark);
+    ASSERT_GE(got, 0);
+    const Bytes& env = bob.seen[got].second;
+    ASSERT_EQ(env.size(), 204u);
+    PartyMsg_Update_struct u;
+    u.Unpack(env.data() + 4);
+    EXPECT_EQ(u.nPhraseID, round.m_nPhraseID);
+    EXPECT_STREQ(u.sCurWord, "STITCH");
+    EXPECT_EQ(u.nPoints, 350);
+    EXPECT_EQ(u.nNumRevealedLetters, 1);
+    EXPECT_EQ(bob.senders[got], g_PartyComm.GetPlayerIndex());
+    g_NetPlayerMgr.Term();
+    g_PartyComm.Term();
+    g_NetPhrase.Clear();
+}
+
+TEST(PartyStatsRequest, TheRecordIsReadByItsBytesAndShortListsReadAsZero)
+{
+    ASSERT_TRUE(QorEncryptLoadKeyFile(kKeyFile.c_str()));
+    // Two medal values only, and a name; the reply also holds NUL bytes before its end.
+    QorMultiClient_Server_Joined_Data d;
+    d.m_sName = new char[4];
+    strcpy(d.m_sName, "Zoe");
+    d.m_nAvatarIndex = 9;
+    d.m_nRoundsPlayed = 33;
+    d.m_nNumMedals = 2;
+    d.m_pMedals = new int[2] { 4, 5 };
+    d.m_nScore = 1234567890123LL;
+    unsigned char rec[256];
+    int n = d.Put(rec, sizeof(rec));
+    std::string first = "retval=ok&data=" + std::string((const char*)rec, (size_t)n);
+    std::string reply = first;
+    std::vector<std::string> ids;
+    lextest::HttpTestPeer peer;
+    ASSERT_TRUE(peer.Start([&](const HttpPeerRequest& r) {
+        HttpPeerReply rep;
+        std::string body = Unscramble(r.body);
+        ids.push_back(body);
+        rep.body = reply;
+        if (body.find("id=SLOW") != std::string::npos)
+            rep.delayMs = 3000;
+        return rep;
+    }));
+    host::CHttpStream::SetConnectOverride(peer.Address().c_str());
+    CPlayerStatsComm stats;
+    ASSERT_TRUE(stats.Init());
+    EXPECT_FALSE(stats.Get(""));
+    // A second request while the first waits replaces it.
+    ASSERT_TRUE(stats.Get("SLOW"));
+    ASSERT_TRUE(stats.Get("ZOE&X=1"));
+    int st = 0;
+    for (int i = 0; i < 500 && (st = stats.GetStatus()) == PLAYERSTATSCOMM_WAITING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(st, PLAYERSTATSCOMM_COMPLETED);
+    const PlayerStatsRecord_struct* s = stats.GetData();
+    EXPECT_STREQ(s->sName, "Zoe");
+    EXPECT_EQ(s->nAvatarIndex, 9);
+    EXPECT_EQ(s->nRoundsPlayed, 33);
+    EXPECT_EQ(s->nBestWords, 4);
+    EXPECT_EQ(s->nMostPoints, 5);
+    EXPECT_EQ(s->nPhraseLetters, 0);
+    EXPECT_EQ(s->nMostWords, 0);
+    EXPECT_EQ(s->nScore, 1234567890123LL);
+    bool escaped = false;
+    for (auto& b : ids)
+        escaped = escaped || b.find("action=getstats&id=ZOE\\046X\\0751&installguid=") == 0;
+    EXPECT_TRUE(escaped);
+    stats.Term();
+    host::CHttpStream::SetConnectOverride("");
+    peer.Stop();
+}

@@ -1,0 +1,694 @@
+// The party round manager: seats, the server's messages, the round's states, reveals for the other
+// players, the standings and medals, and the letter chain's party hooks.
+#include "game/online/NetPlayerMgr.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <cstring>
+
+#include "game/kit/CommandIds.h"
+#include "game/kit/PlayGlobals.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsNumbers.h"
+#include "game/kit/UtilsSprites.h"
+#include "game/online/ChatWindow.h"
+#include "game/online/FastChatMgr.h"
+#include "game/online/PartyComm.h"
+#include "game/online/QorMultiClient.h"
+#include "game/puzzle/LetterTracker.h"
+#include "game/puzzle/LetterUtils.h"
+#include "game/puzzle/PhraseDisplay.h"
+#include "platform/win/Clock.h"
+
+CPhrase g_NetPhrase;
+CNetPlayerMgr g_NetPlayerMgr;
+const PartyScreenHooks_struct* g_pPartyScreenHooks = nullptr;
+
+namespace {
+
+// Commands and sub-states of the play screen the round manager drives.
+const int kCmdSetSubState = 42021;
+const int kCmdNextLevel = 45043;
+const int kCmdDisconnected = 45121;
+const int kSubStatePhraseRevealed = 15;
+const int kSubStateOutro = 16;
+const int kLevelEndSignId = 601;
+const int kStarZ = 2120;
+// The avatar centre lines of the four panels.
+const int kAvatarCenterY[4] = { 253, 350, 439, 528 };
+const int kAvatarCenterX = 96;
+
+bool InPlay()
+{
+    return g_nPlaySubState == 2 || g_nPlaySubState == 13 || g_nPlaySubState == 14 || g_nPlaySubState == 20;
+}
+
+int ReadInt(const unsigned char* p)
+{
+    return (int)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
+}
+
+void Hook(void (*fn)())
+{
+    if (fn)
+        fn();
+}
+
+// The letter chain's side of a party word.
+void HookSetLocalWord(const char* text, int points)
+{
+    g_NetPlayerMgr.SetLocalWord(text, points);
+}
+bool HookHasLocalPlayer()
+{
+    return g_NetPlayerMgr.GetLocalPlayer() != nullptr;
+}
+void HookResetLetters()
+{
+    if (CNetPlayer* p = g_NetPlayerMgr.GetLocalPlayer()) {
+        p->ResetRevealLetters();
+        p->ResetTriedLetters();
+    }
+}
+void HookAddReveal(int ch)
+{
+    if (CNetPlayer* p = g_NetPlayerMgr.GetLocalPlayer())
+        p->AddRevealLetter((char)ch);
+}
+void HookAddTried(int ch)
+{
+    if (CNetPlayer* p = g_NetPlayerMgr.GetLocalPlayer())
+        p->AddTriedLetter((char)ch);
+}
+void HookWordDone(const char* text, int total, int newlyRevealed)
+{
+    if (CNetPlayer* p = g_NetPlayerMgr.GetLocalPlayer()) {
+        p->UpdateStatsWithNewWord(text, total, newlyRevealed);
+        p->SendGameMessage_Update();
+        p->SetDirty();
+    }
+}
+int HookAvatarY(int slot)
+{
+    return slot >= 0 && slot < 4 && g_NetPlayerMgr.GetPlayerFromGoIndex(slot) ? kAvatarCenterY[slot] : -1;
+}
+const PartyWordHooks_struct s_WordHooks
+    = { HookSetLocalWord, HookHasLocalPlayer, HookResetLetters, HookAddReveal, HookAddTried, HookWordDone, HookAvatarY };
+
+} // namespace
+
+CNetPlayerMgr::CNetPlayerMgr()
+{
+    Clear();
+}
+
+CNetPlayerMgr::~CNetPlayerMgr()
+{
+    Term();
+}
+
+void CNetPlayerMgr::Clear()
+{
+    for (CNetPlayer& p : m_Players)
+        p.Clear();
+    m_NextPhrase.Clear();
+    m_bWantNewPhrase = m_bNewPhraseArrived = m_bConnectionLost = false;
+    m_dwWelcomeTick = m_dwLastUpdateTick = m_dwUpdateResendCountdown = 0;
+    m_bContinueLevel = m_bAutoContinue = m_bPhraseRevealed = m_bHosedLevel = false;
+    m_nState = NETPLAYERMGR_STATE_NONE;
+}
+
+bool CNetPlayerMgr::Init(const CNetPlayer* localPlayer)
+{
+    Term();
+    if (!localPlayer || !localPlayer->IsValid())
+        return false;
+    m_Players[0] = *localPlayer;
+    m_Players[0].SetGoIndex(0);
+    m_Players[0].SetDirty();
+    g_pPartyWordHooks = &s_WordHooks;
+    m_dwLastUpdateTick = GetTickCount();
+    m_nState = NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE;
+    return true;
+}
+
+void CNetPlayerMgr::Term()
+{
+    SendExitStats();
+    if (g_pPartyWordHooks == &s_WordHooks)
+        g_pPartyWordHooks = nullptr;
+    Clear();
+}
+
+CNetPlayer* CNetPlayerMgr::GetLocalPlayer()
+{
+    for (CNetPlayer& p : m_Players)
+        if (p.IsLocalPlayer())
+            return &p;
+    return nullptr;
+}
+
+CNetPlayer* CNetPlayerMgr::GetPlayerFromGoIndex(int slot)
+{
+    for (CNetPlayer& p : m_Players)
+        if (p.IsValid() && p.GetGoIndex() == slot)
+            return &p;
+    return nullptr;
+}
+
+CNetPlayer* CNetPlayerMgr::GetPlayerFromBoIndex(int index)
+{
+    for (CNetPlayer& p : m_Players)
+        if (p.IsValid() && p.GetBoIndex() == index)
+            return &p;
+    return nullptr;
+}
+
+int CNetPlayerMgr::GetBoIndexFromGo(int slot)
+{
+    if (slot < 0 || slot > 3)
+        return -1;
+    CNetPlayer* p = GetPlayerFromGoIndex(slot);
+    return p ? p->GetBoIndex() : -1;
+}
+
+int CNetPlayerMgr::GetNumValidPlayers() const
+{
+    int n = 0;
+    for (const CNetPlayer& p : m_Players)
+        n += p.IsValid() ? 1 : 0;
+    return n;
+}
+
+bool CNetPlayerMgr::GetAvailableGoIndex(int* slot) const
+{
+    for (int i = 0; i < PARTY_NUM_SEATS; ++i)
+        if (!m_Players[i].IsValid()) {
+            if (slot)
+                *slot = i;
+            return true;
+        }
+    return false;
+}
+
+CNetPlayer* CNetPlayerMgr::AddPlayer(
+    const char* name, int serverIndex, int avatar, int64_t uniqueId, const CNetPlayerStats* lifeStats)
+{
+    int slot = 0;
+    if (!name || !GetAvailableGoIndex(&slot))
+        return nullptr;
+    m_Players[slot].Init(name, avatar, slot, serverIndex, uniqueId, lifeStats);
+    m_Players[slot].SetDirty();
+    return &m_Players[slot];
+}
+
+bool CNetPlayerMgr::RemovePlayer(int serverIndex)
+{
+    CNetPlayer* p = GetPlayerFromBoIndex(serverIndex);
+    if (!p)
+        return false;
+    p->Clear();
+    return true;
+}
+
+void CNetPlayerMgr::ResetLevelStats()
+{
+    for (CNetPlayer& p : m_Players)
+        p.ResetLevelStats();
+}
+
+bool CNetPlayerMgr::SetLocalWord(const char* word, int points)
+{
+    if (!m_Players[0].IsValid())
+        return false;
+    m_Players[0].SetCurWord(word, points);
+    return true;
+}
+
+const char* CNetPlayerMgr::GetLocalWord()
+{
+    return m_Players[0].IsValid() ? m_Players[0].GetCurWord() : "";
+}
+
+void CNetPlayerMgr::OnPhraseReveal()
+{
+    if (CNetPlayer* p = GetLocalPlayer())
+        p->SendGameMessage_Update();
+    g_PartyComm.EndRound();
+    m_bPhraseRevealed = true;
+}
+
+void CNetPlayerMgr::SimulateLost()
+{
+    if (m_nState != NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE)
+        m_dwLastUpdateTick = 0;
+}
+
+bool CNetPlayerMgr::ClickToContinueLevel()
+{
+    return g_PartyComm.RoundContinueClickMessage();
+}
+
+void CNetPlayerMgr::SendExitStats()
+{
+    CNetPlayer* p = GetLocalPlayer();
+    if (!p || p->GetGameStats().GetScore() <= 0)
+        return;
+    CNetPlayerStats& s = p->GetGameStats();
+    g_PartyComm.UpdateStats(s.GetScore(), s.GetBestWords(), s.GetMostPoints(), s.GetPhraseLetters(), s.GetMostWords());
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+}
+
+bool CNetPlayerMgr::SendGameMessage(int type, const void* data, int length, bool roundEnd)
+{
+    if (length > PARTY_MAX_GAME_MESSAGE || length < 0)
+        return false;
+    static unsigned char SendBuffer[1024];
+    QorMultiClientPutShort(SendBuffer, type);
+    QorMultiClientPutShort(SendBuffer + 2, length);
+    if (length > 0 && data)
+        memcpy(SendBuffer + 4, data, (size_t)length);
+    return roundEnd ? g_PartyComm.RoundEndStatsMessage(SendBuffer, length + 4)
+                    : g_PartyComm.BroadCastMessage(SendBuffer, length + 4);
+}
+
+bool CNetPlayerMgr::DoGetStateMessage()
+{
+    int64_t u[3];
+    int idx[3];
+    for (int i = 0; i < 3; ++i) {
+        CNetPlayer* p = GetPlayerFromGoIndex(i + 1);
+        u[i] = p ? p->GetUnique() : -1;
+        idx[i] = p ? p->GetBoIndex() : 0;
+    }
+    return g_PartyComm.GetStateMessage(u[0], idx[0], u[1], idx[1], u[2], idx[2]);
+}
+
+void CNetPlayerMgr::Update()
+{
+    if (m_bConnectionLost)
+        return;
+    if (m_dwUpdateResendCountdown > 0 && Utils_UpdateCountdownTimer(m_dwUpdateResendCountdown, 0))
+        if (CNetPlayer* p = GetLocalPlayer())
+            p->SendGameMessage_Update();
+    DWORD now = GetTickCount();
+    if (now - m_dwLastUpdateTick > PARTY_STALL_MS && m_nState != NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE) {
+        Hook(g_pPartyScreenHooks ? g_pPartyScreenHooks->AddRequestServerDataSign : nullptr);
+        while (CQorMultiClientMessage* m = g_PartyComm.GetMessage())
+            g_PartyComm.FreeMessage(m);
+        DoGetStateMessage();
+        m_nState = NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE;
+    }
+    int st = g_PartyComm.GetConnectionState();
+    if (st == QORMULTICLIENT_STATE_NOT_CONNECTED || st == QORMULTICLIENT_STATE_LINK_LOST) {
+        m_bConnectionLost = true;
+        Shell_PostCommand(kCmdDisconnected, 0);
+    }
+    while (CQorMultiClientMessage* m = g_PartyComm.GetMessage()) {
+        HandleServerMessage(m);
+        g_PartyComm.FreeMessage(m);
+    }
+    m_dwLastUpdateTick = GetTickCount();
+    bool dirty = false;
+    for (CNetPlayer& p : m_Players) {
+        p.Update();
+        dirty = dirty || p.IsDirty();
+    }
+    if (dirty)
+        Draw();
+    if (m_bWantNewPhrase && m_bNewPhraseArrived) {
+        g_NetPhrase = m_NextPhrase;
+        m_NextPhrase.Clear();
+        g_PhraseDisplay.Init(&g_NetPhrase);
+        if (Shell_IsKezValid()) {
+            g_PhraseDisplay.FlyInPhraseLetters(g_dwGameTime + 750, 75);
+            g_PhraseDisplay.Erase();
+        }
+        m_bWantNewPhrase = m_bNewPhraseArrived = false;
+    }
+}
+
+void CNetPlayerMgr::Draw()
+{
+    if (g_pPartyScreenHooks && g_pPartyScreenHooks->DrawPlayers)
+        g_pPartyScreenHooks->DrawPlayers();
+    for (CNetPlayer& p : m_Players)
+        p.ClearDirty();
+}
+
+bool CNetPlayerMgr::HandleServerMessage(CQorMultiClientMessage* m)
+{
+    if (!m)
+        return false;
+    const unsigned char* d = m->m_pData;
+    int n = m->m_nDataLength;
+    switch (m->m_nType) {
+    case QORMULTICLIENT_SERVER_GAME_MESSAGE:
+    case QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL:
+    case QORMULTICLIENT_SERVER_GAME_MESSAGE_ROUND_END: {
+        if (n < 4)
+            return false;
+        int type = d[0] | d[1] << 8;
+        int length = d[2] | d[3] << 8;
+        // The envelope's length must lie within the record that carries it.
+        if (length > n - 4)
+            return false;
+        return HandleGameMessage(type, m->m_nA, d + 4, length);
+    }
+    case QORMULTICLIENT_SERVER_NEXT_ROUND:
+        if (n > 0)
+            HandleNextRound(d, n);
+        return true;
+    case QORMULTICLIENT_SERVER_PLAYER_JOINED:
+        if (n > 0)
+            HandlePlayerJoin(m->m_nB, m->m_nA, d, n);
+        return true;
+    case QORMULTICLIENT_SERVER_PLAYER_LEFT:
+    case QORMULTICLIENT_SERVER_PLAYER_TIMED_OUT:
+        if (n > 0)
+            HandlePlayerExit(m->m_nA, m->m_nType == QORMULTICLIENT_SERVER_PLAYER_TIMED_OUT);
+        return true;
+    case QORMULTICLIENT_SERVER_NEED_STATS:
+        // The phrase id must be there to compare; a shorter payload is refused.
+        if (n >= 4)
+            HandleNeedStats(d, n);
+        return true;
+    case QORMULTICLIENT_SERVER_DISPLAY_STATS:
+        if (n >= 4)
+            HandleDisplayStats(d, n);
+        return true;
+    case QORMULTICLIENT_SERVER_NEXT_ROUND_WARNING:
+        m_bAutoContinue = true;
+        return true;
+    case QORMULTICLIENT_SERVER_REQUEST_UPDATE:
+        if (CNetPlayer* p = GetLocalPlayer())
+            p->SendGameMessage_Update();
+        return true;
+    case 0:
+    case 4:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CNetPlayerMgr::HandleNextRound(const unsigned char* data, int length)
+{
+    QorMultiClient_Server_Next_Round_Data r;
+    r.Get(data, length);
+    m_NextPhrase.Init((DWORD)r.m_nPhraseID, r.m_sCategory, r.m_sPhrase, r.m_sCredit, 0);
+    Hook(g_pPartyScreenHooks ? g_pPartyScreenHooks->RemoveRequestServerDataSign : nullptr);
+    m_bNewPhraseArrived = true;
+    m_bContinueLevel = true;
+    m_bPhraseRevealed = false;
+    m_bHosedLevel = false;
+    if (m_nState == NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE) {
+        bool sameRound = (int)g_NetPhrase.GetID() == r.m_nPhraseID || m_bWantNewPhrase;
+        if (!(InPlay() && sameRound)) {
+            Shell_PostCommand(kCmdNextLevel, 0);
+            Hook(g_pPartyScreenHooks ? g_pPartyScreenHooks->RemoveAllLevelSprites : nullptr);
+        }
+    }
+    m_nState = NETPLAYERMGR_STATE_PLAYING;
+}
+
+void CNetPlayerMgr::HandlePlayerJoin(int word2, int word3, const unsigned char* data, int length)
+{
+    QorMultiClient_Server_Joined_Data d;
+    d.Get(data, length);
+    if (word3 == word2) {
+        m_dwWelcomeTick = GetTickCount();
+        if (m_dwWelcomeTick == 0)
+            m_dwWelcomeTick = 1;
+        g_ChatWindow.AddSystemChatTextFromQnfID(
+            d.m_nWelcome == 1 ? "QIS_PARTY_SYSMSG_PLAYER_WELCOME_FIRST" : "QIS_PARTY_SYSMSG_PLAYER_WELCOME");
+        return;
+    }
+    // A player already seated is not seated twice (a game-state answer repeats the joins).
+    if (GetPlayerFromBoIndex(word3))
+        return;
+    CNetPlayerStats zero;
+    if (!AddPlayer(d.m_sName, word3, d.m_nAvatarIndex, d.m_nUnique, &zero))
+        return;
+    m_dwUpdateResendCountdown = PARTY_UPDATE_RESEND_MS;
+    if (m_dwWelcomeTick != 0 && GetTickCount() - m_dwWelcomeTick > 1000) {
+        g_ChatWindow.AddSystemChatTextFromQnfIDWithParam("QIS_PARTY_SYSMSG_PLAYER_JOIN", d.m_sName);
+        Sounds_PartyPlayerJoined();
+    }
+}
+
+void CNetPlayerMgr::HandlePlayerExit(int word3, bool timedOut)
+{
+    CNetPlayer* p = GetPlayerFromBoIndex(word3);
+    if (!p)
+        return;
+    char name[32];
+    snprintf(name, sizeof(name), "%s", p->GetName());
+    bool remote = p->IsRemotePlayer();
+    p->Clear();
+    if (remote || timedOut)
+        g_ChatWindow.AddSystemChatTextFromQnfIDWithParam("QIS_PARTY_SYSMSG_PLAYER_EXIT", name);
+    if (CNetPlayer* local = GetLocalPlayer())
+        local->SetDirty();
+}
+
+void CNetPlayerMgr::HandleNeedStats(const unsigned char* data, int)
+{
+    CNetPlayer* local = GetLocalPlayer();
+    if (!local)
+        return;
+    local->SendServerMessage_FinalStats();
+    int id = ReadInt(data);
+    if (id != (int)g_NetPhrase.GetID() || !g_NetPhrase.IsValid())
+        m_bHosedLevel = true;
+    Utils_RemoveSpriteID(kLevelEndSignId, false);
+    if (g_nPlaySubState != kSubStatePhraseRevealed) {
+        Shell_PostCommand(kCmdSetSubState, kSubStatePhraseRevealed);
+        Sounds_PartyPhraseRevealed();
+    }
+    m_nState = NETPLAYERMGR_STATE_NEED_STATS;
+    m_bPhraseRevealed = true;
+    m_bWantNewPhrase = m_bNewPhraseArrived = false;
+    Hook(g_pPartyScreenHooks ? g_pPartyScreenHooks->AddRequestServerDataSign : nullptr);
+}
+
+void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int)
+{
+    m_bContinueLevel = m_bAutoContinue = false;
+    int id = ReadInt(data);
+    if (id != (int)g_NetPhrase.GetID() || !g_NetPhrase.IsValid()
+        || (m_nState == NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE && InPlay()))
+        m_bHosedLevel = true;
+    if (g_nPlaySubState != kSubStateOutro) {
+        Shell_PostCommand(kCmdSetSubState, kSubStateOutro);
+        if (m_bHosedLevel)
+            g_PhraseDisplay.RevealAllLetters(150);
+    }
+    m_bWantNewPhrase = m_bNewPhraseArrived = false;
+    m_nState = NETPLAYERMGR_STATE_STATS_SHOWN;
+    Hook(g_pPartyScreenHooks ? g_pPartyScreenHooks->RemoveRequestServerDataSign : nullptr);
+}
+
+bool CNetPlayerMgr::HandleGameMessage(int type, int sender, const unsigned char* data, int length)
+{
+    switch (type) {
+    case PARTYGAMEMSG_UPDATE:
+        return HandleUpdate(sender, data, length);
+    case PARTYGAMEMSG_CHAT:
+        return true;
+    case PARTYGAMEMSG_FASTCHAT:
+        return HandleFastChat(sender, data, length);
+    default:
+        return false;
+    }
+}
+
+bool CNetPlayerMgr::HandleUpdate(int sender, const unsigned char* data, int length)
+{
+    if (sender == 0 || !data || length != PartyMsg_Update_struct::WIRE_SIZE)
+        return false;
+    CNetPlayer* p = GetPlayerFromBoIndex(sender);
+    if (!p || !p->IsRemotePlayer())
+        return false;
+    PartyMsg_Update_struct u;
+    u.Unpack(data);
+    if (u.nPhraseID == (int)g_NetPhrase.GetID())
+        p->SetNewUpdate(u);
+    return true;
+}
+
+bool CNetPlayerMgr::HandleFastChat(int sender, const unsigned char* data, int length)
+{
+    if (sender == 0 || !data || length != 4)
+        return false;
+    CNetPlayer* p = GetPlayerFromBoIndex(sender);
+    if (!p || !p->IsRemotePlayer() || p->IsMuted())
+        return false;
+    int id = ReadInt(data);
+    bool chatOn = !g_ChatWindow.IsDisabled() && !g_ChatWindow.IsZeroChat();
+    if (id > 99000) {
+        if (id == PARTYFASTCHAT_CHAT_OFF || id == PARTYFASTCHAT_CHAT_ON) {
+            g_ChatWindow.AddSystemChatTextFromQnfIDWithParam(id == PARTYFASTCHAT_CHAT_OFF
+                    ? "QIS_PARTY_SYSMSG_PLAYER_CHAT_DISABLED"
+                    : "QIS_PARTY_SYSMSG_PLAYER_CHAT_ENABLED",
+                p->GetName());
+            if (chatOn)
+                Sounds_ChatMessageFromSystem();
+        }
+        return true;
+    }
+    const char* text = g_FastChatMgr.GetChatStringFromID(id);
+    if (text) {
+        g_ChatWindow.AddChatText(text, p->GetGoIndex(), true);
+        if (chatOn)
+            Sounds_ChatMessageReceived();
+    }
+    return true;
+}
+
+bool CNetPlayerMgr::RevealLetterFromGoIndex(int slot, int letter, uint32_t startTime, bool withStar)
+{
+    if (slot < 0 || slot > 3 || letter < 1 || letter > 26)
+        return false;
+    bool already = g_PhraseDisplay.IsLetterAlreadyRevealed(letter);
+    DWORD revealAt = (DWORD)(slot * 100) + startTime + 700;
+    int matched = g_PhraseDisplay.RevealLetter(letter, revealAt, 500);
+    g_LetterTracker.AddLetterUsed(letter);
+    if (matched <= 0 || already)
+        return false;
+    if (withStar && Shell_IsKezValid()) {
+        if (CPhraseLetter* cell = g_PhraseDisplay.GetFirstPhraseLetter((char)LU_LetterToUpperChar(letter))) {
+            int x = cell->GetCoordX(), y = cell->GetCoordY();
+            Utils_AddFlyingSprite(kAvatarCenterX, kAvatarCenterY[slot], x, y, kStarZ, y - 32, startTime, revealAt,
+                "GAME_STAR", slot + 1, 0, 0, false, false, true);
+        }
+    }
+    return true;
+}
+
+int CNetPlayerMgr::OnMutePlayer(int slot)
+{
+    CNetPlayer* p = GetPlayerFromGoIndex(slot);
+    return p ? g_PartyComm.AddEnemy(p->GetBoIndex()) : -1;
+}
+
+int CNetPlayerMgr::OnUnMutePlayer(int slot)
+{
+    CNetPlayer* p = GetPlayerFromGoIndex(slot);
+    return p ? g_PartyComm.RemoveEnemy(p->GetBoIndex()) : -1;
+}
+
+// ---- standings and medals ----
+
+namespace {
+
+int CategoryValue(const CNetPlayer& p, int category)
+{
+    switch (category) {
+    case 0:
+        return p.GetBestWordPoints();
+    case 1:
+        return p.GetPoints();
+    case 2:
+        return p.GetNumPhraseLetters();
+    default:
+        return p.GetNumWords();
+    }
+}
+
+} // namespace
+
+int CNetPlayerMgr::RankedSlot(int category, int rank)
+{
+    CNetPlayer* seats[PARTY_NUM_SEATS];
+    int n = 0;
+    for (CNetPlayer& p : m_Players)
+        if (p.IsValid())
+            seats[n++] = &p;
+    if (rank < 0 || rank >= n)
+        return -1;
+    // An exchange sort, descending: among equal values the earlier seat keeps its place.
+    for (int i = 0; i < n - 1; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (CategoryValue(*seats[i], category) < CategoryValue(*seats[j], category)) {
+                CNetPlayer* t = seats[i];
+                seats[i] = seats[j];
+                seats[j] = t;
+            }
+    return seats[rank]->GetGoIndex();
+}
+
+bool CNetPlayerMgr::GetRankedStrings(int category, int rank, char* name, char* value, int* slot)
+{
+    if (!name || !value)
+        return false;
+    int s = RankedSlot(category, rank);
+    CNetPlayer* p = s >= 0 ? GetPlayerFromGoIndex(s) : nullptr;
+    if (!p)
+        return false;
+    snprintf(name, 32, "%s", p->GetName());
+    char number[32];
+    if (category == CATEGORY_BEST_WORD) {
+        snprintf(value, 16, "%.15s", p->GetBestWord());
+        for (char* c = value; *c; ++c)
+            *c = (char)tolower((unsigned char)*c);
+    } else {
+        Utils_FormatNumberStringWithCommas(number, CategoryValue(*p, category), nullptr);
+        snprintf(value, 16, "%.15s", number);
+    }
+    if (slot)
+        *slot = s;
+    return true;
+}
+
+bool CNetPlayerMgr::GetRankedBestWordStrings(int rank, char* name, char* value, int* slot)
+{
+    return GetRankedStrings(CATEGORY_BEST_WORD, rank, name, value, slot);
+}
+
+bool CNetPlayerMgr::GetRankedMostPointsStrings(int rank, char* name, char* value, int* slot)
+{
+    return GetRankedStrings(CATEGORY_MOST_POINTS, rank, name, value, slot);
+}
+
+bool CNetPlayerMgr::GetRankedPhraseLettersStrings(int rank, char* name, char* value, int* slot)
+{
+    return GetRankedStrings(CATEGORY_PHRASE_LETTERS, rank, name, value, slot);
+}
+
+bool CNetPlayerMgr::GetRankedMostWordsStrings(int rank, char* name, char* value, int* slot)
+{
+    return GetRankedStrings(CATEGORY_MOST_WORDS, rank, name, value, slot);
+}
+
+void CNetPlayerMgr::AwardEndLevelMedals(bool send)
+{
+    for (int slot = 0; slot < PARTY_NUM_SEATS; ++slot)
+        if (CNetPlayer* p = GetPlayerFromGoIndex(slot))
+            p->GetGameStats().AddRoundsPlayed(1);
+    if (GetNumValidPlayers() > 1) {
+        for (int c = 0; c < 4; ++c) {
+            CNetPlayer* p = GetPlayerFromGoIndex(RankedSlot(c, 0));
+            if (!p)
+                continue;
+            CNetPlayerStats& s = p->GetGameStats();
+            if (c == CATEGORY_BEST_WORD)
+                s.AddBestWords(1);
+            else if (c == CATEGORY_MOST_POINTS)
+                s.AddMostPoints(1);
+            else if (c == CATEGORY_PHRASE_LETTERS)
+                s.AddPhraseLetters(1);
+            else
+                s.AddMostWords(1);
+        }
+    }
+    CNetPlayer* local = GetLocalPlayer();
+    if (send && local) {
+        CNetPlayerStats& s = local->GetGameStats();
+        g_PartyComm.UpdateStats(s.GetScore(), s.GetBestWords(), s.GetMostPoints(), s.GetPhraseLetters(), s.GetMostWords());
+    }
+}

@@ -1,0 +1,138 @@
+// A party round on this machine: the four seats (seat 0 the local player, the others filled as
+// players join), the server's messages pumped once a frame, the round's states, the new round's phrase
+// laid on the board, the other players' updates turned into letter reveals here, and this player's
+// own messages. The party mode manager drives it every frame; the play screen, the letter chain and the
+// level-end sign ask it questions and call into it, the screens through the hooks below.
+#pragma once
+#include <cstdint>
+
+#include "game/online/NetPlayer.h"
+#include "game/puzzle/Phrase.h"
+
+class CQorMultiClientMessage;
+
+enum NetPlayerMgrStates {
+    NETPLAYERMGR_STATE_NONE = 0,
+    NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE = 1,
+    NETPLAYERMGR_STATE_PLAYING = 3,
+    NETPLAYERMGR_STATE_NEED_STATS = 4,
+    NETPLAYERMGR_STATE_STATS_SHOWN = 5,
+};
+
+enum {
+    PARTYGAMEMSG_UPDATE = 1001,
+    PARTYGAMEMSG_CHAT = 1005,
+    PARTYGAMEMSG_FASTCHAT = 1006,
+    PARTYFASTCHAT_CHAT_OFF = 99001,
+    PARTYFASTCHAT_CHAT_ON = 99002,
+    PARTY_MAX_GAME_MESSAGE = 1000,
+    PARTY_NUM_SEATS = 4,
+    PARTY_STALL_MS = 8000,
+    PARTY_UPDATE_RESEND_MS = 3500,
+};
+
+// What the round manager asks of the screens above it; each stays null until its owner registers it.
+struct PartyScreenHooks_struct {
+    // The level-end sign's waiting-for-server sign (5.126): shown, or taken down with its fade.
+    void (*AddRequestServerDataSign)();
+    void (*RemoveRequestServerDataSign)();
+    // Removes every level-end sprite.
+    void (*RemoveAllLevelSprites)();
+    // The play screen's GUI state of a mute button: exists, and is on.
+    bool (*IsMuteButtonOn)(int slot);
+    // The player panels' drawing (6.147), run when a seat is dirty.
+    void (*DrawPlayers)();
+};
+extern const PartyScreenHooks_struct* g_pPartyScreenHooks;
+
+// The phrase of the round on the board; its id travels with every update.
+extern CPhrase g_NetPhrase;
+
+class CNetPlayerMgr {
+public:
+    CNetPlayerMgr();
+    ~CNetPlayerMgr();
+    CNetPlayerMgr(const CNetPlayerMgr&) = delete;
+    CNetPlayerMgr& operator=(const CNetPlayerMgr&) = delete;
+
+    bool Init(const CNetPlayer* localPlayer);
+    void Term();
+    void Clear();
+    void Update();
+    void Draw();
+    void ResetLevelStats();
+    void AwardEndLevelMedals(bool send);
+
+    int GetState() const { return m_nState; }
+    void SetWantNewPhraseInit(bool flag) { m_bWantNewPhrase = flag; }
+    bool IsPhraseRevealed() const { return m_bPhraseRevealed; }
+    void OnPhraseReveal();
+    int OnMutePlayer(int slot);
+    int OnUnMutePlayer(int slot);
+    void SimulateLost();
+    void InactiveUpdate() { }
+
+    bool SetLocalWord(const char* word, int points);
+    const char* GetLocalWord();
+
+    bool IsContinueLevel() const { return m_bContinueLevel; }
+    bool IsAutoContinue() const { return m_bAutoContinue; }
+    bool IsHosedLevel() const { return m_bHosedLevel; }
+    bool IsConnectionLost() const { return m_bConnectionLost; }
+    bool ClickToContinueLevel();
+    void SendExitStats();
+
+    CNetPlayer* GetLocalPlayer();
+    CNetPlayer* GetPlayerFromGoIndex(int slot);
+    CNetPlayer* GetPlayerFromBoIndex(int index);
+    int GetBoIndexFromGo(int slot);
+    int GetNumValidPlayers() const;
+    bool IsFull() const { return GetNumValidPlayers() > 3; }
+    bool GetAvailableGoIndex(int* slot) const;
+    CNetPlayer* AddPlayer(const char* name, int serverIndex, int avatar, int64_t uniqueId, const CNetPlayerStats* lifeStats);
+    bool RemovePlayer(int serverIndex);
+
+    // The ranking of the end-of-round table (6.146): name (32 bytes) and value text (16 bytes) of the
+    // player at a rank, and that player's display slot.
+    bool GetRankedBestWordStrings(int rank, char* name, char* value, int* slot);
+    bool GetRankedMostPointsStrings(int rank, char* name, char* value, int* slot);
+    bool GetRankedPhraseLettersStrings(int rank, char* name, char* value, int* slot);
+    bool GetRankedMostWordsStrings(int rank, char* name, char* value, int* slot);
+
+    bool SendGameMessage(int type, const void* data, int length, bool roundEnd);
+    bool HandleServerMessage(CQorMultiClientMessage* message);
+    bool HandleGameMessage(int type, int sender, const unsigned char* data, int length);
+    bool DoGetStateMessage();
+    bool RevealLetterFromGoIndex(int slot, int letter, uint32_t startTime, bool withStar);
+
+    CPhrase& GetNextPhrase() { return m_NextPhrase; }
+    bool IsNewPhraseArrived() const { return m_bNewPhraseArrived; }
+
+private:
+    enum { CATEGORY_BEST_WORD, CATEGORY_MOST_POINTS, CATEGORY_PHRASE_LETTERS, CATEGORY_MOST_WORDS };
+    bool GetRankedStrings(int category, int rank, char* name, char* value, int* slot);
+    int RankedSlot(int category, int rank);
+    void HandleNextRound(const unsigned char* data, int length);
+    void HandlePlayerJoin(int word2, int word3, const unsigned char* data, int length);
+    void HandlePlayerExit(int word3, bool timedOut);
+    void HandleNeedStats(const unsigned char* data, int length);
+    void HandleDisplayStats(const unsigned char* data, int length);
+    bool HandleUpdate(int sender, const unsigned char* data, int length);
+    bool HandleFastChat(int sender, const unsigned char* data, int length);
+
+    CNetPlayer m_Players[PARTY_NUM_SEATS];
+    bool m_bWantNewPhrase;
+    bool m_bNewPhraseArrived;
+    CPhrase m_NextPhrase;
+    bool m_bConnectionLost;
+    uint32_t m_dwWelcomeTick;
+    uint32_t m_dwLastUpdateTick;
+    uint32_t m_dwUpdateResendCountdown;
+    bool m_bContinueLevel;
+    bool m_bAutoContinue;
+    bool m_bPhraseRevealed;
+    bool m_bHosedLevel;
+    int m_nState;
+};
+
+extern CNetPlayerMgr g_NetPlayerMgr;

@@ -1,0 +1,434 @@
+// Party seats, the update message and the round manager: the 200-byte update and the 36-byte
+// statistics as golden bytes both ways, counts a peer lies about, what goes out after a word, the
+// server messages a round is made of (and the ones that are cut short or aimed wrong), the standings
+// and medals, the chat panel's lines and the controller functions.
+#include <chrono>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/kit/PlayGlobals.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/online/ChatWindow.h"
+#include "game/online/Joystick.h"
+#include "game/online/NetPlayerMgr.h"
+#include "game/online/QorMultiClient.h"
+#include "std/HostClock.h"
+
+typedef std::vector<unsigned char> Bytes;
+
+namespace {
+
+PartyMsg_Update_struct SampleUpdate()
+{
+    PartyMsg_Update_struct u;
+    u.Clear();
+    u.nPhraseID = 0x01020304;
+    strcpy(u.sCurWord, "QUARTZ");
+    u.nCurWordPoints = 275;
+    memcpy(u.sRevealedLetters, "QAZ", 3);
+    u.nNumRevealedLetters = 3;
+    memcpy(u.sTriedLetters, "QUARTZ", 6);
+    u.nNumTriedLetters = 6;
+    strcpy(u.sBestWord, "JINX");
+    u.nBestWordPoints = 300;
+    u.nPhraseLetters = 7;
+    u.nWords = 4;
+    u.nPoints = 900;
+    memcpy(u.sShownLetters, "AQZ", 3);
+    u.nNumShownLetters = 3;
+    u.GameStats.SetScore(0x0000000500000006LL);
+    u.GameStats.SetBestWords(1);
+    u.GameStats.SetMinutesPlayed(9);
+    u.LifeStats.SetScore(-2);
+    u.LifeStats.SetRoundsPlayed(12);
+    return u;
+}
+
+CQorMultiClientMessage* Message(int type, int word2, int word3, const Bytes& payload)
+{
+    CQorMultiClientMessage* m = new CQorMultiClientMessage;
+    m->m_nType = (int16_t)type;
+    m->m_nB = (int16_t)word2;
+    m->m_nA = (int16_t)word3;
+    m->m_pData = new unsigned char[2048];
+    if (!payload.empty())
+        memcpy(m->m_pData, payload.data(), payload.size());
+    m->m_nDataLength = (int)payload.size();
+    return m;
+}
+
+Bytes GameMessage(int type, const Bytes& data, int claimedLength = -1)
+{
+    Bytes e(4);
+    QorMultiClientPutShort(e.data(), type);
+    QorMultiClientPutShort(e.data() + 2, claimedLength >= 0 ? claimedLength : (int)data.size());
+    e.insert(e.end(), data.begin(), data.end());
+    return e;
+}
+
+Bytes PlayerRecord(const char* name, int avatar)
+{
+    QorMultiClient_Server_Joined_Data d;
+    d.m_sName = new char[strlen(name) + 1];
+    strcpy(d.m_sName, name);
+    d.m_nAvatarIndex = avatar;
+    d.m_nUnique = 77;
+    unsigned char b[256];
+    int n = d.Put(b, sizeof(b));
+    return Bytes(b, b + n);
+}
+
+bool s_bMuted = false;
+bool MuteHook(int)
+{
+    return s_bMuted;
+}
+std::vector<std::pair<int, long>> s_Posted;
+void PostHook(WORD id, LPARAM p)
+{
+    s_Posted.push_back({ id, (long)p });
+}
+
+struct PartyRound : ::testing::Test {
+    void SetUp() override
+    {
+        static const PartyScreenHooks_struct hooks = { nullptr, nullptr, nullptr, MuteHook, nullptr };
+        g_pPartyScreenHooks = &hooks;
+        g_pfnShellPostCommandHook = PostHook;
+        s_Posted.clear();
+        s_bMuted = false;
+        CNetPlayer local;
+        local.Init("Ann", 3, 0, 0, -1, nullptr);
+        ASSERT_TRUE(g_NetPlayerMgr.Init(&local));
+        g_NetPhrase.Init(41, "Saying", "A STITCH IN TIME", "", 0);
+        g_ChatWindow.Init(true);
+        g_ChatWindow.Term();
+    }
+    void TearDown() override
+    {
+        g_NetPlayerMgr.Term();
+        g_pPartyScreenHooks = nullptr;
+        g_pfnShellPostCommandHook = nullptr;
+        g_NetPhrase.Clear();
+    }
+    bool Handle(int type, int word2, int word3, const Bytes& payload)
+    {
+        CQorMultiClientMessage* m = Message(type, word2, word3, payload);
+        bool r = g_NetPlayerMgr.HandleServerMessage(m);
+        delete m;
+        return r;
+    }
+};
+
+} // namespace
+
+TEST(PartyUpdateMessage, PacksToTheGoldenBytesAndBack)
+{
+    unsigned char w[200];
+    SampleUpdate().Pack(w);
+    Bytes wire(w, w + 200);
+    Bytes expect(200, 0);
+    auto put = [&](int at, int v) { QorMultiClientPutInt(expect.data() + at, v); };
+    put(0, 0x01020304);
+    memcpy(expect.data() + 4, "QUARTZ", 6);
+    put(20, 275);
+    memcpy(expect.data() + 24, "QAZ", 3);
+    put(32, 3);
+    memcpy(expect.data() + 36, "QUARTZ", 6);
+    put(44, 6);
+    memcpy(expect.data() + 48, "JINX", 4);
+    put(64, 300);
+    put(68, 7);
+    put(72, 4);
+    put(76, 900);
+    memcpy(expect.data() + 80, "AQZ", 3);
+    put(112, 3);
+    // Session statistics at 120, life at 160, each 36 bytes: 64-bit score then seven counts.
+    put(120, 6);
+    put(124, 5);
+    put(128, 1);
+    put(152, 9);
+    put(160, -2);
+    put(164, -1);
+    put(188, 12);
+    EXPECT_EQ(wire, expect);
+
+    PartyMsg_Update_struct back;
+    back.Unpack(w);
+    EXPECT_EQ(back.nPhraseID, 0x01020304);
+    EXPECT_STREQ(back.sCurWord, "QUARTZ");
+    EXPECT_EQ(back.nNumShownLetters, 3);
+    EXPECT_EQ(back.GameStats.GetScore(), 0x0000000500000006LL);
+    EXPECT_EQ(back.GameStats.GetMinutesPlayed(), 9);
+    EXPECT_EQ(back.LifeStats.GetScore(), -2);
+    EXPECT_EQ(back.LifeStats.GetRoundsPlayed(), 12);
+}
+
+TEST(PartyUpdateMessage, CountsAndTextsFromAPeerStayInsideTheirFields)
+{
+    unsigned char w[200];
+    memset(w, 'X', sizeof(w));
+    QorMultiClientPutInt(w + 32, 1000000);
+    QorMultiClientPutInt(w + 44, -7);
+    QorMultiClientPutInt(w + 112, 27);
+    PartyMsg_Update_struct u;
+    u.Unpack(w);
+    EXPECT_EQ(u.nNumRevealedLetters, 8);
+    EXPECT_EQ(u.nNumTriedLetters, 0);
+    EXPECT_EQ(u.nNumShownLetters, 26);
+    EXPECT_EQ(strlen(u.sCurWord), 15u);
+    EXPECT_EQ(strlen(u.sBestWord), 15u);
+}
+
+TEST_F(PartyRound, AWordFillsTheUpdateWithinItsLimits)
+{
+    CNetPlayer* me = g_NetPlayerMgr.GetLocalPlayer();
+    ASSERT_NE(me, nullptr);
+    me->SetCurWord("EXTRAORDINARYX", 500);
+    for (const char* c = "ABCDEFGHI"; *c; ++c)
+        me->AddRevealLetter(*c);
+    me->UpdateStatsWithNewWord("CAT", 100, 2);
+    me->UpdateStatsWithNewWord("DOG", 100, 1); // equal points: the later word is the best
+    PartyMsg_Update_struct u;
+    ASSERT_TRUE(me->FillUpdateStructure(&u));
+    EXPECT_EQ(u.nPhraseID, 41);
+    EXPECT_STREQ(u.sCurWord, "EXTRAORDINARY"); // 13 of 14 letters travel
+    EXPECT_EQ(u.nNumRevealedLetters, 8);
+    EXPECT_EQ(memcmp(u.sRevealedLetters, "ABCDEFGH", 8), 0);
+    EXPECT_STREQ(u.sBestWord, "DOG");
+    EXPECT_EQ(u.nWords, 2);
+    EXPECT_EQ(u.nPoints, 200);
+    EXPECT_EQ(u.nPhraseLetters, 3);
+}
+
+TEST_F(PartyRound, PlayersJoinAndLeaveTheirSeats)
+{
+    // The player's own welcome seats nobody; others sit in the lowest free seats.
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_PLAYER_JOINED, 5, 5, PlayerRecord("Ann", 3)));
+    EXPECT_EQ(g_NetPlayerMgr.GetNumValidPlayers(), 1);
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_PLAYER_JOINED, 5, 7, PlayerRecord("Bob", 4)));
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_PLAYER_JOINED, 5, 9, PlayerRecord("Cy", 5)));
+    // The same player announced twice (a game-state answer) keeps one seat.
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_PLAYER_JOINED, 5, 9, PlayerRecord("Cy", 5)));
+    EXPECT_EQ(g_NetPlayerMgr.GetNumValidPlayers(), 3);
+    ASSERT_NE(g_NetPlayerMgr.GetPlayerFromGoIndex(1), nullptr);
+    EXPECT_STREQ(g_NetPlayerMgr.GetPlayerFromGoIndex(1)->GetName(), "Bob");
+    EXPECT_EQ(g_NetPlayerMgr.GetBoIndexFromGo(2), 9);
+    EXPECT_EQ(g_NetPlayerMgr.GetBoIndexFromGo(3), -1);
+    EXPECT_EQ(g_NetPlayerMgr.GetBoIndexFromGo(4), -1);
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_PLAYER_LEFT, 0, 7, { 7, 0, 0, 0 }));
+    EXPECT_EQ(g_NetPlayerMgr.GetPlayerFromBoIndex(7), nullptr);
+    // Without a payload a leave is not taken.
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_PLAYER_TIMED_OUT, 0, 9, {}));
+    EXPECT_NE(g_NetPlayerMgr.GetPlayerFromBoIndex(9), nullptr);
+    // A newcomer takes the freed seat.
+    Handle(QORMULTICLIENT_SERVER_PLAYER_JOINED, 5, 11, PlayerRecord("Di", 6));
+    EXPECT_EQ(g_NetPlayerMgr.GetBoIndexFromGo(1), 11);
+}
+
+TEST_F(PartyRound, UpdatesWaitForTheirRoundAndTheLastOneCounts)
+{
+    Handle(QORMULTICLIENT_SERVER_PLAYER_JOINED, 5, 7, PlayerRecord("Bob", 4));
+    CNetPlayer* bob = g_NetPlayerMgr.GetPlayerFromBoIndex(7);
+    ASSERT_NE(bob, nullptr);
+    unsigned char w[200];
+    PartyMsg_Update_struct u = SampleUpdate();
+    u.nPhraseID = 40; // the previous round
+    u.Pack(w);
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(1001, Bytes(w, w + 200))));
+    EXPECT_FALSE(bob->HasPendingUpdate());
+    u.nPhraseID = 41;
+    u.nPoints = 1;
+    u.Pack(w);
+    Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(1001, Bytes(w, w + 200)));
+    u.nPoints = 2;
+    u.Pack(w);
+    Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(1001, Bytes(w, w + 200)));
+    EXPECT_TRUE(bob->HasPendingUpdate());
+    // Applied once the board is idle in play: the second replaced the first.
+    g_nPlaySubState = 2;
+    bob->Update();
+    EXPECT_FALSE(bob->HasPendingUpdate());
+    EXPECT_EQ(bob->GetPoints(), 2);
+    EXPECT_STREQ(bob->GetCurWord(), "QUARTZ");
+
+    // Wrong sender, wrong length, a lying envelope, the local seat: all dropped.
+    struct {
+        const char* what;
+        int sender;
+        Bytes payload;
+    } bad[] = {
+        { "from index 0", 0, GameMessage(1001, Bytes(w, w + 200)) },
+        { "from nobody seated", 99, GameMessage(1001, Bytes(w, w + 200)) },
+        { "199 bytes", 7, GameMessage(1001, Bytes(w, w + 199)) },
+        { "envelope claims more than it carries", 7, GameMessage(1001, Bytes(w, w + 20), 200) },
+        { "no envelope", 7, { 1, 2 } },
+    };
+    for (auto& c : bad) {
+        u.nPoints = 555;
+        EXPECT_FALSE(Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, c.sender, c.payload)) << c.what;
+        EXPECT_FALSE(bob->HasPendingUpdate()) << c.what;
+    }
+    g_nPlaySubState = 0;
+}
+
+TEST_F(PartyRound, TheRoundFollowsTheServer)
+{
+    // Next round: the phrase waits until the board asks for it.
+    unsigned char nr[128];
+    int n = QorMultiClient_Server_Next_Round_Data::Put(nr, sizeof(nr), 42, "BREAK A LEG", "Saying", "me");
+    g_NetPlayerMgr.SetWantNewPhraseInit(false);
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, Bytes(nr, nr + n)));
+    EXPECT_EQ(g_NetPlayerMgr.GetState(), NETPLAYERMGR_STATE_PLAYING);
+    EXPECT_TRUE(g_NetPlayerMgr.IsNewPhraseArrived());
+    EXPECT_TRUE(g_NetPlayerMgr.IsContinueLevel());
+    EXPECT_EQ(g_NetPlayerMgr.GetNextPhrase().GetID(), 42u);
+    // Resynchronising with a board not in play: the play screen is told to move to the next level.
+    ASSERT_EQ(s_Posted.size(), 1u);
+    EXPECT_EQ(s_Posted[0].first, 45043);
+
+    // Final statistics and the display, each needing the phrase id.
+    s_Posted.clear();
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_NEED_STATS, 0, 0, { 1, 2 }));
+    EXPECT_EQ(g_NetPlayerMgr.GetState(), NETPLAYERMGR_STATE_PLAYING);
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_NEED_STATS, 0, 0, { 41, 0, 0, 0 }));
+    EXPECT_EQ(g_NetPlayerMgr.GetState(), NETPLAYERMGR_STATE_NEED_STATS);
+    EXPECT_TRUE(g_NetPlayerMgr.IsPhraseRevealed());
+    EXPECT_FALSE(g_NetPlayerMgr.IsHosedLevel());
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, {}));
+    EXPECT_EQ(g_NetPlayerMgr.GetState(), NETPLAYERMGR_STATE_NEED_STATS);
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, { 40, 0, 0, 0 }));
+    EXPECT_EQ(g_NetPlayerMgr.GetState(), NETPLAYERMGR_STATE_STATS_SHOWN);
+    EXPECT_TRUE(g_NetPlayerMgr.IsHosedLevel()); // another round's figures
+    EXPECT_FALSE(g_NetPlayerMgr.IsContinueLevel());
+    ASSERT_GE(s_Posted.size(), 2u);
+    EXPECT_EQ(s_Posted[0], (std::pair<int, long>(42021, 15)));
+    EXPECT_EQ(s_Posted[1], (std::pair<int, long>(42021, 16)));
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_NEXT_ROUND_WARNING, 0, 0, {}));
+    EXPECT_TRUE(g_NetPlayerMgr.IsAutoContinue());
+    EXPECT_FALSE(Handle(99, 0, 0, {}));
+    EXPECT_TRUE(Handle(4, 0, 0, {}));
+}
+
+TEST_F(PartyRound, MutedPlayersFastChatIsIgnored)
+{
+    Handle(QORMULTICLIENT_SERVER_PLAYER_JOINED, 5, 7, PlayerRecord("Bob", 4));
+    s_bMuted = true;
+    EXPECT_FALSE(Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(1006, { 0x79, 0x83, 1, 0 })));
+    s_bMuted = false;
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(1006, { 0x79, 0x83, 1, 0 })));
+    // Three bytes is not a fast-chat id.
+    EXPECT_FALSE(Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(1006, { 1, 0, 0 })));
+}
+
+TEST_F(PartyRound, StandingsRankAndTiesGoToTheLowerSlot)
+{
+    Handle(QORMULTICLIENT_SERVER_PLAYER_JOINED, 5, 7, PlayerRecord("Bob", 4));
+    Handle(QORMULTICLIENT_SERVER_PLAYER_JOINED, 5, 9, PlayerRecord("Cy", 5));
+    CNetPlayer* ann = g_NetPlayerMgr.GetPlayerFromGoIndex(0);
+    CNetPlayer* bob = g_NetPlayerMgr.GetPlayerFromGoIndex(1);
+    CNetPlayer* cy = g_NetPlayerMgr.GetPlayerFromGoIndex(2);
+    ann->UpdateStatsWithNewWord("QUIZ", 120, 1);
+    bob->UpdateStatsWithNewWord("JAZZ", 120, 0);
+    cy->UpdateStatsWithNewWord("ZAP", 90, 5);
+    cy->UpdateStatsWithNewWord("AX", 40, 0);
+    char name[32], value[16];
+    int slot = -1;
+    ASSERT_TRUE(g_NetPlayerMgr.GetRankedMostPointsStrings(0, name, value, &slot));
+    EXPECT_STREQ(name, "Cy");
+    EXPECT_STREQ(value, "130");
+    // Ann and Bob tie for the best word: the lower slot ranks first, in lower case.
+    ASSERT_TRUE(g_NetPlayerMgr.GetRankedBestWordStrings(0, name, value, &slot));
+    EXPECT_EQ(slot, 0);
+    EXPECT_STREQ(value, "quiz");
+    ASSERT_TRUE(g_NetPlayerMgr.GetRankedMostWordsStrings(0, name, value, &slot));
+    EXPECT_EQ(slot, 2);
+    EXPECT_FALSE(g_NetPlayerMgr.GetRankedMostPointsStrings(3, name, value, &slot));
+    EXPECT_FALSE(g_NetPlayerMgr.GetRankedMostPointsStrings(-1, name, value, &slot));
+    EXPECT_FALSE(g_NetPlayerMgr.GetRankedMostPointsStrings(0, nullptr, value, &slot));
+
+    g_NetPlayerMgr.AwardEndLevelMedals(false);
+    EXPECT_EQ(ann->GetGameStats().GetBestWords(), 1);
+    EXPECT_EQ(cy->GetGameStats().GetMostPoints(), 1);
+    EXPECT_EQ(cy->GetGameStats().GetPhraseLetters(), 1);
+    EXPECT_EQ(cy->GetGameStats().GetMostWords(), 1);
+    EXPECT_EQ(ann->GetGameStats().GetRoundsPlayed(), 1);
+    EXPECT_EQ(bob->GetGameStats().GetBestWords(), 0);
+}
+
+TEST_F(PartyRound, AloneARoundCountsButWinsNoMedal)
+{
+    g_NetPlayerMgr.GetLocalPlayer()->UpdateStatsWithNewWord("ZAP", 90, 1);
+    g_NetPlayerMgr.AwardEndLevelMedals(false);
+    CNetPlayerStats& s = g_NetPlayerMgr.GetLocalPlayer()->GetGameStats();
+    EXPECT_EQ(s.GetRoundsPlayed(), 1);
+    EXPECT_EQ(s.GetBestWords() + s.GetMostPoints() + s.GetPhraseLetters() + s.GetMostWords(), 0);
+}
+
+TEST_F(PartyRound, AStallOfMoreThanEightSecondsResynchronises)
+{
+    host::FakeClock clock(100000);
+    g_NetPlayerMgr.Update(); // the clock jumped: this first frame may count as a stall
+    Handle(QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, Bytes { 41, 0, 0, 0, 'A', 0, 'B', 0, 0 });
+    ASSERT_EQ(g_NetPlayerMgr.GetState(), NETPLAYERMGR_STATE_PLAYING);
+    g_NetPlayerMgr.Update();
+    clock.Advance(8000);
+    g_NetPlayerMgr.Update();
+    EXPECT_EQ(g_NetPlayerMgr.GetState(), NETPLAYERMGR_STATE_PLAYING);
+    clock.Advance(8001);
+    g_NetPlayerMgr.Update();
+    EXPECT_EQ(g_NetPlayerMgr.GetState(), NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE);
+    // The play screen's "lost" test command does the same at once.
+    Handle(QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, Bytes { 41, 0, 0, 0, 'A', 0, 'B', 0, 0 });
+    g_NetPlayerMgr.SimulateLost();
+    g_NetPlayerMgr.Update();
+    EXPECT_EQ(g_NetPlayerMgr.GetState(), NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE);
+}
+
+TEST(PartyChatWindow, LinesScrollAndAreCut)
+{
+    CChatWindow chat;
+    for (int i = 1; i <= 11; ++i)
+        chat.AddRawText(("line " + std::to_string(i)).c_str(), 0xFF);
+    EXPECT_EQ(chat.GetNumLines(), 10);
+    EXPECT_STREQ(chat.GetLine(0).GetText(), "line 2");
+    EXPECT_STREQ(chat.GetLine(9).GetText(), "line 11");
+    chat.ClearChatWindow();
+    chat.AddRawText(std::string(200, 'w').c_str(), 1);
+    EXPECT_EQ(strlen(chat.GetLine(0).GetText()), 127u);
+    chat.AddChatText("hello", 4, true);
+    chat.AddChatText("", 1, true);
+    chat.AddChatText(nullptr, 1, true);
+    EXPECT_EQ(chat.GetNumLines(), 1);
+    chat.AddChatText("hello", 3, true); // nobody in slot 3: the text alone
+    EXPECT_STREQ(chat.GetLine(1).GetText(), "hello");
+    EXPECT_EQ(chat.GetLine(1).GetFontColor(), 0x16B941u);
+    chat.AddSystemChatText("system");
+    EXPECT_EQ(chat.GetLine(2).GetFontColor(), 0xF200F2u);
+    char out[64];
+    EXPECT_TRUE(chat.ProfanityFilterText("a fine day", out, sizeof(out)));
+    EXPECT_STREQ(out, "a fine day");
+    EXPECT_FALSE(chat.ProfanityFilterText(nullptr, out, sizeof(out)));
+    EXPECT_TRUE(chat.OnChar('x', 0));
+    EXPECT_FALSE(chat.ExistChatEditText());
+}
+
+TEST(PartyJoystick, NoControllerAnswersNothing)
+{
+    EXPECT_EQ(Joy_Init(nullptr, nullptr), 0);
+    for (int i = 0; i < 3; ++i)
+        Joy_Update();
+    EXPECT_FALSE(Joy_IsUpDown() || Joy_IsDownDown() || Joy_IsLeftDown() || Joy_IsRightDown());
+    for (int n = -1; n <= 11; ++n)
+        EXPECT_FALSE(Joy_IsButtonDown(n)) << n;
+    EXPECT_EQ(Joy_GetFlags(), 0u);
+    EXPECT_EQ(Joy_GetDownFlags(), 0u);
+    int before = Joy_GetLibrarySearches();
+    EXPECT_FALSE(Joy_ExistDirectInput());
+    EXPECT_FALSE(Joy_ExistDirectInput());
+    EXPECT_LE(Joy_GetLibrarySearches() - before, 1);
+    EXPECT_FALSE(g_b360);
+}
