@@ -218,9 +218,11 @@ bool CNetPlayer::SetAvatarIndex(int avatar)
 
 bool CNetPlayer::IsMuted() const
 {
-    if (!m_bValid || !g_pPartyScreenHooks || !g_pPartyScreenHooks->IsMuteButtonOn)
+    if (!m_bValid)
         return false;
-    return g_pPartyScreenHooks->IsMuteButtonOn(m_nGoIndex);
+    if (g_pPartyScreenHooks && g_pPartyScreenHooks->IsMuteButtonOn)
+        return g_pPartyScreenHooks->IsMuteButtonOn(m_nGoIndex);
+    return Party_IsMuteButtonOn(m_nGoIndex);
 }
 
 void CNetPlayer::ResetLevelStats()
@@ -380,4 +382,5 @@ void CNetPlayer::Update()
         TakeUpdateStructureFromServer(m_PendingUpdate);
         m_bPendingUpdate = false;
     }
+    UpdateHover();
 }

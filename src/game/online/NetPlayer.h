@@ -80,6 +80,9 @@ struct PartyMsg_Update_struct {
     void Unpack(const unsigned char in[WIRE_SIZE]);
 };
 
+// Whether the mute button of a display slot exists on the play screen and is on.
+bool Party_IsMuteButtonOn(int slot);
+
 class CNetPlayer {
 public:
     CNetPlayer() { Clear(); }
@@ -138,11 +141,20 @@ public:
     void SetNewUpdate(const PartyMsg_Update_struct& message);
     bool TakeUpdateStructureFromServer(const PartyMsg_Update_struct& message);
 
-    // The panel's per-frame work: the local score, the pending update once the board is idle.
+    // The panel's per-frame work: the local score, the pending update once the board is idle, and
+    // the hover or click that opens the life-statistics pop-up.
     void Update();
+    // The seat's panel on the left of the play screen, and its parts.
+    void Draw();
+    void DrawLocalScore();
+    bool DisplayLifeStats();
+    bool DrawLifeStats();
+    void RemoveLifeStats();
+    bool ExistLifeStats() const;
 
 private:
     bool SendUpdate(bool roundEnd);
+    void UpdateHover();
 
     bool m_bValid;
     bool m_bDirty;

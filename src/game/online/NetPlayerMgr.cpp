@@ -133,6 +133,8 @@ bool CNetPlayerMgr::Init(const CNetPlayer* localPlayer)
     g_pPartyWordHooks = &s_WordHooks;
     m_dwLastUpdateTick = GetTickCount();
     m_nState = NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE;
+    AddOptionButtons();
+    UpdateOptionButtons();
     return true;
 }
 
@@ -313,6 +315,7 @@ void CNetPlayerMgr::Update()
         g_PartyComm.FreeMessage(m);
     }
     m_dwLastUpdateTick = GetTickCount();
+    UpdateOptionButtons();
     bool dirty = false;
     for (CNetPlayer& p : m_Players) {
         p.Update();
@@ -330,14 +333,6 @@ void CNetPlayerMgr::Update()
         }
         m_bWantNewPhrase = m_bNewPhraseArrived = false;
     }
-}
-
-void CNetPlayerMgr::Draw()
-{
-    if (g_pPartyScreenHooks && g_pPartyScreenHooks->DrawPlayers)
-        g_pPartyScreenHooks->DrawPlayers();
-    for (CNetPlayer& p : m_Players)
-        p.ClearDirty();
 }
 
 bool CNetPlayerMgr::HandleServerMessage(CQorMultiClientMessage* m)

@@ -60,7 +60,11 @@ public:
     void Clear();
     void Update();
     void Draw();
+    void Erase();
     void ResetLevelStats();
+    // The mute buttons beside the remote players' panels (controls 45071..45073).
+    void AddOptionButtons();
+    void UpdateOptionButtons();
     void AwardEndLevelMedals(bool send);
 
     int GetState() const { return m_nState; }
