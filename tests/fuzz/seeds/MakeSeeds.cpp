@@ -12,6 +12,7 @@
 
 #include "FuzzSupport.h"
 #include "game/online/HighScoreMgr.h"
+#include "game/online/QorMultiClient.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/kit/GameMgrOptions.h"
@@ -313,6 +314,43 @@ void PhraseReplies()
                     "addwordreset[5]=true&badwordreset[6]=true&badwordversion[7]=12&addwordversion[8]=3"));
 }
 
+// Party payloads through the client's and the server's writers.
+void PartyRecords()
+{
+    unsigned char buf[2048];
+    QorMultiClient_Player_Join_Data join;
+    join.m_sPlayerID = "{0F3A-77}";
+    join.m_sName = "Ann";
+    join.m_nAvatarIndex = 3;
+    int n = join.Put(buf, sizeof(buf));
+    Put("party", "join", Prefixed(0, Bytes(buf, buf + n)));
+    QorMultiClient_Player_Update_Stats_Data stats;
+    stats.m_nScore = 1200;
+    stats.m_nBestWords = 2;
+    n = stats.Put(buf, sizeof(buf));
+    Put("party", "stats", Prefixed(1, Bytes(buf, buf + n)));
+    QorMultiClient_Player_Get_State_Data state;
+    state.m_nUnique[1] = 99;
+    state.m_nIndex[1] = 2;
+    n = state.Put(buf, sizeof(buf));
+    Put("party", "state", Prefixed(2, Bytes(buf, buf + n)));
+    n = QorMultiClient_Server_Next_Round_Data::Put(buf, sizeof(buf), 42, "the big sleep", "MOVIES", "ann");
+    Put("party", "round", Prefixed(3, Bytes(buf, buf + n)));
+    QorMultiClient_Server_Joined_Data joined;
+    static char name[] = "Bob";
+    static int medals[] = { 1, 0, 2, 1 };
+    joined.m_sName = name;
+    joined.m_nNumMedals = 4;
+    joined.m_pMedals = medals;
+    joined.m_nScore = 5000;
+    n = joined.Put(buf, sizeof(buf));
+    joined.m_sName = nullptr; // the record does not own these
+    joined.m_pMedals = nullptr;
+    joined.m_nNumMedals = 0;
+    Put("party", "joined", Prefixed(4, Bytes(buf, buf + n)));
+    Put("party", "fields", Prefixed(5, Bytes(buf, buf + n)));
+}
+
 // The blocks of a level need the running engine to be written; the seed is the header of a level-3
 // Classic game with its blocks empty, and the corpus holds a saved board.
 void SavedLevels()
@@ -378,6 +416,7 @@ int main(int argc, char** argv)
     Phrases();
     PhraseReplies();
     SavedLevels();
+    PartyRecords();
     Preferences();
     std::error_code ec;
     fs::remove_all(s_sOut + "/.scratch", ec);
