@@ -26,12 +26,6 @@ DWORD LetterColour(int code)
     return Rgb(8 * code, 200, 0);
 }
 
-CImage* g_pSkin;
-CImage* Skin()
-{
-    return g_pSkin;
-}
-
 class PhraseBoardScreenTest : public boardtest::ScreenTest {
 protected:
     void SetUp() override
@@ -42,7 +36,7 @@ protected:
         for (char c = 'A'; c <= 'Z'; c++)
             Put(std::string("GAME/LETTERS/SMALL/LETTER") + c, 1, 30, 32, LetterColour(c - 'A' + 1));
         Put("GAME/PHRASEBOX/BARS", 1, 640, 2, kBars);
-        Put("SKIN", 1, 1024, 768, Rgb(1, 2, 3));
+        Put("PLAY/SCREENS", 1, 1024, 768, Rgb(1, 2, 3));
         LoadSets();
         ASSERT_NE(nullptr, g_Kez.GetLogicMgr()->AddLogic(PhraseLetterLogic, PHRASELETTER_LOGIC_NAME, 0));
         g_dwGameTime = 1000;
@@ -51,7 +45,6 @@ protected:
     void TearDown() override
     {
         m_board.Term();
-        g_pfnSkinGetDestScreenImage = nullptr;
         boardtest::ScreenTest::TearDown();
     }
     void Step(DWORD ms)
@@ -115,9 +108,8 @@ TEST_F(PhraseBoardScreenTest, ThreeFullLinesOfTwenty)
 
 TEST_F(PhraseBoardScreenTest, DrawErasesFromTheBackgroundAndLaysTheBars)
 {
-    g_pSkin = g_Kez.GetImageMgr()->GetImage("SKIN", 1);
-    ASSERT_NE(nullptr, g_pSkin);
-    g_pfnSkinGetDestScreenImage = Skin;
+    // The play screen's background, which the themes paint and the board erases from.
+    ASSERT_NE(nullptr, g_Kez.GetImageMgr()->GetImage("PLAY_SCREENS", 1));
     ASSERT_TRUE(m_phrase.Init(1, "SAYINGS", "two lines of text for the board", "", 0));
     ASSERT_TRUE(m_board.Init(&m_phrase));
     ASSERT_EQ(2, m_board.GetNumLinesInPhrase());

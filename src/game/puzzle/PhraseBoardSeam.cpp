@@ -4,16 +4,12 @@
 #include "game/puzzle/PhraseBoardSeam.h"
 
 #include "game/kit/ShellGlobals.h"
-#include "game/kit/SkinMgr.h"
 #include "game/kit/UtilsDraw.h"
 #include "lib/framework/QorGameStateMgr.h"
 
 UINT (*g_pfnShellGetCurStateID)() = nullptr;
 bool g_bInitSpriteForLoadGame = false;
 bool g_bPhrasePack = false;
-char g_sCategory[64] = "";
-char g_sCredit[64] = "";
-CImage* (*g_pfnSkinGetDestScreenImage)() = nullptr;
 void (*g_pfnDrawQorTextToPages)(
     const char* text, const tagRECT& rect, const QorFontInfo_struct& font, int lineSpacing, int extra)
     = nullptr;
@@ -23,11 +19,6 @@ UINT Shell_GetCurStateID()
     if (g_pfnShellGetCurStateID)
         return g_pfnShellGetCurStateID();
     return g_pGameStateMgr ? g_pGameStateMgr->GetCurStateID() : 0;
-}
-
-CImage* Skin_GetDestScreenImage()
-{
-    return g_pfnSkinGetDestScreenImage ? g_pfnSkinGetDestScreenImage() : CSkinItem::GetDestScreenImage();
 }
 
 void Board_DrawTextToPages(

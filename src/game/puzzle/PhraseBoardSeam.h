@@ -1,7 +1,6 @@
 // What the phrase board takes from the game shell and the play screen while those do not hold it
-// yet: the load-game flag, the phrase-pack flag, the typed category and credit of the create-phrase
-// screen and the skin's background, under their own names; and the current screen's id and the text
-// painter, passed on to the shell with hooks for tests.
+// yet: the load-game flag and the phrase-pack flag, under their own names; and the current screen's
+// id and the text painter, passed on to the shell with hooks for tests.
 #pragma once
 // The board's sound cues are the shell's.
 #include "game/kit/Sounds.h"
@@ -22,14 +21,6 @@ extern UINT (*g_pfnShellGetCurStateID)();
 extern bool g_bInitSpriteForLoadGame;
 // A phrase pack is being played: saved phrases are looked up in the pack's library.
 extern bool g_bPhrasePack;
-// Category and credit typed on the create-phrase screen.
-extern char g_sCategory[64];
-extern char g_sCredit[64];
-
-// The current theme's full-screen background (the themes'), null when there is none; the hook
-// answers instead while tests set it.
-CImage* Skin_GetDestScreenImage();
-extern CImage* (*g_pfnSkinGetDestScreenImage)();
 // Draws one line of the board's text on the work and back pages through the shell's text painter;
 // while the hook is set it gets the call instead, which is how tests read what was drawn.
 void Board_DrawTextToPages(

@@ -15,6 +15,7 @@
 #include "game/kit/PlayGlobals.h"
 #include "game/kit/PuzzleShellSeam.h"
 #include "game/kit/ShellGlobals.h"
+#include "game/kit/SkinMgr.h"
 #include "game/kit/UtilsDraw.h"
 #include "game/kit/UtilsNumbers.h"
 #include "game/kit/UtilsPrefs.h"
@@ -401,7 +402,7 @@ int CPhraseDisplay::FlyOutPhraseLetters(DWORD start, DWORD step)
 
 void CPhraseDisplay::Erase()
 {
-    CImage* background = Skin_GetDestScreenImage();
+    CImage* background = CSkinItem::GetDestScreenImage();
     tagRECT rect = kEraseRect;
     if (background)
         Utils_ScreenImageToPagesBlit(background, &rect);

@@ -34,6 +34,8 @@
 #include "platform/win/Clock.h"
 #include "platform/win/KeyMap.h"
 
+char g_sCategory[64] = "";
+char g_sCredit[64] = "";
 CPhrase g_CreatePhrase;
 int g_nLastCategory = 0;
 char g_sLastCreditName[64] = "";
