@@ -13,6 +13,7 @@
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsNumbers.h"
 #include "game/kit/UtilsSprites.h"
+#include "platform/host/MacKeyCodes.h"
 #include "platform/win/KeyMap.h"
 
 void (*g_pfnModeDrawGameOver)() = nullptr;
@@ -31,7 +32,8 @@ const int kSignX = 650;
 const int kBelowScreenY = 1368;
 const int kRestY = 447;
 const DWORD kPromptID = 901;
-const int kKeySpace = 32;
+// The space bar, as the key map names it.
+const int kKeySpace = host::kMacKeySpace;
 const int kGameOverCommand = 42021;
 const int kGameOverParam = 18;
 

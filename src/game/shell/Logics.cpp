@@ -12,6 +12,8 @@
 #include "game/shell/Fireworks.h"
 #include "game/shell/GameOverSign.h"
 #include "game/shell/GenericLogics.h"
+#include "game/shell/PopupTipState.h"
+#include "game/puzzle/LevelEndSigns.h"
 #include "game/kit/PuzzleShellSeam.h"
 #include "game/puzzle/ScoreDisplays.h"
 #include "game/kit/SkinMgr.h"
@@ -66,19 +68,19 @@ const LogicEntry s_logics[LOGICS_NUM_REGISTERED] = {
     { "GuessMeterPreAddFlash", GuessMeterPreAddFlash },
     { "GuessMeterTopFlash", GuessMeterTopFlash },
     { "GuessMeterLabel", GuessMeterLabel },
-    { "LevelEndSignLogic", DoNothing },
-    { "LevelEndBonusSignLogic", DoNothing },
-    { "LevelEndRatingLogic", DoNothing },
-    { "LevelRequestServerDataSign", DoNothing },
-    { "LevelStarLogic", DoNothing },
+    { "LevelEndSignLogic", LevelEndSignLogic },
+    { "LevelEndBonusSignLogic", LevelEndBonusSignLogic },
+    { "LevelEndRatingLogic", LevelEndRatingLogic },
+    { "LevelRequestServerDataSign", LevelRequestServerDataSign },
+    { "LevelStarLogic", LevelStarLogic },
     { "GameOverSignLogic", GameOverSignLogic },
     { "ExplodeImagePiecesLogic", ExplodeImagePiecesLogic },
     { "TokenIconLogic", TokenIconLogic },
     { "TokenSpentLogic", TokenSpentLogic },
     { "FireworksBallLogic", FireworksBallLogic },
     { "SkinSpriteLogic", SkinSpriteLogic },
-    { "PopupTipSignLogic", DoNothing },
-    { "PopupTipArrowLogic", DoNothing },
+    { "PopupTipSignLogic", PopupTipSignLogic },
+    { "PopupTipArrowLogic", PopupTipArrowLogic },
     { "JoyCursorLogic", DoNothing },
     { "FastChatMenuLogic", DoNothing },
     { "FastChatMenuSelLogic", DoNothing },

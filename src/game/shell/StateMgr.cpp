@@ -6,6 +6,12 @@
 #include "game/shell/DownloadState.h"
 #include "game/shell/EntryDialogs.h"
 #include "game/shell/MessageBoxState.h"
+#include "game/shell/GameplayState.h"
+#include "game/shell/GuessState.h"
+#include "game/shell/MenuState.h"
+#include "game/shell/PlayState.h"
+#include "game/shell/PopupTipState.h"
+#include "game/shell/VowelState.h"
 #include "game/shell/ModeState.h"
 #include "game/shell/NetCheckStates.h"
 #include "game/shell/OptionsState.h"
@@ -46,9 +52,9 @@ const StateRow s_aryStates[] = {
     { STATE_LOGO, "LOGO", nullptr },
     { STATE_LOGO2, "LOGO2", nullptr },
     { STATE_TITLE, "TITLE", nullptr },
-    { STATE_PLAY, "PLAY", nullptr },
+    { STATE_PLAY, "PLAY", Make<CPlayState> },
     { STATE_MESSAGEBOX, "MESSAGEBOX", Make<CMessageBoxState> },
-    { STATE_MENU, "MENU", nullptr },
+    { STATE_MENU, "MENU", Make<CMenuState> },
     { STATE_OPTIONS, "OPTIONS", Make<COptionsState> },
     { STATE_SCORENAME, "SCORENAME", Make<CScoreNameState> },
     { STATE_SCORES, "SCORES", Make<CScoresState> },
@@ -59,15 +65,15 @@ const StateRow s_aryStates[] = {
     { STATE_LOADING, "LOADING", nullptr },
     { STATE_NOCOMM, "NOCOMM", Make<CNoCommState> },
     { STATE_CREATE, "CREATE", Make<CCreateState> },
-    { STATE_GAMEPLAY, "GAMEPLAY", nullptr },
+    { STATE_GAMEPLAY, "GAMEPLAY", Make<CGameplayState> },
     { STATE_DOWNLOAD, "DOWNLOAD", Make<CDownloadState> },
-    { STATE_GUESS, "GUESS", nullptr },
+    { STATE_GUESS, "GUESS", Make<CGuessState> },
     { STATE_QUIT, "QUIT", Make<CQuitState> },
     { STATE_MODE, "MODE", Make<CModeState> },
-    { STATE_POPUPTIP, "POPUPTIP", nullptr },
+    { STATE_POPUPTIP, "POPUPTIP", Make<CPopupTipState> },
     { STATE_USERNAME, "USERNAME", Make<CUserNameState> },
     { STATE_USERLIST, "USERLIST", Make<CUserListState> },
-    { STATE_VOWEL, "VOWEL", nullptr },
+    { STATE_VOWEL, "VOWEL", Make<CVowelState> },
     { STATE_JOIN, "JOIN", nullptr },
     { STATE_GAMECODE, "GAMECODE", Make<CGameCodeState> },
     { STATE_ADDEMAIL, "ADDEMAIL", Make<CAddEmailState> },

@@ -1,0 +1,137 @@
+// Classic mode; see ModeClassicMgr.h.
+#include "game/puzzle/ModeClassicMgr.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/FixedMgr.h"
+#include "engine/ImageMgr.h"
+#include "engine/Kez.h"
+#include "game/puzzle/LetterChain.h"
+#include "game/kit/PlayGlobals.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsDraw.h"
+#include "game/kit/UtilsNumbers.h"
+#include "platform/win/Messages.h"
+
+CModeClassicMgr g_ModeClassicMgr;
+
+namespace {
+
+struct Tile {
+    const char* sSet;
+    int x, y;
+};
+
+const Tile s_aryClassicTiles[] = {
+    { "GAME_LAYOUTS_COMMON_SCORE", 199, 286 },
+    { "GAME_LAYOUTS_COMMON_ROUND", 116, 612 },
+    { "GAME_LAYOUTS_CLASSIC_TURNS", 303, 612 },
+    { "GAME_LAYOUTS_COMMON_LETTERGRID", 653, 450 },
+    { "GAME_LAYOUTS_COMMON_GUESSFRAME", 938, 92 },
+    { "GAME_LAYOUTS_CLASSIC_SHUFFLEFRAME", 950, 650 },
+    { "GAME_LAYOUTS_CLASSIC_MODELABEL", 929, 747 },
+};
+
+} // namespace
+
+CModeClassicMgr::CModeClassicMgr()
+{
+    Clear();
+}
+
+bool CModeClassicMgr::Init(int mode)
+{
+    Term();
+    return CModeMgr::Init(mode);
+}
+
+void CModeClassicMgr::Term()
+{
+    Clear();
+}
+
+void CModeClassicMgr::Draw()
+{
+    CModeMgr::Draw();
+    if (!Shell_IsKezValid())
+        return;
+    for (const Tile& tile : s_aryClassicTiles)
+        g_Kez.GetFixedMgr()->AddTile(tile.x, tile.y, tile.sSet, 1, 0);
+}
+
+int CModeClassicMgr::GetEndLevelBonus()
+{
+    return g_nTurns * g_LetterChain.GetBestWordPoints();
+}
+
+bool CModeClassicMgr::OnGameCommand(int command, int param, int extra)
+{
+    switch (command) {
+    case GCMD_SUBMIT_WORD:
+        PostMessage(g_hWnd, WM_COMMAND, CMD_SUBMIT_WORD, 0);
+        return true;
+    case GCMD_SHUFFLE:
+        PostMessage(g_hWnd, WM_COMMAND, CMD_SHUFFLE, 0);
+        return true;
+    case GCMD_LEVEL_BONUS:
+        Sounds_BonusPointsAwarded();
+        PostMessage(g_hWnd, WM_COMMAND, CMD_ADD_SCORE, GetEndLevelBonus());
+        return true;
+    case GCMD_BONUS_SIGN:
+        PostMessage(g_hWnd, WM_COMMAND, CMD_ADD_SCORE, 10000);
+        return true;
+    }
+    return CModeMgr::OnGameCommand(command, param, extra);
+}
+
+void CModeClassicMgr::AddButtons()
+{
+    AddButton(GCMD_SUBMIT_WORD, 319, 448, "PLAY_BUTTONS_SUBMIT");
+    AddButton(GCMD_GUESS, 938, 91, "PLAY_BUTTONS_GUESS");
+    AddButton(GCMD_SHUFFLE, 953, 647, "PLAY_BUTTONS_SHUFFLE");
+}
+
+void CModeClassicMgr::EraseCurrentWord()
+{
+    ErasePanel("GAME_LAYOUTS_COMMON_CURRENTWORD", 1);
+}
+
+void CModeClassicMgr::DrawEndLevel()
+{
+    if (!IsDoingEndLevel())
+        return;
+    CImage* sign = PrepareSign("GAME_ENDLEVEL", 0);
+    if (!sign)
+        return;
+    char text[512];
+    snprintf(text, sizeof text, "%s", g_LetterChain.GetBestWordString());
+    for (char* p = text; *p; p++)
+        *p = (char)toupper((unsigned char)*p);
+    bool wide = strlen(text) > 5;
+    tagRECT rect = { 275, 167, wide ? 455 : 350, 187 };
+    DrawEndLevelText(sign, text, rect, 1600, wide ? 4 : 8);
+    Utils_FormatNumberStringWithCommas(text, g_LetterChain.GetBestWordPoints(), nullptr);
+    rect = { 275, 207, 350, 227 };
+    DrawEndLevelText(sign, text, rect, 1600, 8);
+    snprintf(text, sizeof text, "x %i", g_nTurns);
+    rect = { 275, 246, 350, 266 };
+    DrawEndLevelText(sign, text, rect, 1600, 8);
+    Utils_FormatNumberStringWithCommas(text, GetEndLevelBonus(), nullptr);
+    rect = { 275, 298, 350, 318 };
+    DrawEndLevelText(sign, text, rect, 1875, 8);
+}
+
+void CModeClassicMgr::DrawGameOver()
+{
+    if (!IsDoingGameOver())
+        return;
+    CImage* sign = PrepareSign("GAME_GAMEOVER", 0);
+    if (!sign)
+        return;
+    CImage* reason = g_Kez.GetImageMgr()->GetImage("GAME_GAMEOVER_REASON", g_nTurns <= 0 ? 1 : 3);
+    if (reason)
+        Utils_ImageToImageBlit(sign, reason, 244, 348);
+}

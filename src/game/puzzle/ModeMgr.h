@@ -1,0 +1,70 @@
+// The rules object of the play screen: one per play mode (Classic, Strategy, Party), reached
+// through g_pModeMgr. The base updates and draws what every mode shares, shows the level-end and
+// game-over signs, and turns the guess commands into play-screen commands. This file also holds the
+// game commands the play screen's buttons and signs send to the rules object.
+#pragma once
+#include "game/kit/CommandIds.h"
+#include "platform/win/Rect.h"
+#include "platform/win/WinTypes.h"
+
+class CImage;
+class CQorGuiMgr;
+
+// Sprite ids of the level's end.
+enum { SPRITEID_LEVELENDSIGN = 601, SPRITEID_GAMEOVERSIGN = 701 };
+
+// What the rules objects ask of the play screen, which lives in the layer above them. The play
+// screen fills it in while it exists; every field is null or false otherwise.
+struct PlayScreenLink_struct {
+    CQorGuiMgr* pGui; // the play screen's controls, where the mode buttons go
+    bool (*ExistCommandDelay)();
+    bool (*ExistSubStateDelay)();
+};
+extern PlayScreenLink_struct g_PlayScreenLink;
+
+class CModeMgr {
+public:
+    CModeMgr();
+
+    // False for a mode outside 0..2; otherwise resets, keeps the mode, draws and adds the buttons.
+    virtual bool Init(int mode);
+    virtual void Term();
+    virtual void Clear();
+    virtual void ResetForNewLevel() { }
+    virtual void Update();
+    // Redraws the play screen's fixed layer: background, then grid, chain, board, meter, tracker.
+    virtual void Draw();
+    // True when the command was handled here and the play screen is to do nothing more with it.
+    virtual bool OnGameCommand(int command, int param, int);
+    virtual unsigned char* Save(unsigned char* out);
+    virtual unsigned char* Load(unsigned char* in);
+    virtual void AddButtons() { }
+    virtual void EraseCurrentWord() { }
+    virtual void DoEndLevel();
+    virtual void DrawEndLevel();
+    virtual bool IsDoingEndLevel();
+    virtual void DrawEndLevelText(CImage* image, const char* text, const tagRECT& rect, int size, int flags);
+    virtual void DoGameOver();
+    virtual void DrawGameOver();
+    virtual bool IsDoingGameOver();
+    virtual void DrawGameOverText(CImage* image, const char* text, const tagRECT& rect, int flags);
+    virtual bool OnRestore();
+    virtual bool OnScreenChange();
+
+    int GetPlayMode() const { return m_nPlayMode; }
+
+protected:
+    // A sprite button of the play screen's controls, owned by them; nothing without the play screen.
+    static void AddButton(int command, int x, int y, const char* setName);
+    // Copies frame 0 (or the given frame) of a sign's set onto its frame 1, alpha included; the
+    // written-on copy, or null when either frame is missing.
+    static CImage* PrepareSign(const char* setName, int fromFrame);
+    // Repaints the current-word panel: the background strip, then the panel's tile.
+    static void ErasePanel(const char* setName, int frame);
+
+    int m_nPlayMode;
+};
+
+// The rules object of the current mode, and the Party one, which the party code provides.
+extern CModeMgr* g_pModeMgr;
+extern CModeMgr* g_pModePartyMgr;

@@ -1,0 +1,172 @@
+// The play screen's stand-in pictures; see PlayPlaceholders.h.
+#include "game/shell/PlayPlaceholders.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/Image.h"
+#include "engine/ImageMgr.h"
+#include "engine/Kez.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsDraw.h"
+#include "game/shell/Placeholder.h"
+#include "platform/ddraw/DirectSurf.h"
+
+namespace {
+
+struct Placeholder {
+    const char* sSet;
+    int nFirst, nLast; // frames
+    int nWidth, nHeight;
+};
+
+// Sizes are the pictures' intended sizes, so layouts, hit areas and centring come out right.
+const Placeholder s_aryPlaceholders[] = {
+    { "PLAY_SCREENS", 1, 1, 1024, 768 },
+    { "GAME_LAYOUTS_COMMON_SCORE", 1, 1, 360, 90 },
+    { "GAME_LAYOUTS_COMMON_ROUND", 1, 1, 170, 90 },
+    { "GAME_LAYOUTS_CLASSIC_TURNS", 1, 1, 170, 90 },
+    { "GAME_LAYOUTS_COMMON_LETTERGRID", 1, 1, 490, 510 },
+    { "GAME_LAYOUTS_COMMON_GUESSFRAME", 1, 1, 160, 90 },
+    { "GAME_LAYOUTS_CLASSIC_SHUFFLEFRAME", 1, 1, 150, 90 },
+    { "GAME_LAYOUTS_CLASSIC_MODELABEL", 1, 1, 190, 40 },
+    { "GAME_LAYOUTS_STRATEGY_MODELABEL", 1, 1, 190, 40 },
+    { "GAME_LAYOUTS_CLASSIC_MODELABEL_ANI", 1, 1, 190, 40 },
+    { "GAME_LAYOUTS_STRATEGY_MODELABEL_ANI", 1, 1, 190, 40 },
+    { "GAME_LAYOUTS_COMMON_CURRENTWORD", 1, 1, 354, 126 },
+    { "GAME_LAYOUTS_COMMON_LOGO", 1, 1, 170, 140 },
+    { "GAME_LAYOUTS_STRATEGY_GUESSFRAME", 1, 1, 160, 90 },
+    { "GAME_LAYOUTS_STRATEGY_SUBMITWORD", 1, 4, 130, 56 },
+    { "GAME_LAYOUTS_STRATEGY_BUTTONFRAME", 1, 2, 140, 100 },
+    { "GAME_LAYOUTS_STRATEGY_FRAMENUMBERS", 0, 12, 14, 18 },
+    { "GAME_LAYOUTS_STRATEGY_CURRENTWORD", 1, 2, 354, 126 },
+    { "GAME_LAYOUTS_STRATEGY_TOKENICON", 1, 12, 48, 48 },
+    { "GAME_LAYOUTS_STRATEGY_TOKENNUMBERS", 0, 12, 28, 38 },
+    { "GAME_LAYOUTS_STRATEGY_TOKENS", 1, 1, 184, 140 },
+    { "GAME_LAYOUTS_CLASSIC_METER", 5, 10, 64, 420 },
+    { "PLAY_BUTTONS_SUBMIT", 1, 4, 130, 56 },
+    { "PLAY_BUTTONS_GUESS", 1, 4, 130, 70 },
+    { "PLAY_BUTTONS_SHUFFLE", 1, 4, 130, 56 },
+    { "PLAY_BUTTONS_STRATBUYVOWEL", 1, 4, 120, 90 },
+    { "PLAY_BUTTONS_STRATPHRASEHINT", 1, 4, 120, 90 },
+    { "PLAY_BUTTONS_STRATBIGWORD", 1, 4, 120, 90 },
+    { "PLAY_BUTTONS_STRATSHUFFLE", 1, 4, 120, 90 },
+    { "PLAY_BUTTONS_QUIT", 1, 4, 120, 36 },
+    { "PLAY_BUTTONS_MENU", 1, 4, 120, 36 },
+    { "PLAY_BUTTONS_HELP", 1, 4, 120, 36 },
+    { "GAME_BUTTONS_ARROWLEFT", 1, 4, 44, 44 },
+    { "GAME_BUTTONS_ARROWRIGHT", 1, 4, 44, 44 },
+    { "GAME_BUTTONS_PLAYCLOSE", 1, 4, 22, 22 },
+    { "GAME_ENDLEVEL", 0, 3, 520, 380 },
+    { "GAME_ENDLEVEL_BONUS_CLASSIC_ZOOM", 1, 12, 300, 120 },
+    { "GAME_ENDLEVEL_BONUS_STRATEGY_ZOOM", 1, 12, 300, 120 },
+    { "GAME_ENDLEVEL_BONUS_CLASSIC_CYCLE", 1, 1, 300, 120 },
+    { "GAME_ENDLEVEL_BONUS_STRATEGY_CYCLE", 1, 1, 300, 120 },
+    { "GAME_ENDLEVEL_STARS_GOLD", 1, 20, 28, 28 },
+    { "GAME_RATINGS", 0, 5, 220, 44 },
+    { "GAME_GAMEOVER", 0, 2, 520, 380 },
+    { "GAME_GAMEOVER_REASON", 1, 3, 320, 60 },
+    { "GAME_POPUPS_SIGN", 0, 1, 384, 190 },
+    { "GAME_POPUPS_BUTTONS_OK", 1, 4, 120, 36 },
+    { "GAME_POPUPS_BUTTONS_DISABLE", 1, 4, 120, 36 },
+    { "GAME_POPUPS_ARROWS_DIR1", 1, 1, 48, 48 },
+    { "GAME_POPUPS_ARROWS_DIR3", 1, 1, 48, 48 },
+    { "GAME_POPUPS_ARROWS_DIR6", 1, 1, 48, 48 },
+    { "GAME_POPUPS_ARROWS_DIR8", 1, 1, 48, 48 },
+    { "GAME_POPUPS_ARROWS_DIR9", 1, 1, 48, 48 },
+    { "GAME_ERASE_GUESSDIALOG", 1, 1, 520, 44 },
+    { "GAME_ERASE_GUESSDIALOG", 2, 2, 80, 44 },
+    { "VOWEL_BUTTONS_A", 1, 4, 76, 76 },
+    { "VOWEL_BUTTONS_E", 1, 4, 76, 76 },
+    { "VOWEL_BUTTONS_I", 1, 4, 76, 76 },
+    { "VOWEL_BUTTONS_O", 1, 4, 76, 76 },
+    { "VOWEL_BUTTONS_U", 1, 4, 76, 76 },
+    { "VOWEL_BUTTONS_Y", 1, 4, 76, 76 },
+    { "GAME_BUTTONS_RESUMEGAME", 1, 4, 200, 36 },
+    { "GAME_BUTTONS_QUITGAME", 1, 4, 200, 36 },
+    { "GAME_BUTTONS_REENABLETIPS", 1, 4, 200, 36 },
+    { "GAME_BUTTONS_OPTIONS", 1, 4, 200, 36 },
+    { "GAME_BUTTONS_ENDGAME", 1, 4, 200, 36 },
+    { "GAME_BUTTONS_TIPSRESUME", 1, 4, 120, 36 },
+    { "GAME_BUTTONS_TIPSNEXT", 1, 4, 120, 36 },
+    { "GAME_BUTTONS_TIPSPREVIOUS", 1, 4, 120, 36 },
+    { "GAME_BUTTONS_OK", 1, 4, 108, 36 },
+    { "GAME_BUTTONS_CANCEL", 1, 4, 108, 36 },
+    { "GAME_BUTTONS_YES", 1, 4, 108, 36 },
+    { "GAME_BUTTONS_NO", 1, 4, 108, 36 },
+    { "GAME_LETTERS_NUMBERS_BLANK", 1, 1, 46, 58 },
+};
+
+// A grid tile: its letter large on a plain face (cream at rest, amber when selected), the same
+// picture in every frame of its turn, so the tile's spin and flip run their course.
+int MakeTileFrames(const char* setName, char letter, bool selected, const int* frames, int count)
+{
+    CImageMgr* images = g_Kez.GetImageMgr();
+    if (!images || images->GetImage(setName, frames[0]))
+        return 0;
+    CImage* first = images->AddImage(60, 60, setName, frames[0], 0);
+    if (!first || !first->GetSurface())
+        return 0;
+    DWORD face = selected ? 0xFF40B0F0u : 0xFFB0D8E8u; // 0xAABBGGRR
+    first->GetSurface()->Fill(0xFF305060u);
+    tagRECT inner = { 2, 2, 58, 58 };
+    first->GetSurface()->FillRect(&inner, face);
+    if (letter) {
+        char text[3] = { letter, letter == 'Q' ? 'u' : '\0', '\0' };
+        tagRECT rect = { 0, 0, 60, 60 };
+        Utils_DrawQorTextToImage(first, text, &rect, "Primary", 0, 2300, 0x202020, 255, 0, 0, 0, 0, 0, 0, 0);
+    }
+    int made = 1;
+    for (int i = 1; i < count; i++)
+        if (!images->GetImage(setName, frames[i]))
+            if (CImage* copy = images->AddImage(60, 60, setName, frames[i], 0)) {
+                Utils_ImageCopy(copy, first, false);
+                made++;
+            }
+    return made;
+}
+
+int MakeTilePlaceholders()
+{
+    int rest[20], made = 0;
+    for (int i = 0; i < 20; i++)
+        rest[i] = i + 1;
+    const int sel[2] = { 1, 20 };
+    const int blank[19] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20 };
+    char set[48];
+    for (char c = 'A'; c <= 'Z'; c++) {
+        snprintf(set, sizeof set, "GAME_LETTERS_BIG_LETTER%c", c);
+        made += MakeTileFrames(set, c, false, rest, 20);
+        snprintf(set, sizeof set, "GAME_LETTERS_BIG_LETTER%c_SEL", c);
+        made += MakeTileFrames(set, c, true, sel, 2);
+    }
+    made += MakeTileFrames("GAME_LETTERS_BIG_BLANK", 0, false, blank, 19);
+    made += MakeTileFrames("GAME_LETTERS_BIG_BLANK_SEL", 0, true, sel, 1);
+    return made;
+}
+
+} // namespace
+
+bool Play_EnsurePicture(const char* setName, int frame, int width, int height)
+{
+    return Placeholder_Image(setName, frame, width, height) != nullptr;
+}
+
+int PlayPlaceholders_Make()
+{
+    int made = MakeTilePlaceholders();
+    for (const Placeholder& p : s_aryPlaceholders)
+        for (int frame = p.nFirst; frame <= p.nLast; frame++) {
+            bool had = g_Kez.GetImageMgr() && g_Kez.GetImageMgr()->GetImage(p.sSet, frame);
+            if (!had && Play_EnsurePicture(p.sSet, frame, p.nWidth, p.nHeight))
+                made++;
+        }
+    for (int digit = 0; digit <= 9; digit++) {
+        char set[48];
+        snprintf(set, sizeof set, "GAME_LETTERS_NUMBERS_NUMBER%i", digit);
+        bool had = g_Kez.GetImageMgr() && g_Kez.GetImageMgr()->GetImage(set, 1);
+        if (!had && Play_EnsurePicture(set, 1, 46, 58))
+            made++;
+    }
+    return made;
+}

@@ -1,0 +1,182 @@
+// The play screen: where a game is played, in every mode. It owns no rules itself; it sets up and
+// drives the puzzle model (grid, chain, board, tracker, meter, tokens, levels, statistics), hands
+// every command to the current mode's rules object first, and sequences a level through its
+// sub-states: reset, intro, play, reveal, bonus, game over. Its commands and input, its block of the
+// saved game and the pop-up tips scheduler are in PlayStateCommands.cpp, PlayStateSave.cpp and
+// PopupTipState.cpp.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "game/shell/BaseState.h"
+#include "platform/win/WinTypes.h"
+
+class CQorGuiMgr;
+class CGameMgrOptions;
+
+
+// Sub-states of a level.
+enum {
+    PLAYSUB_NONE = 0,
+    PLAYSUB_RESET = 1,
+    PLAYSUB_PLAY = 2,
+    PLAYSUB_EXITING = 11,
+    PLAYSUB_INTRO_LEVEL = 13,
+    PLAYSUB_INTRO_GAMEPLAY = 14,
+    PLAYSUB_OUTRO_REVEAL = 15,
+    PLAYSUB_OUTRO_BONUS = 16,
+    PLAYSUB_OVER_EXPLANATION = 17,
+    PLAYSUB_OVER_FINAL = 18,
+    PLAYSUB_OUTRO_FIREWORKS = 19,
+    PLAYSUB_INTRO_GO = 20,
+};
+
+// What the play screen asks of the game manager: the saved-game buffer and file and the levels it
+// keeps per mode. The game manager fills it in at start-up; a null entry does nothing (and a save to
+// memory or file fails).
+struct PlayGameMgrLink_struct {
+    bool (*SaveGameDataToMemory)();
+    bool (*SaveGameDataToFile)();
+    void (*DeleteSaveFile)();
+    bool (*ExistValidSaveFile)();
+    CGameMgrOptions* pOptions;
+    unsigned char* pSaveData; // the image Init continues from when *pbUseSaveGameData is set
+    size_t* pSaveLength; // its length in bytes
+    bool* pbUseSaveGameData;
+};
+extern PlayGameMgrLink_struct g_PlayGameMgrLink;
+
+class CPlayState : public CBaseState {
+public:
+    CPlayState();
+    ~CPlayState() override;
+
+    bool Init(UINT id, int param, void* data, UINT flags) override;
+    void Term() override;
+    void Clear() override;
+    bool OnEnter(UINT) override { return true; }
+    bool OnUpdate() override;
+    bool OnPush(UINT pushedId) override;
+    bool OnPop(UINT poppedId) override;
+    bool OnCommand(WORD notify, DWORD id, LPARAM param) override;
+    bool OnChar(int ch, LONG flags) override;
+    bool OnKeyDown(int key, LONG flags) override;
+    bool OnMouseMove(WORD flags, int x, int y) override;
+    bool OnLButtonDown(WORD flags, int x, int y) override;
+    bool OnRButtonDown(WORD flags, int x, int y) override;
+    bool OnLButtonUp(WORD flags, int x, int y) override;
+    bool OnRePaint(bool fromDialog) override;
+    // Called by the game manager after lost surfaces / a display-mode change.
+    bool OnRestore();
+    bool OnScreenChange();
+
+    bool SetSubState(int id);
+    void SetSubStateDelay(int id, DWORD ms);
+    void SetCommandDelay(int command, DWORD ms);
+    int GetSubState() const { return m_nSubState; }
+    bool ExistSubStateDelay() const { return m_nDelaySubState != 0; }
+    bool ExistCommandDelay() const { return m_nDelayCommand != 0; }
+    bool IsNoClicks() const { return m_bNoClicks; }
+    bool IsOkToSetGameOver() const;
+    bool IsOkToSave() const;
+    bool IsFinalGuessPending() const { return m_bFinalGuess; }
+    DWORD GetTimeInSubState() const { return m_dwTimeInSubState; }
+    void ResetValuesForNewGame();
+    bool UpdateSaveGameData(bool checkSprites);
+    void DrawMainObjects();
+    void UpdateWindowsButtons();
+    void AddGuiControls();
+    void SaveGameRequest();
+
+    // The saved-game image (see PlayStateSave.cpp): the pointer just past what was written or read,
+    // null on failure.
+    // Load refuses an image shorter than GetSaveSize bytes.
+    unsigned char* Save(unsigned char* out);
+    const unsigned char* Load(const unsigned char* in, size_t length);
+    static size_t GetSaveSize();
+
+    // The pop-up tips scheduler (PopupTipState.cpp).
+    static bool RequestPopupTip(int tip, int x, int y, int placement, DWORD delay);
+    static bool RequestPopupTip(int tip, DWORD delay);
+    bool ExistTipRequest() const { return m_dwTipTime != 0 || m_nTipNumber > 0; }
+    int GetTipRequestNumber() const { return m_nTipNumber; }
+    void UpdatePopupHints();
+    void UpdatePopupTip();
+    void DoPopupTipSign();
+    void DoPopupTip();
+    void DoPopupTipSprite();
+
+    static CQorGuiMgr* GetQorGui();
+
+private:
+    bool SetSub_Reset();
+    bool SetSub_IntroGameplay();
+    bool SetSub_IntroGo();
+    bool SetSub_OutroReveal();
+    bool SetSub_OutroBonus();
+    bool SetSub_OverExplanation();
+    bool SetSub_OverFinal();
+    void UpdateRoundEnd();
+    void UpdateOutOfTurns();
+    void ClearTipRequest();
+    // Runs the frame twice so the screen under a dialog is current, then opens it.
+    void PrepareDialog();
+    bool OnMessageBoxResult(int boxId);
+    bool OnMenuResult(int button);
+    void OnGuessResult();
+    void ShowBestWord(bool cheat);
+    void ShowEndConfirmation();
+    void ShowQuitConfirmation();
+    void OnDevKey(int key);
+    void ClearHintCounters();
+
+    int m_nSubState;
+    int m_nDelaySubState;
+    DWORD m_dwDelaySubStateTime;
+    int m_nDelayCommand;
+    DWORD m_dwDelayCommandTime;
+    int m_nClickSubState;
+    int m_nClickCommand;
+    int m_nClickParam;
+    bool m_bNoClicks;
+    DWORD m_dwTimeInSubState;
+    DWORD m_dwTipTime;
+    int m_nTipNumber;
+    int m_nTipPlacement;
+    int m_nTipX, m_nTipY;
+    DWORD m_dwAutosaveCountdown;
+    bool m_bFinalGuess;
+    bool m_bImageInMemory; // this game's image is in the save buffer (saved or loaded)
+    int m_nSkipCheck; // frames before the out-of-turns rule looks again
+    int m_nDevTipNumber;
+};
+
+// The live play screen, or null.
+extern CPlayState* g_pPlayState;
+
+// Shared state of the play screen; the puzzle model's part of it is in PlayGlobals.h.
+extern int g_nStartLevel;
+extern int g_nMulti;
+extern bool g_bGameOver;
+extern bool g_bFps;
+extern bool g_bReleaseDebug;
+extern DWORD g_dwPlayTime;
+extern DWORD g_dwLevelTime;
+extern bool g_bOkToSave;
+extern int g_nNumShuffleButtons;
+extern int g_nNumBuyVowelButtons;
+extern int g_nNumBigWordButtons;
+extern int g_nNumPhraseHintButtons;
+extern DWORD g_dwValidWordSitTime;
+extern DWORD g_dwNoLetterClickTime;
+extern DWORD g_dwNoNewWordTime;
+extern bool g_bAllPackPhrasesPlayed;
+extern bool g_bDidAllPackPhrasesPlayedDlg;
+extern int g_nNumPlays;
+extern DWORD g_dwSubStateFrameCounter;
+extern bool g_bPlayStateTerm;
+extern const char* g_sQuitConfirmationPlayQnfID;
+extern DWORD g_dwLastTipTime;
+extern char g_sGuessString[256];
+extern int g_nTipFrame;
+extern int g_nHighestTipFrame;

@@ -1,0 +1,216 @@
+// The play screen's block of the saved game: the image of a Classic or Strategy game in progress,
+// which the game manager keeps in memory and writes to the profile's save file. The layout is fixed:
+// the phrase-pack flag and path, the clocks, every model object's own block in a fixed order, and a
+// trailer of 60 play-screen values. Every block has a fixed size, so the image does too.
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "game/puzzle/GameStats.h"
+#include "game/puzzle/GridMgr.h"
+#include "game/puzzle/GuessMeter.h"
+#include "game/puzzle/LetterChain.h"
+#include "game/puzzle/LetterTracker.h"
+#include "game/puzzle/LevelMgr.h"
+#include "game/puzzle/PatNum.h"
+#include "game/puzzle/PhraseBoardSeam.h"
+#include "game/puzzle/PhraseDisplay.h"
+#include "game/puzzle/PhraseMgr.h"
+#include "game/kit/PlayGlobals.h"
+#include "game/puzzle/SaveBytes.h"
+#include "game/puzzle/TokenMgr.h"
+#include "game/kit/PlayInput.h"
+#include "game/online/ScoresShellSeam.h"
+#include "game/shell/PlayState.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSystem.h"
+#include "lib/clicks/NavServices.h"
+#include "lib/gui/QorGuiMgr.h"
+
+namespace {
+
+const size_t kPathSize = 512;
+const size_t kHeaderSize = 4 + kPathSize + 4 + 4;
+const size_t kTrailerInts = 60;
+const size_t kTokenBlockSize = 12 + PATNUM_SAVE_SIZE;
+const size_t kCheatBlockSize = 4;
+
+// The pack path is taken only when it is a terminated path to a file inside the user folder, so a
+// damaged or hostile image can never point the game at, and later rewrite, a file elsewhere.
+bool IsAcceptablePackPath(const char* path)
+{
+    if (memchr(path, '\0', kPathSize) == nullptr || path[0] == '\0' || g_sUserDataPath[0] == '\0')
+        return false;
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::weakly_canonical(g_sUserDataPath, ec);
+    if (ec)
+        return false;
+    std::filesystem::path file = std::filesystem::weakly_canonical(path, ec);
+    if (ec || !std::filesystem::is_regular_file(file, ec))
+        return false;
+    std::string f = file.string(), d = folder.string();
+    if (!d.empty() && d.back() != '/')
+        d += '/';
+    return f.size() > d.size() && f.compare(0, d.size(), d) == 0;
+}
+
+} // namespace
+
+size_t CPlayState::GetSaveSize()
+{
+    return kHeaderSize + CGridMgr::SAVE_SIZE + PHRASEDISPLAY_SAVE_SIZE + CLetterTracker::SAVE_SIZE
+        + CLetterChain::SAVE_SIZE + CGuessMeter::SAVE_SIZE + CLevelMgr::SAVE_SIZE + kCheatBlockSize
+        + kTokenBlockSize + CGameStats::SAVE_SIZE + kTrailerInts * 4;
+}
+
+unsigned char* CPlayState::Save(unsigned char* out)
+{
+    if (!out)
+        return nullptr;
+    out = PutBool(out, g_bPhrasePack);
+    memcpy(out, g_sAddPictureFile, kPathSize);
+    out += kPathSize;
+    out = PutInt32(out, (int32_t)g_dwGameTime);
+    out = PutInt32(out, (int32_t)g_dwPlayTime);
+    out = g_GridMgr.Save(out);
+    if (out)
+        out = g_PhraseDisplay.Save(out);
+    if (out)
+        out = g_LetterTracker.Save(out);
+    if (out)
+        out = g_LetterChain.Save(out);
+    if (out)
+        out = g_GuessMeter.Save(out);
+    if (out)
+        out = g_LevelMgr.Save(out);
+    if (out)
+        out = PutBool(out, g_bCheater); // the cheat-used flag
+    if (out)
+        out = g_TokenMgr.Save(out);
+    if (out)
+        out = g_GameStats.Save(out);
+    if (!out)
+        return nullptr;
+    const int32_t trailer[] = { g_nLevel, g_nScore, g_nTurns, g_nStartLevel, g_nMulti, (int32_t)g_dwLastTipTime,
+        g_bCheater, g_bDevMode, g_bGameOver, g_bGameActive, g_bLeftClick, g_bRightClick, g_bKeyDown,
+        (int32_t)g_dwIgnoreClickTime, g_bMorePowerups, g_bAnyWord };
+    for (int32_t value : trailer)
+        out = PutInt32(out, value);
+    memcpy(out, &g_int64GameStartTime, 8);
+    out += 8;
+    memcpy(out, g_sGameGuid, sizeof(g_sGameGuid));
+    out += sizeof(g_sGameGuid);
+    const int32_t rest[] = { Sounds_GetInternalMusicTrackIndex(), g_bAllPackPhrasesPlayed,
+        g_bDidAllPackPhrasesPlayedDlg, g_nNumLettersClicked, g_nNumWordsMade, g_nNumShuffleButtons,
+        g_nNumBuyVowelButtons, g_nNumBigWordButtons, g_nNumPhraseHintButtons, (int32_t)g_dwValidWordSitTime,
+        (int32_t)g_dwNoLetterClickTime, (int32_t)g_dwNoNewWordTime, m_nSubState, (int32_t)m_dwTimeInSubState,
+        m_nDelaySubState, (int32_t)m_dwDelaySubStateTime, m_nDelayCommand, (int32_t)m_dwDelayCommandTime,
+        m_nClickSubState, m_nClickCommand, m_nClickParam, (int32_t)m_dwTipTime, m_nTipNumber, m_nTipPlacement,
+        m_nTipX, m_nTipY };
+    for (int32_t value : rest)
+        out = PutInt32(out, value);
+    return out;
+}
+
+const unsigned char* CPlayState::Load(const unsigned char* image, size_t length)
+{
+    if (!image || length < GetSaveSize())
+        return nullptr;
+    // The model's readers take a writable pointer; they only read.
+    unsigned char* in = const_cast<unsigned char*>(image);
+    bool pack = GetBool(in);
+    char path[kPathSize];
+    memcpy(path, in + 4, kPathSize);
+    in += 4 + kPathSize;
+    if (pack) {
+        if (!IsAcceptablePackPath(path))
+            return nullptr;
+        g_PhrasePackMgr.Init();
+        if (g_PhrasePackMgr.LoadPhrasesFromFile(path) <= 0)
+            return nullptr;
+        memcpy(g_sAddPictureFile, path, kPathSize);
+    } else
+        memset(g_sAddPictureFile, 0, kPathSize);
+    g_bPhrasePack = pack;
+    g_dwGameTime = (DWORD)GetInt32(in);
+    g_dwPlayTime = (DWORD)GetInt32(in + 4);
+    in += 8;
+    in = g_GridMgr.Load(in);
+    if (in)
+        in = g_PhraseDisplay.Load(in);
+    if (in)
+        in = g_LetterTracker.Load(in);
+    if (in)
+        in = g_LetterChain.Load(in);
+    if (in)
+        in = g_GuessMeter.Load(in);
+    if (in)
+        in = g_LevelMgr.Load(in);
+    if (in)
+        in += kCheatBlockSize;
+    if (in)
+        in = g_TokenMgr.Load(in);
+    if (in)
+        in = g_GameStats.Load(in);
+    if (!in)
+        return nullptr;
+    auto next = [&in]() {
+        int32_t value = GetInt32(in);
+        in += 4;
+        return value;
+    };
+    g_nLevel = next();
+    g_nScore = next();
+    g_nTurns = next();
+    g_nStartLevel = next();
+    g_nMulti = next();
+    g_dwLastTipTime = (DWORD)next();
+    g_bCheater = next() != 0;
+    g_bDevMode = next() != 0;
+    g_bGameOver = next() != 0;
+    g_bGameActive = next() != 0;
+    g_bLeftClick = next() != 0;
+    g_bRightClick = next() != 0;
+    g_bKeyDown = next() != 0;
+    g_dwIgnoreClickTime = (DWORD)next();
+    g_bMorePowerups = next() != 0;
+    g_bAnyWord = next() != 0;
+    memcpy(&g_int64GameStartTime, in, 8);
+    in += 8;
+    memcpy(g_sGameGuid, in, sizeof(g_sGameGuid));
+    g_sGameGuid[sizeof(g_sGameGuid) - 1] = '\0';
+    in += sizeof(g_sGameGuid);
+    next(); // the music track plays on as it is
+    g_bAllPackPhrasesPlayed = next() != 0;
+    g_bDidAllPackPhrasesPlayedDlg = next() != 0;
+    g_nNumLettersClicked = next();
+    g_nNumWordsMade = next();
+    g_nNumShuffleButtons = next();
+    g_nNumBuyVowelButtons = next();
+    g_nNumBigWordButtons = next();
+    g_nNumPhraseHintButtons = next();
+    g_dwValidWordSitTime = (DWORD)next();
+    g_dwNoLetterClickTime = (DWORD)next();
+    g_dwNoNewWordTime = (DWORD)next();
+    m_nSubState = next();
+    m_dwTimeInSubState = (DWORD)next();
+    m_nDelaySubState = next();
+    m_dwDelaySubStateTime = (DWORD)next();
+    m_nDelayCommand = next();
+    m_dwDelayCommandTime = (DWORD)next();
+    m_nClickSubState = next();
+    m_nClickCommand = next();
+    m_nClickParam = next();
+    m_dwTipTime = (DWORD)next();
+    m_nTipNumber = next();
+    m_nTipPlacement = next();
+    m_nTipX = next();
+    m_nTipY = next();
+    g_nPlaySubState = m_nSubState;
+    GetQorGui()->Update();
+    g_bOkToSave = true;
+    m_bImageInMemory = true;
+    return in;
+}

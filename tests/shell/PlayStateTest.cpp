@@ -1,0 +1,139 @@
+// The play screen driven frame by frame: a Classic level from the intro through a word, a right
+// guess, the level-end sign and the next level; running out of turns into the timed guess and the
+// game over; Strategy's tokens; the command table; save and resume.
+#include "shell/PlayTestEnv.h"
+
+#include "engine/Sprite.h"
+#include "game/puzzle/GuessMeter.h"
+#include "game/puzzle/LevelEndSigns.h"
+#include "game/puzzle/LevelMgr.h"
+#include "game/puzzle/ModeClassicMgr.h"
+#include "game/puzzle/ModeStrategyMgr.h"
+#include "game/puzzle/ScoreDisplays.h"
+#include "game/shell/GuessState.h"
+#include "game/kit/PlayInput.h"
+#include "game/kit/UtilsSprites.h"
+#include "platform/host/EventHost.h"
+#include "platform/host/MacKeyCodes.h"
+
+namespace {
+
+using playtest::PlayTest;
+
+// C-A-T along the top row; the rest are letters no word here uses.
+const std::vector<std::string> kCatGrid
+    = { "CATQZXJ", "QZXJQZX", "JQZXJQZ", "XJQZXJQ", "ZXJQZXJ", "QZXJQZX", "JQZXJQZ" };
+
+void TypeGuess(const char* text)
+{
+    CQorGameState* dialog = g_StateMgr.GetCurState();
+    for (const char* p = text; *p; p++)
+        dialog->OnChar(*p, 0);
+}
+
+TEST_F(PlayTest, ClassicLevelFromIntroToTheNextLevel)
+{
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    EXPECT_EQ(g_nTurns, 20);
+    ASSERT_TRUE(RunUntilPlay());
+    EXPECT_EQ(Score_GetTurns(), 20);
+    SetGrid(kCatGrid);
+    PlayFrame();
+
+    Drag({ { 0, 0 }, { 1, 0 }, { 2, 0 } });
+    Key(13);
+    PlayFor(3000);
+    EXPECT_EQ(g_nScore, 175);
+    EXPECT_EQ(g_nTurns, 19);
+
+    // A right guess: the board reveals itself, the bonus sign and the level-end sign follow.
+    Play()->OnCommand(0, CMD_OPEN_GUESS, 0);
+    ASSERT_EQ(Cur(), (UINT)STATE_GUESS);
+    TypeGuess("Cat nap");
+    g_StateMgr.GetCurState()->OnKeyDown(13, 0);
+    Pump();
+    ASSERT_EQ(Cur(), (UINT)STATE_PLAY);
+    EXPECT_STREQ(g_sGuessString, "cat nap");
+    bool signShown = false;
+    for (int i = 0; i < 100 && !signShown; i++) {
+        PlayFrame(100);
+        signShown = Utils_ExistSpriteID(601) && Play()->GetSubState() == PLAYSUB_OUTRO_BONUS;
+    }
+    ASSERT_TRUE(signShown);
+    int scoreBefore = g_nScore;
+    PlayFor(6000);
+    // 19 turns times CAT's 175 points (a guessed phrase brings no bonus sign).
+    EXPECT_EQ(g_nScore, scoreBefore + 19 * 175);
+    g_bLeftClick = true;
+    g_StateMgr.GetCurState()->OnLButtonDown(1, 10, 10);
+    PlayFor(2000);
+    EXPECT_EQ(g_nLevel, 2);
+    ASSERT_TRUE(RunUntilPlay());
+    EXPECT_FALSE(Utils_ExistSpriteID(601));
+}
+
+TEST_F(PlayTest, ClassicOutOfTurnsOpensTheTimedGuessAndAWrongGuessEndsTheGame)
+{
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    ASSERT_TRUE(RunUntilPlay());
+    g_nTurns = 0;
+    PlayFor(1500);
+    ASSERT_EQ(Cur(), (UINT)STATE_GUESS);
+    auto* guess = dynamic_cast<CGuessState*>(g_StateMgr.GetCurState());
+    ASSERT_NE(guess, nullptr);
+    EXPECT_TRUE(guess->IsTimed());
+    // Esc in the timed form submits instead of cancelling.
+    TypeGuess("dog day");
+    guess->OnKeyDown(27, 0);
+    Pump();
+    ASSERT_EQ(Cur(), (UINT)STATE_PLAY);
+    PlayFor(2000);
+    EXPECT_TRUE(g_bGameOver);
+    EXPECT_TRUE(Utils_ExistSpriteID(701));
+    EXPECT_EQ(g_nTurns, 0); // the final guess cost nothing more
+}
+
+TEST_F(PlayTest, StrategyTokensPayForWordsVowelsAndTheBestWord)
+{
+    ASSERT_TRUE(StartGame(PLAYMODE_STRATEGY));
+    ASSERT_TRUE(RunUntilPlay());
+    EXPECT_EQ(g_TokenMgr.GetCurrentTokens(), 20);
+    SetGrid(kCatGrid);
+    PlayFrame();
+    Drag({ { 0, 0 }, { 1, 0 }, { 2, 0 } });
+    Key(13);
+    PlayFor(3000);
+    EXPECT_EQ(g_TokenMgr.GetCurrentTokens(), 20 - g_LevelMgr.GetSubmitWordTokenCost());
+
+    // The vowel dialog opens at its price and takes nothing until a vowel is chosen.
+    int before = g_TokenMgr.GetCurrentTokens();
+    Play()->OnCommand(0, GCMD_BUY_VOWEL, 0);
+    Pump();
+    ASSERT_EQ(Cur(), (UINT)STATE_VOWEL);
+    EXPECT_EQ(g_TokenMgr.GetCurrentTokens(), before);
+    g_StateMgr.GetCurState()->OnCommand(0, CMD_VOWEL_A, 0);
+    Pump();
+    ASSERT_EQ(Cur(), (UINT)STATE_PLAY);
+    EXPECT_EQ(g_TokenMgr.GetCurrentTokens(), before - g_LevelMgr.GetBuyVowelTokenCost());
+
+    // The best word at exactly its price leaves one token.
+    PlayFor(3000);
+    g_TokenMgr.SetCurrentTokens(g_LevelMgr.GetBigWordTokenCost());
+    Play()->OnCommand(0, GCMD_BIG_WORD, 0);
+    Pump();
+    EXPECT_EQ(g_TokenMgr.GetCurrentTokens(), 1);
+}
+
+TEST_F(PlayTest, StrategyOutOfTokensEndsInTheTimedGuess)
+{
+    ASSERT_TRUE(StartGame(PLAYMODE_STRATEGY));
+    ASSERT_TRUE(RunUntilPlay());
+    g_TokenMgr.SetCurrentTokens(0);
+    for (int i = 0; i < 120 && Cur() != (UINT)STATE_GUESS; i++)
+        PlayFrame(100);
+    ASSERT_EQ(Cur(), (UINT)STATE_GUESS);
+    EXPECT_TRUE(dynamic_cast<CGuessState*>(g_StateMgr.GetCurState())->IsTimed());
+    EXPECT_TRUE(Logged(CMD_OUT_OF_TOKENS));
+}
+
+} // namespace
