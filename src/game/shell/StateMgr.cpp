@@ -105,10 +105,11 @@ const char* CStateMgr::GetStateName(UINT id)
 
 CQorGameState* CStateMgr::CreateGameState(UINT id)
 {
+    // A factory handed to Init (tests hand one) stands in for the screens it makes.
+    if (CQorGameState* state = CQorGameStateMgr::CreateGameState(id))
+        return state;
     const StateRow* row = FindRow(id);
-    if (row && row->pMake)
-        return row->pMake();
-    return CQorGameStateMgr::CreateGameState(id);
+    return row && row->pMake ? row->pMake() : nullptr;
 }
 
 bool CStateMgr::SetState(UINT id, int param, void* data, UINT flags)

@@ -53,8 +53,8 @@ public:
     // The table's name for an id, "Unknown" for an id it does not list.
     static const char* GetStateName(UINT id);
 
-    // A new object of the table's class for the id. An id the table gives no class goes to the
-    // factory handed to Init (the game hands none, so such ids make nothing).
+    // A new object for the id: the factory handed to Init makes the ids it knows (the game hands
+    // none; tests stand in for screens with one), the table's class the others.
     CQorGameState* CreateGameState(UINT id) override;
     bool SetState(UINT id, int param, void* data, UINT flags) override;
 };
