@@ -23,6 +23,8 @@
 #include "game/shell/StateMgr.h"
 #include "game/shell/TellFriendState.h"
 #include "game/shell/WorkingNetCommBaseState.h"
+#include "game/shell/WorkingPartyStates.h"
+#include "game/online/PartyComm.h"
 #include "lib/framework/QorGameApp.h"
 #include "lib/framework/QorGameMgr.h"
 #include "lib/framework/QorGameWnd.h"
@@ -451,3 +453,48 @@ TEST_F(OnlineDialogs, TheNewsletterAddressIsEscapedOnTheWire)
 }
 
 } // namespace
+
+TEST_F(OnlineDialogs, PartyBoxesFetchTheStatisticsAndJoinAGame)
+{
+    std::string dir = lextest::MakeTempDir("partyboxes");
+    ServerSettings settings;
+    settings.m_nPort = 0;
+    settings.m_sDataFile = dir + "/server.db";
+    settings.m_sKeyFile = kKeyFile;
+    CServerApp app;
+    ASSERT_TRUE(app.Init(settings));
+    ASSERT_TRUE(app.Start());
+    // No connect override: the check sends the join on to the game server's own port.
+    snprintf(g_sMultiGameServerHost, sizeof(g_sMultiGameServerHost), "localhost:%d", app.Port());
+    ASSERT_TRUE(g_StateMgr.PushState(STATE_WORKINGGENERATEQORID, 0, nullptr, 0));
+    ASSERT_TRUE(FramesUntilClosed());
+    std::string id = CWorkingGenerateQorIDState::m_sQorID;
+    ASSERT_EQ(id.size(), 16u);
+    g_User.Init("Ann");
+    g_User.SetQorID(id.c_str());
+
+    CWorkingGetStatsState::SetQorID(id.c_str());
+    ASSERT_TRUE(g_StateMgr.PushState(STATE_WORKINGGETSTATS, 0, nullptr, 0));
+    ASSERT_TRUE(FramesUntilClosed());
+    EXPECT_FALSE(CWorkingGetStatsState::GetError());
+    EXPECT_EQ(CWorkingGetStatsState::GetRecord().nRoundsPlayed, 0);
+
+    g_JoinLocalPlayer.Init("Ann", 7, 0, 0, -1, nullptr);
+    ASSERT_TRUE(g_StateMgr.PushState(STATE_WORKINGJOINGAME, 0, nullptr, 0));
+    ASSERT_TRUE(FramesUntilClosed());
+    EXPECT_FALSE(CWorkingJoinGameState::GetError());
+    EXPECT_TRUE(g_PartyComm.IsJoined());
+    g_PartyComm.Term();
+
+    // An ID the service never issued: the join fails with the server's own text for the lobby.
+    g_User.SetQorID("NOTANID");
+    ASSERT_TRUE(g_StateMgr.PushState(STATE_WORKINGJOINGAME, 0, nullptr, 0));
+    ASSERT_TRUE(FramesUntilClosed());
+    EXPECT_TRUE(CWorkingJoinGameState::GetError());
+    EXPECT_FALSE(CWorkingJoinGameState::GetCanceled());
+    EXPECT_STREQ(g_PartyComm.GetLastErrorMessage(), "This player ID is not known here.");
+    g_PartyComm.Term();
+    snprintf(g_sPartyServerHost, sizeof(g_sPartyServerHost), "localhost");
+    app.Term();
+    lextest::RemoveTree(dir);
+}

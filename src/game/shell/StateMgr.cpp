@@ -21,6 +21,7 @@
 #include "game/shell/TellFriendState.h"
 #include "game/shell/UserListState.h"
 #include "game/shell/WorkingNetCommBaseState.h"
+#include "game/shell/WorkingPartyStates.h"
 
 CStateMgr g_StateMgr;
 
@@ -80,8 +81,8 @@ const StateRow s_aryStates[] = {
     { STATE_GETSTATS, "GETSTATS", Make<CGetStatsState> },
     { STATE_WORKINGADDEMAIL, "WORKINGADDEMAIL", Make<CWorkingAddEMailState> },
     { STATE_WORKINGGENERATEQORID, "WORKINGGENERATEQORID", Make<CWorkingGenerateQorIDState> },
-    { STATE_WORKINGGETSTATS, "WORKINGGETSTATS", nullptr },
-    { STATE_WORKINGJOINGAME, "WORKINGJOINGAME", nullptr },
+    { STATE_WORKINGGETSTATS, "WORKINGGETSTATS", Make<CWorkingGetStatsState> },
+    { STATE_WORKINGJOINGAME, "WORKINGJOINGAME", Make<CWorkingJoinGameState> },
     { STATE_WORKINGSENDRECOVERYEMAIL, "WORKINGSENDRECOVERYEMAIL", Make<CWorkingSendRecoveryEMailState> },
     { STATE_TELLFRIEND, "TELLFRIEND", Make<CTellFriendState> },
     { STATE_WORKINGTELLAFRIEND, "WORKINGTELLAFRIEND", Make<CWorkingTellAFriendState> },

@@ -1,0 +1,126 @@
+// The statistics and join boxes: start, poll, time-out and cancel.
+#include "game/shell/WorkingPartyStates.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/kit/User.h"
+#include "game/online/PartyComm.h"
+#include "game/shell/EntryDialogs.h"
+#include "std/QorSystem.h"
+
+CNetPlayer g_JoinLocalPlayer;
+bool CWorkingGetStatsState::m_bError = true;
+bool CWorkingGetStatsState::m_bCanceled = false;
+char CWorkingGetStatsState::m_sQorID[64] = "";
+PlayerStatsRecord_struct CWorkingGetStatsState::m_Record;
+bool CWorkingJoinGameState::m_bError = true;
+bool CWorkingJoinGameState::m_bCanceled = false;
+
+namespace {
+
+const int64_t kStatsTimeLimitMs = 30000;
+const int64_t kJoinTimeLimitMs = 60000;
+
+// The party server is the identity server's host unless the party's own setting names another.
+void UsePartyHost()
+{
+    if (!g_sMultiGameServerHost[0])
+        WorkingBoxes_LoadSettings();
+    if (g_sMultiGameServerHost[0])
+        snprintf(g_sPartyServerHost, sizeof(g_sPartyServerHost), "%s", g_sMultiGameServerHost);
+}
+
+} // namespace
+
+void CWorkingGetStatsState::SetQorID(const char* id)
+{
+    snprintf(m_sQorID, sizeof(m_sQorID), "%s", id ? id : "");
+}
+
+bool CWorkingGetStatsState::StartComm()
+{
+    m_bError = true;
+    m_bCanceled = false;
+    UsePartyHost();
+    if (!m_sQorID[0] || !m_Comm.Init() || !m_Comm.Get(m_sQorID)) {
+        m_Comm.Term();
+        SetSubState(SUBSTATE_EXITING);
+        return false;
+    }
+    SetSubState(SUBSTATE_WORKING);
+    return true;
+}
+
+void CWorkingGetStatsState::CancelComm()
+{
+    if (m_nSubState == SUBSTATE_WORKING)
+        m_Comm.Cancel();
+    m_bCanceled = true;
+    SetSubState(SUBSTATE_EXITING);
+    m_Comm.Term();
+    DoExit();
+}
+
+void CWorkingGetStatsState::UpdateComm()
+{
+    int status = m_Comm.GetStatus();
+    if (status == PLAYERSTATSCOMM_WAITING) {
+        if (TimedOut(kStatsTimeLimitMs)) {
+            CancelComm();
+            m_bCanceled = false;
+            SetSubState(SUBSTATE_EXITING);
+        }
+        return;
+    }
+    if (status == PLAYERSTATSCOMM_COMPLETED && m_Comm.GetData()) {
+        m_Record = *m_Comm.GetData();
+        m_bError = false;
+    }
+    m_Comm.Term();
+    SetSubState(SUBSTATE_EXITING);
+}
+
+bool CWorkingJoinGameState::StartComm()
+{
+    m_bError = true;
+    m_bCanceled = false;
+    bool useCode = g_bUseGameCode;
+    g_bUseGameCode = false;
+    UsePartyHost();
+    g_PartyComm.Init();
+    g_PartyComm.ClearLastErrorMessage();
+    if (!g_PartyComm.JoinGame(g_User.GetQorID(), g_JoinLocalPlayer.GetName(), g_JoinLocalPlayer.GetAvatarIndex(),
+            useCode ? g_sGameCode : nullptr, false, 15000, false)) {
+        SetSubState(SUBSTATE_EXITING);
+        return false;
+    }
+    SetSubState(SUBSTATE_WORKING);
+    return true;
+}
+
+void CWorkingJoinGameState::CancelComm()
+{
+    if (m_nSubState == SUBSTATE_WORKING)
+        g_PartyComm.ExitGame();
+    SetSubState(SUBSTATE_EXITING);
+    m_bCanceled = true;
+    DoExit();
+}
+
+void CWorkingJoinGameState::UpdateComm()
+{
+    int state = g_PartyComm.GetConnectionState();
+    if (state == PARTYCOMM_STATE_WORKING) {
+        if (TimedOut(kJoinTimeLimitMs)) {
+            CancelComm();
+            m_bCanceled = false;
+            SetSubState(SUBSTATE_EXITING);
+        }
+        return;
+    }
+    // Any other state leaves the server's text, if any, in the session for the lobby.
+    if (state == QORMULTICLIENT_STATE_CONNECTED)
+        m_bError = false;
+    SetSubState(SUBSTATE_EXITING);
+}
