@@ -1,5 +1,5 @@
-// The built data carries the game's fonts: DejaVu inside MAIN.REZ under "FONTS\", where game.qnf's
-// font families point, and DejaVu's licence in the resources folder's licences/.
+// The built data carries the game's fonts inside MAIN.REZ under "FONTS\", where game.qnf's font
+// families point, and their licences in the resources folder's licences/.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,8 +24,10 @@ TEST(FontDataTool, TheFontFamiliesLoadFromTheMainArchive)
     ASSERT_TRUE(rez.Get("FONTS\\DEJAVUSANS-BOLD.TTF", &data, &size, nullptr, nullptr));
     EXPECT_EQ(std::vector<uint8_t>((uint8_t*)data, (uint8_t*)data + size), system);
     delete[](char*) data;
-    ASSERT_TRUE(lextest::ReadFile(std::string(LEX_DATA_DIR) + "/licences/DejaVu.txt", &licence));
-    EXPECT_GT(licence.size(), 100u);
+    for (const char* name : { "DejaVu.txt", "ComicNeue.txt", "LeckerliOne.txt" }) {
+        ASSERT_TRUE(lextest::ReadFile(std::string(LEX_DATA_DIR) + "/licences/" + name, &licence)) << name;
+        EXPECT_GT(licence.size(), 100u) << name;
+    }
 
     CQorInfo info;
     ASSERT_TRUE(info.Load("info\\game.qnf", &rez));
@@ -33,10 +35,15 @@ TEST(FontDataTool, TheFontFamiliesLoadFromTheMainArchive)
     {
         CQorText text;
         ASSERT_TRUE(text.Init(&info, &rez, nullptr, true));
-        for (const char* family : { "Primary", "Comic", "Cartoon", "Chat", "Tahoma", "Arial" }) {
-            CQorTextFont* font = text.GetFont(family);
-            ASSERT_NE(font, nullptr) << family;
-            EXPECT_STREQ(font->m_pFont->GetFamilyName(), "DejaVu Sans") << family;
+        const struct {
+            const char* family;
+            const char* face;
+        } kFaces[] = { { "Primary", "DejaVu Sans" }, { "Comic", "Comic Neue" }, { "Cartoon", "Leckerli One" },
+            { "Chat", "DejaVu Sans" }, { "Tahoma", "DejaVu Sans" }, { "Arial", "DejaVu Sans" } };
+        for (const auto& f : kFaces) {
+            CQorTextFont* font = text.GetFont(f.family);
+            ASSERT_NE(font, nullptr) << f.family;
+            EXPECT_STREQ(font->m_pFont->GetFamilyName(), f.face) << f.family;
         }
         ASSERT_NE(text.GetDefaultFont(), nullptr);
         EXPECT_STREQ(text.GetDefaultFont()->m_sName, "Primary");
