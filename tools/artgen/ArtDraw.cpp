@@ -325,8 +325,10 @@ void ArtPanel(cairo_t* cr, const CArtStyle& st, double x, double y, double w, do
     }
     // The glossy upper half: a soft white band that fades out towards the middle.
     double inset = std::max(2.0, rim + 1.5);
-    ArtRoundRect(cr, x + inset, y + inset, w - 2 * inset, (h - 2 * inset) * 0.48, std::max(1.0, r - inset));
-    ArtVerticalGradient(cr, y + inset, y + h * 0.5, { 1, 1, 1, 0.42 }, { 1, 1, 1, 0.04 });
+    // Big panels get a shallow band only: a gloss down to the middle of a wide board looks like glass.
+    double gloss = std::min((h - 2 * inset) * 0.48, 44.0);
+    ArtRoundRect(cr, x + inset, y + inset, w - 2 * inset, gloss, std::max(1.0, std::min(r - inset, gloss / 2)));
+    ArtVerticalGradient(cr, y + inset, y + inset + gloss, { 1, 1, 1, 0.42 }, { 1, 1, 1, 0.04 });
     cairo_fill(cr);
 }
 

@@ -339,7 +339,9 @@ static bool RecipeEdit(cairo_t* cr, const ArtJob& job)
     }
     ArtColour fill = job.Col("fill", "paneldark");
     ArtRoundRect(cr, 2, 2, job.w - 4, job.h - 4, 8);
-    ArtVerticalGradient(cr, 0, job.h, fill.Darker(0.35), fill.Darker(0.1));
+    // A light field gets a soft top shade, a dark one a deeper inset.
+    double y = 0.3 * fill.r + 0.59 * fill.g + 0.11 * fill.b;
+    ArtVerticalGradient(cr, 0, job.h, fill.Darker(y > 0.5 ? 0.12 : 0.35), fill.Darker(y > 0.5 ? 0.0 : 0.1));
     cairo_fill_preserve(cr);
     ArtSet(cr, focused ? st.Colour("glow") : st.Colour("white").Alpha(0.45));
     cairo_set_line_width(cr, focused ? 3 : 1.5);
@@ -393,9 +395,17 @@ static bool RecipeTabs(cairo_t* cr, const ArtJob& job)
         cairo_arc(cr, x + 12, y + 12, 12, M_PI, 3 * M_PI / 2);
         cairo_close_path(cr);
         if (highlight) {
-            ArtGlow(cr, st.Colour("glow").Alpha(0.9), 3);
-            ArtSet(cr, { 1, 1, 1, 0.28 });
-            cairo_fill(cr);
+            // A lit rim and a faint sheen, so the tab's own label stays readable underneath.
+            ArtSet(cr, { 1, 1, 1, 0.16 });
+            cairo_fill_preserve(cr);
+            for (int i = 3; i >= 1; --i) {
+                ArtSet(cr, st.Colour("glow").Alpha(0.3 * (4 - i) / 3.0));
+                cairo_set_line_width(cr, 1.5 + i * 2);
+                cairo_stroke_preserve(cr);
+            }
+            ArtSet(cr, st.Colour("glow"));
+            cairo_set_line_width(cr, 2);
+            cairo_stroke(cr);
             continue;
         }
         ArtColour c = st.Colour(k < 3 ? "blue" : k < 6 ? "teal" : "purple");
@@ -448,7 +458,8 @@ static bool RecipeScorePanel(cairo_t* cr, const ArtJob& job)
         t.fSize = 24;
         t.outline = c.Darker(0.55);
         t.fOutline = 1.5;
-        ArtText(cr, title, 30, 4, job.w - 60, cellTop - 34, t);
+        // Under the cells, where the table leaves a band free.
+        ArtText(cr, title, 30, cellBottom + 4, job.w - 60, job.h - cellBottom - 16, t);
     }
     return true;
 }
