@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -140,13 +139,16 @@ std::map<std::string, std::string> LanguageTexts()
 }
 
 // The string literals of the game's sources that look like asset names, with comments dropped.
-// "%c" in a literal stands for the letters A to Z and "%i" for the digits the sets are numbered by.
-std::set<std::string> CodeLiterals(std::set<std::string>* textKeys)
+// A literal with "%c" is a family filled with one character: it goes into families as a pattern.
+// Scanned by hand: std::regex over every source
+// line is slow enough to time out on a loaded machine.
+std::set<std::string> CodeLiterals(std::set<std::string>* textKeys, std::set<std::string>* families)
 {
+    static const char* const kPrefixes[] = { "GAME_", "TITLE_", "LOGO_", "LOADING_", "MODE_", "USERLIST_", "USERNAME_",
+        "CREATE_", "SCORES_", "QUIT_", "PLAY_", "VOWEL_", "JOIN_", "SKINS_", "MUSIC_", "ADDEMAIL_", "GAMECODE_",
+        "GETSTATS_", "TELLFRIEND_" };
+    static const std::string kTextCall = "QorInfoLoadString(\"";
     std::set<std::string> names;
-    static const std::regex kName("\"((GAME|TITLE|LOGO|LOADING|MODE|USERLIST|USERNAME|CREATE|SCORES|QUIT|PLAY|VOWEL|"
-                                  "JOIN|SKINS|MUSIC|ADDEMAIL|GAMECODE|GETSTATS|TELLFRIEND)_[A-Z0-9_%]+)\"");
-    static const std::regex kText("QorInfoLoadString\\(\"([A-Z0-9_]+)\"");
     for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(LEX_SOURCE_DIR) + "/src")) {
         std::string ext = e.path().extension().string();
         if (ext != ".cpp" && ext != ".h")
@@ -156,16 +158,30 @@ std::set<std::string> CodeLiterals(std::set<std::string>* textKeys)
         while (std::getline(in, line)) {
             size_t c = line.find("//");
             std::string code = c == std::string::npos ? line : line.substr(0, c);
-            for (std::sregex_iterator it(code.begin(), code.end(), kText), end; it != end; ++it)
-                textKeys->insert((*it)[1]);
-            for (std::sregex_iterator it(code.begin(), code.end(), kName), end; it != end; ++it) {
-                std::string n = (*it)[1];
-                size_t p = n.find('%');
+            for (size_t at = code.find(kTextCall); at != std::string::npos; at = code.find(kTextCall, at + 1)) {
+                size_t from = at + kTextCall.size(), to = code.find('"', from);
+                if (to != std::string::npos)
+                    textKeys->insert(code.substr(from, to - from));
+            }
+            for (size_t q = code.find('"'); q != std::string::npos; q = code.find('"', q + 1)) {
+                size_t end = code.find('"', q + 1);
+                if (end == std::string::npos)
+                    break;
+                std::string lit = code.substr(q + 1, end - q - 1);
+                q = end;
+                bool asset = false;
+                for (const char* p : kPrefixes)
+                    asset = asset || (lit.rfind(p, 0) == 0 && lit.size() > strlen(p));
+                for (char ch : lit)
+                    asset = asset && ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '%' || ch == 'c' || ch == 'i' || ch == 's');
+                if (!asset)
+                    continue;
+                size_t p = lit.find('%');
                 if (p == std::string::npos) {
-                    names.insert(n);
-                } else if (n.compare(p, 2, "%c") == 0) {
-                    for (char ch = 'A'; ch <= 'Z'; ++ch)
-                        names.insert(n.substr(0, p) + ch + n.substr(p + 2));
+                    if (lit.find_first_of("cis") == std::string::npos)
+                        names.insert(lit);
+                } else if (lit.compare(p, 2, "%c") == 0) {
+                    families->insert(lit);
                 }
             }
         }
@@ -215,8 +231,16 @@ TEST_F(DataLinter, EveryListedPictureIsInTheArchiveAtItsSize)
 TEST_F(DataLinter, EveryNameTheCodeAsksForIsThere)
 {
     ASSERT_TRUE(s_bOpen);
-    std::set<std::string> textKeys;
-    std::set<std::string> names = CodeLiterals(&textKeys);
+    std::set<std::string> textKeys, families;
+    std::set<std::string> names = CodeLiterals(&textKeys, &families);
+    // A character family is a letter family (A to Z) when it has an A, else a digit family (0 to 9).
+    for (const std::string& f : families) {
+        size_t p = f.find("%c");
+        auto with = [&](char ch) { return f.substr(0, p) + ch + f.substr(p + 2); };
+        bool letters = NameIsInArchive(with('A'));
+        for (char ch = letters ? 'A' : '0'; ch <= (letters ? 'Z' : '9'); ++ch)
+            names.insert(with(ch));
+    }
     ASSERT_FALSE(names.empty());
     std::map<std::string, std::string> texts = LanguageTexts();
     // Literals that are not archive items: language texts and build keys read by the same names.

@@ -362,14 +362,15 @@ bool ArtRecipeScreen(cairo_t* cr, const ArtJob& job)
         LooseTiles(cr, st, tx.Get("LOADING_TILES"), 40, 500, 200, 220, 58, seed + 1);
         LooseTiles(cr, st, tx.Get("LOADING_TILES2"), 790, 480, 200, 240, 58, seed + 2);
     } else if (kind == "title") {
-        Paper(cr, st, 640, 300, 600, 420, 0.025);
-        ArtWordmark(cr, st, tx, 380, 150, 520, 260, -1);
+        // The sheet stays clear of the title's quiet top strip and right-hand button column.
+        Paper(cr, st, 600, 350, 560, 360, 0.025);
+        ArtWordmark(cr, st, tx, 350, 195, 500, 230, -1);
         ArtTextOpts o;
         o.sFont = st.Font("body");
         o.fSize = 28;
         o.colour = st.Colour("ink");
         o.shadow = { 1, 1, 1, 0.6 };
-        ArtText(cr, tx.Get("TITLE_TAGLINE"), 400, 420, 480, 44, o);
+        ArtText(cr, tx.Get("TITLE_TAGLINE"), 360, 440, 480, 44, o);
         Pencil(cr, st, 640, 560, 330, -0.18);
         LooseTiles(cr, st, tx.Get("TITLE_TILES"), 480, 600, 360, 150, 56, seed + 3);
         // A soft darker pool behind the button field so the buttons stand out.
