@@ -362,3 +362,29 @@ TEST_F(DataLinter, ThemesFontsMenusAndAnimationsResolve)
     for (const char* ani : { "CYCLE25", "CYCLE50", "CYCLE100", "CYCLE200", "NUMBERSPIN" })
         EXPECT_NE(Item(std::string("GAME\\ANIS\\") + ani, "ANI"), nullptr) << ani;
 }
+
+TEST(DataPhrases, TheGamesOwnPhrasesFillAllFifteenCategories)
+{
+    // The shipped source: at least 2,000 phrases, every category well stocked, none twice.
+    std::ifstream in(std::string(LEX_SOURCE_DIR) + "/data/phrases/phrases.txt");
+    std::map<std::string, int> perCategory;
+    std::set<std::string> seen;
+    int total = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#' || line.rfind("category ", 0) == 0)
+            continue;
+        size_t bar = line.find('|');
+        ASSERT_NE(bar, std::string::npos) << line;
+        std::string phrase = line.substr(bar + 1, line.find('|', bar + 1) - bar - 1), key;
+        for (char c : phrase)
+            if (isalpha((unsigned char)c))
+                key += (char)tolower((unsigned char)c);
+        EXPECT_TRUE(seen.insert(key).second) << "twice: " << phrase;
+        ++perCategory[line.substr(0, bar)];
+        ++total;
+    }
+    EXPECT_GE(total, 2000);
+    EXPECT_EQ(perCategory.size(), 15u);
+    for (const auto& c : perCategory)
+        EXPECT_GE(c.second, 100) << c.first;
+}
