@@ -9,6 +9,7 @@ namespace {
 
 std::atomic<ClockFn> s_fn{nullptr};
 std::atomic<void*> s_ctx{nullptr};
+std::atomic<ClockAdvanceFn> s_advance{nullptr};
 
 uint32_t RealMs()
 {
@@ -28,17 +29,18 @@ uint32_t ClockMs()
     return RealMs();
 }
 
-void SetClockSource(ClockFn fn, void* ctx)
+void SetClockSource(ClockFn fn, void* ctx, ClockAdvanceFn advance)
 {
     s_ctx.store(ctx);
+    s_advance.store(fn ? advance : nullptr);
     s_fn.store(fn);
 }
 
 void ClockSleep(uint32_t ms)
 {
     if (s_fn.load()) {
-        if (s_fn.load() == &FakeClock::Read)
-            static_cast<FakeClock*>(s_ctx.load())->Advance(ms);
+        if (ClockAdvanceFn advance = s_advance.load())
+            advance(s_ctx.load(), ms);
         return;
     }
     timespec ts;
@@ -48,12 +50,6 @@ void ClockSleep(uint32_t ms)
     }
 }
 
-bool ClockIsFake() { return s_fn.load() == &FakeClock::Read; }
-
-FakeClock::FakeClock(uint32_t start) : m_dwNow(start) { SetClockSource(&FakeClock::Read, this); }
-
-FakeClock::~FakeClock() { SetClockSource(nullptr, nullptr); }
-
-uint32_t FakeClock::Read(void* ctx) { return static_cast<FakeClock*>(ctx)->m_dwNow.load(); }
+bool ClockIsFake() { return s_fn.load() && s_advance.load(); }
 
 } // namespace host

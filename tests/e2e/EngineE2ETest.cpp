@@ -30,6 +30,7 @@
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezMgr.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "std/HostRandom.h"
 #include "platform/host/SdlWindow.h"
 #include "platform/dsound/DirectSoundStream.h"

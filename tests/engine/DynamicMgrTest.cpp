@@ -6,6 +6,7 @@
 #include "engine/Prog.h"
 #include "engine/Sprite.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 
 namespace {
 

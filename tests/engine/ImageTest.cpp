@@ -10,6 +10,7 @@
 #include "engine/Visual.h"
 #include "engine/rle/RLESprite.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "platform/ddraw/DirectSurfCustomImageDecoderBase.h"
 #include "engine/rez/RezMgr.h"
 

@@ -4,6 +4,7 @@
 #include "KezTestSupport.h"
 #include "engine/Prog.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezMgr.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "engine/world/Plane.h"
 #include "engine/world/WorldMgr.h"
 

@@ -13,6 +13,7 @@
 
 #include "game/online/QorHTTPPost.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "std/QorSystem.h"
 #include "peers/HttpTestPeer.h"
 #include "platform/host/HttpStream.h"

@@ -12,6 +12,7 @@
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorServerPost.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "std/LogHook.h"
 #include "std/QorSystem.h"
 #include "peers/HttpTestPeer.h"

@@ -14,6 +14,7 @@
 #include "game/puzzle/WordSearch.h"
 #include "game/shell/GenericLogics.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 
 using puzzletest::Cues;
 using puzzletest::PuzzleTest;

@@ -12,6 +12,7 @@
 #include "game/puzzle/TokenMgr.h"
 #include "game/shell/GenericLogics.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 
 using puzzletest::Cues;
 using puzzletest::Posted;

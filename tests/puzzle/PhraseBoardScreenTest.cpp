@@ -13,6 +13,7 @@
 #include "game/puzzle/PhraseBoardSeam.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 
 using boardtest::Rgb;
 

@@ -23,6 +23,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "lib/info/QorInfo.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "std/QorRandom.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "game/shell/StateMgr.h"
 #include "lib/info/QorInfo.h"
 #include "platform/host/LinkOpener.h"
+#include "platform/host/fake/ScriptedLinks.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "game/kit/PuzzleShellSeam.h"
 #include "game/kit/ShellGlobals.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "platform/host/EventHost.h"
 #include "platform/host/SdlWindow.h"
 

@@ -6,6 +6,7 @@
 #include "game/shell/BasicEditCtrl.h"
 #include "game/kit/QorComputeMaskFromColor.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "platform/host/ImageKit.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "engine/SoundMgr.h"
 #include "engine/rez/RezMgr.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/MusicLoader.h"
 #include "game/kit/QorOggVorbisDecoderKez32.h"

@@ -8,6 +8,7 @@
 #include "game/shell/UserListState.h"
 #include "game/kit/UserMgr.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 
 using frontendtest::Log;
 

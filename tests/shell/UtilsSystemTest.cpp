@@ -12,7 +12,9 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsSystem.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "platform/host/LinkOpener.h"
+#include "platform/host/fake/ScriptedLinks.h"
 #include "platform/win/Clock.h"
 #include "support/TestEnv.h"
 

@@ -98,25 +98,4 @@ int AlertHost::Show(const AlertRequest& req)
     return nPressed < 0 ? CancelAnswer(req.m_nButtons) : nPressed;
 }
 
-ScriptedAlerts::ScriptedAlerts()
-{
-    AlertHost::SetResponder(&ScriptedAlerts::Respond, this);
-}
-
-ScriptedAlerts::~ScriptedAlerts()
-{
-    AlertHost::SetResponder(nullptr, nullptr);
-}
-
-int ScriptedAlerts::Respond(void* ctx, const AlertRequest& req)
-{
-    ScriptedAlerts* self = static_cast<ScriptedAlerts*>(ctx);
-    self->m_asked.push_back(req);
-    if (self->m_answers.empty())
-        return AlertHost::CancelAnswer(req.m_nButtons);
-    int nAnswer = self->m_answers.front();
-    self->m_answers.pop_front();
-    return nAnswer;
-}
-
 } // namespace host

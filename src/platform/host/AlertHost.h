@@ -2,9 +2,7 @@
 // questions, shown as a modal box over SDL's message box. Tests install a scripted responder that
 // answers from a queue and records every alert asked.
 #pragma once
-#include <deque>
 #include <string>
-#include <vector>
 
 namespace host {
 
@@ -35,27 +33,6 @@ public:
     // Where Show sends alerts instead of the screen; null restores the screen.
     typedef int (*ResponderFn)(void* ctx, const AlertRequest& req);
     static void SetResponder(ResponderFn fn, void* ctx);
-};
-
-// A responder a test drives: answers alerts in order from a queue and records each one asked. With
-// the queue empty it answers as the cancel button would. Installs itself on construction and puts
-// the screen back when destroyed.
-class ScriptedAlerts {
-public:
-    ScriptedAlerts();
-    ~ScriptedAlerts();
-    ScriptedAlerts(const ScriptedAlerts&) = delete;
-    ScriptedAlerts& operator=(const ScriptedAlerts&) = delete;
-
-    void Push(int nAnswer) { m_answers.push_back(nAnswer); }
-    const std::vector<AlertRequest>& Asked() const { return m_asked; }
-    size_t Pending() const { return m_answers.size(); }
-
-private:
-    static int Respond(void* ctx, const AlertRequest& req);
-
-    std::deque<int> m_answers;
-    std::vector<AlertRequest> m_asked;
 };
 
 } // namespace host

@@ -58,22 +58,4 @@ bool LinkOpener::Spawn(const char* program, const char* address)
     return true;
 }
 
-ScriptedLinks::ScriptedLinks()
-    : m_bResult(true)
-{
-    LinkOpener::SetOpener(Record, this);
-}
-
-ScriptedLinks::~ScriptedLinks()
-{
-    LinkOpener::SetOpener(nullptr, nullptr);
-}
-
-bool ScriptedLinks::Record(void* ctx, const char* address)
-{
-    ScriptedLinks* self = static_cast<ScriptedLinks*>(ctx);
-    self->m_opened.push_back(address);
-    return self->m_bResult;
-}
-
 } // namespace host

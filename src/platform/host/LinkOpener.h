@@ -2,8 +2,6 @@
 // mail program, the file manager): the desktop's xdg-open, started with the address as its one
 // argument and never through a shell. Tests install a recording opener so nothing is opened.
 #pragma once
-#include <string>
-#include <vector>
 
 namespace host {
 
@@ -21,23 +19,6 @@ public:
     // Starts the program (looked up in PATH) with the address as its one argument and reaps it in
     // the background; the spawn's result.
     static bool Spawn(const char* program, const char* address);
-};
-
-// An opener a test drives: records every address and answers with m_bResult. Installs itself on
-// construction and puts xdg-open back when destroyed.
-class ScriptedLinks {
-public:
-    ScriptedLinks();
-    ~ScriptedLinks();
-    ScriptedLinks(const ScriptedLinks&) = delete;
-    ScriptedLinks& operator=(const ScriptedLinks&) = delete;
-
-    const std::vector<std::string>& Opened() const { return m_opened; }
-    bool m_bResult;
-
-private:
-    static bool Record(void* ctx, const char* address);
-    std::vector<std::string> m_opened;
 };
 
 } // namespace host

@@ -5,6 +5,7 @@
 #include "engine/rez/RezBytes.h"
 #include "engine/rez/RezMgr.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "platform/dsound/DSoundTestSupport.h"
 #include "platform/dsound/DirectSoundStream.h"
 

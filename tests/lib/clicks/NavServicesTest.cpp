@@ -10,6 +10,7 @@
 
 #include "lib/clicks/NavServices.h"
 #include "platform/host/DialogHost.h"
+#include "platform/host/fake/ScriptedDialogs.h"
 #include "platform/host/FileChooser.h"
 #include "support/TestEnv.h"
 

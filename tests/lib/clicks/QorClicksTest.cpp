@@ -6,8 +6,11 @@
 
 #include "lib/clicks/QorClicks.h"
 #include "platform/host/AlertHost.h"
+#include "platform/host/fake/ScriptedAlerts.h"
 #include "platform/host/DialogHost.h"
+#include "platform/host/fake/ScriptedDialogs.h"
 #include "platform/host/LinkOpener.h"
+#include "platform/host/fake/ScriptedLinks.h"
 #include "platform/win/Dialogs.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "lib/framework/QorGameMgr.h"
 #include "lib/framework/QorGameWnd.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "platform/host/EventHost.h"
 #include "platform/host/fake/FakeWindow.h"
 #include "platform/host/fake/ScriptedEvents.h"

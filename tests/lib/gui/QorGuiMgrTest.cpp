@@ -7,6 +7,7 @@
 #include "lib/gui/QorGuiButtonCtrl.h"
 #include "lib/gui/QorGuiMgr.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "GuiTestSupport.h"
 
 using guitest::CPostedCommands;

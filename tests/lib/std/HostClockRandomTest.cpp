@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "std/HostRandom.h"
 
 TEST(HostClock, FakeClockDrivesTimeAndSleepAndRestoresRealClock)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "std/QorRandom.h"
 #include "std/QorStrings.h"
 #include "std/QorSystem.h"

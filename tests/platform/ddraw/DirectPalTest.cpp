@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/ddraw/DirectDrawMgr.h"
 #include "platform/ddraw/DirectPal.h"

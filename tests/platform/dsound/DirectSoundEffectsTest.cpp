@@ -4,6 +4,7 @@
 
 #include "DSoundTestSupport.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "platform/dsound/DirectSoundMgr.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "DSoundTestSupport.h"
 #include "platform/dsound/DirectSoundMgr.h"
 #include "platform/host/AlertHost.h"
+#include "platform/host/fake/ScriptedAlerts.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "DSoundTestSupport.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "platform/dsound/DirectSoundStream.h"
 
 namespace {

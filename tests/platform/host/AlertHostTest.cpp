@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host/AlertHost.h"
+#include "platform/host/fake/ScriptedAlerts.h"
 
 TEST(AlertHost, ScriptedResponderAnswersInOrderAndRecordsWhatWasAsked)
 {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "platform/host/EventHost.h"
 #include "platform/host/KeyBindings.h"
 #include "platform/host/MacKeyCodes.h"

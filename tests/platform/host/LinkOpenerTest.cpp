@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/LinkOpener.h"
+#include "platform/host/fake/ScriptedLinks.h"
 #include "support/TestEnv.h"
 
 namespace {

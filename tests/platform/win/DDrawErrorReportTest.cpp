@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/host/AlertHost.h"
+#include "platform/host/fake/ScriptedAlerts.h"
 #include "platform/win/DDrawErrorReport.h"
 
 namespace {

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/host/AlertHost.h"
+#include "platform/host/fake/ScriptedAlerts.h"
 #include "platform/host/DialogHost.h"
+#include "platform/host/fake/ScriptedDialogs.h"
 #include "platform/win/Dialogs.h"
 
 using host::ScriptedAlerts;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "platform/host/EventHost.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageReceiver.h"
