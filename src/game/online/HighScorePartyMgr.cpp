@@ -1,4 +1,5 @@
-// The Party high-score tables: rows, order, the local cache and the exchanges with the leaderboards.
+// The Party high-score rows and what their tables add to the shared one: the order, which rows are
+// posted and cached, and the items a row is posted and cached as.
 #include "game/online/HighScorePartyMgr.h"
 
 #include <cstdio>
@@ -105,75 +106,6 @@ bool CHighScorePartyEntry::IsSame(CHighScoreEntryBase* pEntry)
         && o->m_nBestWordMedals == m_nBestWordMedals;
 }
 
-CHighScorePartyMgr::CHighScorePartyMgr()
-{
-    m_pNetScoresDaily = nullptr;
-    m_pNetScoresAllTime = nullptr;
-    Clear();
-}
-
-CHighScorePartyMgr::~CHighScorePartyMgr()
-{
-    Term();
-}
-
-void CHighScorePartyMgr::Clear()
-{
-    for (auto& e : m_Entries)
-        e.Clear();
-    m_nNumEntries = 0;
-    m_nMaxEntries = MAX_ENTRIES;
-    m_nIterator = 0;
-    m_sBoard[0] = 0;
-    m_pNetScoresDaily = nullptr;
-    m_pNetScoresAllTime = nullptr;
-    m_bPutInProgress = false;
-    m_bGetInProgress = false;
-    m_bSortAllTime = false;
-}
-
-bool CHighScorePartyMgr::Init(const char* sBoard, bool bSortAllTime, int nMaxEntries)
-{
-    if (!sBoard)
-        return false;
-    delete m_pNetScoresDaily;
-    delete m_pNetScoresAllTime;
-    m_pNetScoresDaily = m_pNetScoresAllTime = nullptr;
-    m_bPutInProgress = m_bGetInProgress = false;
-    m_bSortAllTime = bSortAllTime;
-    m_nMaxEntries = nMaxEntries < 0 ? 0 : nMaxEntries > MAX_ENTRIES ? MAX_ENTRIES : nMaxEntries;
-    m_pNetScoresDaily = MakeClient();
-    if (!m_pNetScoresDaily) {
-        fprintf(
-            stderr, "CHighScorePartyMgr::Init: the daily leaderboard client for %s cannot start\n", sBoard);
-        return false;
-    }
-    m_pNetScoresAllTime = MakeClient();
-    if (!m_pNetScoresAllTime) {
-        fprintf(stderr, "CHighScorePartyMgr::Init: the all-time leaderboard client for %s cannot start\n",
-            sBoard);
-        delete m_pNetScoresDaily;
-        m_pNetScoresDaily = nullptr;
-        return false;
-    }
-    m_nNumEntries = 0;
-    qor_strncpy(m_sBoard, sBoard, sizeof(m_sBoard));
-    return true;
-}
-
-void CHighScorePartyMgr::Term()
-{
-    for (auto& e : m_Entries)
-        e.Clear();
-    m_nNumEntries = 0;
-    delete m_pNetScoresDaily;
-    delete m_pNetScoresAllTime;
-    m_pNetScoresDaily = nullptr;
-    m_pNetScoresAllTime = nullptr;
-    m_bPutInProgress = false;
-    m_bGetInProgress = false;
-}
-
 bool CHighScorePartyMgr::AddEntry(const char* sName, long long nScore, const char* sBestWord,
     int nRoundsPlayed, int nMostPoints, int nPhraseLetters, int nMostWords, int nBestWordMedals,
     long long nScoreAllTime, int nRoundsPlayedAllTime, int nMostPointsAllTime, int nPhraseLettersAllTime,
@@ -196,81 +128,6 @@ bool CHighScorePartyMgr::AddEntry(const char* sName, long long nScore, const cha
     return true;
 }
 
-bool CHighScorePartyMgr::AddEntry(CHighScoreEntryBase* pEntry)
-{
-    if (!pEntry || IsFull() || pEntry->GetType() != CHighScoreEntryBase::TYPE_PARTY)
-        return false;
-    m_Entries[m_nNumEntries].Init(static_cast<CHighScorePartyEntry*>(pEntry));
-    m_nNumEntries++;
-    SortEntries();
-    return true;
-}
-
-void CHighScorePartyMgr::RemoveAllEntries()
-{
-    for (auto& e : m_Entries)
-        e.Clear();
-    m_nNumEntries = 0;
-}
-
-void CHighScorePartyMgr::RemoveLowestEntry()
-{
-    if (m_nNumEntries > 0)
-        m_Entries[--m_nNumEntries].Clear();
-}
-
-CHighScorePartyEntry* CHighScorePartyMgr::GetEntryAtIndex(int i)
-{
-    return i >= 0 && i < m_nNumEntries ? &m_Entries[i] : nullptr;
-}
-
-CHighScorePartyEntry* CHighScorePartyMgr::GetFirstEntry()
-{
-    if (m_nNumEntries <= 0)
-        return nullptr;
-    m_nIterator = 0;
-    return &m_Entries[0];
-}
-
-CHighScorePartyEntry* CHighScorePartyMgr::GetNextEntry()
-{
-    if (m_nIterator < m_nNumEntries)
-        m_nIterator++;
-    return GetEntryAtIndex(m_nIterator);
-}
-
-bool CHighScorePartyMgr::SwapEntries(int a, int b)
-{
-    if (a == b)
-        return true;
-    if (a < 0 || b < 0 || a >= m_nNumEntries || b >= m_nNumEntries)
-        return false;
-    CHighScorePartyEntry temp;
-    temp.Init(&m_Entries[a]);
-    m_Entries[a].Init(&m_Entries[b]);
-    m_Entries[b].Init(&temp);
-    return true;
-}
-
-void CHighScorePartyMgr::SortEntries()
-{
-    for (int i = 0; i + 1 < m_nNumEntries; ++i)
-        for (int j = i + 1; j < m_nNumEntries; ++j) {
-            const CHighScorePartyEntry& a = m_Entries[i];
-            const CHighScorePartyEntry& b = m_Entries[j];
-            bool later;
-            if (m_bSortAllTime)
-                later = b.GetScoreAllTime() > a.GetScoreAllTime()
-                    || (b.GetScoreAllTime() == a.GetScoreAllTime()
-                        && b.GetRoundsPlayedAllTime() > a.GetRoundsPlayedAllTime());
-            else
-                later = b.GetScore() > a.GetScore()
-                    || (b.GetScore() == a.GetScore() && b.GetRoundsPlayed() > a.GetRoundsPlayed());
-            if (later)
-                SwapEntries(i, j);
-        }
-}
-
 bool CHighScorePartyMgr::IsHighScore(long long nScore, int nRoundsPlayed)
 {
     if (m_nNumEntries < m_nMaxEntries || m_nNumEntries == 0)
@@ -281,22 +138,40 @@ bool CHighScorePartyMgr::IsHighScore(long long nScore, int nRoundsPlayed)
     return last.GetRoundsPlayed() <= nRoundsPlayed;
 }
 
-void CHighScorePartyMgr::RemoveHiddenEntry()
+bool CHighScorePartyMgr::Outranks(const CHighScorePartyEntry& b, const CHighScorePartyEntry& a) const
 {
-    int chosen = -1;
-    double best = 0.0;
-    for (int i = HIDDEN_FROM; i < m_nNumEntries; ++i) {
-        const CHighScorePartyEntry& e = m_Entries[i];
-        double ratio = (e.GetSuccessfulPostsAllTime() + e.GetSuccessfulPostsDaily()) / 6.0;
-        if (ratio > best) {
-            best = ratio;
-            chosen = i;
-        }
-    }
-    if (chosen < 0)
-        return;
-    SwapEntries(chosen, m_nNumEntries - 1);
-    RemoveLowestEntry();
+    if (m_bSortAllTime)
+        return b.GetScoreAllTime() > a.GetScoreAllTime()
+            || (b.GetScoreAllTime() == a.GetScoreAllTime()
+                && b.GetRoundsPlayedAllTime() > a.GetRoundsPlayedAllTime());
+    return b.GetScore() > a.GetScore()
+        || (b.GetScore() == a.GetScore() && b.GetRoundsPlayed() > a.GetRoundsPlayed());
+}
+
+void CHighScorePartyMgr::AddSessionItems(CQorNetScores* c, int item, const CHighScorePartyEntry& e)
+{
+    c->AddEntryItem(item, "score", e.GetScore());
+    c->AddEntryItem(item, "bestword", e.GetBestWord());
+    c->AddEntryItem(item, "roundsplayed", e.GetRoundsPlayed());
+    c->AddEntryItem(item, "mostpoints", e.GetMostPoints());
+    c->AddEntryItem(item, "phraseletters", e.GetPhraseLetters());
+    c->AddEntryItem(item, "mostwords", e.GetMostWords());
+    c->AddEntryItem(item, "bestwordmedals", e.GetBestWordMedals());
+}
+
+bool CHighScorePartyMgr::PostsDaily(const CHighScorePartyEntry& e) const
+{
+    return HasSession(e) && e.GetScore() > 0;
+}
+
+bool CHighScorePartyMgr::PostsAllTime(const CHighScorePartyEntry& e) const
+{
+    return HasSession(e) && e.GetScoreAllTime() > 0;
+}
+
+bool CHighScorePartyMgr::IsCached(const CHighScorePartyEntry& e) const
+{
+    return e.GetScore() > 0 && e.GetScoreAllTime() > 0 && HasSession(e);
 }
 
 void CHighScorePartyMgr::AddPutItems(
@@ -310,288 +185,66 @@ void CHighScorePartyMgr::AddPutItems(
         c->AddEntryItem(item, "phraseletters", e.GetPhraseLettersAllTime());
         c->AddEntryItem(item, "mostwords", e.GetMostWordsAllTime());
         c->AddEntryItem(item, "bestwordmedals", e.GetBestWordMedalsAllTime());
-    } else {
-        c->AddEntryItem(item, "score", e.GetScore());
-        c->AddEntryItem(item, "bestword", e.GetBestWord());
-        c->AddEntryItem(item, "roundsplayed", e.GetRoundsPlayed());
-        c->AddEntryItem(item, "mostpoints", e.GetMostPoints());
-        c->AddEntryItem(item, "phraseletters", e.GetPhraseLetters());
-        c->AddEntryItem(item, "mostwords", e.GetMostWords());
-        c->AddEntryItem(item, "bestwordmedals", e.GetBestWordMedals());
-    }
+    } else
+        AddSessionItems(c, item, e);
     c->AddEntryItem(item, "qorid", e.GetQorID());
-    c->AddEntryItem(item, "gameguid", e.GetGameGuid());
-    c->AddEntryItem(item, "installguid", e.GetInstallGuid());
-    c->AddEntryItem(item, "progstart", e.GetProgramStart());
-    c->AddEntryItem(item, "gamestart", e.GetGameStart());
-    c->AddEntryItem(item, "gameend", e.GetGameEnd());
-    c->AddEntryItem(item, "numruns", Scores_GetNumRuns());
-    c->AddEntryItem(item, "numscoresubmits", (long long)(*submits)++);
+    AddGameItems(c, item, e);
+    AddRunItems(c, item, submits);
     c->AddEntryItem(item, "sessionid", e.GetSessionID());
 }
 
-bool CHighScorePartyMgr::BeginPutEntriesToServer()
+void CHighScorePartyMgr::AddCacheItems(CQorNetScores* c, int item, const CHighScorePartyEntry& e)
 {
-    if (m_bPutInProgress || m_bGetInProgress || !m_pNetScoresDaily || !m_pNetScoresAllTime)
-        return false;
-    Utils_LogTrace("CHighScorePartyMgr::BeginPutEntriesToServer : m_sBoard = %s\n", m_sBoard);
-    m_pNetScoresDaily->RemoveOutputEntries();
-    int64_t now = (int64_t)Qor_GetSystemTime();
-    int64_t submits = Scores_GetNumScoreSubmits();
-
-    int item = 1;
-    int lastGameIndex = 0;
-    for (int i = 0; i < m_nNumEntries; ++i) {
-        CHighScorePartyEntry& e = m_Entries[i];
-        if (IsHouseName(e.GetName()))
-            continue;
-        if (e.GetGameEnd() + kOneDay < now) {
-            e.SetSuccessfulPostsDaily(4);
-            continue;
-        }
-        if (e.GetSuccessfulPostsDaily() > 2 || !HasSession(e) || e.GetScore() <= 0)
-            continue;
-        if (g_pLastGameEntry && e.GetSuccessfulPostsDaily() == 0
-            && strcmp(e.GetGameGuid(), g_pLastGameEntry->GetGameGuid()) == 0)
-            lastGameIndex = item;
-        AddPutItems(m_pNetScoresDaily, item, e, false, &submits);
-        item++;
-    }
-    char board[128];
-    bool dailyOk = true;
-    if (item > 1) {
-        BoardName(board, sizeof(board), m_sBoard, "daily");
-        if (m_pNetScoresDaily->BeginPutToServer(
-                board, nullptr, 0, lastGameIndex, &g_nLastGameDailyRank, 0, nullptr)
-            == QORNETSCORES_WORKING)
-            m_bPutInProgress = true;
-        else
-            dailyOk = false;
-    }
-    m_pNetScoresAllTime->RemoveOutputEntries();
-    if (!dailyOk) {
-        m_bPutInProgress = false;
-        return false;
-    }
-
-    item = 1;
-    lastGameIndex = 0;
-    for (int i = 0; i < m_nNumEntries; ++i) {
-        CHighScorePartyEntry& e = m_Entries[i];
-        if (IsHouseName(e.GetName()) || e.GetSuccessfulPostsAllTime() > 2 || !HasSession(e)
-            || e.GetScoreAllTime() <= 0)
-            continue;
-        if (g_pLastGameEntry && e.GetSuccessfulPostsAllTime() == 0
-            && strcmp(e.GetGameGuid(), g_pLastGameEntry->GetGameGuid()) == 0)
-            lastGameIndex = item;
-        AddPutItems(m_pNetScoresAllTime, item, e, true, &submits);
-        item++;
-    }
-    if (item > 1) {
-        BoardName(board, sizeof(board), m_sBoard, "alltime");
-        if (m_pNetScoresAllTime->BeginPutToServer(
-                board, nullptr, 0, lastGameIndex, &g_nLastGameAllTimeRank, 0, nullptr)
-            == QORNETSCORES_WORKING)
-            m_bPutInProgress = true;
-        else {
-            m_pNetScoresDaily->CancelServerComm();
-            m_bPutInProgress = false;
-            return false;
-        }
-    }
-    return true;
+    c->AddEntryItem(item, "name", e.GetName());
+    AddSessionItems(c, item, e);
+    c->AddEntryItem(item, "scorealltime", e.GetScoreAllTime());
+    c->AddEntryItem(item, "roundsplayedalltime", e.GetRoundsPlayedAllTime());
+    c->AddEntryItem(item, "mostpointsalltime", e.GetMostPointsAllTime());
+    c->AddEntryItem(item, "phraselettersalltime", e.GetPhraseLettersAllTime());
+    c->AddEntryItem(item, "mostwordsalltime", e.GetMostWordsAllTime());
+    c->AddEntryItem(item, "bestwordmedalsalltime", e.GetBestWordMedalsAllTime());
+    c->AddEntryItem(item, "qorid", e.GetQorID());
+    AddGameItems(c, item, e);
+    AddPostItems(c, item, e);
+    c->AddEntryItem(item, "sessionid", e.GetSessionID());
 }
 
-void CHighScorePartyMgr::EndPutEntriesToServer()
+void CHighScorePartyMgr::ReadEntry(CQorNetScores* c, int item, bool cached)
 {
-    Utils_LogTrace("CHighScorePartyMgr::EndPutEntriesToServer : m_sBoard = %s\n", m_sBoard);
-    int64_t now = (int64_t)Qor_GetSystemTime();
-    for (int i = 0; i < m_nNumEntries; ++i) {
-        CHighScorePartyEntry& e = m_Entries[i];
-        if (!IsHouseName(e.GetName()) && e.GetGameEnd() + kOneDay >= now
-            && e.GetSuccessfulPostsDaily() <= 2) {
-            e.SetSuccessfulPostsDaily(e.GetSuccessfulPostsDaily() + 1);
-            Scores_IncrementNumScoreSubmits();
-        }
-    }
-    for (int i = 0; i < m_nNumEntries; ++i) {
-        CHighScorePartyEntry& e = m_Entries[i];
-        if (!IsHouseName(e.GetName()) && e.GetSuccessfulPostsAllTime() <= 2 && e.GetScore() > 0) {
-            e.SetSuccessfulPostsAllTime(e.GetSuccessfulPostsAllTime() + 1);
-            Scores_IncrementNumScoreSubmits();
-        }
-    }
-    m_bPutInProgress = false;
-}
-
-bool CHighScorePartyMgr::BeginGetEntriesFromServer()
-{
-    if (m_bPutInProgress || m_bGetInProgress || !m_pNetScoresDaily)
-        return false;
-    Utils_LogTrace("CHighScorePartyMgr::BeginGetEntriesFromServer : m_sBoard = %s\n", m_sBoard);
-    if (m_pNetScoresDaily->BeginGetFromServer(m_sBoard, 1, 20, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0)
-        != QORNETSCORES_WORKING) {
-        Utils_LogTrace("CHighScorePartyMgr::BeginGetEntriesFromServer : BeginGetFromServer failed!\n");
-        return false;
-    }
-    m_bGetInProgress = true;
-    return true;
-}
-
-void CHighScorePartyMgr::EndGetEntriesFromServer()
-{
-    Utils_LogTrace("CHighScorePartyMgr::EndGetEntriesFromServer : m_sBoard = %s\n", m_sBoard);
-    RemoveAllEntries();
-    CQorNetScores* c = m_pNetScoresDaily;
-    for (int item = 1; c && item <= m_nMaxEntries; ++item) {
-        char name[32], bestWord[32], qorID[64], gameGuid[64], installGuid[64], sessionID[64];
-        c->GetEntryItem(item, "name", name, sizeof(name));
-        long long score = c->GetEntryItemInt64(item, "score", 0);
-        c->GetEntryItem(item, "bestword", bestWord, sizeof(bestWord));
-        int rounds = c->GetEntryItemInt(item, "roundsplayed", 0);
-        int mostPoints = c->GetEntryItemInt(item, "mostpoints", 0);
-        int phraseLetters = c->GetEntryItemInt(item, "phraseletters", 0);
-        int mostWords = c->GetEntryItemInt(item, "mostwords", 0);
-        int bestWordMedals = c->GetEntryItemInt(item, "bestwordmedals", 0);
-        c->GetEntryItem(item, "qorid", qorID, sizeof(qorID));
-        c->GetEntryItem(item, "gameguid", gameGuid, sizeof(gameGuid));
-        c->GetEntryItem(item, "installguid", installGuid, sizeof(installGuid));
-        long long progStart = c->GetEntryItemInt64(item, "progstart", 0);
-        long long gameStart = c->GetEntryItemInt64(item, "gamestart", 0);
-        long long gameEnd = c->GetEntryItemInt64(item, "gameend", 0);
-        c->GetEntryItem(item, "sessionid", sessionID, sizeof(sessionID));
+    char name[32], bestWord[32], qorID[64], sessionID[64];
+    c->GetEntryItem(item, "name", name, sizeof(name));
+    long long score = c->GetEntryItemInt64(item, "score", 0);
+    c->GetEntryItem(item, "bestword", bestWord, sizeof(bestWord));
+    int rounds = c->GetEntryItemInt(item, "roundsplayed", 0);
+    int mostPoints = c->GetEntryItemInt(item, "mostpoints", 0);
+    int phraseLetters = c->GetEntryItemInt(item, "phraseletters", 0);
+    int mostWords = c->GetEntryItemInt(item, "mostwords", 0);
+    int bestWordMedals = c->GetEntryItemInt(item, "bestwordmedals", 0);
+    c->GetEntryItem(item, "qorid", qorID, sizeof(qorID));
+    GameItems g;
+    ReadGameItems(c, item, &g);
+    c->GetEntryItem(item, "sessionid", sessionID, sizeof(sessionID));
+    if (!cached) {
+        // A board's row carries one set of figures: the board's own.
         if (score >= 0)
             AddEntry(name, score, bestWord, rounds, mostPoints, phraseLetters, mostWords, bestWordMedals,
-                score, rounds, mostPoints, phraseLetters, mostWords, bestWordMedals, qorID, gameGuid,
-                installGuid, progStart, gameStart, gameEnd, 0, 0, sessionID);
+                score, rounds, mostPoints, phraseLetters, mostWords, bestWordMedals, qorID, g.sGameGuid,
+                g.sInstallGuid, g.nProgramStart, g.nGameStart, g.nGameEnd, 0, 0, sessionID);
+        return;
     }
-    m_bGetInProgress = false;
-}
-
-int CHighScorePartyMgr::CommUpdate()
-{
-    if (m_bPutInProgress && m_pNetScoresDaily && m_pNetScoresAllTime) {
-        int daily = m_pNetScoresDaily->UpdateServerComm();
-        int allTime = m_pNetScoresAllTime->UpdateServerComm();
-        if (daily == QORNETSCORES_WORKING || allTime == QORNETSCORES_WORKING)
-            return 1;
-        EndPutEntriesToServer();
-        // As in the single-player tables: a failed request gives its tracker back.
-        if (!CodeOk(daily))
-            m_pNetScoresDaily->CancelServerComm();
-        if (!CodeOk(allTime))
-            m_pNetScoresAllTime->CancelServerComm();
-        return CodeOk(daily) && CodeOk(allTime) ? 2 : 3;
-    }
-    if (m_bGetInProgress && m_pNetScoresDaily) {
-        int code = m_pNetScoresDaily->UpdateServerComm();
-        if (code == QORNETSCORES_WORKING)
-            return 1;
-        EndGetEntriesFromServer();
-        if (!CodeOk(code))
-            m_pNetScoresDaily->CancelServerComm();
-        return CodeOk(code) ? 2 : 3;
-    }
-    return 0;
-}
-
-void CHighScorePartyMgr::CommCancel()
-{
-    if (m_bPutInProgress) {
-        if (m_pNetScoresDaily)
-            m_pNetScoresDaily->CancelServerComm();
-        if (m_pNetScoresAllTime)
-            m_pNetScoresAllTime->CancelServerComm();
-        m_bPutInProgress = false;
-    } else if (m_bGetInProgress) {
-        if (m_pNetScoresDaily)
-            m_pNetScoresDaily->CancelServerComm();
-        m_bGetInProgress = false;
-    }
-}
-
-int CHighScorePartyMgr::SaveEntries(const char* sIniFile, const char* sName)
-{
-    (void)sName;
-    CQorNetScores* c = m_pNetScoresDaily;
-    if (!c)
-        return 0;
-    c->RemoveOutputEntries();
-    for (int i = 0; i < m_nNumEntries; ++i) {
-        const CHighScorePartyEntry& e = m_Entries[i];
-        if (e.GetScore() <= 0 || e.GetScoreAllTime() <= 0 || !HasSession(e))
-            continue;
-        int item = i + 1;
-        c->AddEntryItem(item, "name", e.GetName());
-        c->AddEntryItem(item, "score", e.GetScore());
-        c->AddEntryItem(item, "bestword", e.GetBestWord());
-        c->AddEntryItem(item, "roundsplayed", e.GetRoundsPlayed());
-        c->AddEntryItem(item, "mostpoints", e.GetMostPoints());
-        c->AddEntryItem(item, "phraseletters", e.GetPhraseLetters());
-        c->AddEntryItem(item, "mostwords", e.GetMostWords());
-        c->AddEntryItem(item, "bestwordmedals", e.GetBestWordMedals());
-        c->AddEntryItem(item, "scorealltime", e.GetScoreAllTime());
-        c->AddEntryItem(item, "roundsplayedalltime", e.GetRoundsPlayedAllTime());
-        c->AddEntryItem(item, "mostpointsalltime", e.GetMostPointsAllTime());
-        c->AddEntryItem(item, "phraselettersalltime", e.GetPhraseLettersAllTime());
-        c->AddEntryItem(item, "mostwordsalltime", e.GetMostWordsAllTime());
-        c->AddEntryItem(item, "bestwordmedalsalltime", e.GetBestWordMedalsAllTime());
-        c->AddEntryItem(item, "qorid", e.GetQorID());
-        c->AddEntryItem(item, "gameguid", e.GetGameGuid());
-        c->AddEntryItem(item, "installguid", e.GetInstallGuid());
-        c->AddEntryItem(item, "progstart", e.GetProgramStart());
-        c->AddEntryItem(item, "gamestart", e.GetGameStart());
-        c->AddEntryItem(item, "gameend", e.GetGameEnd());
-        c->AddEntryItem(item, "successfulpostsdaily", e.GetSuccessfulPostsDaily());
-        c->AddEntryItem(item, "successfulpostsalltime", e.GetSuccessfulPostsAllTime());
-        c->AddEntryItem(item, "sessionid", e.GetSessionID());
-    }
-    if (!c->WriteEntriesToIni(m_sBoard[0] ? m_sBoard : "scores", sIniFile ? sIniFile : "", kCacheSection))
-        return 0;
-    return m_nNumEntries;
-}
-
-int CHighScorePartyMgr::LoadEntries(const char* sIniFile, const char* sName)
-{
-    (void)sName;
-    CQorNetScores* c = m_pNetScoresDaily;
-    if (!c)
-        return 0;
-    RemoveAllEntries();
-    c->RemoveInputEntries();
-    if (!c->GetEntriesFromIni(m_sBoard[0] ? m_sBoard : "scores", sIniFile ? sIniFile : "", kCacheSection))
-        return 0;
-    for (int item = 1; item <= m_nMaxEntries; ++item) {
-        char name[32], bestWord[32], qorID[64], gameGuid[64], installGuid[64], sessionID[64];
-        c->GetEntryItem(item, "name", name, sizeof(name));
-        long long score = c->GetEntryItemInt64(item, "score", 0);
-        c->GetEntryItem(item, "bestword", bestWord, sizeof(bestWord));
-        int rounds = c->GetEntryItemInt(item, "roundsplayed", 0);
-        int mostPoints = c->GetEntryItemInt(item, "mostpoints", 0);
-        int phraseLetters = c->GetEntryItemInt(item, "phraseletters", 0);
-        int mostWords = c->GetEntryItemInt(item, "mostwords", 0);
-        int bestWordMedals = c->GetEntryItemInt(item, "bestwordmedals", 0);
-        long long scoreAll = c->GetEntryItemInt64(item, "scorealltime", 0);
-        int roundsAll = c->GetEntryItemInt(item, "roundsplayedalltime", 0);
-        int mostPointsAll = c->GetEntryItemInt(item, "mostpointsalltime", 0);
-        int phraseLettersAll = c->GetEntryItemInt(item, "phraselettersalltime", 0);
-        int mostWordsAll = c->GetEntryItemInt(item, "mostwordsalltime", 0);
-        int bestWordMedalsAll = c->GetEntryItemInt(item, "bestwordmedalsalltime", 0);
-        c->GetEntryItem(item, "qorid", qorID, sizeof(qorID));
-        c->GetEntryItem(item, "gameguid", gameGuid, sizeof(gameGuid));
-        c->GetEntryItem(item, "installguid", installGuid, sizeof(installGuid));
-        long long progStart = c->GetEntryItemInt64(item, "progstart", 0);
-        long long gameStart = c->GetEntryItemInt64(item, "gamestart", 0);
-        long long gameEnd = c->GetEntryItemInt64(item, "gameend", 0);
-        int daily = c->GetEntryItemInt(item, "successfulpostsdaily", 0);
-        int allTime = c->GetEntryItemInt(item, "successfulpostsalltime", 0);
-        c->GetEntryItem(item, "sessionid", sessionID, sizeof(sessionID));
-        if (score > 0 && scoreAll > 0 && strlen(sessionID) > 1)
-            AddEntry(name, score, bestWord, rounds, mostPoints, phraseLetters, mostWords, bestWordMedals,
-                scoreAll, roundsAll, mostPointsAll, phraseLettersAll, mostWordsAll, bestWordMedalsAll, qorID,
-                gameGuid, installGuid, progStart, gameStart, gameEnd, daily, allTime, sessionID);
-    }
-    return m_nNumEntries;
+    long long scoreAll = c->GetEntryItemInt64(item, "scorealltime", 0);
+    int roundsAll = c->GetEntryItemInt(item, "roundsplayedalltime", 0);
+    int mostPointsAll = c->GetEntryItemInt(item, "mostpointsalltime", 0);
+    int phraseLettersAll = c->GetEntryItemInt(item, "phraselettersalltime", 0);
+    int mostWordsAll = c->GetEntryItemInt(item, "mostwordsalltime", 0);
+    int bestWordMedalsAll = c->GetEntryItemInt(item, "bestwordmedalsalltime", 0);
+    int daily = c->GetEntryItemInt(item, "successfulpostsdaily", 0);
+    int allTime = c->GetEntryItemInt(item, "successfulpostsalltime", 0);
+    if (score > 0 && scoreAll > 0 && strlen(sessionID) > 1)
+        AddEntry(name, score, bestWord, rounds, mostPoints, phraseLetters, mostWords, bestWordMedals,
+            scoreAll, roundsAll, mostPointsAll, phraseLettersAll, mostWordsAll, bestWordMedalsAll, qorID,
+            g.sGameGuid, g.sInstallGuid, g.nProgramStart, g.nGameStart, g.nGameEnd, daily, allTime,
+            sessionID);
 }
 
 CHighScorePartyMgr g_aryHighScoreMgrsParty[3];

@@ -60,65 +60,33 @@ private:
     char m_sSessionID[64];
 };
 
-class CHighScorePartyMgr : public CHighScoreMgrBase {
+class CHighScorePartyMgr : public CHighScoreTable<CHighScorePartyEntry> {
 public:
-    enum { MAX_ENTRIES = 25, HIDDEN_FROM = 20, BOARD_NAME_SIZE = 64 };
-
-    CHighScorePartyMgr();
-    ~CHighScorePartyMgr() override;
-    CHighScorePartyMgr(const CHighScorePartyMgr&) = delete;
-    CHighScorePartyMgr& operator=(const CHighScorePartyMgr&) = delete;
-
-    // bSortAllTime: order by the all-time score and rounds instead of the session's.
-    bool Init(const char* sBoard, bool bSortAllTime, int nMaxEntries);
-    void Term();
-    void Clear();
-
     bool AddEntry(const char* sName, long long nScore, const char* sBestWord, int nRoundsPlayed,
         int nMostPoints, int nPhraseLetters, int nMostWords, int nBestWordMedals, long long nScoreAllTime,
         int nRoundsPlayedAllTime, int nMostPointsAllTime, int nPhraseLettersAllTime, int nMostWordsAllTime,
         int nBestWordMedalsAllTime, const char* sQorID, const char* sGameGuid, const char* sInstallGuid,
         long long nProgramStart, long long nGameStart, long long nGameEnd, int nSuccessfulPostsDaily,
         int nSuccessfulPostsAllTime, const char* sSessionID);
-    bool AddEntry(CHighScoreEntryBase* pEntry) override;
-    void RemoveAllEntries();
-    void RemoveLowestEntry();
-    bool IsFull() const { return m_nNumEntries >= m_nMaxEntries; }
-    int GetNumEntries() const { return m_nNumEntries; }
-    CHighScorePartyEntry* GetEntryAtIndex(int i);
-    CHighScorePartyEntry* GetFirstEntry();
-    CHighScorePartyEntry* GetNextEntry();
-    bool SwapEntries(int a, int b);
-    void SortEntries();
+    using CHighScoreTable<CHighScorePartyEntry>::AddEntry;
     bool IsHighScore(long long nScore, int nRoundsPlayed);
-    void RemoveHiddenEntry();
 
-    int SaveEntries(const char* sIniFile, const char* sName);
-    int LoadEntries(const char* sIniFile, const char* sName);
-
-    bool BeginPutEntriesToServer() override;
-    void EndPutEntriesToServer();
-    bool BeginGetEntriesFromServer() override;
-    void EndGetEntriesFromServer();
-    int CommUpdate() override;
-    void CommCancel() override;
-
-    const char* GetBoard() const { return m_sBoard; }
+protected:
+    // Rows rank by the session's score and rounds, or by the all-time ones when the table sorts by
+    // them. Only rows of a real session with points go to the boards or the cache.
+    const char* LogName() const override { return "CHighScorePartyMgr"; }
+    bool Outranks(const CHighScorePartyEntry& b, const CHighScorePartyEntry& a) const override;
+    bool PostsDaily(const CHighScorePartyEntry& e) const override;
+    bool PostsAllTime(const CHighScorePartyEntry& e) const override;
+    bool IsCached(const CHighScorePartyEntry& e) const override;
+    void AddPutItems(
+        CQorNetScores* c, int item, const CHighScorePartyEntry& e, bool allTime, int64_t* submits) override;
+    void AddCacheItems(CQorNetScores* c, int item, const CHighScorePartyEntry& e) override;
+    void ReadEntry(CQorNetScores* c, int item, bool cached) override;
 
 private:
-    void AddPutItems(
-        CQorNetScores* c, int item, const CHighScorePartyEntry& e, bool allTime, int64_t* submits);
-
-    CQorNetScores* m_pNetScoresDaily;
-    CQorNetScores* m_pNetScoresAllTime;
-    bool m_bPutInProgress;
-    bool m_bGetInProgress;
-    char m_sBoard[BOARD_NAME_SIZE];
-    int m_nNumEntries;
-    int m_nMaxEntries;
-    CHighScorePartyEntry m_Entries[MAX_ENTRIES];
-    int m_nIterator;
-    bool m_bSortAllTime;
+    // The session's figures, as a daily put and the cache send them.
+    static void AddSessionItems(CQorNetScores* c, int item, const CHighScorePartyEntry& e);
 };
 
 // The party tables: 0 local, 1 downloaded daily, 2 downloaded all-time.
