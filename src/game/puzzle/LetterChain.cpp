@@ -672,25 +672,19 @@ void CLetterChain::BuildPanel(LetterChainPanel_struct& panel, bool party)
 
 void CLetterChain::Draw()
 {
-    if (g_nPlayMode == PLAYMODE_PARTY) {
-        DrawParty();
-        return;
-    }
-    LetterChainPanel_struct panel;
-    HideButtonSprite();
-    BuildPanel(panel, false);
-    if (s_pfnDrawPanel)
-        s_pfnDrawPanel(panel);
-    if (panel.nPoints > 0)
-        ShowButtonSprite();
-    m_bDirty = false;
+    DrawPanel(g_nPlayMode == PLAYMODE_PARTY);
 }
 
 void CLetterChain::DrawParty()
 {
+    DrawPanel(true);
+}
+
+void CLetterChain::DrawPanel(bool party)
+{
     LetterChainPanel_struct panel;
     HideButtonSprite();
-    BuildPanel(panel, true);
+    BuildPanel(panel, party);
     if (s_pfnDrawPanel)
         s_pfnDrawPanel(panel);
     if (panel.nPoints > 0)

@@ -106,6 +106,8 @@ public:
     static void (*s_pfnDrawPanel)(const LetterChainPanel_struct& panel);
 
 private:
+    // The one drawing of the panel, in the party layout or the single-player one.
+    void DrawPanel(bool party);
     void AddConnector();
     void RemoveConnector();
     void PlaceFirstLetterMarker(CGridLetter* cell);
