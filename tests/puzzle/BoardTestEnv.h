@@ -17,10 +17,13 @@
 #include "engine/rez/RezMgr.h"
 #include "game/kit/ShellGlobals.h"
 #include "platform/host/SdlWindow.h"
+#include "support/CaptureWindow.h"
 #include "rezpack/RezPack.h"
 #include "support/TestEnv.h"
 
 namespace boardtest {
+
+using lextest::CCaptureWindow;
 
 constexpr DWORD Rgb(DWORD r, DWORD g, DWORD b)
 {
@@ -66,29 +69,6 @@ inline std::string Bmp(int w, int h, DWORD colour)
     }
     return v;
 }
-
-// The window keeps the picture of each present, read just before the swap.
-class CCaptureWindow : public host::CSdlWindow {
-public:
-    void Swap() override
-    {
-        int w, h;
-        GetDrawableSize(&w, &h);
-        m_frame.assign((size_t)w * h * 4, 0);
-        m_nWidth = w;
-        ReadPixels(0, 0, w, h, m_frame.data());
-        host::CSdlWindow::Swap();
-    }
-    DWORD FramePixel(int x, int y) const
-    {
-        const BYTE* p = m_frame.data() + ((size_t)y * m_nWidth + x) * 4;
-        return (DWORD)p[0] | (DWORD)p[1] << 8 | (DWORD)p[2] << 16 | 0xFF000000u;
-    }
-
-private:
-    int m_nWidth = 0;
-    std::vector<BYTE> m_frame;
-};
 
 // The game's engine started at the given size whose image sets come from folders of solid pictures.
 class ScreenTest : public ::testing::Test {

@@ -17,17 +17,10 @@
 #include "platform/host/fake/FakeClock.h"
 
 using puzzletest::Cues;
+using puzzletest::CueCount;
 using puzzletest::PuzzleTest;
 
 namespace {
-
-int Count(const std::string& cue)
-{
-    int n = 0;
-    for (const std::string& c : Cues())
-        n += c == cue;
-    return n;
-}
 
 class LetterLogicsTest : public PuzzleTest {
 protected:
@@ -107,7 +100,7 @@ TEST_F(LetterLogicsTest, NewTilesRestAndSelectedTilesShowTheirSelectedSet)
     Step(25);
     EXPECT_EQ(GRIDTILE_SELECTED, TileState(0, 0));
     EXPECT_EQ(LU_GetBigImageSelSet(g_GridMgr.GetLetterAtCow(0, 0)), Tile(0, 0)->GetImageSet());
-    EXPECT_EQ(1, Count("SelectLetter"));
+    EXPECT_EQ(1, CueCount("SelectLetter"));
 }
 
 TEST_F(LetterLogicsTest, FlippedTilesTurnOverTheBlankAndLandOnTheirBadgesLetters)
@@ -137,7 +130,7 @@ TEST_F(LetterLogicsTest, FlippedTilesTurnOverTheBlankAndLandOnTheirBadgesLetters
     EXPECT_EQ(LU_GetBigImageSet(g_GridMgr.GetLetterAtCow(1, 0)), Tile(1, 0)->GetImageSet());
     Step(25);
     EXPECT_FALSE(Cell(0, 0)->GetPowerupSprite()->IsDrawFlagSet(DRAWFLAG_HIDDEN));
-    EXPECT_EQ(0, Count("LetterSpinningStop")); // a word's flips land quietly
+    EXPECT_EQ(0, CueCount("LetterSpinningStop")); // a word's flips land quietly
 }
 
 TEST_F(LetterLogicsTest, BadgeBlinksInSixTimesThenLeavesWithItsTile)
@@ -182,7 +175,7 @@ TEST_F(LetterLogicsTest, SpinningTilesKeepTurningUntilTheirOwnStopTimes)
     }
     EXPECT_GE(g_dwGameTime, stop);
     EXPECT_EQ(49, rested());
-    EXPECT_EQ(49, Count("LetterSpinningStop"));
+    EXPECT_EQ(49, CueCount("LetterSpinningStop"));
     for (int col = 0; col < 7; col++)
         for (int row = 0; row < 7; row++)
             EXPECT_EQ(LU_GetBigImageSet(g_GridMgr.GetLetterAtCow(col, row)), Tile(col, row)->GetImageSet());
@@ -277,8 +270,8 @@ TEST_F(LetterLogicsTest, BigWordAwardAddsItsBonusOutsideParty)
         StepFor(4000);
         EXPECT_EQ(0, Utils_GetNumSpritesWithID(SPRITEID_BIGWORDAWARD)) << c.logic;
         EXPECT_EQ(c.bonus, g_nScore) << c.logic;
-        EXPECT_EQ(1, Count("BigWordAward")) << c.logic;
-        EXPECT_EQ(c.bonus ? 1 : 0, Count("BonusPointsAwarded")) << c.logic;
+        EXPECT_EQ(1, CueCount("BigWordAward")) << c.logic;
+        EXPECT_EQ(c.bonus ? 1 : 0, CueCount("BonusPointsAwarded")) << c.logic;
         Utils_RemoveSpriteID(201, true); // the star burst
     }
 }

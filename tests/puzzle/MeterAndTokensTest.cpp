@@ -15,18 +15,11 @@
 #include "platform/host/fake/FakeClock.h"
 
 using puzzletest::Cues;
+using puzzletest::CueCount;
 using puzzletest::Posted;
 using puzzletest::PuzzleTest;
 
 namespace {
-
-int Count(const std::string& cue)
-{
-    int n = 0;
-    for (const std::string& c : Cues())
-        n += c == cue;
-    return n;
-}
 
 class MeterTest : public PuzzleTest {
 protected:
@@ -82,7 +75,7 @@ TEST_F(MeterTest, PointsRaiseTheFillAPixelAFrame)
     EXPECT_EQ(1, Sprites(SPRITEID_METERLABEL));
     EXPECT_EQ(1, Sprites(SPRITEID_METERCOVER));
     g_GuessMeter.AddCurrent(1000);
-    EXPECT_EQ(1, Count("GuessMeterRise"));
+    EXPECT_EQ(1, CueCount("GuessMeterRise"));
     Step();
     EXPECT_EQ(198, g_GuessMeter.GetTargetLine()); // 50 % of 397, cut
     EXPECT_EQ(1, g_GuessMeter.GetCurrentLine());
@@ -115,7 +108,7 @@ TEST_F(MeterTest, OnlyAFullMeterShowsAHundredAndSendsTheStar)
     g_GuessMeter.AddCurrent(500); // up to the total only
     EXPECT_EQ(2000, g_GuessMeter.GetCurrent());
     g_GuessMeter.AddCurrent(100); // lost while full
-    EXPECT_EQ(1, Count("GuessMeterRise") - 1);
+    EXPECT_EQ(1, CueCount("GuessMeterRise") - 1);
     Step();
     EXPECT_TRUE(g_GuessMeter.IsRisingToTop());
     Frames(3);
@@ -128,7 +121,7 @@ TEST_F(MeterTest, OnlyAFullMeterShowsAHundredAndSendsTheStar)
     int line = g_GuessMeter.GetCurrentLine();
     Step();
     EXPECT_EQ(line - 2, g_GuessMeter.GetCurrentLine());
-    EXPECT_EQ(1, Count("GuessMeterFlashTop"));
+    EXPECT_EQ(1, CueCount("GuessMeterFlashTop"));
     Frames(5);
     EXPECT_EQ(0, Sprites(SPRITEID_METERFLASH));
     // Points may come in again while it drains.
@@ -178,7 +171,7 @@ TEST_F(MeterTest, SpentTokensCountDownWithCoinsAndGainsShowAtOnce)
         coins = std::max(coins, Sprites(201));
     }
     EXPECT_EQ(std::vector<int>({ 10, 9, 8, 7 }), shown);
-    EXPECT_EQ(3, Count("TokenSpent"));
+    EXPECT_EQ(3, CueCount("TokenSpent"));
     EXPECT_GE(coins, 2); // each coin flies for half a second, 250 ms apart
     EXPECT_EQ(0, Sprites(201));
     g_TokenMgr.SubCurrentTokens(5);

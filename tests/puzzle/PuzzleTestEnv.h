@@ -34,6 +34,15 @@ inline std::vector<std::string>& Cues()
     return cues;
 }
 
+// How many times the cue was heard since the test began.
+inline int CueCount(const std::string& cue)
+{
+    int n = 0;
+    for (const std::string& c : Cues())
+        n += c == cue;
+    return n;
+}
+
 inline std::vector<int>& Posted()
 {
     static std::vector<int> posted;

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include <vorbis/vorbisenc.h>
 
 #include "engine/Kez.h"
 #include "engine/Sound.h"
@@ -26,78 +25,24 @@
 #include "platform/dsound/DirectSoundMgr.h"
 #include "platform/host/SdlWindow.h"
 #include "rezpack/RezPack.h"
+#include "support/OggEncode.h"
 #include "support/TestEnv.h"
 
 namespace shelltest {
 
 typedef std::vector<unsigned char> Bytes;
 
-inline void AppendPage(Bytes& out, const ogg_page& page)
-{
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-}
-
 // A sine tone of the given length as one Ogg Vorbis stream, with the "ORIGSIZE" comment the game's
 // decoder sizes its output by.
 inline Bytes EncodeOggTone(int channels, long rate, double seconds, double amplitude = 0.5)
 {
     size_t frames = (size_t)(rate * seconds);
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    EXPECT_EQ(vorbis_encode_init_vbr(&vi, channels, rate, 0.3f), 0);
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_comment_add_tag(&vc, "ORIGSIZE", std::to_string(frames * channels * 2).c_str());
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 77);
-    ogg_packet header, comment, code;
-    vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &comment);
-    ogg_stream_packetin(&os, &code);
-    Bytes out;
-    ogg_page page;
-    while (ogg_stream_flush(&os, &page))
-        AppendPage(out, page);
-    size_t done = 0;
-    bool eos = false;
-    while (!eos) {
-        size_t n = frames - done < 1024 ? frames - done : 1024;
-        if (n == 0) {
-            vorbis_analysis_wrote(&vd, 0);
-        } else {
-            float** buffer = vorbis_analysis_buffer(&vd, (int)n);
-            for (size_t i = 0; i < n; ++i)
-                for (int c = 0; c < channels; ++c)
-                    buffer[c][i]
-                        = (float)(amplitude * sin(2 * M_PI * (440.0 + 110.0 * c) * (done + i) / rate));
-            vorbis_analysis_wrote(&vd, (int)n);
-            done += n;
-        }
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&vd, &packet)) {
-                ogg_stream_packetin(&os, &packet);
-                while (ogg_stream_pageout(&os, &page)) {
-                    AppendPage(out, page);
-                    eos = eos || ogg_page_eos(&page);
-                }
-            }
-        }
-    }
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return out;
+    std::vector<float> samples(frames * channels);
+    for (size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            samples[i * channels + c] = (float)(amplitude * sin(2 * M_PI * (440.0 + 110.0 * c) * i / rate));
+    return lextest::EncodeOgg(
+        channels, rate, samples, { { "ORIGSIZE", std::to_string(frames * channels * 2) } }, 77);
 }
 
 // A short 8-bit mono WAV at 11,025 Hz whose samples are all value.

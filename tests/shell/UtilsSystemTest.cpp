@@ -28,31 +28,6 @@ std::string Contents(const std::string& path)
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Sets an environment variable for one test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value)
-        : m_sName(name)
-    {
-        const char* old = getenv(name);
-        m_bHad = old != nullptr;
-        if (old)
-            m_sOld = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_bHad)
-            setenv(m_sName.c_str(), m_sOld.c_str(), 1);
-        else
-            unsetenv(m_sName.c_str());
-    }
-
-private:
-    std::string m_sName, m_sOld;
-    bool m_bHad;
-};
-
 } // namespace
 
 TEST(UtilsSystem, ClipboardCarriesTheTerminator)
@@ -81,7 +56,7 @@ TEST(UtilsSystem, FilesAndTheDataFolder)
     EXPECT_FALSE(Utils_ExistFile(nullptr));
 
     {
-        ScopedEnv env("XDG_DATA_HOME", dir + "/share");
+        lextest::ScopedEnv env("XDG_DATA_HOME", (dir + "/share").c_str());
         char buf[512];
         ASSERT_TRUE(Utils_GetFolderPath(buf, UTILS_FOLDER_APPDATA, false));
         EXPECT_EQ(std::string(buf).find(dir + "/share"), 0u) << buf;

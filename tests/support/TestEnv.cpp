@@ -55,4 +55,24 @@ bool WriteFile(const std::string& path, const std::string& text)
 
 std::string Fixture(const std::string& name) { return std::string(LEX_FIXTURES_DIR) + "/" + name; }
 
+void ScopedEnv::Set(const char* name, const char* value)
+{
+    const char* old = getenv(name);
+    m_saved.push_back({ name, old ? old : "", old != nullptr });
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+        if (it->bSet)
+            setenv(it->sName.c_str(), it->sValue.c_str(), 1);
+        else
+            unsetenv(it->sName.c_str());
+    }
+}
+
 } // namespace lextest

@@ -17,4 +17,23 @@ bool WriteFile(const std::string& path, const std::string& text);
 // Path of a file in tests/fixtures/.
 std::string Fixture(const std::string& name);
 
+// Sets (or, for a null value, unsets) environment variables for one test and puts the old values
+// back, last first, when it goes.
+class ScopedEnv {
+public:
+    ScopedEnv() = default;
+    ScopedEnv(const char* name, const char* value) { Set(name, value); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    ~ScopedEnv();
+    void Set(const char* name, const char* value);
+
+private:
+    struct Saved {
+        std::string sName, sValue;
+        bool bSet;
+    };
+    std::vector<Saved> m_saved;
+};
+
 } // namespace lextest

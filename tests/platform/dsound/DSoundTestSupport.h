@@ -9,38 +9,11 @@
 #include "platform/dsound/DirectSoundMgr.h"
 #include "platform/dsound/MacDirectSound.h"
 #include "platform/host/Mixer.h"
+#include "support/TestEnv.h"
 
 namespace dstest {
 
-// Sets environment variables for one test and puts the old values back afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv() = default;
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    void Set(const char* pszName, const char* pszValue)
-    {
-        const char* pszOld = getenv(pszName);
-        m_saved.push_back({ pszName, pszOld ? pszOld : "", pszOld != nullptr });
-        setenv(pszName, pszValue, 1);
-    }
-    ~ScopedEnv()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->bSet)
-                setenv(it->sName.c_str(), it->sValue.c_str(), 1);
-            else
-                unsetenv(it->sName.c_str());
-        }
-    }
-
-private:
-    struct Saved {
-        std::string sName, sValue;
-        bool bSet;
-    };
-    std::vector<Saved> m_saved;
-};
+using lextest::ScopedEnv;
 
 // Sends every DirectSound object made meanwhile to a mixer the test owns and renders itself.
 class ScopedMixer {

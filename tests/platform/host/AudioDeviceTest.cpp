@@ -19,32 +19,7 @@
 
 namespace {
 
-// Sets environment variables for one test and puts the old values back afterwards.
-class ScopedEnv {
-public:
-    void Set(const char* pszName, const char* pszValue)
-    {
-        const char* pszOld = getenv(pszName);
-        m_saved.push_back({ pszName, pszOld ? pszOld : "", pszOld != nullptr });
-        setenv(pszName, pszValue, 1);
-    }
-    ~ScopedEnv()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->bSet)
-                setenv(it->sName.c_str(), it->sValue.c_str(), 1);
-            else
-                unsetenv(it->sName.c_str());
-        }
-    }
-
-private:
-    struct Saved {
-        std::string sName, sValue;
-        bool bSet;
-    };
-    std::vector<Saved> m_saved;
-};
+using lextest::ScopedEnv;
 
 // Two voices in different formats, one of them looping, so the stream never falls silent.
 struct Scene {

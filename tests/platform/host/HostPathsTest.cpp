@@ -18,58 +18,30 @@ bool IsDir(const std::string& p)
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Sets an environment variable for one test and puts the old value back.
-class CEnvGuard {
-public:
-    CEnvGuard(const char* name, const char* value)
-        : m_sName(name)
-    {
-        const char* old = getenv(name);
-        m_bHad = old != nullptr;
-        if (old)
-            m_sOld = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~CEnvGuard()
-    {
-        if (m_bHad)
-            setenv(m_sName.c_str(), m_sOld.c_str(), 1);
-        else
-            unsetenv(m_sName.c_str());
-    }
-
-private:
-    std::string m_sName, m_sOld;
-    bool m_bHad;
-};
-
 } // namespace
 
 TEST(HostPaths, UserDirFollowsXdgDataHomeAndIsCreated)
 {
     std::string tmp = lextest::MakeTempDir("lexpaths");
     {
-        CEnvGuard xdg("XDG_DATA_HOME", (tmp + "/xdg/deep").c_str());
+        lextest::ScopedEnv xdg("XDG_DATA_HOME", (tmp + "/xdg/deep").c_str());
         std::string dir = UserDir();
         EXPECT_EQ(dir, tmp + "/xdg/deep/LEXITROPE2/");
         EXPECT_TRUE(IsDir(dir));
     }
     {
         // Unset or relative: under the home folder.
-        CEnvGuard home("HOME", (tmp + "/home").c_str());
-        CEnvGuard xdg("XDG_DATA_HOME", "relative/path");
+        lextest::ScopedEnv home("HOME", (tmp + "/home").c_str());
+        lextest::ScopedEnv xdg("XDG_DATA_HOME", "relative/path");
         EXPECT_EQ(UserDir(), tmp + "/home/.local/share/LEXITROPE2/");
-        CEnvGuard unset("XDG_DATA_HOME", nullptr);
+        lextest::ScopedEnv unset("XDG_DATA_HOME", nullptr);
         EXPECT_EQ(UserDir(), tmp + "/home/.local/share/LEXITROPE2/");
         EXPECT_TRUE(IsDir(tmp + "/home/.local/share/LEXITROPE2"));
     }
     {
         // A file where the folder should be: no folder, and no pretending.
         lextest::WriteFile(tmp + "/blocked", "x");
-        CEnvGuard xdg("XDG_DATA_HOME", (tmp + "/blocked").c_str());
+        lextest::ScopedEnv xdg("XDG_DATA_HOME", (tmp + "/blocked").c_str());
         EXPECT_EQ(UserDir(), "");
     }
     lextest::RemoveTree(tmp);
@@ -77,10 +49,10 @@ TEST(HostPaths, UserDirFollowsXdgDataHomeAndIsCreated)
 
 TEST(HostPaths, ResourcesDirPrefersTheOptionThenTheEnvironmentThenBesideTheProgram)
 {
-    CEnvGuard env("LEXITROPE2_DATA", nullptr);
+    lextest::ScopedEnv env("LEXITROPE2_DATA", nullptr);
     EXPECT_EQ(ResourcesDir(), ProgramDir() + "data/");
     EXPECT_EQ(ProgramDir().back(), '/');
-    CEnvGuard set("LEXITROPE2_DATA", "/opt/lex/data");
+    lextest::ScopedEnv set("LEXITROPE2_DATA", "/opt/lex/data");
     EXPECT_EQ(ResourcesDir(), "/opt/lex/data/");
     SetResourcesDir("/srv/given/");
     EXPECT_EQ(ResourcesDir(), "/srv/given/");
