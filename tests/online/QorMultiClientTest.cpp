@@ -14,6 +14,7 @@
 
 #include "game/online/QorMultiClient.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "peers/HttpTestPeer.h"
 #include "platform/host/HttpStream.h"
 
