@@ -376,3 +376,40 @@ TEST_F(SubmitTest, PartyWordGoesToTheLocalPlayerOrStops)
         g_party.events);
     EXPECT_EQ(175, g_nScore);
 }
+
+// The scoring step alone: no window, no engine, no grid; only the word and its tiles' power-ups.
+TEST(ScoreWord, LettersTimesMultipliersAndWhatThePowerupsAdd)
+{
+    const int N = POWERUP_NONE;
+    struct Case {
+        const char* word;
+        std::vector<int> powerups;
+        int points, multiplier, extraTurns, tokens;
+        bool vowels, special;
+    } cases[] = {
+        { "CAT", { N, N, N }, CLetterChain::GetPointsForWord("CAT"), 1, 0, 0, false, false },
+        { "CATS", { POWERUP_MULTI2, N, POWERUP_MULTI3, N }, CLetterChain::GetPointsForWord("CATS"), 6, 0, 0, false,
+            true },
+        { "TEAM", { POWERUP_MULTI4, POWERUP_MULTI4, N, N }, CLetterChain::GetPointsForWord("TEAM"), 16, 0, 0, false,
+            true },
+        { "DOGS", { POWERUP_TURNS1, POWERUP_TURNS3, N, POWERUP_TOKEN }, CLetterChain::GetPointsForWord("DOGS"), 1, 4,
+            1, false, true },
+        { "BEE", { N, POWERUP_VOWEL_A, N }, CLetterChain::GetPointsForWord("BEE"), 1, 0, 0, true, true },
+        // Two tiles are no word: nothing is earned, whatever the tiles carry.
+        { "AT", { POWERUP_MULTI2, N }, 0, 2, 0, 0, false, true },
+    };
+    for (const Case& c : cases) {
+        CLetterChain::WordScore_struct s
+            = CLetterChain::ScoreWord(c.word, c.powerups.data(), (int)c.powerups.size());
+        EXPECT_EQ(c.points, s.nPoints) << c.word;
+        EXPECT_EQ(c.multiplier, s.nMultiplier) << c.word;
+        EXPECT_EQ(c.points * c.multiplier, s.nTotal) << c.word;
+        EXPECT_EQ(c.extraTurns, s.nExtraTurns) << c.word;
+        EXPECT_EQ(c.tokens, s.nTokens) << c.word;
+        EXPECT_EQ(c.vowels, s.bVowels) << c.word;
+        EXPECT_EQ(c.special, s.bSpecial) << c.word;
+    }
+    // The letters' values count: a word of rare letters is worth more than one of common ones.
+    EXPECT_GT(CLetterChain::GetPointsForWord("QUIZ"), CLetterChain::GetPointsForWord("TEAR"));
+    EXPECT_GT(CLetterChain::GetPointsForWord("CAT"), 0);
+}

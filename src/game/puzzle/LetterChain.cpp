@@ -440,10 +440,34 @@ int CLetterChain::GetPointsForWord(const char* text)
     return points;
 }
 
+CLetterChain::WordScore_struct CLetterChain::ScoreWord(const char* text, const int* powerups, int count)
+{
+    WordScore_struct score = {};
+    score.nPoints = GetPointsForWord(text);
+    score.nMultiplier = 1;
+    for (int i = 0; i < count; i++) {
+        int id = powerups[i];
+        if (id == POWERUP_MULTI2)
+            score.nMultiplier *= 2;
+        else if (id == POWERUP_MULTI3)
+            score.nMultiplier *= 3;
+        else if (id == POWERUP_MULTI4)
+            score.nMultiplier *= 4;
+        else if (id >= POWERUP_TURNS1 && id <= POWERUP_TURNS3)
+            score.nExtraTurns += id - POWERUP_TURNS1 + 1;
+        else if (id == POWERUP_TOKEN)
+            score.nTokens++;
+        else if (LU_IsVowelPowerup(id))
+            score.bVowels = true;
+    }
+    score.nTotal = score.nPoints * score.nMultiplier;
+    score.bSpecial = score.nMultiplier > 1 || score.nExtraTurns > 0 || score.nTokens > 0 || score.bVowels;
+    return score;
+}
+
 bool CLetterChain::SubmitWord()
 {
     static bool s_bToldMinimumLength = false;
-    static CQorRandom s_TokenFlightTimes;
     if (m_nNumLinks <= 2) {
         if (g_nPlayMode != PLAYMODE_PARTY && !s_bToldMinimumLength) {
             s_bToldMinimumLength = true;
@@ -459,13 +483,23 @@ bool CLetterChain::SubmitWord()
         Sounds_SubmitWordFail();
         return false;
     }
+    int powerups[MAX_LINKS];
+    for (int i = 0; i < m_nNumLinks; i++) {
+        CGridLetter* cell = GetGridLetterFromLinkIndex(i);
+        powerups[i] = cell ? cell->GetPowerupID() : POWERUP_NONE;
+    }
+    return ApplyWord(text, ScoreWord(text, powerups, m_nNumLinks));
+}
 
+bool CLetterChain::ApplyWord(const char* text, const WordScore_struct& score)
+{
+    static CQorRandom s_TokenFlightTimes;
     const DWORD now = g_dwGameTime;
     const bool party = g_nPlayMode == PLAYMODE_PARTY;
     Draw();
     RemoveAllConnectors();
     const int len = (int)strlen(text);
-    const int points = GetPointsForWord(text);
+    const int points = score.nPoints;
     g_GameStats.AddWord(text, points);
     g_nNumWordsMade++;
     if (len > 4 && Shell_IsKezValid()) {
@@ -494,22 +528,13 @@ bool CLetterChain::SubmitWord()
             note(ch);
     };
 
-    int multiplier = 1;
-    bool special = false;
+    const int multiplier = score.nMultiplier;
+    const bool special = score.bSpecial;
     for (int i = 0; i < m_nNumLinks; i++) {
         CGridLetter* cell = GetGridLetterFromLinkIndex(i);
-        int id = cell ? cell->GetPowerupID() : POWERUP_NONE;
-        if (id == POWERUP_MULTI2)
-            multiplier *= 2;
-        else if (id == POWERUP_MULTI3)
-            multiplier *= 3;
-        else if (id == POWERUP_MULTI4)
-            multiplier *= 4;
-        CGridLetter::IncPowerupedUseCount(id);
-        if (multiplier > 1)
-            special = true;
+        CGridLetter::IncPowerupedUseCount(cell ? cell->GetPowerupID() : POWERUP_NONE);
     }
-    const int total = points * multiplier;
+    const int total = score.nTotal;
     g_nScore += total;
     if (points > m_nBestWordPoints) {
         snprintf(m_sBestWord, sizeof m_sBestWord, "%s", text);
@@ -561,25 +586,19 @@ bool CLetterChain::SubmitWord()
         if (revealed > 0)
             newlyRevealed++;
         revealTime += revealed * 500 + 500;
-        special = true;
         CGridLetter::IncPowerupedUseCount(id);
         g_GridMgr.RemovePowerup(id);
         g_LetterTracker.AddLetterUsed(vowel);
         partyNote(cell->GetUpperChar(), revealed > 0);
     }
 
-    int extraTurns = 0;
     for (int i = 0; i < m_nNumLinks; i++) {
         CGridLetter* cell = GetGridLetterFromLinkIndex(i);
-        int id = cell ? cell->GetPowerupID() : POWERUP_NONE;
-        if (id >= POWERUP_TURNS1 && id <= POWERUP_TURNS3)
-            extraTurns += id - POWERUP_TURNS1 + 1;
-        CGridLetter::IncPowerupedUseCount(id);
+        CGridLetter::IncPowerupedUseCount(cell ? cell->GetPowerupID() : POWERUP_NONE);
     }
-    if (extraTurns > 0) {
-        g_nTurns += extraTurns;
+    if (score.nExtraTurns > 0) {
+        g_nTurns += score.nExtraTurns;
         Sounds_ExtraTurnAwarded();
-        special = true;
     }
 
     for (int i = 0; i < m_nNumLinks; i++) {
@@ -593,7 +612,6 @@ bool CLetterChain::SubmitWord()
         Utils_AddFlyingSprite(x, y, 263, 619, 110, y - 100, now, now + duration, "GAME_POWERUPS_TOKEN_SCALE",
             1, CMD_ADD_TOKEN, 0, true, false, false);
         CGridLetter::IncPowerupedUseCount(POWERUP_TOKEN);
-        special = true;
     }
 
     // A vowel a word has tried is no longer worth offering as a power-up in this level.

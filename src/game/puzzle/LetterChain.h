@@ -76,6 +76,19 @@ public:
 
     bool AreCurrentLinksValidWord() const;
     static int GetPointsForWord(const char* text);
+    // What a word earns from its letters and the power-ups on its tiles (count ids, one a tile, in
+    // chain order), worked out without touching the grid, the board or the engine.
+    struct WordScore_struct {
+        int nPoints; // the word's own points
+        int nMultiplier; // the product of its x2, x3 and x4 power-ups
+        int nTotal; // nPoints * nMultiplier, what the score gains
+        int nExtraTurns; // from its turn power-ups
+        int nTokens; // its token power-ups, each flying to the counter
+        bool bVowels; // a vowel power-up is among them
+        // Any power-up that does something: the special sound, and no random power-up is added.
+        bool bSpecial;
+    };
+    static WordScore_struct ScoreWord(const char* text, const int* powerups, int count);
     // Plays the chain as a word: scores it with its tiles' multipliers, uses a turn, reveals its
     // first letter in the phrase, applies its tiles' power-ups and sends its tiles flipping to new
     // letters. False (the chain stays) for two tiles or fewer and for a word the dictionary lacks.
@@ -108,6 +121,8 @@ public:
 private:
     // The one drawing of the panel, in the party layout or the single-player one.
     void DrawPanel(bool party);
+    // SubmitWord's second step: everything an accepted word does to the game, given its score.
+    bool ApplyWord(const char* text, const WordScore_struct& score);
     void AddConnector();
     void RemoveConnector();
     void PlaceFirstLetterMarker(CGridLetter* cell);
