@@ -93,51 +93,11 @@ bool CQorGuiKez32ButtonCtrl::PlayGuiSound()
     return qorgui::PlayClick(m_pKez);
 }
 
-CQorGuiKez32SpriteButtonCtrl::CQorGuiKez32SpriteButtonCtrl()
-{
-    CQorGuiKez32SpriteButtonCtrl::Clear();
-}
-
-CQorGuiKez32SpriteButtonCtrl::~CQorGuiKez32SpriteButtonCtrl()
-{
-    CQorGuiKez32SpriteButtonCtrl::Term();
-}
-
-void CQorGuiKez32SpriteButtonCtrl::Term()
-{
-    if (CSprite* sprite = GetSprite())
-        sprite->Remove();
-    Clear();
-}
-
-void CQorGuiKez32SpriteButtonCtrl::Clear()
-{
-    CQorGuiButtonCtrl::Clear();
-    m_pKez = nullptr;
-    m_pImageSet = nullptr;
-    m_nSpriteBrand = 0;
-}
-
 bool CQorGuiKez32SpriteButtonCtrl::InitSprite(
     int id, int x, int y, int z, int command, CKez* kez, CImageSet* set, const char* logic, int flags)
 {
-    int w, h;
-    if (!kez || !qorgui::FirstImageSize(set, &w, &h))
-        return false;
-    if (!CQorGuiButtonCtrl::Init(id, qorgui::RectAround(x, y, w, h), command, 0, flags))
-        return false;
-    CSprite* sprite
-        = kez->GetDynamicMgr() ? kez->GetDynamicMgr()->AddSprite((DWORD)id, x, y, z, logic, 0) : nullptr;
-    if (!sprite) {
-        // Without its sprite the button could never be seen: it stays out of any manager.
-        Clear();
-        return false;
-    }
-    sprite->SetImage(set);
-    m_pKez = kez;
-    m_pImageSet = set;
-    m_nSpriteBrand = (int)sprite->GetBrand();
-    return true;
+    return CQorGuiKez32SpriteCtrl::InitSprite(id, x, y, z, kez, set, logic,
+        [&](const tagRECT& rect) { return CQorGuiButtonCtrl::Init(id, rect, command, 0, flags); });
 }
 
 bool CQorGuiKez32SpriteButtonCtrl::Init(
@@ -166,22 +126,7 @@ bool CQorGuiKez32SpriteButtonCtrl::Init(
     return InitSprite(id, x, y, z, command, kez, set, logicName, flags);
 }
 
-CSprite* CQorGuiKez32SpriteButtonCtrl::GetSprite()
-{
-    return qorgui::SpriteFromBrand(m_pKez, m_nSpriteBrand);
-}
-
 bool CQorGuiKez32SpriteButtonCtrl::Draw()
 {
-    if (!m_pKez || !m_pImageSet)
-        return true;
-    int frame = ButtonFrame(this);
-    if (CSprite* sprite = GetSprite())
-        sprite->SetImage(m_pImageSet, frame);
-    return true;
-}
-
-bool CQorGuiKez32SpriteButtonCtrl::PlayGuiSound()
-{
-    return qorgui::PlayClick(m_pKez);
+    return ShowFrame(ButtonFrame(this));
 }

@@ -3,6 +3,7 @@
 // as a fixed tile whenever it changes, one shown as a long-lived sprite whose frame is switched.
 #pragma once
 #include "lib/gui/QorGuiButtonCtrl.h"
+#include "lib/gui/QorGuiKez32SpriteCtrl.h"
 
 class CDynamic;
 class CImageSet;
@@ -34,15 +35,9 @@ protected:
     CImageSet* m_pImageSet;
 };
 
-class CQorGuiKez32SpriteButtonCtrl : public CQorGuiButtonCtrl {
+class CQorGuiKez32SpriteButtonCtrl : public CQorGuiKez32SpriteCtrl<CQorGuiButtonCtrl> {
 public:
-    CQorGuiKez32SpriteButtonCtrl();
-    ~CQorGuiKez32SpriteButtonCtrl() override;
-
-    void Term() override;
-    void Clear() override;
     bool Draw() override;
-    bool PlayGuiSound() override;
 
     using CQorGuiButtonCtrl::Init;
     // A sprite of id at (x, y) and draw order z runs the built-in do-nothing logic.
@@ -52,16 +47,9 @@ public:
     virtual bool Init(
         int id, int x, int y, int z, int command, CKez* kez, const char* setName, char* logicName, int flags);
 
-    // Null once the engine has deleted the sprite.
-    CSprite* GetSprite();
-
 protected:
     bool InitSprite(
         int id, int x, int y, int z, int command, CKez* kez, CImageSet* set, const char* logic, int flags);
-
-    CKez* m_pKez;
-    CImageSet* m_pImageSet;
-    int m_nSpriteBrand;
 };
 
 // The sprite buttons' logic: the sprite only shows the frame the button sets.

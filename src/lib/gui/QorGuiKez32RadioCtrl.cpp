@@ -105,51 +105,12 @@ bool CQorGuiKez32RadioCtrlNoUp::OnLButtonDown(unsigned short keys, int x, int y)
     return CQorGuiKez32RadioCtrl::OnLButtonDown(keys, x, y);
 }
 
-CQorGuiKez32SpriteRadioCtrl::CQorGuiKez32SpriteRadioCtrl()
-{
-    CQorGuiKez32SpriteRadioCtrl::Clear();
-}
-
-CQorGuiKez32SpriteRadioCtrl::~CQorGuiKez32SpriteRadioCtrl()
-{
-    CQorGuiKez32SpriteRadioCtrl::Term();
-}
-
-void CQorGuiKez32SpriteRadioCtrl::Term()
-{
-    if (CSprite* sprite = GetSprite())
-        sprite->Remove();
-    Clear();
-}
-
-void CQorGuiKez32SpriteRadioCtrl::Clear()
-{
-    CQorGuiRadioCtrl::Clear();
-    m_pKez = nullptr;
-    m_pImageSet = nullptr;
-    m_nSpriteBrand = 0;
-}
-
 bool CQorGuiKez32SpriteRadioCtrl::InitSprite(int id, int x, int y, int z, int offCommand, int onCommand,
     CKez* kez, CImageSet* set, const char* logic, int flags)
 {
-    int w, h;
-    if (!kez || !qorgui::FirstImageSize(set, &w, &h))
-        return false;
-    if (!CQorGuiRadioCtrl::Init(id, qorgui::RectAround(x, y, w, h), offCommand, onCommand, 0, flags))
-        return false;
-    CSprite* sprite
-        = kez->GetDynamicMgr() ? kez->GetDynamicMgr()->AddSprite((DWORD)id, x, y, z, logic, 0) : nullptr;
-    if (!sprite) {
-        // Without its sprite the control could never be seen: it stays out of any manager.
-        Clear();
-        return false;
-    }
-    sprite->SetImage(set);
-    m_pKez = kez;
-    m_pImageSet = set;
-    m_nSpriteBrand = (int)sprite->GetBrand();
-    return true;
+    return CQorGuiKez32SpriteCtrl::InitSprite(id, x, y, z, kez, set, logic, [&](const tagRECT& rect) {
+        return CQorGuiRadioCtrl::Init(id, rect, offCommand, onCommand, 0, flags);
+    });
 }
 
 bool CQorGuiKez32SpriteRadioCtrl::Init(
@@ -178,22 +139,7 @@ bool CQorGuiKez32SpriteRadioCtrl::Init(int id, int x, int y, int z, int offComma
     return InitSprite(id, x, y, z, offCommand, onCommand, kez, set, logicName, flags);
 }
 
-CSprite* CQorGuiKez32SpriteRadioCtrl::GetSprite()
-{
-    return qorgui::SpriteFromBrand(m_pKez, m_nSpriteBrand);
-}
-
 bool CQorGuiKez32SpriteRadioCtrl::Draw()
 {
-    if (!m_pKez || !m_pImageSet)
-        return true;
-    int frame = RadioFrame(this);
-    if (CSprite* sprite = GetSprite())
-        sprite->SetImage(m_pImageSet, frame);
-    return true;
-}
-
-bool CQorGuiKez32SpriteRadioCtrl::PlayGuiSound()
-{
-    return qorgui::PlayClick(m_pKez);
+    return ShowFrame(RadioFrame(this));
 }

@@ -2,6 +2,7 @@
 // image set (frames off, on, disabled, highlighted) and clicking with the shared button sound: as a
 // fixed tile painted when it changes, as a tab a click cannot switch off, or as a long-lived sprite.
 #pragma once
+#include "lib/gui/QorGuiKez32SpriteCtrl.h"
 #include "lib/gui/QorGuiRadioCtrl.h"
 
 class CDynamic;
@@ -42,15 +43,9 @@ public:
     bool OnLButtonDown(unsigned short keys, int x, int y) override;
 };
 
-class CQorGuiKez32SpriteRadioCtrl : public CQorGuiRadioCtrl {
+class CQorGuiKez32SpriteRadioCtrl : public CQorGuiKez32SpriteCtrl<CQorGuiRadioCtrl> {
 public:
-    CQorGuiKez32SpriteRadioCtrl();
-    ~CQorGuiKez32SpriteRadioCtrl() override;
-
-    void Term() override;
-    void Clear() override;
     bool Draw() override;
-    bool PlayGuiSound() override;
 
     using CQorGuiRadioCtrl::Init;
     virtual bool Init(
@@ -61,15 +56,9 @@ public:
     virtual bool Init(int id, int x, int y, int z, int offCommand, int onCommand, CKez* kez,
         const char* setName, char* logicName, int flags);
 
-    CSprite* GetSprite();
-
 protected:
     bool InitSprite(int id, int x, int y, int z, int offCommand, int onCommand, CKez* kez, CImageSet* set,
         const char* logic, int flags);
-
-    CKez* m_pKez;
-    CImageSet* m_pImageSet;
-    int m_nSpriteBrand;
 };
 
 int QorGui_SpriteRadioLogic(CDynamic* object);
