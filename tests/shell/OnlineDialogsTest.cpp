@@ -36,6 +36,7 @@
 #include "platform/host/fake/FakeWindow.h"
 #include "platform/host/fake/ScriptedEvents.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "support/TestEnv.h"
 
 using lextest::HttpPeerReply;
