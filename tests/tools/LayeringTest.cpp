@@ -123,6 +123,8 @@ std::vector<std::string> CheckTree(const fs::path& root)
             int number = 0;
             while (std::getline(in, line)) {
                 ++number;
+                if (line.find("include") == std::string::npos)
+                    continue; // most lines: not worth the expressions
                 std::string where = rel + ":" + std::to_string(number) + ": ";
                 std::smatch match;
                 if (!glAllowed && std::regex_search(line, match, kSystemInclude))
