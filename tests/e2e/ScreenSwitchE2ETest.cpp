@@ -38,34 +38,9 @@ const uint8_t kBlack[3] = { 0, 0, 0 };
 
 using lextest::RunTool;
 
-// A 24-bit BMP of one colour.
 std::vector<uint8_t> SolidBmp(int w, int h, const uint8_t rgb[3])
 {
-    const int row = (w * 3 + 3) & ~3;
-    const int size = 54 + row * h;
-    std::vector<uint8_t> f((size_t)size, 0);
-    auto put32 = [&f](int at, uint32_t v) {
-        for (int i = 0; i < 4; i++)
-            f[(size_t)at + i] = (uint8_t)(v >> (8 * i));
-    };
-    f[0] = 'B';
-    f[1] = 'M';
-    put32(2, (uint32_t)size);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, (uint32_t)w);
-    put32(22, (uint32_t)h);
-    f[26] = 1;
-    f[28] = 24;
-    put32(34, (uint32_t)(row * h));
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            uint8_t* p = &f[54 + (size_t)y * row + (size_t)x * 3];
-            p[0] = rgb[2];
-            p[1] = rgb[1];
-            p[2] = rgb[0];
-        }
-    return f;
+    return lextest::SolidBmp(w, h, rgb[0], rgb[1], rgb[2]);
 }
 
 int Still(CDynamic*)

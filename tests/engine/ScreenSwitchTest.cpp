@@ -269,35 +269,7 @@ TEST_F(ScreenSwitchTest, PalettesOnARunningEngine)
 
 namespace {
 
-// A 24-bit BMP of one colour.
-std::vector<BYTE> SolidBmp(int w, int h, BYTE r, BYTE g, BYTE b)
-{
-    const int row = (w * 3 + 3) & ~3;
-    const int size = 54 + row * h;
-    std::vector<BYTE> f((size_t)size, 0);
-    auto put32 = [&f](int at, uint32_t v) {
-        for (int i = 0; i < 4; i++)
-            f[(size_t)at + i] = (BYTE)(v >> (8 * i));
-    };
-    f[0] = 'B';
-    f[1] = 'M';
-    put32(2, (uint32_t)size);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, (uint32_t)w);
-    put32(22, (uint32_t)h);
-    f[26] = 1;
-    f[28] = 24;
-    put32(34, (uint32_t)(row * h));
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            BYTE* p = &f[54 + (size_t)y * row + (size_t)x * 3];
-            p[0] = b;
-            p[1] = g;
-            p[2] = r;
-        }
-    return f;
-}
+using lextest::SolidBmp;
 
 int Still(CDynamic*)
 {

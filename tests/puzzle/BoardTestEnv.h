@@ -33,41 +33,8 @@ constexpr DWORD Rgb(DWORD r, DWORD g, DWORD b)
 // A 24-bit BMP of one colour.
 inline std::string Bmp(int w, int h, DWORD colour)
 {
-    int row = (w * 3 + 3) & ~3;
-    std::string v;
-    auto u16 = [&](uint32_t x) {
-        v.push_back((char)(uint8_t)x);
-        v.push_back((char)(uint8_t)(x >> 8));
-    };
-    auto u32 = [&](uint32_t x) {
-        u16(x & 0xFFFF);
-        u16(x >> 16);
-    };
-    v += "BM";
-    u32(54 + row * h);
-    u32(0);
-    u32(54);
-    u32(40);
-    u32((uint32_t)w);
-    u32((uint32_t)h);
-    u16(1);
-    u16(24);
-    u32(0);
-    u32((uint32_t)(row * h));
-    u32(2835);
-    u32(2835);
-    u32(0);
-    u32(0);
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++) {
-            v.push_back((char)(uint8_t)(colour >> 16));
-            v.push_back((char)(uint8_t)(colour >> 8));
-            v.push_back((char)(uint8_t)colour);
-        }
-        for (int k = w * 3; k < row; k++)
-            v.push_back(0);
-    }
-    return v;
+    std::vector<uint8_t> f = lextest::SolidBmp(w, h, (uint8_t)colour, (uint8_t)(colour >> 8), (uint8_t)(colour >> 16));
+    return std::string(f.begin(), f.end());
 }
 
 // The game's engine started at the given size whose image sets come from folders of solid pictures.

@@ -16,6 +16,8 @@ bool WriteFile(const std::string& path, const void* data, size_t size);
 bool WriteFile(const std::string& path, const std::string& text);
 // Path of a file in tests/fixtures/.
 std::string Fixture(const std::string& name);
+// A 24-bit BMP file of w x h pixels, all of one colour.
+std::vector<uint8_t> SolidBmp(int w, int h, uint8_t r, uint8_t g, uint8_t b);
 
 // Sets (or, for a null value, unsets) environment variables for one test and puts the old values
 // back, last first, when it goes.
