@@ -16,6 +16,7 @@
 #include "game/online/NetPlayerMgr.h"
 #include "game/online/QorMultiClient.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 
 typedef std::vector<unsigned char> Bytes;
 
