@@ -395,7 +395,11 @@ bool ArtWritePng(cairo_surface_t* s, const std::string& path, bool opaque, std::
             unsigned a = p >> 24, r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
             if (opaque) {
                 a = 255;
-            } else if (a == 0) {
+            } else if (a < 128) {
+                // The screens draw most sprites through the colour key, where any pixel that is not
+                // magenta is solid: a faint shadow or glow pixel would show as a hard dark or yellow
+                // rim. Pixels less than half covered are left out.
+                a = 0;
                 r = 255;
                 g = 0;
                 b = 255;

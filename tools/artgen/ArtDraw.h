@@ -85,6 +85,7 @@ struct ArtTextOpts {
 // Returns the size used.
 double ArtText(cairo_t* cr, const std::string& text, double x, double y, double w, double h, const ArtTextOpts& o);
 
-// Un-premultiplies and writes surface as RGBA PNG; fully transparent pixels become (255, 0, 255, 0).
+// Un-premultiplies and writes surface as RGBA PNG; pixels less than half covered become (255, 0, 255, 0),
+// so the colour-key path shows no faint shadow or glow pixel as a solid one.
 // opaque: every alpha is forced to 255.
 bool ArtWritePng(cairo_surface_t* s, const std::string& path, bool opaque, std::string* error);
