@@ -1,0 +1,341 @@
+// The play screen's saved game (resume, layout, refused images), its commands as a table, the
+// rules objects' prices and bonuses, the pop-up tips and the how-to-play pages and the menu.
+#include "shell/PlayTestEnv.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "engine/Sprite.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
+#include "game/kit/UtilsSystem.h"
+#include "game/online/ScoresShellSeam.h"
+#include "game/puzzle/GameStats.h"
+#include "game/puzzle/GridMgr.h"
+#include "game/puzzle/GuessMeter.h"
+#include "game/puzzle/LetterTracker.h"
+#include "game/puzzle/LevelMgr.h"
+#include "game/puzzle/ModeClassicMgr.h"
+#include "game/puzzle/ModeStrategyMgr.h"
+#include "game/puzzle/PatNum.h"
+#include "game/shell/GameplayState.h"
+#include "game/shell/GuessState.h"
+#include "game/shell/PopupTipState.h"
+#include "lib/clicks/NavServices.h"
+#include "lib/info/QorInfo.h"
+
+namespace {
+
+using playtest::PlayTest;
+using playtest::Saved;
+
+const std::vector<std::string> kCatGrid
+    = { "CATQZXJ", "QZXJQZX", "JQZXJQZ", "XJQZXJQ", "ZXJQZXJ", "QZXJQZX", "JQZXJQZ" };
+
+std::vector<std::string>& Cues()
+{
+    static std::vector<std::string> cues;
+    return cues;
+}
+
+class PlayMore : public PlayTest {
+protected:
+    void SetUp() override
+    {
+        PlayTest::SetUp();
+        Cues().clear();
+        g_pfnShellSoundCue = [](const char* cue) { Cues().push_back(cue); };
+    }
+    void TearDown() override
+    {
+        g_pfnShellSoundCue = nullptr;
+        PlayTest::TearDown();
+    }
+    bool Heard(const char* cue) const
+    {
+        for (auto& c : Cues())
+            if (c == cue)
+                return true;
+        return false;
+    }
+    std::vector<unsigned char> Image()
+    {
+        EXPECT_TRUE(SaveToMemory());
+        return std::vector<unsigned char>(Saved().data, Saved().data + Saved().length);
+    }
+};
+
+int32_t IntAt(const std::vector<unsigned char>& image, size_t offset)
+{
+    int32_t value;
+    memcpy(&value, image.data() + offset, 4);
+    return value;
+}
+
+TEST_F(PlayMore, LeavingAndContinuingRestoresTheGameExactly)
+{
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    ASSERT_TRUE(RunUntilPlay());
+    SetGrid(kCatGrid);
+    PlayFrame();
+    Drag({ { 0, 0 }, { 1, 0 }, { 2, 0 } });
+    Key(13);
+    PlayFor(4000);
+    ASSERT_EQ(Play()->GetSubState(), PLAYSUB_PLAY);
+    std::vector<unsigned char> before = Image();
+    ASSERT_EQ(before.size(), CPlayState::GetSaveSize());
+
+    // Leaving writes the game; continuing reads it back into a fresh screen.
+    ASSERT_TRUE(g_StateMgr.SetState(STATE_MESSAGEBOX, 0, nullptr, BASESTATE_NOLOAD));
+    EXPECT_EQ(Saved().fileWrites, 1);
+    g_nScore = g_nTurns = 0;
+    g_dwGameTime = 0;
+    memcpy(Saved().data, Saved().file.data(), Saved().file.size());
+    Saved().length = Saved().file.size();
+    Saved().useSave = true;
+    ASSERT_TRUE(g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0));
+    ASSERT_NE(Play(), nullptr);
+    EXPECT_EQ(Play()->GetSubState(), PLAYSUB_PLAY); // no intro replayed
+    EXPECT_EQ(g_nScore, 175);
+    EXPECT_EQ(g_nTurns, 19);
+    std::vector<unsigned char> after = Image();
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(PlayMore, TheImageLayout)
+{
+    ASSERT_TRUE(StartGame(PLAYMODE_STRATEGY));
+    ASSERT_TRUE(RunUntilPlay());
+    g_dwGameTime = 123456;
+    g_dwPlayTime = 654;
+    g_nLevel = 7;
+    g_nScore = 4242;
+    snprintf(g_sGameGuid, sizeof g_sGameGuid, "%s", "guid-of-the-game");
+    std::vector<unsigned char> image = Image();
+    const size_t trailer = image.size() - 240;
+    const size_t grid = 524, board = grid + CGridMgr::SAVE_SIZE, tracker = board + PHRASEDISPLAY_SAVE_SIZE,
+                 chain = tracker + CLetterTracker::SAVE_SIZE, meter = chain + CLetterChain::SAVE_SIZE,
+                 level = meter + CGuessMeter::SAVE_SIZE, cheat = level + CLevelMgr::SAVE_SIZE,
+                 tokens = cheat + 4, stats = tokens + 12 + PATNUM_SAVE_SIZE;
+    EXPECT_EQ(stats + CGameStats::SAVE_SIZE, trailer);
+    struct Row {
+        size_t nOffset;
+        int32_t nValue;
+        const char* sWhat;
+    };
+    const Row rows[] = {
+        { 0, 0, "pack flag" },
+        { 516, 123456, "game time" },
+        { 520, 654, "play time" },
+        { level, g_LevelMgr.GetLevel(), "level block: the level" },
+        { tokens + 4, g_TokenMgr.GetCurrentTokens(), "token block: current tokens" },
+        { trailer + 0, 7, "trailer 0: level" },
+        { trailer + 4, 4242, "trailer 1: score" },
+        { trailer + 4 * 46, PLAYSUB_PLAY, "trailer 46: sub-state" },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(IntAt(image, row.nOffset), row.nValue) << row.sWhat << " at " << row.nOffset;
+    EXPECT_STREQ((const char*)image.data() + trailer + 4 * 18, "guid-of-the-game");
+    // The path is always 512 bytes, also when no pack is played.
+    EXPECT_EQ(IntAt(image, 4), 0);
+}
+
+TEST_F(PlayMore, BadImagesAreRefusedAndNothingOutsideTheUserFolderIsUsed)
+{
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    ASSERT_TRUE(RunUntilPlay());
+    std::vector<unsigned char> good = Image();
+    // Truncated by one byte.
+    EXPECT_EQ(Play()->Load(good.data(), good.size() - 1), nullptr);
+    // A pack elsewhere on the disk, and a path without its terminator.
+    std::string outside = std::string(getenv("HOME")) + "/../outside-pack.dat";
+    std::ofstream(outside) << "not a pack";
+    std::vector<unsigned char> pack = good;
+    pack[0] = 1;
+    memset(pack.data() + 4, 0, 512);
+    memcpy(pack.data() + 4, outside.c_str(), outside.size());
+    EXPECT_EQ(Play()->Load(pack.data(), pack.size()), nullptr);
+    memset(pack.data() + 4, 'a', 512);
+    EXPECT_EQ(Play()->Load(pack.data(), pack.size()), nullptr);
+    std::remove(outside.c_str());
+
+    // A screen that cannot continue its game goes to the title with the load error.
+    ASSERT_TRUE(g_StateMgr.SetState(STATE_MESSAGEBOX, 0, nullptr, BASESTATE_NOLOAD));
+    memcpy(Saved().data, pack.data(), pack.size());
+    Saved().length = pack.size();
+    Saved().useSave = true;
+    m_log.clear();
+    ASSERT_TRUE(g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0));
+    Pump();
+    EXPECT_TRUE(Logged(CMD_LOADGAME_ERROR));
+    EXPECT_FALSE(Saved().useSave);
+}
+
+TEST_F(PlayMore, ANewGameLeftBeforeItsFirstSaveWritesNothing)
+{
+    // The buffer still holds another game's image.
+    memset(Saved().data, 0x5A, 1000);
+    Saved().length = 1000;
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    PlayFrame();
+    ASSERT_NE(Play()->GetSubState(), PLAYSUB_PLAY);
+    ASSERT_TRUE(g_StateMgr.SetState(STATE_MESSAGEBOX, 0, nullptr, BASESTATE_NOLOAD));
+    EXPECT_EQ(Saved().fileWrites, 0);
+}
+
+// (command, mode, sub-state) -> what changes.
+TEST_F(PlayMore, CommandTable)
+{
+    struct Row {
+        int nCommand, nParam, nMode, nSubState;
+        int nTurns, nScore; // before
+        int nTurnsAfter, nScoreAfter;
+        const char* sCue; // a cue the command plays, or null
+    };
+    const Row rows[] = {
+        { CMD_ADD_SCORE, 1750, PLAYMODE_CLASSIC, PLAYSUB_PLAY, 5, 100, 5, 1850, nullptr },
+        { CMD_SUB_SCORE, 500, PLAYMODE_CLASSIC, PLAYSUB_PLAY, 5, 100, 5, 0, nullptr },
+        { CMD_EXTRA_TURN, 0, PLAYMODE_CLASSIC, PLAYSUB_PLAY, 5, 0, 6, 0, "ExtraTurnAwarded" },
+        { CMD_EXTRA_TURN, 0, PLAYMODE_CLASSIC, PLAYSUB_PLAY, 99, 0, 99, 0, "ExtraTurnAwarded" },
+        { CMD_EXTRA_TURN, 0, PLAYMODE_CLASSIC, PLAYSUB_INTRO_LEVEL, 5, 0, 5, 0, nullptr },
+        { CMD_SHUFFLE, 0, PLAYMODE_CLASSIC, PLAYSUB_PLAY, 5, 0, 4, 0, "ShuffleLetters" },
+        { CMD_SHUFFLE, 1, PLAYMODE_CLASSIC, PLAYSUB_PLAY, 5, 0, 5, 0, "ShuffleLetters" },
+        { CMD_SHUFFLE, 0, PLAYMODE_CLASSIC, PLAYSUB_INTRO_LEVEL, 5, 0, 5, 0, "BadClick" },
+        { CMD_SUBMIT_WORD, 0, PLAYMODE_CLASSIC, PLAYSUB_INTRO_LEVEL, 5, 0, 5, 0, "BadClick" },
+        { CMD_PHRASE_HINT, 0, PLAYMODE_CLASSIC, PLAYSUB_INTRO_LEVEL, 5, 0, 5, 0, "BadClick" },
+        { CMD_OPEN_GUESS, 0, PLAYMODE_CLASSIC, PLAYSUB_INTRO_LEVEL, 5, 0, 5, 0, "BadClick" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.nCommand);
+        if (!Play() || g_nPlayMode != row.nMode) {
+            ASSERT_TRUE(StartGame(row.nMode));
+            ASSERT_TRUE(RunUntilPlay());
+        }
+        Play()->SetSubState(row.nSubState);
+        g_nTurns = row.nTurns;
+        g_nScore = row.nScore;
+        Cues().clear();
+        EXPECT_TRUE(Play()->OnCommand(0, row.nCommand, row.nParam));
+        EXPECT_EQ(g_nTurns, row.nTurnsAfter);
+        EXPECT_EQ(g_nScore, row.nScoreAfter);
+        if (row.sCue)
+            EXPECT_TRUE(Heard(row.sCue)) << row.sCue;
+        Play()->SetSubState(PLAYSUB_PLAY);
+        PlayFor(300);
+    }
+    // The guess dialog's answer is left to the shell too; any other parameter does nothing.
+    EXPECT_FALSE(Play()->OnCommand(0, CMD_GUESS_RESULT, MB_CANCEL));
+}
+
+TEST_F(PlayMore, RulesObjectsAnswerTheirGameCommands)
+{
+    for (CModeMgr* mode : { (CModeMgr*)&g_ModeClassicMgr, (CModeMgr*)&g_ModeStrategyMgr }) {
+        EXPECT_FALSE(mode->Init(3));
+        EXPECT_FALSE(mode->Init(-1));
+        Commands();
+        EXPECT_TRUE(mode->OnGameCommand(GCMD_GUESS, 0, 0));
+        auto posted = Commands();
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].first, CMD_OPEN_GUESS);
+    }
+    EXPECT_FALSE(g_ModeClassicMgr.OnGameCommand(GCMD_WORD_ACCEPTED, 0, 0));
+
+    // Average word length -> bonus tokens, rounded half up.
+    const std::pair<float, int> bonus[] = { { 5.0f, 18 }, { 4.25f, 15 }, { 2.5f, 10 }, { 9.0f, 25 }, { 3.0f, 10 } };
+    for (auto& b : bonus)
+        EXPECT_EQ(CModeStrategyMgr::GetEndLevelBonusTokens(b.first), b.second) << b.first;
+
+    // The best word: exactly its price or one more leaves one token; one fewer is refused.
+    g_LevelMgr.Init(1, PLAYMODE_STRATEGY);
+    int cost = g_LevelMgr.GetBigWordTokenCost();
+    ASSERT_GT(cost, 1);
+    for (auto held : { std::make_pair(cost, 1), std::make_pair(cost + 1, 1), std::make_pair(cost - 1, cost - 1) }) {
+        g_TokenMgr.Init(held.first);
+        EXPECT_TRUE(g_ModeStrategyMgr.OnGameCommand(GCMD_BIG_WORD, 0, 0));
+        EXPECT_EQ(g_TokenMgr.GetCurrentTokens(), held.second) << held.first;
+    }
+    g_TokenMgr.Term();
+}
+
+TEST_F(PlayMore, TheFirstIdleTipOfLevelOneAndItsOkButton)
+{
+    const char* info = "[string]\nID=QIS_POPUP_TIP_2\nval=Drag across the letters to make a word.\n";
+    ASSERT_TRUE(g_QorInfo.LoadFromBuf(info, (long)strlen(info)));
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    ASSERT_TRUE(RunUntilPlay());
+    // Not within the first 10 s of quiet, but once 15 s have passed without a letter click.
+    PlayFor(10000);
+    EXPECT_FALSE(Utils_ExistSpriteID(SPRITEID_TIPSIGN));
+    DWORD start = g_dwGameTime;
+    while (!Utils_ExistSpriteID(SPRITEID_TIPSIGN) && g_dwGameTime - start < 20000)
+        PlayFrame(100);
+    ASSERT_TRUE(Utils_ExistSpriteID(SPRITEID_TIPSIGN));
+    EXPECT_GE(g_dwGameTime, 15000u);
+    EXPECT_TRUE(g_User.IsTipDisplayed(2));
+    PlayFor(1500);
+    Play()->OnCommand(0, CMD_TIP_SIGN_OK, 0);
+    PlayFor(1000);
+    EXPECT_FALSE(Utils_ExistSpriteID(SPRITEID_TIPSIGN));
+    EXPECT_FALSE(CPlayState::RequestPopupTip(2, 0));
+}
+
+TEST_F(PlayMore, HowToPlayPagesAndTheMenu)
+{
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    ASSERT_TRUE(RunUntilPlay());
+    Play()->OnCommand(0, CMD_HELP, 0);
+    ASSERT_EQ(Cur(), (UINT)STATE_GAMEPLAY);
+    EXPECT_EQ(g_nTipFrame, 1);
+    EXPECT_EQ(g_nHighestTipFrame, 11);
+    Cues().clear();
+    g_StateMgr.GetCurState()->OnCommand(0, CMD_TIPS_PREVIOUS, 0);
+    EXPECT_EQ(g_nTipFrame, 1);
+    EXPECT_TRUE(Heard("BadClick"));
+    for (int page = 2; page <= 11; page++)
+        g_StateMgr.GetCurState()->OnCommand(0, CMD_TIPS_NEXT, 0);
+    EXPECT_EQ(g_nTipFrame, 11);
+    Cues().clear();
+    g_StateMgr.GetCurState()->OnCommand(0, CMD_TIPS_NEXT, 0);
+    EXPECT_EQ(g_nTipFrame, 11);
+    EXPECT_TRUE(Heard("BadClick"));
+    Key(27);
+    EXPECT_EQ(Cur(), (UINT)STATE_PLAY);
+    EXPECT_TRUE(Logged(CMD_HOWTOPLAY_RESULT));
+
+    // Esc opens the menu; Esc in the menu resumes the game.
+    Key(27);
+    ASSERT_EQ(Cur(), (UINT)STATE_MENU);
+    m_log.clear();
+    Key(27);
+    EXPECT_EQ(Cur(), (UINT)STATE_PLAY);
+    ASSERT_TRUE(Logged(CMD_MENU_RESULT));
+    EXPECT_EQ(Play()->GetSubState(), PLAYSUB_PLAY);
+}
+
+TEST_F(PlayMore, AGuessKeepsToTheCharactersAPhraseCanHold)
+{
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    ASSERT_TRUE(RunUntilPlay());
+    Play()->OnCommand(0, CMD_OPEN_GUESS, 0);
+    auto* guess = dynamic_cast<CGuessState*>(g_StateMgr.GetCurState());
+    ASSERT_NE(guess, nullptr);
+    EXPECT_FALSE(guess->IsTimed());
+    Cues().clear();
+    for (const char* p = " cat  nap#1"; *p; p++)
+        guess->OnChar(*p, 0);
+    EXPECT_STREQ(guess->GetText(), "cat nap");
+    EXPECT_TRUE(Heard("BadClick"));
+    // A pasted text meets the same rules and the same length.
+    std::string paste = "Dog\tday " + std::string(100, 'x');
+    Utils_SetClipboardText(paste.c_str());
+    guess->OnCommand(0, CMD_PASTE, 0);
+    EXPECT_EQ(strlen(guess->GetText()), (size_t)CGuessState::MAX_GUESS);
+    EXPECT_EQ(std::string(guess->GetText()).substr(0, 8), "Dogday x");
+    // Esc cancels the ordinary guess.
+    guess->OnKeyDown(27, 0);
+    Pump();
+    EXPECT_EQ(Cur(), (UINT)STATE_PLAY);
+}
+
+} // namespace
