@@ -149,12 +149,24 @@ protected:
 
 TEST_F(OnlineDialogs, WorkingBoxesStartFailEscapeTimeOutAndAnimate)
 {
-    // No host set: the start fails, the box closes on the next frame with the error result.
-    ASSERT_TRUE(g_StateMgr.PushState(STATE_WORKINGGENERATEQORID, 0, nullptr, 0));
-    auto* box = dynamic_cast<CWorkingNetCommBaseState*>(Cur());
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->GetSubState(), CWorkingNetCommBaseState::SUBSTATE_EXITING);
-    ASSERT_TRUE(FramesUntilClosed());
+    {
+        // No host set: the start fails, the box closes on the next frame with the error result.
+        host::FakeClock clock(1000);
+        ASSERT_TRUE(g_StateMgr.PushState(STATE_WORKINGGENERATEQORID, 0, nullptr, 0));
+        auto* box = dynamic_cast<CWorkingNetCommBaseState*>(Cur());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetSubState(), CWorkingNetCommBaseState::SUBSTATE_EXITING);
+        // The animation: the first frame shown is 1, then one step every 150 ms, 5 wraps to 1.
+        std::vector<int> frames;
+        for (int i = 0; i < 7; ++i) {
+            box->UpdateWorkingDisplay();
+            frames.push_back(box->GetAnimationFrame());
+            box->UpdateWorkingDisplay(); // too soon: no step
+            clock.Advance(150);
+        }
+        EXPECT_EQ(frames, (std::vector<int> { 1, 2, 3, 4, 5, 1, 2 }));
+        ASSERT_TRUE(FramesUntilClosed());
+    }
     EXPECT_TRUE(Logged("Pop " + std::to_string(STATE_WORKINGGENERATEQORID)));
     EXPECT_STREQ(CWorkingGenerateQorIDState::m_sQorID, "");
     EXPECT_FALSE(CWorkingGenerateQorIDState::GetCanceled());
@@ -173,27 +185,16 @@ TEST_F(OnlineDialogs, WorkingBoxesStartFailEscapeTimeOutAndAnimate)
     }));
     host::CHttpStream::SetConnectOverride(peer.Address().c_str());
     snprintf(g_sMultiGameServerHost, sizeof(g_sMultiGameServerHost), "localhost.test");
+    // Escape cancels: the reader sees cancelled.
+    ASSERT_TRUE(g_StateMgr.PushState(STATE_WORKINGGENERATEQORID, 0, nullptr, 0));
+    ASSERT_EQ(dynamic_cast<CWorkingNetCommBaseState*>(Cur())->GetSubState(), CWorkingNetCommBaseState::SUBSTATE_WORKING);
+    Key(53, 27);
+    Deliver();
+    ASSERT_TRUE(FramesUntilClosed());
+    EXPECT_TRUE(CWorkingGenerateQorIDState::GetCanceled());
     {
-        host::FakeClock clock(1000);
-        ASSERT_TRUE(g_StateMgr.PushState(STATE_WORKINGGENERATEQORID, 0, nullptr, 0));
-        box = dynamic_cast<CWorkingNetCommBaseState*>(Cur());
-        ASSERT_EQ(box->GetSubState(), CWorkingNetCommBaseState::SUBSTATE_WORKING);
-        // The animation: the first frame shown is 1, then one step every 150 ms, 5 wraps to 1.
-        std::vector<int> frames;
-        for (int i = 0; i < 7; ++i) {
-            box->UpdateWorkingDisplay();
-            frames.push_back(box->GetAnimationFrame());
-            box->UpdateWorkingDisplay(); // too soon: no step
-            clock.Advance(150);
-        }
-        EXPECT_EQ(frames, (std::vector<int> { 1, 2, 3, 4, 5, 1, 2 }));
-        // Escape cancels: the reader sees cancelled.
-        Key(53, 27);
-        Deliver();
-        ASSERT_TRUE(FramesUntilClosed());
-        EXPECT_TRUE(CWorkingGenerateQorIDState::GetCanceled());
-
         // The time-out: cancelled by the box, but reported as an error.
+        host::FakeClock clock(1000);
         ASSERT_TRUE(g_StateMgr.PushState(STATE_WORKINGGENERATEQORID, 0, nullptr, 0));
         Cur()->OnUpdate();
         EXPECT_NE(Cur()->GetID(), kTestScreen);
