@@ -253,17 +253,23 @@ bool CLetterChain::AddLetter(CGridLetter* cell)
     return true;
 }
 
+void CLetterChain::LastConnectorPlace(int& dir, int& x, int& y) const
+{
+    const CLetterLink& from = m_aLinks[m_nNumLinks - 2];
+    const CLetterLink& to = m_aLinks[m_nNumLinks - 1];
+    dir = GetDirection(from.GetCol(), from.GetRow(), to.GetCol(), to.GetRow());
+    x = g_GridMgr.GetItemDrawX(from.GetCol())
+        + (to.GetCol() - from.GetCol()) * (g_GridMgr.GetCellWidth() / 2);
+    y = g_GridMgr.GetItemDrawY(from.GetRow())
+        + (to.GetRow() - from.GetRow()) * (g_GridMgr.GetCellHeight() / 2);
+}
+
 void CLetterChain::AddConnector()
 {
     if (m_nNumLinks < 2)
         return;
-    const CLetterLink& from = m_aLinks[m_nNumLinks - 2];
-    const CLetterLink& to = m_aLinks[m_nNumLinks - 1];
-    int dir = GetDirection(from.GetCol(), from.GetRow(), to.GetCol(), to.GetRow());
-    int x = g_GridMgr.GetItemDrawX(from.GetCol())
-        + (to.GetCol() - from.GetCol()) * (g_GridMgr.GetCellWidth() / 2);
-    int y = g_GridMgr.GetItemDrawY(from.GetRow())
-        + (to.GetRow() - from.GetRow()) * (g_GridMgr.GetCellHeight() / 2);
+    int dir, x, y;
+    LastConnectorPlace(dir, x, y);
     char setName[64];
     snprintf(setName, sizeof setName, "GAME_LETTERS_CONNECTORS_DIR%i", dir);
     CSprite* sprite = AddChainSprite(SPRITEID_CONNECTOR, x, y, 104, "LetterConnectorLogic", setName);
@@ -279,13 +285,8 @@ void CLetterChain::RemoveConnector()
         Utils_RemoveSpriteID(SPRITEID_FIRSTLETTER, false);
         return;
     }
-    const CLetterLink& from = m_aLinks[m_nNumLinks - 2];
-    const CLetterLink& to = m_aLinks[m_nNumLinks - 1];
-    int dir = GetDirection(from.GetCol(), from.GetRow(), to.GetCol(), to.GetRow());
-    int x = g_GridMgr.GetItemDrawX(from.GetCol())
-        + (to.GetCol() - from.GetCol()) * (g_GridMgr.GetCellWidth() / 2);
-    int y = g_GridMgr.GetItemDrawY(from.GetRow())
-        + (to.GetRow() - from.GetRow()) * (g_GridMgr.GetCellHeight() / 2);
+    int dir, x, y;
+    LastConnectorPlace(dir, x, y);
     CObList* list = g_Kez.GetDynamicMgr()->GetDynamics();
     for (POSITION pos = list->GetHeadPosition(); pos;) {
         CDynamic* object = static_cast<CDynamic*>(list->GetNext(pos));

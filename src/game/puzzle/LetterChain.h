@@ -123,6 +123,8 @@ private:
     void DrawPanel(bool party);
     // SubmitWord's second step: everything an accepted word does to the game, given its score.
     bool ApplyWord(const char* text, const WordScore_struct& score);
+    // The direction (keypad) and the point halfway between the chain's last two tiles.
+    void LastConnectorPlace(int& dir, int& x, int& y) const;
     void AddConnector();
     void RemoveConnector();
     void PlaceFirstLetterMarker(CGridLetter* cell);
