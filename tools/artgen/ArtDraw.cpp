@@ -358,7 +358,7 @@ double ArtText(cairo_t* cr, const std::string& text, double x, double y, double 
         size *= 0.94;
     }
     double tx = o.bWrap ? x : o.nAlign < 0 ? x : o.nAlign > 0 ? x + w - lw : x + (w - lw) / 2;
-    double ty = y + (h - lh) / 2;
+    double ty = o.bTop ? y : y + (h - lh) / 2;
     if (o.shadow.a > 0 && o.fShadow > 0) {
         cairo_move_to(cr, tx + o.fShadow * 0.6, ty + o.fShadow);
         pango_cairo_layout_path(cr, layout);

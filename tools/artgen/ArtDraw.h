@@ -80,6 +80,7 @@ struct ArtTextOpts {
     int nAlign = 0; // -1 left, 0 centre, 1 right
     bool bWrap = false;
     double fMinSize = 8;
+    bool bTop = false; // set at the top of the box instead of its middle
 };
 // Sets text inside the box (x, y, w, h), shrinking the size until it fits; vertically centred.
 // Returns the size used.

@@ -721,7 +721,9 @@ bool ArtRecipeTipPage(cairo_t* cr, const ArtJob& job)
     b.shadow = { 0, 0, 0, 0 };
     b.bWrap = true;
     b.nAlign = -1;
-    ArtText(cr, parts.size() > 1 ? parts[1] : "", 50, word.empty() ? 100 : 170, w - 100, h - (word.empty() ? 100 : 170) - 100, b);
+    b.bTop = true;
+    b.fSize = 28;
+    ArtText(cr, parts.size() > 1 ? parts[1] : "", 60, word.empty() ? 110 : 190, w - 120, h - (word.empty() ? 110 : 190) - 120, b);
     return true;
 }
 
