@@ -88,7 +88,19 @@ bool COptionsState::Init(UINT id, int param, void* data, UINT flags)
 
 bool COptionsState::BuildBox(bool fromWorkPage)
 {
-    Placeholder_Image("GAME_MESSAGEBOXES", kBoxFrame, 400, 480);
+    bool made = false;
+    CImage* box = Placeholder_Image("GAME_MESSAGEBOXES", kBoxFrame, 400, 480, &made);
+    if (made) {
+        // The real box carries its labels; the stand-in says what each control is for.
+        struct {
+            const char* text;
+            int y;
+        } labels[] = { { "Full screen", 112 }, { "Game tips", 137 }, { "No online high scores", 162 },
+            { "Always download new phrases", 187 }, { "Never download new phrases", 212 }, { "Sound", 310 },
+            { "Music", 378 } };
+        for (auto& l : labels)
+            Placeholder_Label(box, l.text, l.y > 300 ? 61 : 100, l.y - 10, 390, l.y + 10);
+    }
     Placeholder_Frames("GAME_CHECKBOXES", 1, 4, 26, 26);
     Placeholder_Frames("GAME_BUTTONS_CLEARRECORDS", 1, 4, 220, 38);
     Placeholder_Image("GAME_SLIDERKNOB", 1, 22, 30);

@@ -33,7 +33,7 @@ DWORD Pixel(BYTE r, BYTE g, BYTE b)
 
 } // namespace
 
-CImage* Placeholder_Image(const char* setName, int frame, int w, int h)
+CImage* Placeholder_Image(const char* setName, int frame, int w, int h, bool* made)
 {
     CImageMgr* images = g_Kez.GetImageMgr();
     if (!images || !setName || w <= 0 || h <= 0)
@@ -43,6 +43,8 @@ CImage* Placeholder_Image(const char* setName, int frame, int w, int h)
     CImage* image = images->AddImage(w, h, setName, frame, 0);
     if (!image || !image->GetSurface())
         return image;
+    if (made)
+        *made = true;
     BYTE r, g, b;
     NameColour(setName, frame > 1 ? frame - 1 : 0, &r, &g, &b);
     CDirectSurf* surface = image->GetSurface();
@@ -59,6 +61,13 @@ CImage* Placeholder_Image(const char* setName, int frame, int w, int h)
             QORTEXT_WRAP_ON_CHARS | QORTEXT_CLIP, 0);
     }
     return image;
+}
+
+void Placeholder_Label(CImage* image, const char* text, int left, int top, int right, int bottom)
+{
+    tagRECT rect = { left, top, right, bottom };
+    Utils_DrawQorTextToImage(image, text, &rect, "Primary", 0, 896, 0xF0F0F0, 255, 1, 1, 0, 128, 0,
+        QORTEXT_LEFT | QORTEXT_NO_WRAP | QORTEXT_CLIP, 0);
 }
 
 void Placeholder_Frames(const char* setName, int first, int last, int w, int h)
