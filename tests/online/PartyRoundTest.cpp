@@ -433,3 +433,32 @@ TEST(PartyJoystick, NoControllerAnswersNothing)
     EXPECT_LE(Joy_GetLibrarySearches() - before, 1);
     EXPECT_FALSE(g_b360);
 }
+
+#include "game/online/ModePartyMgr.h"
+
+TEST_F(PartyRound, TheModeMapsItsCommandsAndReportsAMissingPlayer)
+{
+    g_NetPlayerMgr.Term();
+    g_JoinLocalPlayer.Clear();
+    s_Posted.clear();
+    // Without a local player the mode still starts, and the play screen shows the session's error.
+    EXPECT_TRUE(g_ModePartyMgr.Init(PLAYMODE_PARTY));
+    ASSERT_FALSE(s_Posted.empty());
+    EXPECT_EQ(s_Posted.back().first, 45154);
+    s_Posted.clear();
+    EXPECT_TRUE(g_ModePartyMgr.OnGameCommand(50001, 0, 0));
+    EXPECT_TRUE(g_ModePartyMgr.OnGameCommand(50003, 0, 0));
+    ASSERT_EQ(s_Posted.size(), 2u);
+    EXPECT_EQ(s_Posted[0].first, 45025);
+    EXPECT_EQ(s_Posted[1].first, 45029);
+    g_ModePartyMgr.Term();
+
+    // With one: the round manager seats it, and 50009 counts the round.
+    g_JoinLocalPlayer.Init("Ann", 3, 0, 0, -1, nullptr);
+    EXPECT_TRUE(g_ModePartyMgr.Init(PLAYMODE_PARTY));
+    ASSERT_NE(g_NetPlayerMgr.GetLocalPlayer(), nullptr);
+    EXPECT_TRUE(g_ModePartyMgr.OnGameCommand(50009, 0, 0));
+    EXPECT_EQ(g_NetPlayerMgr.GetLocalPlayer()->GetGameStats().GetRoundsPlayed(), 1);
+    g_ModePartyMgr.Term();
+    g_JoinLocalPlayer.Clear();
+}

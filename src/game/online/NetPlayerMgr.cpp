@@ -26,6 +26,7 @@
 
 CPhrase g_NetPhrase;
 CNetPlayerMgr g_NetPlayerMgr;
+CNetPlayer g_JoinLocalPlayer;
 const PartyScreenHooks_struct* g_pPartyScreenHooks = nullptr;
 
 namespace {

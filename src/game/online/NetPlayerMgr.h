@@ -140,3 +140,5 @@ private:
 };
 
 extern CNetPlayerMgr g_NetPlayerMgr;
+// The lobby's local player: its name and avatar go with the join, and the round manager seats it.
+extern CNetPlayer g_JoinLocalPlayer;

@@ -26,7 +26,6 @@
 
 PlayScreenLink_struct g_PlayScreenLink = { nullptr, nullptr, nullptr };
 CModeMgr* g_pModeMgr = nullptr;
-CModeMgr* g_pModePartyMgr = nullptr;
 
 namespace {
 

@@ -65,6 +65,5 @@ protected:
     int m_nPlayMode;
 };
 
-// The rules object of the current mode, and the Party one, which the party code provides.
+// The rules object of the current mode.
 extern CModeMgr* g_pModeMgr;
-extern CModeMgr* g_pModePartyMgr;

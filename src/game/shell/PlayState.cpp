@@ -1,4 +1,6 @@
 // The play screen's set-up, sub-states and frame; see PlayState.h.
+#include "game/online/ModePartyMgr.h"
+#include "game/shell/PlayStateParty.h"
 #include "game/shell/PlayState.h"
 
 #include <cstdio>
@@ -228,7 +230,7 @@ bool CPlayState::Init(UINT id, int param, void* data, UINT flags)
     if (g_nPlayMode == PLAYMODE_STRATEGY)
         g_pModeMgr = &g_ModeStrategyMgr;
     else if (g_nPlayMode == PLAYMODE_PARTY)
-        g_pModeMgr = g_pModePartyMgr;
+        g_pModeMgr = &g_ModePartyMgr;
     else
         g_pModeMgr = &g_ModeClassicMgr;
     g_sQuitConfirmationPlayQnfID
@@ -532,6 +534,7 @@ bool CPlayState::SetSub_Reset()
     DWORD now = g_dwGameTime;
     Sounds_FlyInPhraseLettersLaunch();
     g_PhraseDisplay.FlyOutPhraseLetters(now + 50, 50);
+    PlayParty_OnReset();
     if (g_nPlayMode != PLAYMODE_PARTY) {
         CPhraseMgr& library = g_bPhrasePack ? g_PhrasePackMgr : g_PhraseMgr;
         bool allOnce = g_bPhrasePack && library.GetLowestUseCount() == 1 && library.GetHighestUseCount() == 1;
@@ -686,8 +689,10 @@ void CPlayState::UpdateRoundEnd()
     if (m_nSubState != PLAYSUB_PLAY || Utils_ExistSpriteID(kFlyingObjectID) || !g_PhraseDisplay.GetPhrase()
         || g_PhraseDisplay.GetNumHiddenLetters() > 0 || ExistSubStateDelay())
         return;
-    if (g_nPlayMode == PLAYMODE_PARTY)
-        return; // the party code tells the server
+    if (g_nPlayMode == PLAYMODE_PARTY) {
+        PlayParty_OnBoardRevealed(); // the party code tells the server
+        return;
+    }
     AddSprite(SPRITEID_BONUSSIGN, 0, 0, 2990, "LevelEndBonusSignLogic");
     SetSubStateDelay(PLAYSUB_OUTRO_REVEAL, 900);
     Utils_AddIgnoreClickTime(1000);

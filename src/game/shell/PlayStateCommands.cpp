@@ -43,6 +43,7 @@
 #include "platform/host/MacKeyCodes.h"
 #include "platform/win/KeyMap.h"
 #include "platform/win/Messages.h"
+#include "game/shell/PlayStateParty.h"
 
 namespace {
 
@@ -177,6 +178,8 @@ bool CPlayState::OnCommand(WORD notify, DWORD idWord, LPARAM param)
 {
     int id = (int)idWord;
     if (g_pModeMgr && g_pModeMgr->OnGameCommand(id, (int)param, 0))
+        return true;
+    if (PlayParty_OnCommand(id, param))
         return true;
     bool party = g_nPlayMode == PLAYMODE_PARTY;
     bool strategy = g_nPlayMode == PLAYMODE_STRATEGY;
@@ -658,6 +661,8 @@ bool CPlayState::OnMouseMove(WORD flags, int x, int y)
 {
     if (m_nSubState == PLAYSUB_EXITING)
         return true;
+    if (PlayParty_OnMouseMove(flags, x, y))
+        return true;
     if (InPlay(m_nSubState))
         g_LetterChain.OnMouseMove(x, y);
     GetQorGui()->OnMouseMove(flags, x, y);
@@ -668,6 +673,8 @@ bool CPlayState::OnLButtonDown(WORD flags, int x, int y)
 {
     g_bLeftClick = true;
     g_bLeftButtonDown = true;
+    if (PlayParty_OnLButtonDown(flags, x, y))
+        return true;
     bool pending = m_nClickSubState || m_nClickCommand;
     if (!pending && GetQorGui()->OnLButtonDown(flags, x, y)) {
         tagRECT tipButtons = { 15, 275, 375, 365 };

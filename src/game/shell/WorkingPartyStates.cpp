@@ -9,7 +9,6 @@
 #include "game/shell/EntryDialogs.h"
 #include "std/QorSystem.h"
 
-CNetPlayer g_JoinLocalPlayer;
 bool CWorkingGetStatsState::m_bError = true;
 bool CWorkingGetStatsState::m_bCanceled = false;
 char CWorkingGetStatsState::m_sQorID[64] = "";

@@ -2,12 +2,9 @@
 // runs its exchange while the screen underneath waits and leaves its result in static members, which
 // the title screen and the lobby read when the box has closed.
 #pragma once
-#include "game/online/NetPlayer.h"
+#include "game/online/NetPlayerMgr.h"
 #include "game/online/PlayerStatsComm.h"
 #include "game/shell/WorkingNetCommBaseState.h"
-
-// The lobby's local player: its name and avatar go with the join, and the round manager seats it.
-extern CNetPlayer g_JoinLocalPlayer;
 
 class CWorkingGetStatsState : public CWorkingNetCommBaseState {
 public:

@@ -1,0 +1,169 @@
+// Party mode; see ModePartyMgr.h.
+#include "game/online/ModePartyMgr.h"
+
+#include <cstring>
+
+#include "engine/FixedMgr.h"
+#include "engine/Image.h"
+#include "engine/ImageMgr.h"
+#include "engine/Kez.h"
+#include "game/kit/GameMgrOptions.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsDraw.h"
+#include "game/online/ChatWindow.h"
+#include "game/online/FastChatMgr.h"
+#include "game/online/NetPlayerMgr.h"
+
+CModePartyMgr g_ModePartyMgr;
+
+namespace {
+
+const int kCmdPartyError = 45154;
+
+CQorGuiMgr* PlayGui()
+{
+    return g_PlayScreenLink.pGui;
+}
+
+} // namespace
+
+CModePartyMgr::CModePartyMgr()
+{
+    Clear();
+}
+
+CModePartyMgr::~CModePartyMgr()
+{
+    Term();
+}
+
+bool CModePartyMgr::Init(int mode)
+{
+    Term();
+    // The play screen hands its controls to the chat panel and the mute buttons through its link.
+    g_pfnPartyGetPlayGui = PlayGui;
+    if (!CModeMgr::Init(mode))
+        return false;
+    if (g_NetPlayerMgr.Init(&g_JoinLocalPlayer))
+        g_ChatWindow.Init(g_bDisablePartyChat);
+    else
+        Shell_PostCommand(kCmdPartyError, 0);
+    return true;
+}
+
+void CModePartyMgr::Term()
+{
+    g_NetPlayerMgr.Term();
+    g_ChatWindow.Term();
+    Clear();
+}
+
+void CModePartyMgr::ResetForNewLevel()
+{
+    g_NetPlayerMgr.ResetLevelStats();
+}
+
+void CModePartyMgr::Update()
+{
+    CModeMgr::Update();
+    g_NetPlayerMgr.Update();
+    g_ChatWindow.Update();
+}
+
+void CModePartyMgr::Draw()
+{
+    CModeMgr::Draw();
+    if (!Shell_IsKezValid())
+        return;
+    g_Kez.GetFixedMgr()->AddTile(763, 450, "GAME_LAYOUTS_COMMON_LETTERGRID", 1, 0);
+    g_NetPlayerMgr.Draw();
+    g_Kez.GetFixedMgr()->AddTile(938, 92, "GAME_LAYOUTS_PARTY_BUTTONFRAME", 1, 0);
+    g_Kez.GetFixedMgr()->AddTile(929, 747, "GAME_LAYOUTS_PARTY_MODELABEL", 1, 0);
+    g_ChatWindow.Draw();
+}
+
+void CModePartyMgr::AddButtons()
+{
+    AddButton(GCMD_SUBMIT_WORD, 401, 271, "GAME_LAYOUTS_PARTY_SUBMITWORD");
+    AddButton(GCMD_SHUFFLE, 938, 91, "GAME_LAYOUTS_PARTY_SHUFFLE");
+}
+
+bool CModePartyMgr::OnGameCommand(int command, int param, int extra)
+{
+    switch (command) {
+    case GCMD_SUBMIT_WORD:
+        Shell_PostCommand(CMD_SUBMIT_WORD, 0);
+        return true;
+    case GCMD_SHUFFLE:
+        Shell_PostCommand(CMD_SHUFFLE, 0);
+        return true;
+    case GCMD_LEVEL_BONUS:
+        g_NetPlayerMgr.AwardEndLevelMedals(true);
+        g_NetPlayerMgr.Draw();
+        return true;
+    default:
+        return CModeMgr::OnGameCommand(command, param, extra);
+    }
+}
+
+void CModePartyMgr::EraseCurrentWord()
+{
+    ErasePanel("GAME_LAYOUTS_PARTY_ERASE", 1);
+}
+
+void CModePartyMgr::DrawCellStrings(int column, int row, const char* name, const char* value, uint32_t colour)
+{
+    if (column < 0 || column > 3 || row < 0 || row > 3 || !name || !value || !Shell_IsKezValid())
+        return;
+    CImage* image = g_Kez.GetImageMgr()->GetImage("GAME_ENDLEVEL_PARTY", 1);
+    if (!image)
+        return;
+    int x = column * 224 + 169, y = row * 55 + 165;
+    size_t n = strlen(name);
+    int size = n > 23 ? 1000 : n >= 20 ? 1200 : n >= 16 ? 1400 : 1600;
+    tagRECT nameRect = { column * 224 + 59, y - 24, column * 224 + 279, y };
+    Utils_DrawQorTextToImage(image, name, &nameRect, "Primary", 0, size, colour, 255, 1, 1, 0, 128, 0, 0, 0);
+    tagRECT valueRect = { x - 110, y - 2, x + 110, y + 25 };
+    Utils_DrawQorTextToImage(image, value, &valueRect, "Primary", 0, 1200, colour, 255, 1, 1, 0, 128, 0, 0, 0);
+}
+
+void CModePartyMgr::DrawEndLevel()
+{
+    if (!IsDoingEndLevel() || !Shell_IsKezValid())
+        return;
+    CImage* clean = g_Kez.GetImageMgr()->GetImage("GAME_ENDLEVEL_PARTY", 0);
+    CImage* table = g_Kez.GetImageMgr()->GetImage("GAME_ENDLEVEL_PARTY", 1);
+    if (!clean || !table)
+        return;
+    Utils_ImageToImageBlit(table, clean, 502, 247);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            char name[32], value[16];
+            int slot = 0;
+            bool ok = c == 0 ? g_NetPlayerMgr.GetRankedBestWordStrings(r, name, value, &slot)
+                : c == 1     ? g_NetPlayerMgr.GetRankedMostPointsStrings(r, name, value, &slot)
+                : c == 2     ? g_NetPlayerMgr.GetRankedPhraseLettersStrings(r, name, value, &slot)
+                             : g_NetPlayerMgr.GetRankedMostWordsStrings(r, name, value, &slot);
+            if (ok && slot >= 0 && slot < 4)
+                DrawCellStrings(c, r, name, value, g_aryPartyPlayerColors[slot]);
+        }
+}
+
+void CModePartyMgr::DrawGameOver()
+{
+}
+
+bool CModePartyMgr::OnRestore()
+{
+    CModeMgr::OnRestore();
+    g_FastChatMgr.OnRestore();
+    return true;
+}
+
+bool CModePartyMgr::OnScreenChange()
+{
+    CModeMgr::OnScreenChange();
+    g_FastChatMgr.OnScreenChange();
+    return true;
+}

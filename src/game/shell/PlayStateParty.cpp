@@ -1,0 +1,96 @@
+// The play screen's party commands and hand-overs; see PlayStateParty.h.
+#include "game/shell/PlayStateParty.h"
+
+#include "game/kit/CommandIds.h"
+#include "game/kit/PlayGlobals.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/online/ChatWindow.h"
+#include "game/online/NetPlayerMgr.h"
+#include "game/online/PartyComm.h"
+#include "game/shell/Dialogs.h"
+
+namespace {
+
+const int kCmdToggleChat = 45110;
+const int kCmdFastChat = 45156;
+const int kCmdClearChat = 45157;
+const int kCmdDisconnected = 45121;
+const int kCmdPartyError = 45154;
+const int kCmdUnmuteFirst = 45125;
+const int kCmdMuteFirst = 45130;
+const int kCmdBoxResult = 42045;
+
+bool Party()
+{
+    return g_nPlayMode == PLAYMODE_PARTY;
+}
+
+} // namespace
+
+bool PlayParty_OnCommand(int id, LPARAM param)
+{
+    if (!Party())
+        return false;
+    switch (id) {
+    case kCmdToggleChat:
+        g_ChatWindow.ToggleDisable();
+        return true;
+    case kCmdFastChat:
+        g_ChatWindow.DoFastChat();
+        return true;
+    case kCmdClearChat:
+        g_ChatWindow.ClearChatWindow();
+        return true;
+    case kCmdDisconnected:
+        // The box's answer takes the player back to the title.
+        Dlg_DoQnfMessageWithTitle("QIS_PARTY_DISCONNECTED_TITLE", "QIS_PARTY_DISCONNECTED_BODY", true, kCmdDisconnected);
+        return true;
+    case kCmdPartyError: {
+        const char* text = g_PartyComm.GetLastErrorMessage();
+        if (text && *text)
+            Dlg_DoRawMessage(text, true, kCmdPartyError);
+        else
+            Dlg_DoQnfMessage("QIS_PARTY_COMM_ERROR_GENERIC", true, kCmdPartyError);
+        return true;
+    }
+    case kCmdBoxResult:
+        if (param != kCmdDisconnected && param != kCmdPartyError)
+            return false;
+        g_PartyComm.Term();
+        Shell_PostCommand(CMD_GOTO_TITLE, 0);
+        return true;
+    default:
+        break;
+    }
+    if (id >= kCmdUnmuteFirst + 1 && id <= kCmdUnmuteFirst + 3) {
+        g_NetPlayerMgr.OnUnMutePlayer(id - kCmdUnmuteFirst);
+        return true;
+    }
+    if (id >= kCmdMuteFirst + 1 && id <= kCmdMuteFirst + 3) {
+        g_NetPlayerMgr.OnMutePlayer(id - kCmdMuteFirst);
+        return true;
+    }
+    return false;
+}
+
+bool PlayParty_OnMouseMove(WORD flags, int x, int y)
+{
+    return Party() && g_ChatWindow.OnMouseMove(flags, x, y);
+}
+
+bool PlayParty_OnLButtonDown(WORD flags, int x, int y)
+{
+    return Party() && g_ChatWindow.OnLButtonDown(flags, x, y);
+}
+
+void PlayParty_OnReset()
+{
+    if (Party())
+        g_NetPlayerMgr.SetWantNewPhraseInit(true);
+}
+
+void PlayParty_OnBoardRevealed()
+{
+    if (Party() && g_NetPlayerMgr.GetState() == NETPLAYERMGR_STATE_PLAYING && !g_NetPlayerMgr.IsPhraseRevealed())
+        g_NetPlayerMgr.OnPhraseReveal();
+}
