@@ -7,6 +7,7 @@
 #include "PuzzleTestEnv.h"
 #include "engine/Sprite.h"
 #include "game/puzzle/SaveBytes.h"
+#include "game/puzzle/TokenMgr.h"
 
 using puzzletest::Cues;
 using puzzletest::Posted;
@@ -219,11 +220,11 @@ TEST_F(PuzzleTest, StrategyWithoutTokensTakesNoPress)
 {
     SetGrid(kGrid);
     g_nPlayMode = PLAYMODE_STRATEGY;
-    g_pfnGetCurrentTokens = []() { return 0; };
+    g_TokenMgr.SetCurrentTokens(0);
     EXPECT_FALSE(Press(0, 0));
-    g_pfnGetCurrentTokens = []() { return 3; };
+    g_TokenMgr.SetCurrentTokens(3);
     EXPECT_TRUE(Press(0, 0));
-    g_pfnGetCurrentTokens = nullptr;
+    g_TokenMgr.SetCurrentTokens(0);
 }
 
 TEST_F(PuzzleTest, TwoTileAndUnknownWordsAreRefused)

@@ -14,7 +14,6 @@ int g_nTurns = 0;
 
 int (*g_pfnPhraseGetRandomHiddenLetter)() = nullptr;
 bool (*g_pfnPhraseIsLetterAlreadyRevealed)(int code) = nullptr;
-int (*g_pfnGetCurrentTokens)() = nullptr;
 void (*g_pfnRequestPopupTip)(int tip, DWORD delay) = nullptr;
 const PartyWordHooks_struct* g_pPartyWordHooks = nullptr;
 
@@ -26,11 +25,6 @@ int Play_GetRandomHiddenLetter()
 bool Play_IsLetterAlreadyRevealed(int code)
 {
     return g_pfnPhraseIsLetterAlreadyRevealed && g_pfnPhraseIsLetterAlreadyRevealed(code);
-}
-
-bool Play_HasTokensToPlay()
-{
-    return g_nPlayMode != PLAYMODE_STRATEGY || !g_pfnGetCurrentTokens || g_pfnGetCurrentTokens() > 0;
 }
 
 void Play_RequestPopupTip(int tip, DWORD delay)

@@ -24,8 +24,6 @@ enum { PLAYSUBSTATE_PLAY = 2 };
 extern int (*g_pfnPhraseGetRandomHiddenLetter)();
 // Whether the phrase board already shows that letter.
 extern bool (*g_pfnPhraseIsLetterAlreadyRevealed)(int code);
-// The Strategy tokens the player holds.
-extern int (*g_pfnGetCurrentTokens)();
 
 // The play screen's pop-up tip request.
 extern void (*g_pfnRequestPopupTip)(int tip, DWORD delay);
@@ -47,7 +45,5 @@ extern const PartyWordHooks_struct* g_pPartyWordHooks;
 
 int Play_GetRandomHiddenLetter();
 bool Play_IsLetterAlreadyRevealed(int code);
-// False only in Strategy mode with a token counter that shows none left.
-bool Play_HasTokensToPlay();
 void Play_RequestPopupTip(int tip, DWORD delay);
 bool Play_HasPartyLocalPlayer();

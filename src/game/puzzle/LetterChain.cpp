@@ -1,6 +1,7 @@
 // The letter chain: links, connectors, mouse handling, scoring, the current-word panel and its
 // saved-game block; see the header.
 #include "game/puzzle/LetterChain.h"
+#include "game/puzzle/TokenMgr.h"
 
 #include <cctype>
 #include <cstdio>
@@ -322,9 +323,15 @@ bool CLetterChain::RemoveLastLink()
     return true;
 }
 
+// In Strategy a chain is built only while the token counter holds a token.
+static bool HasTokensToPlay()
+{
+    return g_nPlayMode != PLAYMODE_STRATEGY || g_TokenMgr.GetCurrentTokens() > 0;
+}
+
 bool CLetterChain::OnLButtonDown(int x, int y)
 {
-    if (!Play_HasTokensToPlay())
+    if (!HasTokensToPlay())
         return false;
     CGridLetter* cell = g_GridMgr.GetGridLetterAtCoord(x, y);
     if (!cell)
@@ -387,7 +394,7 @@ bool CLetterChain::OnLButtonDown(int x, int y)
 
 bool CLetterChain::OnMouseMove(int x, int y)
 {
-    if (!Play_HasTokensToPlay() || !g_bLeftButtonDown)
+    if (!HasTokensToPlay() || !g_bLeftButtonDown)
         return false;
     CGridLetter* cell = g_GridMgr.GetGridLetterAtCoord(x, y);
     if (!cell)

@@ -116,11 +116,6 @@ void DrawGameOverFromSign()
         g_pModeMgr->DrawGameOver();
 }
 
-int GetTokensFromCounter()
-{
-    return g_TokenMgr.GetCurrentTokens();
-}
-
 void Post(int command, LPARAM param)
 {
     PostMessage(g_hWnd, WM_COMMAND, (WPARAM)command, param);
@@ -222,7 +217,6 @@ bool CPlayState::Init(UINT id, int param, void* data, UINT flags)
     g_PlayScreenLink = { &s_QorGui, LinkExistCommandDelay, LinkExistSubStateDelay };
     g_pfnRequestPopupTip = RequestTipFromChain;
     g_pfnModeDrawGameOver = DrawGameOverFromSign;
-    g_pfnGetCurrentTokens = GetTokensFromCounter;
     PlayPlaceholders_Make();
 
     g_LevelMgr.Init(1, g_nPlayMode);
@@ -350,7 +344,6 @@ void CPlayState::Term()
     g_PlayScreenLink = { nullptr, nullptr, nullptr };
     g_pfnRequestPopupTip = nullptr;
     g_pfnModeDrawGameOver = nullptr;
-    g_pfnGetCurrentTokens = nullptr;
     g_pPlayState = nullptr;
     g_nPlaySubState = 0;
     g_nStartLevel = 1;
