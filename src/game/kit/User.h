@@ -13,7 +13,7 @@ public:
         GUID_SIZE = 80,
         NUM_TIPS = 64,
         SKINNAME_SIZE = 64,
-        QORID_SIZE = 32,
+        QORID_SIZE = 64, // the identity service's IDs, up to 63 characters
         // Room for the user folder, "Lexitrope2_", a GUID and ".sav".
         SAVEFILENAME_SIZE = 1024 + GUID_SIZE + 16,
     };
