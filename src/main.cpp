@@ -1,85 +1,52 @@
-// The program entry. Until the game's screens exist it opens the game's window, shows the test frame
-// through the display path and runs the event loop, so the platform underneath can be seen working.
+// The program entry: reads the command line and the start-up file, offers the start-up options
+// dialog while Shift is held, and hands over to the game's application object, which opens the
+// window, starts the game manager and runs the game frame by frame until the player quits.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-#include "platform/host/EventHost.h"
+#include "game/shell/GameApp.h"
+#include "game/shell/GameMgr.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/shell/StartupDialog.h"
+#include "lib/info/QorInfo.h"
 #include "platform/host/HostPaths.h"
-#include "platform/host/KeyBindings.h"
-#include "platform/host/SdlEvents.h"
-#include "platform/host/SdlWindow.h"
-#include "platform/host/TestFrame.h"
+#include "platform/host/LaunchKeys.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Messages.h"
+
+CQorInfo g_StartupQorInfo;
+bool g_bNoWindowMenu = false;
+int g_nMenuHeight = 0;
 
 namespace {
 
-const char kUsage[] = "usage: lexitrope2 [--windowed] [--data DIR] [--help] [--version]\n"
-                      "  --windowed   play in a 1024 x 768 window instead of full screen\n"
-                      "  --data DIR   read the game's resources from DIR (default: $LEXITROPE2_DATA,\n"
-                      "               else the folder 'data' beside the program)\n"
-                      "  --help       show this text\n"
-                      "  --version    show the version\n"
+const char kUsage[] = "usage: lexitrope2 [--windowed] [--data DIR] [-theme:FILE.tez] [-ignorethemes] [--help] [--version]\n"
+                      "  --windowed      play in a 1024 x 768 window instead of full screen\n"
+                      "  --data DIR      read the game's resources from DIR (default: $LEXITROPE2_DATA,\n"
+                      "                  else the installed resources or the folder 'data' beside the program)\n"
+                      "  -theme:FILE.tez add a theme archive (a name without '/' is looked for in the user folder)\n"
+                      "  -ignorethemes   skip the theme archives of the user folder\n"
+                      "  --help          show this text\n"
+                      "  --version       show the version\n"
+                      "Hold Shift while the game starts for the start-up options.\n"
                       "keys: Ctrl+Q quit, Alt+Enter or F11 full screen, F1 help\n";
 
-// The frame timer's period: 40 frames a second at most.
-const DWORD kFrameMs = 25;
+// Start-up flags: windowed and centred (0x01 | 0x04) and two the framework carries.
+const DWORD kStartFlags = 0x115;
+const DWORD kNoMenuBar = 0x20;
 
-class CFrameProgram : public host::CEventHandler {
-public:
-    CFrameProgram(host::CEventHost* events, host::CHostWindow* window, host::CTestFrame* frame)
-        : m_pEvents(events)
-        , m_pWindow(window)
-        , m_pFrame(frame)
-    {
-    }
-
-    bool OnHostEvent(const host::HostEvent& ev) override
-    {
-        switch (ev.nKind) {
-        case host::kEventCommand:
-            return OnCommand(ev.dwCommand);
-        case host::kEventClose:
-        case host::kEventQuit:
-            m_pEvents->Quit();
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    void OnHostTimer() override
-    {
-        m_pFrame->Draw();
-        m_pWindow->Swap();
-    }
-
-private:
-    bool OnCommand(DWORD id)
-    {
-        switch (id) {
-        case host::kKeyCommandQuit:
-            m_pEvents->Quit();
-            return true;
-        case host::kKeyCommandFullScreen:
-            m_pWindow->SetFullScreen(!m_pWindow->IsFullScreen());
-            return true;
-        case host::kKeyCommandHelp:
-            printf("%s", kUsage);
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    host::CEventHost* m_pEvents;
-    host::CHostWindow* m_pWindow;
-    host::CTestFrame* m_pFrame;
-};
+bool StartsWith(const char* text, const char* prefix)
+{
+    return strncasecmp(text, prefix, strlen(prefix)) == 0;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     bool windowed = false;
+    std::string gameLine; // the options the game manager reads, in their own case
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         if (!strcmp(arg, "--version")) {
@@ -103,33 +70,49 @@ int main(int argc, char** argv)
             host::SetResourcesDir(dir);
             continue;
         }
+        if ((StartsWith(arg, "-theme:") || StartsWith(arg, "-theme/")) && arg[7]) {
+            gameLine += std::string(gameLine.empty() ? "" : " ") + arg;
+            continue;
+        }
+        if (!strcasecmp(arg, "-ignorethemes")) {
+            gameLine += std::string(gameLine.empty() ? "" : " ") + arg;
+            continue;
+        }
         fprintf(stderr, "lexitrope2: unknown option '%s' (see --help)\n", arg);
         return 2;
     }
+    if (gameLine.size() > 254) {
+        fprintf(stderr, "lexitrope2: the theme options are too long (see --help)\n");
+        return 2;
+    }
 
-    host::CSdlWindow window;
-    host::WindowDesc desc
-        = { "Lexitrope 2", host::CTestFrame::kWidth, host::CTestFrame::kHeight, !windowed, false, true };
-    if (!window.Open(desc)) {
-        fprintf(stderr, "lexitrope2: cannot open the game's window\n");
+    g_hInst = reinterpret_cast<void*>(0xDEADBEEF);
+    // The start-up file is optional: without it the defaults apply.
+    if (!g_StartupQorInfo.Load("startup.qnf", nullptr))
+        g_StartupQorInfo.LoadFromWinResource("STARTUP", "QNFFILE", nullptr);
+    g_bNoWindowMenu = g_StartupQorInfo.GetValBool("STARTUP", nullptr, nullptr, "nowindowmenu", g_bNoWindowMenu, true);
+    Sleep(100);
+
+    if (host::IsShiftHeldAtLaunch() && DoStartupDialog() == 2)
+        return 0;
+
+    // There is no menu bar on this desktop; its height is 0 and the shortcuts are key bindings.
+    g_nMenuHeight = 0;
+    DWORD flags = kStartFlags;
+    int height = 768;
+    if (g_bNoWindowMenu) {
+        flags |= kNoMenuBar;
+        height -= g_nMenuHeight;
+    }
+    CGameMgr::SetForceWindowed(windowed);
+    char mgrText[256];
+    snprintf(mgrText, sizeof(mgrText), "%s", gameLine.c_str());
+    if (!g_GameApp.Init(nullptr, "Lexitrope 2", "LEXITROPE2", mgrText, flags, 1024, height)) {
+        g_GameApp.Term();
         return 1;
     }
-    host::CTestFrame frame;
-    if (!frame.Init(&window)) {
-        fprintf(stderr, "lexitrope2: cannot draw into the game's window\n");
-        return 1;
-    }
-    host::CSdlEvents input;
-    if (!input.Init(&window))
-        return 1;
-    host::CEventHost& events = host::MainEventHost();
-    CFrameProgram program(&events, &window, &frame);
-    events.Init(&program, &input);
-    events.StartTimer(kFrameMs);
-    events.Run();
-    events.Term();
-    input.Term();
-    frame.Term();
-    window.Close();
+    g_hWnd = g_GameApp.GetGameWnd()->GetHandle();
+    g_GameApp.Run();
+    g_GameApp.Term();
     return 0;
 }

@@ -7,6 +7,7 @@
 CKez g_Kez;
 CQorGameStateMgr* g_pGameStateMgr = nullptr;
 CQorInfo g_QorInfo;
+void* g_hInst = reinterpret_cast<void*>(0xDEADBEEF);
 HWND g_hWnd = nullptr;
 
 DWORD g_dwGameTime = 0;

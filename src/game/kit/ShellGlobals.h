@@ -16,6 +16,8 @@ extern CKez g_Kez;
 extern CQorGameStateMgr* g_pGameStateMgr;
 // game.qnf, build.qnf, config.qnf, language.qnf and the language's own file, merged.
 extern CQorInfo g_QorInfo;
+// The instance handle the Windows-shaped calls take (resources, dialogs); a fixed non-null value.
+extern void* g_hInst;
 // The game window every command is posted to; null until the game manager starts.
 extern HWND g_hWnd;
 

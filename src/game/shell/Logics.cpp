@@ -17,6 +17,7 @@
 #include "game/kit/PuzzleShellSeam.h"
 #include "game/puzzle/ScoreDisplays.h"
 #include "game/kit/SkinMgr.h"
+#include "game/shell/LogoState.h"
 
 namespace {
 
@@ -50,9 +51,9 @@ const LogicEntry s_logics[LOGICS_NUM_REGISTERED] = {
     { "GenericQorFuncBaseTXYLogic", GenericQorFuncBaseTXYLogic },
     { "AlphaTrailLogic", AlphaTrailLogic },
     { "PopupPartyHintLogic", PopupPartyHintLogic },
-    { "LogoBallLogic", DoNothing },
-    { "LogoStarLogic", DoNothing },
-    { "LogoUrlLogic", DoNothing },
+    { "LogoBallLogic", LogoBallLogic },
+    { "LogoStarLogic", LogoStarLogic },
+    { "LogoUrlLogic", LogoUrlLogic },
     { "LetterGridItemLogic", LetterGridItemLogic },
     { "LetterConnectorLogic", LetterConnectorLogic },
     { "LetterHighlightLogic", LetterHighlightLogic },

@@ -5,6 +5,8 @@
 #include "game/shell/CreateState.h"
 #include "game/shell/DownloadState.h"
 #include "game/shell/EntryDialogs.h"
+#include "game/shell/LoadingState.h"
+#include "game/shell/LogoState.h"
 #include "game/shell/MessageBoxState.h"
 #include "game/shell/GameplayState.h"
 #include "game/shell/GuessState.h"
@@ -19,6 +21,7 @@
 #include "game/shell/ScoreNameState.h"
 #include "game/shell/ScoresState.h"
 #include "game/shell/TellFriendState.h"
+#include "game/shell/TitleState.h"
 #include "game/shell/UserListState.h"
 #include "game/shell/WorkingNetCommBaseState.h"
 #include "game/shell/WorkingPartyStates.h"
@@ -50,9 +53,9 @@ struct StateRow {
 };
 
 const StateRow s_aryStates[] = {
-    { STATE_LOGO, "LOGO", nullptr },
-    { STATE_LOGO2, "LOGO2", nullptr },
-    { STATE_TITLE, "TITLE", nullptr },
+    { STATE_LOGO, "LOGO", Make<CLogoState> },
+    { STATE_LOGO2, "LOGO2", Make<CLogo2State> },
+    { STATE_TITLE, "TITLE", Make<CTitleState> },
     { STATE_PLAY, "PLAY", Make<CPlayState> },
     { STATE_MESSAGEBOX, "MESSAGEBOX", Make<CMessageBoxState> },
     { STATE_MENU, "MENU", Make<CMenuState> },
@@ -63,7 +66,7 @@ const StateRow s_aryStates[] = {
     { STATE_NETCHECK, "NETCHECK", Make<CNetCheckState> },
     { STATE_NONET, "NONET", Make<CNoNetState> },
     { STATE_SELECT, "SELECT", nullptr }, // named, never made
-    { STATE_LOADING, "LOADING", nullptr },
+    { STATE_LOADING, "LOADING", Make<CLoadingState> },
     { STATE_NOCOMM, "NOCOMM", Make<CNoCommState> },
     { STATE_CREATE, "CREATE", Make<CCreateState> },
     { STATE_GAMEPLAY, "GAMEPLAY", Make<CGameplayState> },

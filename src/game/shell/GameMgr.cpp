@@ -1,0 +1,592 @@
+// The game manager's start-up: everything the game needs, brought up in one fixed order, each step
+// written to the log so that a failed start can be read afterwards.
+#include "game/shell/GameMgr.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/ImageMgr.h"
+#include "engine/Kez.h"
+#include "engine/LogicMgr.h"
+#include "engine/Sound.h"
+#include "engine/SoundMgr.h"
+#include "engine/AniMgr.h"
+#include "engine/rez/RezMgr.h"
+#include "game/online/HighScoreMgr.h"
+#include "game/online/HighScorePartyMgr.h"
+#include "game/kit/QorEncrypt.h"
+#include "game/online/QorServerPost.h"
+#include "game/online/ScoresShellSeam.h"
+#include "game/puzzle/PhraseMgr.h"
+#include "game/shell/Logics.h"
+#include "game/shell/MessageBoxDrawQorFontKez32.h"
+#include "game/kit/MusicLoader.h"
+#include "game/shell/NibDialogs.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/shell/QorJuxDirectSurfCustomImageDecoder.h"
+#include "game/kit/QorLog.h"
+#include "game/kit/QorOggVorbisDecoderKez32.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/SkinMgr.h"
+#include "game/shell/StateMgr.h"
+#include "game/kit/User.h"
+#include "game/kit/UserMgr.h"
+#include "game/kit/UtilsNumbers.h"
+#include "game/kit/UtilsPrefs.h"
+#include "game/kit/UtilsSystem.h"
+#include "lib/font/QorFont.h"
+#include "lib/font/QorText.h"
+#include "lib/font/QorTranslateCharsToUniCode.h"
+#include "lib/framework/QorGameWnd.h"
+#include "lib/image/JuxProcessor.h"
+#include "lib/info/QorInfo.h"
+#include "lib/rez/QorRezWrapRezMgr.h"
+#include "std/LogHook.h"
+#include "std/QorSystem.h"
+#include "lib/word/QorWordMgr.h"
+#include "platform/ddraw/DirectSurfCustomImageDecoderBase.h"
+#include "platform/dsound/DirectSoundStream.h"
+#include "platform/host/HostWindow.h"
+#include "platform/host/HostPaths.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Profile.h"
+
+CGameMgr g_GameMgr;
+
+CQorWordMgr g_RemoveWords;
+CQorWordMgr g_AddWords;
+
+char g_sDatabaseFile[1024] = "";
+char g_sBadWordFile[1024] = "";
+char g_sRemoveWordFile[1024] = "";
+char g_sAddWordFile[1024] = "";
+
+char g_sImageGridServerBase[256] = "localhost";
+char g_sTimeStamp[64] = "12:00:00";
+char g_sVersionStringBase[] = "v1.1";
+int g_nWindowsVersion = 0;
+CQorTranslateCharsToUniCode* g_pTranslateInput = nullptr;
+
+bool CGameMgr::s_bForceWindowed = false;
+
+namespace {
+
+const char kAppName[] = "LEXITROPE2";
+
+void CopyText(char* dst, size_t size, const char* src)
+{
+    snprintf(dst, size, "%s", src ? src : "");
+}
+
+// Loads an information file from the resources folder, else from the archive under "info\".
+// 1 from the folder, 2 from the archive, 0 when neither holds it.
+int LoadInfoFile(const char* name)
+{
+    if (g_QorInfo.Load(name, nullptr))
+        return 1;
+    char path[300];
+    snprintf(path, sizeof(path), "info\\%s", name);
+    return g_QorInfo.Load(path, g_pQorRez) ? 2 : 0;
+}
+
+bool EndsWithTez(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail)
+        c = (char)tolower((unsigned char)c);
+    return tail == ".tez";
+}
+
+// The theme archives: one named on the command line ("-theme:NAME", "-theme/NAME" too) and, unless
+// "-ignorethemes" is given, every "*.tez" of the user folder. The command line keeps its case, since
+// file names on this system depend on it; only the option names are matched without case.
+void OpenThemeArchives(const char* commandLine)
+{
+    std::string line = commandLine ? commandLine : "";
+    std::string lower = line;
+    for (char& c : lower)
+        c = (char)tolower((unsigned char)c);
+    size_t at = std::string::npos;
+    for (const char* option : { "-theme:", "-theme/" }) {
+        at = lower.find(option);
+        if (at != std::string::npos)
+            break;
+    }
+    if (at != std::string::npos && at + 7 < line.size()) {
+        std::string name = line.substr(at + 7);
+        size_t end = name.find(' ');
+        if (end != std::string::npos)
+            name = name.substr(0, end);
+        if (EndsWithTez(name)) {
+            std::string path = name.find('/') != std::string::npos ? name : g_sUserDataPath + name;
+            if (path.size() <= 254 && g_RezMgr.OpenAdditional(path.c_str(), 0))
+                Utils_LogTrace("Added %s theme rez file from command line\n", path.c_str());
+            else
+                Utils_LogTrace("Theme rez file %s from command line did not open\n", path.c_str());
+        }
+    }
+    if (lower.find("-ignorethemes") != std::string::npos)
+        return;
+    int count = 0;
+    std::vector<host::DirEntry> entries;
+    if (host::ListDir(g_sUserDataPath, &entries))
+        for (const host::DirEntry& e : entries) {
+            if (e.bDirectory || !EndsWithTez(e.sName))
+                continue;
+            std::string path = g_sUserDataPath + e.sName;
+            if (g_RezMgr.OpenAdditional(path.c_str(), 0))
+                count++;
+        }
+    Utils_LogTrace("Added %i theme rez (.tez) files...\n", count);
+}
+
+// A word list from the user's word-tree file, else from the shipped text resource.
+void LoadWordList(CQorWordMgr* list, const char* file, const char* resource, const char* label)
+{
+    list->Init(nullptr, nullptr, false, false, true);
+    if (list->ReadWordTreeFromFile(file) <= 0) {
+        char* text = Utils_GetResourceText(g_hInst, resource);
+        if (text) {
+            list->AddWordsFromMem(text);
+            Utils_FreeResourceText(text);
+        }
+    }
+    Utils_LogTrace("Number of %s words = %i\n", label, list->GetTotalWords(nullptr));
+}
+
+} // namespace
+
+CGameMgr::CGameMgr()
+    : m_bTermDone(true)
+{
+    CGameMgr::Clear();
+}
+
+CGameMgr::~CGameMgr()
+{
+    CGameMgr::Term();
+}
+
+void CGameMgr::Clear()
+{
+    ClearOptions();
+    m_nDisplayWidth = 0;
+    m_nDisplayHeight = 0;
+    m_bBadDesktopDepth = 0;
+    m_bLoadedWordLists = false;
+    m_bLoadedPhrases = false;
+    m_bLoadedOptions = false;
+    m_bLoadedProfiles = false;
+    CQorGameMgr::Clear();
+}
+
+bool CGameMgr::LoadPhrasesFrom(const char* path)
+{
+    int count = g_PhraseMgr.LoadPhrasesFromFile(path);
+    Utils_LogTrace("Loaded %i phrases from %s\n", count, path);
+    return count > 0;
+}
+
+// The phrase database: the user's copy, else the shipped one (copied into the user folder). The
+// built-in resource fallbacks of other platforms do not exist here, so they are not tried.
+void CGameMgr::InitPhraseDatabase()
+{
+    g_PhraseMgr.Init();
+    if (LoadPhrasesFrom(g_sDatabaseFile)) {
+        m_bLoadedPhrases = true;
+        return;
+    }
+    std::string shipped = host::ResourcesDir() + "Lexitrope2.dat";
+    if (LoadPhrasesFrom(shipped.c_str())) {
+        m_bLoadedPhrases = true;
+        std::error_code ec;
+        std::filesystem::copy_file(
+            shipped, g_sDatabaseFile, std::filesystem::copy_options::overwrite_existing, ec);
+        Utils_LogTrace(ec ? "Copying the phrase database to the user folder failed: %s\n"
+                          : "Copied the phrase database to the user folder%s\n",
+            ec ? ec.message().c_str() : "");
+        return;
+    }
+    if (Utils_ExtractResourceToFile(g_hInst, "CONTENT", "QORDB", g_sDatabaseFile)
+        && LoadPhrasesFrom(g_sDatabaseFile))
+        m_bLoadedPhrases = true;
+}
+
+bool CGameMgr::InitEngine()
+{
+    bool fullScreen = m_bFullScreen != 0;
+    DWORD flags = fullScreen ? 0x400 : 0x600;
+    if (g_bDisableSysMemToVid)
+        flags &= ~0x400u;
+    if (g_bPreLoadAllImages)
+        flags |= 0x800;
+    flags |= 0x1000 | 0x80;
+    int depth = g_bFullScreen32Bit ? 32 : 16;
+    Utils_LogTrace("Initializing KEZ with Flags value = %i\n", (int)flags);
+    Utils_LogTrace("StartFullScreen = %s\n", fullScreen ? "true" : "false");
+    host::CHostWindow* window = GetGameWnd()->GetHostWindow();
+    if (g_Kez.Init(window, 1024, 768, depth, flags))
+        return true;
+    if (fullScreen && depth != 16) {
+        Utils_LogTrace("Trying to initialize KEZ again but in full-screen 16-bit color this time...\n");
+        if (g_Kez.Init(window, 1024, 768, 16, flags))
+            return true;
+    }
+    if (fullScreen) {
+        Utils_LogTrace("Trying to initialize KEZ again in a window...\n");
+        if (g_Kez.Init(window, 1024, 768, 16, flags | 0x200)) {
+            m_bFullScreen = 0;
+            return true;
+        }
+    }
+    Utils_LogTrace("ERROR - Can't initialize KEZ32! (error %u)\n", (unsigned)g_Kez.GetInitError());
+    Dlg_DoQnfMessageBox("ERROR_CANTINITKEZ", "GAME_TITLE", nullptr, 16);
+    return false;
+}
+
+bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
+{
+    m_bTermDone = false;
+    // 1. Switches the loaders read.
+    g_bUseAppLog = false;
+    g_bUsePNGAlphaMasksInJuxs = true;
+    g_bLoadPngAlphaMasks = true;
+    g_nWindowsVersion = 0;
+
+    // 2. The user folder. Without it nothing can be kept, so the game does not start: it never
+    // falls back to the root or the current folder.
+    std::string user = host::UserDir();
+    if (user.empty() || user.size() > 255 || access(user.c_str(), W_OK) != 0) {
+        fprintf(stderr, "lexitrope2: cannot create or write the user folder %s\n", user.c_str());
+        Dlg_DoMessageBox("Lexitrope 2 cannot create or write its folder in your data folder "
+                         "($XDG_DATA_HOME/LEXITROPE2, normally ~/.local/share/LEXITROPE2).",
+            "Lexitrope 2", nullptr, 16);
+        return false;
+    }
+    CopyText(g_sUserDataPath, sizeof(g_sUserDataPath), user.c_str());
+    snprintf(g_sIniFile, sizeof(g_sIniFile), "%sLexitrope2.ini", g_sUserDataPath);
+    snprintf(g_sDatabaseFile, sizeof(g_sDatabaseFile), "%sLexitrope2.dat", g_sUserDataPath);
+    snprintf(g_sBadWordFile, sizeof(g_sBadWordFile), "%sLexitrope2.bwl", g_sUserDataPath);
+    snprintf(g_sRemoveWordFile, sizeof(g_sRemoveWordFile), "%sLexitrope2.rwl", g_sUserDataPath);
+    snprintf(g_sAddWordFile, sizeof(g_sAddWordFile), "%sLexitrope2.awl", g_sUserDataPath);
+    CopyText(g_sExePath, sizeof(g_sExePath), host::ProgramDir().c_str());
+
+    // 3. The log, in the user folder.
+    if (GetPrivateProfileInt("Internal", "EnableLogging", 0, g_sIniFile)) {
+        g_bUseAppLog = true;
+        char name[64];
+        snprintf(name, sizeof(name), "%s.log", kAppName);
+        g_Log.Init(name, true, false);
+        QorLog_SetAppLog(&g_Log);
+        Utils_LogTrace("Application started.\n");
+    }
+    Utils_LogTrace("CGameMgr::Init() - Enter\n");
+
+    // 4. The framework's part.
+    if (!CQorGameMgr::Init(window, commandLine)) {
+        Utils_LogTrace("ERROR - the base manager did not start\n");
+        return false;
+    }
+    g_hWnd = window->GetHandle();
+    g_int64AppStartTime = (long long)Qor_GetSystemTime();
+    CQorGameWnd::GetMainScreenSize(&m_nDisplayWidth, &m_nDisplayHeight);
+    m_bBadDesktopDepth = 0;
+    SetFpsLimit(60);
+    srand(GetTickCount());
+    Utils_LogTrace("Display is %i x %i\n", m_nDisplayWidth, m_nDisplayHeight);
+
+    // 5. The main archive. Without it there is nothing to show, so the player is told why.
+    if (!g_RezMgr.OpenFromResource(g_hInst, "MAIN")) {
+        std::string where = host::ResourcesDir();
+        Utils_LogTrace("ERROR - Can't open MAIN rez file: %sMAIN.REZ\n", where.c_str());
+        fprintf(stderr, "lexitrope2: cannot open %sMAIN.REZ (see --help for --data)\n", where.c_str());
+        char text[1400];
+        snprintf(text, sizeof(text),
+            "Lexitrope 2 cannot find its resources: %sMAIN.REZ is missing or damaged. "
+            "Reinstall the game, or start it with --data FOLDER.",
+            where.c_str());
+        Dlg_DoMessageBox(text, "Lexitrope 2", nullptr, 16);
+        return false;
+    }
+    Utils_LogTrace("Opened MAIN rez file\n");
+
+    // 6. Optional archives, each overriding what came before.
+    if (!g_RezMgr.OpenAdditionalFromResource(g_hInst, "PARTNER", 1))
+        Utils_LogTrace("PARTNER rez file not found\n");
+    if (!g_RezMgr.OpenAdditionalFromResource(g_hInst, "TidewellPortL", 1))
+        Utils_LogTrace("LOCALIZE rez file not found\n");
+    if (!g_RezMgr.OpenAdditionalFromResource(g_hInst, "EXTRA", 1))
+        Utils_LogTrace("EXTRA rez file not found\n");
+
+    // 7. Theme archives.
+    OpenThemeArchives(commandLine);
+
+    // 8. FreeType.
+    if (!CQorFont::InitFreeTypeLibrary())
+        Utils_LogTrace("WARNING - FreeType did not start\n");
+
+    // 9. Information files.
+    g_QorInfo.SetLog(g_bUseAppLog ? &g_Log : nullptr);
+    for (const char* name : { "game.qnf", "build.qnf", "config.qnf" }) {
+        int from = LoadInfoFile(name);
+        Utils_LogTrace(from ? "loaded info\\%s\n" : "failed to load info\\%s\n", name);
+    }
+    switch (LoadInfoFile("language.qnf")) {
+    case 1:
+        Utils_LogTrace("loaded info\\language.qnf from file in exe directory\n");
+        break;
+    case 2:
+        Utils_LogTrace("loaded info\\language.qnf\n");
+        break;
+    default:
+        Utils_LogTrace("failed to load info\\language.qnf\n");
+        break;
+    }
+
+    // 10. Language and region.
+    CopyQorInfoString(g_sLanguage, sizeof(g_sLanguage), "language", "default", "english");
+    g_bLanguageIsEnglish = strcasecmp(g_sLanguage, "english") == 0;
+    char langFile[300];
+    snprintf(langFile, sizeof(langFile), "lang-%s.qnf", g_sLanguage);
+    switch (LoadInfoFile(langFile)) {
+    case 1:
+        Utils_LogTrace("loaded %s from file in exe directory\n", langFile);
+        break;
+    case 2:
+        Utils_LogTrace("loaded %s\n", langFile);
+        break;
+    default:
+        Utils_LogTrace("failed to load %s\n", langFile);
+        break;
+    }
+    if (g_bUseAppLog)
+        g_QorInfo.DumpToLog();
+    CopyQorInfoString(g_sRegion, sizeof(g_sRegion), "locale", "region", "northamerica");
+    CopyQorInfoString(g_sHighScoreServerBase, sizeof(g_sHighScoreServerBase), "servers", "highscore",
+        g_sHighScoreServerBase);
+    CopyQorInfoString(g_sImageGridServerBase, sizeof(g_sImageGridServerBase), "servers", "imagegrid",
+        g_sImageGridServerBase);
+    if (GetQorInfoBool("debug", "relpacexchartest", false)) {
+        g_QorInfo.ReplaceCharsWithString("text", "val", 'X', " ");
+        g_QorInfo.ReplaceCharsWithString("string", "val", 'X', " ");
+    }
+
+    // 11. Build keys.
+    LoadBuildKeys();
+    QorInfoLoadString("THOUSANDS_SEPARATOR", g_sThousandsSeparator, 63, ",");
+    Utils_LogTrace("Build keys read\n");
+
+    // 12. Channel id.
+    if (CC_LookForCustomChannelID())
+        Utils_LogTrace("Custom channel id found: %s\n", g_sChannelID);
+    else
+        Utils_LogTrace("Custom channel id not found\n");
+    char channel[128] = "";
+    if (Utils_GetRegString("ChannelID", g_sRegistryFolder, channel, sizeof(channel)) && channel[0])
+        CopyText(g_sChannelID, sizeof(g_sChannelID), channel);
+
+    // 13. Version strings.
+    snprintf(g_sVersionString, sizeof(g_sVersionString), "%s%s%s", g_sVersionStringBase,
+        g_sVersionSuffix[0] ? "." : "", g_sVersionSuffix);
+    snprintf(g_sVersionStringWithTimeStamp, sizeof(g_sVersionStringWithTimeStamp), "%s (%s)", g_sVersionString,
+        g_sTimeStamp);
+    Utils_LogTrace("Version string with time stamp is %s\n", g_sVersionStringWithTimeStamp);
+    if (g_sChannelID[0])
+        Utils_LogTrace("Channel ID is %s\n", g_sChannelID);
+    else
+        Utils_LogTrace("Channel ID is empty\n");
+
+    // The scrambler's key, which the phrase database, the saved games and the online posts need.
+    std::string key = host::ResourcesDir() + "Data/scrambler.key";
+    if (QorEncryptLoadKeyFile(key.c_str()))
+        Utils_LogTrace("Scrambler key loaded\n");
+    else
+        Utils_LogTrace("WARNING - scrambler key %s did not load\n", key.c_str());
+
+    // 14. Text renderer and fonts.
+    Utils_LogTrace(g_QorText.Init(&g_QorInfo, g_pQorRez, "/usr/share/fonts/truetype/", true)
+            ? "Text renderer started\n"
+            : "WARNING - the text renderer did not start\n");
+
+    // 15. The input translation table.
+    int low = GetQorInfoInt("TRANSLATIONTABLE", "VERSION_LOW", 0);
+    int high = GetQorInfoInt("TRANSLATIONTABLE", "VERSION_HIGH", 0);
+    char table[256] = "";
+    CopyQorInfoString(table, sizeof(table), "TRANSLATIONTABLE", "FILE", "");
+    Utils_LogTrace("translation table low = %i high = %i file = %s\n", low, high, table);
+    if (low <= g_nWindowsVersion && g_nWindowsVersion <= high && table[0]) {
+        g_pTranslateInput = new CQorTranslateCharsToUniCode;
+        Utils_LogTrace(g_pTranslateInput->LoadTable(g_pQorRez, table) ? "Translation table loaded successfully.\n"
+                                                                     : "Translation table failed to load!\n");
+    }
+
+    // 16. Window title.
+    char title[100];
+    QorInfoLoadString("GAME_TITLE", title, sizeof(title), "Lexitrope 2");
+    window->GetHostWindow()->SetTitle(title);
+
+    // 17. Dictionary and word lists. The word tree ships beside the archive too, read when the
+    // archive has none.
+    g_WordMgr.Init(nullptr, nullptr, true, false, true);
+    if (g_WordMgr.ReadWordTreeFromQorRezFile(g_pQorRez, "Data\\wordtree.qwt") <= 0) {
+        std::string tree = host::ResourcesDir() + "Data/wordtree.qwt";
+        g_WordMgr.ReadWordTreeFromFile(tree.c_str());
+    }
+    Utils_LogTrace("Number of dictionary words = %i\n", g_WordMgr.GetTotalWords(nullptr));
+    LoadWordList(&g_BadWords, g_sBadWordFile, "BADWORDS", "bad");
+    LoadWordList(&g_RemoveWords, g_sRemoveWordFile, "REMOVEWORDS", "remove");
+    LoadWordList(&g_AddWords, g_sAddWordFile, "ADDWORDS", "add");
+    g_WordMgr.AddWordsFromQorWordMgr(&g_AddWords);
+    g_WordMgr.RemoveWordsFromQorWordMgr(&g_RemoveWords);
+    m_bLoadedWordLists = true;
+
+    // 18. The phrase database.
+    InitPhraseDatabase();
+    if (!m_bLoadedPhrases) {
+        const char* text = GetQorInfoStringByID(
+            "string", "ERROR_ACCESS_PHRASE_DATABASE", "val", "ERROR - Unable to access the phrase database file!");
+        Utils_LogTrace("ERROR - no phrase database could be loaded\n");
+        Dlg_DoMessageBox(text, "Lexitrope 2", nullptr, 48);
+        window->PostMessage(WM_CLOSE, 0, 0);
+        return false;
+    }
+
+    // 19. The server-post queue and the online tables.
+    if (g_bUseAppLog)
+        g_QorServerPost.SetQorLog(&g_Log);
+    g_QorServerPost.Init();
+    g_aryHighScoresDaily[0].Init("classic_daily", false, 20);
+    g_aryHighScoresAllTime[0].Init("classic_alltime", false, 20);
+    g_aryHighScoresDaily[1].Init("strategy_daily", false, 20);
+    g_aryHighScoresAllTime[1].Init("strategy_alltime", false, 20);
+    g_aryHighScoreMgrsParty[1].Init("party_daily", false, 20);
+    g_aryHighScoreMgrsParty[2].Init("party_alltime", true, 20);
+    Utils_LogTrace("Server posts and online tables started\n");
+
+    // 20. Options.
+    LoadOptions();
+    m_bLoadedOptions = true;
+    if (s_bForceWindowed)
+        m_bFullScreen = 0;
+    g_pScoresGameMgr = this;
+    Utils_LogTrace("Options loaded (run %i)\n", GetNumRuns());
+
+    // 21. Themes.
+    bool themes = g_SkinMgr.Init();
+    if (!themes && g_bSkipInternalThemes) {
+        g_bSkipInternalThemes = false;
+        themes = g_SkinMgr.Init();
+    }
+    char theme[63] = "";
+    if (Utils_GetRegString("DefaultTheme", g_sRegistryFolder, theme, sizeof(theme)) && theme[0]
+        && g_SkinMgr.ExistSkinName(theme))
+        CopyText(g_sDefaultTheme, sizeof(g_sDefaultTheme), theme);
+    Utils_LogTrace("Themes: %i\n", g_SkinMgr.GetNumItems());
+
+    // 22. Profiles.
+    g_UserMgr.Init();
+    g_UserMgr.Load(g_sIniFile);
+    g_UserMgr.UpdateDefaultUser();
+    g_SkinMgr.ActivateItemByName(g_User.GetSkinName());
+    m_bLoadedProfiles = true;
+    Utils_LogTrace("Profiles loaded\n");
+
+    // 23. A window needs a desktop at least 768 pixels high.
+    if (!m_bFullScreen && m_nDisplayHeight > 0 && m_nDisplayHeight <= 767) {
+        if (Dlg_DoQnfMessageBox("ERROR_DESKTOP_RESOLUTION", "GAME_TITLE", nullptr, 0x24) == 6)
+            m_bFullScreen = 1;
+        else {
+            window->PostMessage(WM_CLOSE, 0, 0);
+            return false;
+        }
+    }
+
+    // 24. The engine with its display and sound.
+    if (!InitEngine())
+        return false;
+    Utils_LogTrace("Engine started\n");
+
+    // 25. Engine set-up.
+    g_Kez.SetRestorationHandler(RestorationHandler);
+    g_Kez.GetImageMgr()->SetSourceColorKeyForBitDepth(255, 0, 255);
+    CSoundMgr* sounds = g_Kez.GetSoundMgr();
+    sounds->SetMasterVolume(g_nTempEffectsVol);
+    if (g_bDisableAllAudio) {
+        Utils_LogTrace("All audio is disabled.\n");
+        sounds->SetSoundOff();
+    } else if (CDirectSoundMgrStreamRez* ds = g_Kez.GetDirectSoundMgr()) {
+        const char* device = ds->GetDeviceName();
+        if (device)
+            Utils_LogTrace("Sound Device Name is %s\n", device);
+        else
+            Utils_LogTrace("Sound Device Name is NULL\n");
+        if (g_bDisableFreqControl || (device && !strcasecmp(device, "Emu10k1m.sys"))) {
+            Utils_LogTrace("Frequency control is disabled.\n");
+            ds->SetDisableControlFrequency(true);
+        }
+    }
+
+    // 26. Decoder plug-ins.
+    g_pOggVorbisDecoder = new CQorOggVorbisDecoderKez32;
+    sounds->AddSoundFormat(g_pOggVorbisDecoder);
+    g_pQorJuxDirectSurfCustomImageDecoder = new CQorJuxDirectSurfCustomImageDecoder;
+    g_Kez.GetImageMgr()->AddCustomImageFormat(g_pQorJuxDirectSurfCustomImageDecoder);
+    Utils_LogTrace("Decoders registered\n");
+
+    // 27. Named sprite logics.
+    AddLogics(&g_Kez);
+    Utils_LogTrace("Logics registered\n");
+
+    // 28. The screens, starting with the loading screen.
+    if (!g_StateMgr.Init(nullptr)) {
+        Utils_LogTrace("ERROR - the state manager did not start\n");
+        return false;
+    }
+    Utils_LogTrace("Setting loading state...\n");
+    g_StateMgr.SetState(STATE_LOADING, 0, nullptr, 0);
+
+    // 29. Global assets.
+    if (CRezDir* dir = g_RezMgr.GetDirFromPath("GAME_IMAGES"))
+        g_Kez.GetImageMgr()->AddImageSets(dir, "GAME", "_");
+    if (CRezDir* dir = g_RezMgr.GetDirFromPath("GAME_SOUNDS"))
+        sounds->AddSounds(dir, "GAME", "_");
+    if (CRezDir* dir = g_RezMgr.GetDirFromPath("GAME_ANIS"))
+        g_Kez.GetAniMgr()->AddAnis(dir, "GAME", "_");
+    Utils_LogTrace("Global assets loaded\n");
+
+    // 30. Message-box renderer.
+    CMessageBoxDrawQorFontKez32::InitStatics(&g_Kez);
+
+    // 31. Output format.
+    if (sounds->SetPrimaryBufferFormat(1, 0))
+        Utils_LogTrace("Successfully set primary audio buffer format to first sound's settings\n");
+    else
+        Utils_LogTrace("WARNING - Unable to set the primary buffer format for the sounds!\n");
+
+    // 32. Replay guards.
+    if (CSound* s = sounds->GetSound("GAME_REVEALPHRASELETTER"))
+        s->SetNoReplayTime(33);
+    if (CSound* s = sounds->GetSound("GAME_LETTERSSPINNINGSTOP"))
+        s->SetNoReplayTime(35);
+
+    // 33. Music loader.
+    g_MusicLoader.Init();
+
+    // 34. The first screen.
+    int first = g_bSkipLogo1 ? STATE_TITLE : STATE_LOGO;
+    Utils_LogTrace("Setting starting state (%i)...\n", first);
+    if (!g_StateMgr.SetState(first, 0, nullptr, 0)) {
+        Utils_LogTrace("ERROR - the starting state did not start\n");
+        return false;
+    }
+    Utils_LogTrace("CGameMgr::Init() - Exit\n");
+    return true;
+}

@@ -1,0 +1,126 @@
+// The game manager: the object the application framework hands every frame, input event and
+// command to. Its Init brings the whole game up in a fixed order (user folder and log, archives,
+// information files, fonts, dictionary, phrases, online tables, options, themes, profiles, the
+// engine with its display and sound, decoders, logics and the first screens); its Term saves and
+// releases in its own order, writing back only what start-up had loaded. It also owns the clocks,
+// the display switch, the command table and the saved-game file.
+#pragma once
+#include <cstdint>
+
+#include "game/kit/GameMgrOptions.h"
+#include "lib/framework/QorGameMgr.h"
+
+class CQorGameState;
+class CQorWordMgr;
+
+// The playing dictionary and the player's word lists (bad, remove, add).
+extern CQorWordMgr g_RemoveWords;
+extern CQorWordMgr g_AddWords;
+
+// File paths formed in the user folder at start-up.
+extern char g_sDatabaseFile[1024];
+extern char g_sBadWordFile[1024];
+extern char g_sRemoveWordFile[1024];
+extern char g_sAddWordFile[1024];
+
+// The pointer in window-content coordinates, updated every frame (declared with the puzzle's seam
+// until it moves here): g_xCursor, g_yCursor.
+// The game clock stands still while set; nothing in the game sets it.
+extern bool g_bPauseTime;
+// Toggled by the pause key in developer mode: nothing moves, nothing is drawn.
+extern bool g_bTotalPause;
+extern bool g_bScreenChanging;
+extern bool g_bRestoring;
+// The language key of the text command 42077 shows.
+extern char g_sQnfMsgID[64];
+// The language key of the quit question during play (the play screen sets the party form).
+extern char g_sQuitConfirmationPlayQnfID[64];
+extern char g_sLanguage[256];
+extern char g_sRegion[256];
+extern char g_sImageGridServerBase[256];
+extern char g_sTimeStamp[64];
+extern int g_nWindowsVersion;
+
+// The saved game: the play screen serialises itself into g_SaveData; the file holds it enciphered.
+enum { SAVE_DATA_SIZE = 100000, SAVE_VERSION_OFFSET = 99905, SAVE_MODE_OFFSET = 99910, SAVE_VERSION = 3 };
+extern unsigned char g_SaveData[SAVE_DATA_SIZE];
+extern DWORD g_dwSaveDataSize;
+// Set by LoadGame: the play screen restores itself from g_SaveData when it starts, and clears it.
+extern bool g_bUseSaveGameData;
+// The play screen while it exists (it sets and clears this), and its serialiser: writes its blocks
+// at the pointer and returns the end, null on failure.
+extern CQorGameState* g_pPlayState;
+extern unsigned char* (*g_pfnPlayStateSave)(unsigned char* out);
+// Stops party communication at shut-down, before the stores are saved; null while there is none.
+extern void (*g_pfnPartyCommTerm)();
+
+class CGameMgr : public CQorGameMgr, public CGameMgrOptions {
+public:
+    CGameMgr();
+    ~CGameMgr() override;
+
+    bool Init(CQorGameWnd* window, const char* commandLine) override;
+    void Term() override;
+    void Clear() override;
+
+    bool OnUpdate() override;
+    bool OnInactiveUpdate() override;
+    bool OnCommand(WORD notify, DWORD id, LPARAM param) override;
+    bool OnPaint() override;
+    bool OnMouseMove(WORD keys, int x, int y) override;
+    bool OnLButtonDown(WORD keys, int x, int y) override;
+    bool OnRButtonDown(WORD keys, int x, int y) override;
+    bool OnLButtonUp(WORD keys, int x, int y) override;
+    bool OnRButtonUp(WORD keys, int x, int y) override;
+    bool OnKeyDown(int key, LONG flags) override;
+    bool OnChar(int ch, LONG flags) override;
+    bool OnImeChar(UINT ch, LONG flags) override;
+    bool OnUniChar(UINT ch, LONG flags) override;
+    bool OnImeComposition(HWND wnd, UINT ch, LONG flags) override;
+    bool OnImeStartComposition(HWND wnd, UINT ch, LONG flags) override;
+    bool OnImeEndComposition(HWND wnd, UINT ch, LONG flags) override;
+
+    int UpdateMenus() { return 0; }
+    bool OnScreenChange();
+    int OnDisplayChange();
+    static int RestorationHandler();
+    int UpdateAudioVolumes(int effectsVolume, int musicVolume);
+    int OnClose() { return 1; }
+
+    // The saved-game file of the current profile.
+    bool SaveGameDataToMemory();
+    bool SaveGameDataToFile();
+    bool SaveGame();
+    bool LoadGame();
+    bool ExistValidSaveFile();
+    int GetNumSaveFiles();
+    void DeleteSaveFile();
+
+    int GetDisplayWidth() const { return m_nDisplayWidth; }
+    int GetDisplayHeight() const { return m_nDisplayHeight; }
+    bool IsFullScreenStart() const { return m_bFullScreen != 0; }
+    // The window flag from the command line (--windowed) wins over the stored option this run.
+    static void SetForceWindowed(bool windowed) { s_bForceWindowed = windowed; }
+
+private:
+    // Two complete frames, so a pressed control is drawn released before the screen changes.
+    void TwoUpdates();
+    bool InitEngine();
+    void InitPhraseDatabase();
+    bool LoadPhrasesFrom(const char* path);
+    bool FormSaveFileName(char* path, int size);
+
+    int m_nDisplayWidth;
+    int m_nDisplayHeight;
+    int m_bBadDesktopDepth;
+    // Which stores start-up loaded, so shut-down writes back only those.
+    bool m_bLoadedWordLists;
+    bool m_bLoadedPhrases;
+    bool m_bLoadedOptions;
+    bool m_bLoadedProfiles;
+    bool m_bTermDone;
+
+    static bool s_bForceWindowed;
+};
+
+extern CGameMgr g_GameMgr;

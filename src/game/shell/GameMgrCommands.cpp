@@ -1,0 +1,199 @@
+// The game manager's command table. Every command is offered to the current screen first; only
+// when the screen declines it does the manager act, so a screen can take over any id.
+#include "engine/ImageMgr.h"
+#include "engine/Kez.h"
+#include "engine/rez/RezMgr.h"
+#include "game/kit/CommandIds.h"
+#include "game/online/HighScoreMgr.h"
+#include "game/kit/PlayGlobals.h"
+#include "game/shell/BaseState.h"
+#include "game/shell/Dialogs.h"
+#include "game/shell/GameMgr.h"
+#include "game/shell/MessageBoxState.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/shell/StateMgr.h"
+#include "game/kit/UtilsSystem.h"
+#include "lib/framework/QorGameWnd.h"
+
+namespace {
+
+CBaseState* CurBase()
+{
+    return dynamic_cast<CBaseState*>(g_StateMgr.GetCurState());
+}
+
+void Repaint()
+{
+    if (CBaseState* screen = CurBase())
+        screen->OnRePaint(false);
+}
+
+void CloseWindow()
+{
+    PostMessage(g_hWnd, WM_CLOSE, 0, 0);
+}
+
+} // namespace
+
+void CGameMgr::TwoUpdates()
+{
+    OnUpdate();
+    OnUpdate();
+}
+
+bool CGameMgr::OnCommand(WORD notify, DWORD id, LPARAM param)
+{
+    if (CQorGameState* screen = g_StateMgr.GetCurState())
+        if (screen->OnCommand(notify, id, param))
+            return true;
+
+    switch (id) {
+    case CMD_CODE_TITLE:
+    case CMD_GOTO_TITLE:
+        g_StateMgr.SetState(STATE_TITLE, 0, nullptr, 0);
+        return true;
+    case CMD_QUIT:
+        TwoUpdates();
+        if (g_StateMgr.GetCurStateID() == STATE_PLAY)
+            CMessageBoxState::DoQnf(BOX_QUIT_CONFIRM, "GAME_MESSAGEBOXHEADERS_QUITCONFIRMATION",
+                g_sQuitConfirmationPlayQnfID, MB_YES, MB_NO, 0, 0, true, 21, true);
+        else
+            CloseWindow();
+        return true;
+    case CMD_NEW_GAME:
+        TwoUpdates();
+        IncModePlay(g_nPlayMode);
+        g_dwSaveDataSize = 0;
+        if (g_nPlayMode != 2)
+            DeleteSaveFile();
+        g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0);
+        return true;
+    case CMD_ABOUT:
+        Dlg_DoAbout();
+        return true;
+    case CMD_TOGGLE_FULLSCREEN:
+        if (!OnScreenChange())
+            Utils_LogTrace("Toggle Screen failed!!!\n");
+        return true;
+    case CMD_SELECT:
+        TwoUpdates();
+        g_StateMgr.SetState(STATE_SELECT, 0, nullptr, 0);
+        return true;
+    case CMD_OPTIONS:
+        g_StateMgr.PushState(STATE_OPTIONS, 1, nullptr, 0);
+        return true;
+    case CMD_SET_STATE:
+        g_StateMgr.SetState((UINT)param, 0, nullptr, 0);
+        return true;
+    case kMessageBoxResultCommand:
+        if (param == BOX_QUIT_CONFIRM && CMessageBoxState::m_nButtonPressed == MB_YES)
+            CloseWindow();
+        else if (param == BOX_CLEAR_RECORDS && CMessageBoxState::m_nButtonPressed == MB_YES) {
+            g_aryHighScoresLocal[0].RemoveAllEntries();
+            g_aryHighScoresLocal[1].RemoveAllEntries();
+        }
+        return true;
+    case CMD_PUSH_MENU:
+        g_StateMgr.PushState(STATE_MENU, 0, nullptr, 0);
+        return true;
+    case CMD_OPTIONS_RESULT:
+        if (param == CMD_OPTIONS_CLEAR_RECORDS) {
+            const char* header = "GAME_MESSAGEBOXHEADERS_HIGHSCORES";
+            if (g_Kez.GetImageMgr())
+                g_Kez.GetImageMgr()->LoadImage(header, 1, &g_RezMgr, "GAME_IMAGES_MESSAGEBOXHEADERS_HIGHSCORES");
+            CMessageBoxState::DoQnf(BOX_CLEAR_RECORDS, header, "MSG_RESETHOMERECORDSCONFIRMATON", MB_YES, MB_NO,
+                0, 0, true, 21, true);
+        }
+        return true;
+    case CMD_PUSH_OPTIONS:
+        TwoUpdates();
+        g_StateMgr.PushState(STATE_OPTIONS, 0, nullptr, 0);
+        return true;
+    case CMD_REPAINT:
+        Repaint();
+        return true;
+    case CMD_SHOW_TEXT:
+    case CMD_SHOW_TEXT2:
+        // The parameter is the address of a text; commands only ever come from inside the game.
+        CMessageBoxState::Do(BOX_INFO, "GAME_MESSAGEBOXHEADERS_DEFAULT",
+            param ? reinterpret_cast<const char*>(param) : "", MB_OK, 0, 0, 0, true, 21, true);
+        return true;
+    case CMD_PUSH_SCORENAME:
+        TwoUpdates();
+        g_StateMgr.PushState(STATE_SCORENAME, 0, nullptr, 0);
+        return true;
+    case CMD_SET_SCORES:
+        TwoUpdates();
+        g_StateMgr.SetState(STATE_SCORES, 0, nullptr, 0);
+        return true;
+    case CMD_REPAINT_GDI:
+        Repaint();
+        return true;
+    case CMD_SHOW_QNF_MESSAGE:
+        CMessageBoxState::DoQnf(BOX_INFO, "GAME_MESSAGEBOXHEADERS_BRINKSWAFERS", g_sQnfMsgID, MB_OK, 0, 0, 0, true,
+            21, true);
+        return true;
+    case CMD_TITLE_UNLESS_CURRENT:
+        if (g_StateMgr.GetCurStateID() != STATE_TITLE)
+            g_StateMgr.SetState(STATE_TITLE, 0, nullptr, 0);
+        return true;
+    case CMD_EMAILCAPTURE_RESULT:
+        Dlg_OnEmailCaptureExit((int)param);
+        return true;
+    case CMD_EMAILCAPTURE:
+        Dlg_DoEmailCapture();
+        return true;
+    case CMD_MORE_GAMES:
+        TwoUpdates();
+        Dlg_DoNetCheck(g_sMoreGamesUrl);
+        return true;
+    case CMD_NETCHECK_RESULT:
+        Dlg_OnNetCheckExit((int)param);
+        return true;
+    case CMD_NONET_RESULT:
+        Dlg_OnNoNetExit((int)param);
+        return true;
+    case CMD_SET_CLOSING:
+        if (CQorGameWnd* wnd = GetGameWnd())
+            wnd->SetClosingFlag(true);
+        return true;
+    case CMD_CLEAR_CLOSING:
+        if (CQorGameWnd* wnd = GetGameWnd())
+            wnd->SetClosingFlag(false);
+        return true;
+    case CMD_SET_PLAY:
+        TwoUpdates();
+        g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0);
+        return true;
+    case CMD_LOAD_GAME:
+        TwoUpdates();
+        if (!LoadGame())
+            Dlg_DoQnfMessage("ERROR_LOADGAME", false, BOX_INFO);
+        return true;
+    case CMD_PUSH_DOWNLOAD:
+        TwoUpdates();
+        g_StateMgr.PushState(STATE_DOWNLOAD, 0, nullptr, 0);
+        return true;
+    case CMD_LOADGAME_ERROR:
+        Dlg_DoQnfMessage("ERROR_LOADGAME", false, BOX_INFO);
+        return true;
+    case CMD_PUSH_WORKINGADDEMAIL:
+    case CMD_PUSH_WORKINGGENERATEQORID:
+    case CMD_PUSH_WORKINGGETSTATS:
+    case CMD_PUSH_WORKINGJOINGAME:
+    case CMD_PUSH_WORKINGSENDRECOVERYEMAIL:
+    case CMD_PUSH_WORKINGTELLAFRIEND: {
+        UINT screen = id == CMD_PUSH_WORKINGADDEMAIL  ? STATE_WORKINGADDEMAIL
+            : id == CMD_PUSH_WORKINGGENERATEQORID     ? STATE_WORKINGGENERATEQORID
+            : id == CMD_PUSH_WORKINGGETSTATS          ? STATE_WORKINGGETSTATS
+            : id == CMD_PUSH_WORKINGJOINGAME          ? STATE_WORKINGJOINGAME
+            : id == CMD_PUSH_WORKINGSENDRECOVERYEMAIL ? STATE_WORKINGSENDRECOVERYEMAIL
+                                                      : STATE_WORKINGTELLAFRIEND;
+        TwoUpdates();
+        g_StateMgr.PushState(screen, 0, nullptr, 0);
+        return true;
+    }
+    default:
+        return CQorGameMgr::OnCommand(notify, id, param);
+    }
+}

@@ -1,0 +1,339 @@
+// The game manager between start-up and shut-down: one frame with its clocks, input handed to the
+// current screen, the switch between a window and full screen, recovery after lost surfaces, the
+// audio volumes; and the ordered shut-down that saves only what start-up had loaded.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/ImageMgr.h"
+#include "engine/Kez.h"
+#include "engine/PageMgr.h"
+#include "engine/SoundMgr.h"
+#include "engine/rez/RezMgr.h"
+#include "game/online/HighScoreMgr.h"
+#include "game/online/HighScorePartyMgr.h"
+#include "game/online/QorServerPost.h"
+#include "game/puzzle/PhraseMgr.h"
+#include "game/shell/BaseState.h"
+#include "game/shell/GameMgr.h"
+#include "game/online/ScoresShellSeam.h"
+#include "game/shell/MessageBoxDrawQorFontKez32.h"
+#include "game/kit/MusicLoader.h"
+#include "game/kit/PuzzleShellSeam.h"
+#include "game/shell/QorJuxDirectSurfCustomImageDecoder.h"
+#include "game/kit/QorLog.h"
+#include "game/kit/QorOggVorbisDecoderKez32.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/SkinMgr.h"
+#include "game/shell/StateMgr.h"
+#include "game/kit/User.h"
+#include "game/kit/UserMgr.h"
+#include "game/kit/UtilsSystem.h"
+#include "lib/font/QorFont.h"
+#include "lib/font/QorText.h"
+#include "lib/framework/QorGameWnd.h"
+#include "std/LogHook.h"
+#include "lib/word/QorWordMgr.h"
+#include "platform/host/HostWindow.h"
+#include "platform/win/Clock.h"
+
+bool g_bPauseTime = false;
+bool g_bTotalPause = false;
+bool g_bScreenChanging = false;
+bool g_bRestoring = false;
+char g_sQnfMsgID[64] = "";
+char g_sQuitConfirmationPlayQnfID[64] = "MSG_QUITCONFIRMATION_PLAY";
+void (*g_pfnPartyCommTerm)() = nullptr;
+
+namespace {
+
+enum { kKeyPause = 19, kCmdShowQnfMessage = 42077, kCmdRepaint = 42059 };
+
+CQorGameState* Cur()
+{
+    return g_StateMgr.GetCurState();
+}
+
+bool s_bRestorationArmed = true;
+
+} // namespace
+
+bool CGameMgr::OnUpdate()
+{
+    Sleep(0);
+    if (g_bTotalPause && g_bDevMode)
+        return true;
+    CQorGameMgr::OnUpdate();
+    g_MusicLoader.Update();
+    if (g_bPauseTime)
+        g_dwDeltaTime = 0;
+    else {
+        g_dwDeltaTime = GetFrameTime() > 100 ? 100 : GetFrameTime();
+        g_dwGameTime += g_dwDeltaTime;
+    }
+    if (CQorGameState* screen = Cur())
+        screen->OnUpdate();
+    if (g_Kez.GetSoundMgr())
+        g_Kez.GetSoundMgr()->UpdateEffects();
+    return true;
+}
+
+bool CGameMgr::OnInactiveUpdate()
+{
+    Sleep(0);
+    return true;
+}
+
+bool CGameMgr::OnPaint()
+{
+    if (!GetGameWnd())
+        return false;
+    if (g_Kez.IsValidFast() && !g_Kez.IsFullScreen()) {
+        CQorGameState* screen = Cur();
+        if (!screen || !screen->OnPaint()) {
+            g_Kez.DrawDynamicObjects();
+            g_Kez.FullSwap();
+        }
+    }
+    return true;
+}
+
+// The pointer's place is taken from every mouse event the window passes on, in the window's
+// content coordinates, which is what the frame would otherwise read back.
+bool CGameMgr::OnMouseMove(WORD keys, int x, int y)
+{
+    g_xCursor = x;
+    g_yCursor = y;
+    return Cur() && Cur()->OnMouseMove(keys, x, y);
+}
+
+bool CGameMgr::OnLButtonDown(WORD keys, int x, int y)
+{
+    g_xCursor = x;
+    g_yCursor = y;
+    g_bLeftButtonDown = true;
+    return Cur() && Cur()->OnLButtonDown(keys, x, y);
+}
+
+bool CGameMgr::OnRButtonDown(WORD keys, int x, int y)
+{
+    return Cur() && Cur()->OnRButtonDown(keys, x, y);
+}
+
+bool CGameMgr::OnLButtonUp(WORD keys, int x, int y)
+{
+    g_xCursor = x;
+    g_yCursor = y;
+    g_bLeftButtonDown = false;
+    return Cur() && Cur()->OnLButtonUp(keys, x, y);
+}
+
+bool CGameMgr::OnRButtonUp(WORD keys, int x, int y)
+{
+    return Cur() && Cur()->OnRButtonUp(keys, x, y);
+}
+
+bool CGameMgr::OnKeyDown(int key, LONG flags)
+{
+    if (!Cur())
+        return false;
+    if (Cur()->OnKeyDown(key, flags))
+        return true;
+    if (key == kKeyPause && g_bDevMode) {
+        g_bTotalPause = !g_bTotalPause;
+        ResetTime();
+        return true;
+    }
+    return false;
+}
+
+bool CGameMgr::OnChar(int ch, LONG flags)
+{
+    return Cur() && Cur()->OnChar(ch, flags);
+}
+
+bool CGameMgr::OnImeChar(UINT ch, LONG flags)
+{
+    return Cur() && Cur()->OnImeChar(ch, flags);
+}
+
+bool CGameMgr::OnUniChar(UINT ch, LONG flags)
+{
+    return Cur() && Cur()->OnUniChar(ch, flags);
+}
+
+bool CGameMgr::OnImeComposition(HWND wnd, UINT ch, LONG flags)
+{
+    return Cur() && Cur()->OnImeComposition(wnd, ch, flags);
+}
+
+bool CGameMgr::OnImeStartComposition(HWND wnd, UINT ch, LONG flags)
+{
+    return Cur() && Cur()->OnImeStartComposition(wnd, ch, flags);
+}
+
+bool CGameMgr::OnImeEndComposition(HWND wnd, UINT ch, LONG flags)
+{
+    return Cur() && Cur()->OnImeEndComposition(wnd, ch, flags);
+}
+
+bool CGameMgr::OnScreenChange()
+{
+    CQorGameState* screen = Cur();
+    if (!g_Kez.IsValidFast() || !screen || screen->GetID() == STATE_LOGO || screen->GetID() == STATE_LOGO2)
+        return false;
+    if (g_Kez.IsFullScreen() && m_nDisplayHeight < 768) {
+        snprintf(g_sQnfMsgID, sizeof(g_sQnfMsgID), "CANTRUNWINDOWED");
+        SendMessage(g_hWnd, WM_COMMAND, kCmdShowQnfMessage, 0);
+        return false;
+    }
+    g_Kez.SetNoDraw(1);
+    g_bScreenChanging = true;
+    if (!g_Kez.ToggleScreen()) {
+        g_Kez.SetNoDraw(0);
+        g_bScreenChanging = false;
+        return false;
+    }
+    g_Kez.GetImageMgr()->SetSourceColorKeyForBitDepth(255, 0, 255);
+    CRezDir* images = g_RezMgr.GetDirFromPath("GAME_IMAGES");
+    if (images && g_Kez.GetImageMgr()->ReCreateImageSets(images, "GAME", "_") < 0) {
+        g_Kez.SetNoDraw(0);
+        g_bScreenChanging = false;
+        return false;
+    }
+    CMessageBoxDrawQorFontKez32::RestoreStatics();
+    if (CBaseState* base = dynamic_cast<CBaseState*>(g_StateMgr.GetSaveState()))
+        base->OnScreenChange();
+    if (CBaseState* base = dynamic_cast<CBaseState*>(Cur()))
+        base->OnScreenChange();
+    g_SkinMgr.OnScreenChange();
+    g_Kez.SetNoDraw(0);
+    g_bScreenChanging = false;
+    PostMessage(g_hWnd, WM_COMMAND, kCmdRepaint, 0);
+    Utils_LogTrace("Switched to %s\n", g_Kez.IsFullScreen() ? "full screen" : "a window");
+    return true;
+}
+
+int CGameMgr::OnDisplayChange()
+{
+    if (!g_Kez.IsValidFast() || g_Kez.IsFullScreen() || g_bRestoring || g_bScreenChanging)
+        return 1;
+    CQorGameWnd::GetMainScreenSize(&m_nDisplayWidth, &m_nDisplayHeight);
+    m_bBadDesktopDepth = 0;
+    return OnScreenChange();
+}
+
+int CGameMgr::RestorationHandler()
+{
+    if (!s_bRestorationArmed)
+        return 0;
+    s_bRestorationArmed = false;
+    if (!g_Kez.GetImageMgr() || !Cur())
+        return 0;
+    g_bRestoring = true;
+    bool ok = g_Kez.GetPageMgr()->Restore() != 0;
+    if (!ok)
+        Utils_LogTrace("RestorationHandler() - Page restoration failed\n");
+    if (ok) {
+        if (CRezDir* images = g_RezMgr.GetDirFromPath("GAME_IMAGES"))
+            g_Kez.GetImageMgr()->RestoreImageSets(images, "GAME", "_");
+        CMessageBoxDrawQorFontKez32::RestoreStatics();
+        CBaseState* pushed = dynamic_cast<CBaseState*>(g_StateMgr.GetSaveState());
+        CBaseState* current = dynamic_cast<CBaseState*>(Cur());
+        if ((pushed && !pushed->OnRestore()) || (current && !current->OnRestore()))
+            ok = false;
+    }
+    if (ok) {
+        PostMessage(g_hWnd, WM_COMMAND, kCmdRepaint, 0);
+        s_bRestorationArmed = true;
+        Utils_LogTrace("RestorationHandler() - SUCCESS\n");
+    }
+    g_bRestoring = false;
+    return ok ? 1 : 0;
+}
+
+int CGameMgr::UpdateAudioVolumes(int effectsVolume, int musicVolume)
+{
+    effectsVolume = effectsVolume < 0 ? 0 : effectsVolume > 100 ? 100 : effectsVolume;
+    musicVolume = musicVolume < 0 ? 0 : musicVolume > 100 ? 100 : musicVolume;
+    g_nMusicVolume = musicVolume;
+    if (CSoundMgr* sounds = g_Kez.GetSoundMgr()) {
+        sounds->SetMasterVolume(effectsVolume);
+        sounds->SetVolumeForType(2, musicVolume);
+    }
+    return 1;
+}
+
+void CGameMgr::Term()
+{
+    if (m_bTermDone)
+        return;
+    Utils_LogTrace("CGameMgr::Term() - Enter\n");
+    // The play screen saves the running game as it ends.
+    if (g_pPlayState)
+        g_pPlayState->Term();
+    if (g_pfnPartyCommTerm)
+        g_pfnPartyCommTerm();
+    m_bTermDone = true;
+
+    if (m_bLoadedOptions) {
+        SaveOptions();
+        Utils_LogTrace("Options saved\n");
+    }
+    if (m_bLoadedProfiles) {
+        if (CUser* stored = g_UserMgr.GetUserFromGuid(g_User.GetGuid()))
+            *stored = g_User;
+        g_UserMgr.Save(g_sIniFile, g_User.GetGuid());
+        Utils_LogTrace("Profiles saved\n");
+    }
+    if (m_bLoadedPhrases) {
+        g_PhraseMgr.SavePhrasesToFile(g_sDatabaseFile, true, true);
+        Utils_LogTrace("Phrases saved\n");
+    }
+    g_PhraseMgr.Term();
+    g_WordMgr.Term();
+    struct {
+        CQorWordMgr* list;
+        const char* file;
+    } lists[] = { { &g_BadWords, g_sBadWordFile }, { &g_RemoveWords, g_sRemoveWordFile },
+        { &g_AddWords, g_sAddWordFile } };
+    for (auto& l : lists) {
+        if (m_bLoadedWordLists)
+            l.list->SaveWordTreeToFile(l.file);
+        l.list->Term();
+    }
+    if (m_bLoadedWordLists)
+        Utils_LogTrace("Word lists saved\n");
+
+    // The screens go before the engine whose objects they hold.
+    g_StateMgr.Term();
+    g_UserMgr.Term();
+    g_SkinMgr.Term();
+    g_MusicLoader.Term();
+    CMessageBoxDrawQorFontKez32::TermStatics(&g_Kez);
+    g_Kez.Term();
+    Utils_LogTrace("Engine stopped\n");
+    if (g_RezMgr.IsOpen())
+        g_RezMgr.Close();
+    g_QorText.Term();
+    CQorFont::TermFreeTypeLibrary();
+    delete g_pOggVorbisDecoder;
+    g_pOggVorbisDecoder = nullptr;
+    delete g_pQorJuxDirectSurfCustomImageDecoder;
+    g_pQorJuxDirectSurfCustomImageDecoder = nullptr;
+    g_aryHighScoresDaily[0].Term();
+    g_aryHighScoresAllTime[0].Term();
+    g_aryHighScoresDaily[1].Term();
+    g_aryHighScoresAllTime[1].Term();
+    g_aryHighScoreMgrsParty[1].Term();
+    g_aryHighScoreMgrsParty[2].Term();
+    g_QorServerPost.Term();
+    g_pScoresGameMgr = nullptr;
+    CQorGameMgr::Term();
+    g_hWnd = nullptr;
+    Utils_LogTrace("Terminating the log system - END\n");
+    if (g_bUseAppLog) {
+        QorLog_SetAppLog(nullptr);
+        g_Log.Term();
+        g_bUseAppLog = false;
+    }
+}

@@ -1,0 +1,176 @@
+// The saved-game file: one per profile in the user folder, exactly 100,000 bytes holding the play
+// screen's serialised game as scrambled text, then the format version and the play mode as plain
+// bytes near the end. A save goes to a temporary file that is renamed over the old one, so a crash
+// or a full disk during a save leaves the previous game whole; a damaged file is refused whole.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "engine/Kez.h"
+#include "game/kit/QorEncrypt.h"
+#include "game/kit/PlayGlobals.h"
+#include "game/shell/GameMgr.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/shell/StateMgr.h"
+#include "game/kit/User.h"
+#include "game/kit/UserMgr.h"
+#include "game/kit/UtilsSystem.h"
+#include "std/QorRandom.h"
+
+unsigned char g_SaveData[SAVE_DATA_SIZE];
+DWORD g_dwSaveDataSize = 0;
+bool g_bUseSaveGameData = false;
+CQorGameState* g_pPlayState = nullptr;
+unsigned char* (*g_pfnPlayStateSave)(unsigned char* out) = nullptr;
+
+namespace {
+
+// The scrambled text and its terminator must end before the version byte.
+const int kMaxPlainSize = (SAVE_VERSION_OFFSET - 1) / 2 - 1;
+
+bool CanSave()
+{
+    return g_pPlayState && g_pfnPlayStateSave && g_Kez.IsValidFast() && g_nPlayMode != 2;
+}
+
+// Serialises up to the block's end into g_SaveData; false when the play screen gives no end.
+bool FillSaveData()
+{
+    unsigned char* end = g_pfnPlayStateSave(g_SaveData);
+    if (!end || end < g_SaveData || end > g_SaveData + SAVE_DATA_SIZE)
+        return false;
+    g_dwSaveDataSize = (DWORD)(end - g_SaveData);
+    return true;
+}
+
+} // namespace
+
+bool CGameMgr::FormSaveFileName(char* path, int size)
+{
+    g_UserMgr.UpdateDefaultUser();
+    char name[CUser::SAVEFILENAME_SIZE];
+    if (!g_User.GetSaveFileName(name))
+        return false;
+    return snprintf(path, size, "%s", name) < size;
+}
+
+bool CGameMgr::SaveGameDataToMemory()
+{
+    if (!CanSave())
+        return false;
+    return FillSaveData();
+}
+
+bool CGameMgr::SaveGameDataToFile()
+{
+    if (!CanSave())
+        return false;
+    char path[CUser::SAVEFILENAME_SIZE];
+    if (!FormSaveFileName(path, sizeof(path)))
+        return false;
+    if (g_dwSaveDataSize > (DWORD)kMaxPlainSize) {
+        Utils_LogTrace("CGameMgr::SaveGameDataToFile() - the game (%u bytes) does not fit the save file\n",
+            (unsigned)g_dwSaveDataSize);
+        return false;
+    }
+    static unsigned char block[SAVE_DATA_SIZE];
+    memset(block, 0, sizeof(block));
+    if (!qorEncryptFromBuf(g_SaveData, (int)g_dwSaveDataSize, reinterpret_cast<char*>(block),
+            SAVE_VERSION_OFFSET, 0)) {
+        Utils_LogTrace("CGameMgr::SaveGameDataToFile() - Unable to encrypt the save data!\n");
+        return false;
+    }
+    block[SAVE_VERSION_OFFSET] = SAVE_VERSION;
+    block[SAVE_MODE_OFFSET] = (unsigned char)g_nPlayMode;
+
+    std::string temp = std::string(path) + ".tmp";
+    FILE* f = fopen(temp.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(block, 1, sizeof(block), f) == sizeof(block);
+    ok = fflush(f) == 0 && ok;
+    ok = fsync(fileno(f)) == 0 && ok;
+    ok = fclose(f) == 0 && ok;
+    if (!ok || rename(temp.c_str(), path) != 0) {
+        Utils_LogTrace("CGameMgr::SaveGameDataToFile() - Unable to write %s\n", path);
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CGameMgr::SaveGame()
+{
+    if (!CanSave())
+        return false;
+    for (unsigned char& b : g_SaveData)
+        b = (unsigned char)Qor_GetRandom(0, 255);
+    return FillSaveData() && SaveGameDataToFile();
+}
+
+bool CGameMgr::LoadGame()
+{
+    char path[CUser::SAVEFILENAME_SIZE];
+    if (!g_Kez.IsValidFast() || !FormSaveFileName(path, sizeof(path)))
+        return false;
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        return false;
+    static unsigned char block[SAVE_DATA_SIZE + 1];
+    size_t got = fread(block, 1, SAVE_DATA_SIZE, f);
+    fclose(f);
+    if (got < SAVE_DATA_SIZE) {
+        Utils_LogTrace("CGameMgr::LoadGame() - Unable to read all the data from the save file!\n");
+        return false;
+    }
+    if (block[SAVE_VERSION_OFFSET] != SAVE_VERSION) {
+        Utils_LogTrace("CGameMgr::LoadGame() - Save file version mismatch! (%i / %i)\n",
+            block[SAVE_VERSION_OFFSET], SAVE_VERSION);
+        return false;
+    }
+    int mode = block[SAVE_MODE_OFFSET];
+    if (mode != 0 && mode != 1) {
+        Utils_LogTrace("CGameMgr::LoadGame() - Invalid game mode in save data!\n");
+        return false;
+    }
+    // The text may only use the room before the version byte.
+    block[SAVE_VERSION_OFFSET] = 0;
+    static unsigned char plain[SAVE_DATA_SIZE];
+    int size = 0;
+    if (!qorDecryptToBuf(reinterpret_cast<const char*>(block), plain, SAVE_DATA_SIZE, &size, 0) || size <= 0) {
+        Utils_LogTrace("CGameMgr::LoadGame() - Unable to decrypt the save data!\n");
+        return false;
+    }
+    // Only a whole, readable file replaces the game in memory.
+    memcpy(g_SaveData, plain, (size_t)size);
+    g_dwSaveDataSize = (DWORD)size;
+    g_nPlayMode = mode;
+    g_bUseSaveGameData = true;
+    g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0);
+    return true;
+}
+
+bool CGameMgr::ExistValidSaveFile()
+{
+    char path[CUser::SAVEFILENAME_SIZE];
+    if (!FormSaveFileName(path, sizeof(path)))
+        return false;
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        return false;
+    fclose(f);
+    return true;
+}
+
+int CGameMgr::GetNumSaveFiles()
+{
+    return ExistValidSaveFile() ? 1 : 0;
+}
+
+void CGameMgr::DeleteSaveFile()
+{
+    char path[CUser::SAVEFILENAME_SIZE];
+    if (FormSaveFileName(path, sizeof(path)))
+        unlink(path);
+}

@@ -1,0 +1,565 @@
+// The title screen; see TitleState.h.
+#include "game/shell/TitleState.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/DynamicMgr.h"
+#include "engine/Image.h"
+#include "engine/ImageMgr.h"
+#include "engine/Kez.h"
+#include "engine/PageMgr.h"
+#include "engine/Sound.h"
+#include "engine/SoundMgr.h"
+#include "engine/Sprite.h"
+#include "engine/VirtPage.h"
+#include "game/kit/CommandIds.h"
+#include "game/puzzle/PhraseBoardSeam.h"
+#include "game/puzzle/PhraseMgr.h"
+#include "game/kit/PlayGlobals.h"
+#include "game/shell/Dialogs.h"
+#include "game/shell/Fades.h"
+#include "game/shell/GameMgr.h"
+#include "game/kit/GameMgrOptions.h"
+#include "game/shell/MessageBoxState.h"
+#include "game/kit/MusicLoader.h"
+#include "game/shell/Placeholders.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/SkinMgr.h"
+#include "game/kit/Sounds.h"
+#include "game/shell/StateMgr.h"
+#include "game/kit/User.h"
+#include "game/kit/UserMgr.h"
+#include "game/kit/UtilsDraw.h"
+#include "game/kit/UtilsPrefs.h"
+#include "lib/clicks/NavServices.h"
+#include "lib/font/QorText.h"
+#include "lib/gui/QorGuiKez32ButtonCtrl.h"
+#include "lib/gui/QorGuiMgr.h"
+#include "platform/ddraw/DirectSurf.h"
+#include "platform/host/HostPaths.h"
+#include "platform/win/Clock.h"
+
+bool g_bExistPhrasePacks = false;
+bool g_bDidDownload = false;
+int g_nNumPlays = 0;
+LifeStats_struct g_LifeStats;
+static_assert(sizeof(LifeStats_struct) == 72, "the lobby reads the record whole");
+
+namespace {
+
+CQorGuiMgr s_QorGui;
+bool m_bExitingToScoreName = false;
+DWORD s_dwMusicRestartTime = 0;
+
+enum { kButtonZ = 10, kButtonFlags = 128, kTwinkleID = 1701, kColumnX = 90, kColumnY = 31, kColumnStep = 46 };
+
+struct ButtonDef {
+    const char* set;
+    int x, y, w, h;
+    int command;
+    const char* label; // the placeholder's word until the button picture exists
+};
+
+const ButtonDef kPlay = { "TITLE_BUTTONS_PLAY", 231, 602, 240, 90, CMD_TITLE_PLAY, "PLAY" };
+const ButtonDef kOptions = { "TITLE_BUTTONS_OPTIONS", 91, 719, 130, 56, CMD_OPTIONS, "Options" };
+const ButtonDef kScores = { "TITLE_BUTTONS_SCORES", 231, 719, 130, 56, CMD_PUSH_SCORENAME, "Scores" };
+const ButtonDef kExit = { "TITLE_BUTTONS_EXIT", 371, 719, 130, 56, CMD_QUIT, "Exit" };
+const ButtonDef kCreate = { "TITLE_BUTTONS_CREATEPHRASES", 924, 59, 190, 56, CMD_TITLE_CREATE, "Create phrases" };
+const ButtonDef kPacks = { "TITLE_BUTTONS_PLAYPHRASES", 924, 127, 190, 56, CMD_TITLE_PLAY_PACK, "My phrases" };
+const ButtonDef kProfile = { "TITLE_BUTTONS_CHANGEPROFILE", 337, 44, 160, 36, CMD_CHANGE_PROFILE, "Change player" };
+
+CQorGuiKez32SpriteButtonCtrl* AddButton(const ButtonDef& def, int x, int y)
+{
+    Placeholder_MakeButtonSet(def.set, def.w, def.h, def.label);
+    auto* button = new CQorGuiKez32SpriteButtonCtrl;
+    if (!button->Init(0, x, y, kButtonZ, def.command, &g_Kez, def.set, kButtonFlags)
+        || !s_QorGui.AddControl(button, true)) {
+        delete button;
+        return nullptr;
+    }
+    return button;
+}
+
+CQorGuiKez32SpriteButtonCtrl* AddButton(const ButtonDef& def)
+{
+    return AddButton(def, def.x, def.y);
+}
+
+void PostCommand(DWORD id, LPARAM param)
+{
+    PostMessage(g_hWnd, WM_COMMAND, id, param);
+}
+
+void ActivateProfileTheme()
+{
+    s_QorGui.Term();
+    g_SkinMgr.ActivateItemByName(g_User.GetSkinName());
+}
+
+bool HasPhrasePacks()
+{
+    std::vector<host::DirEntry> entries;
+    if (!host::ListDir(g_sUserDataPath, &entries))
+        return false;
+    for (const host::DirEntry& e : entries) {
+        const std::string& n = e.sName;
+        if (!e.bDirectory && n.size() > 4 && strcasecmp(n.c_str() + n.size() - 4, ".pez") == 0)
+            return true;
+    }
+    return false;
+}
+
+// The title picture until the game's own exists: the game's name on a warm blend.
+void MakeTitlePlaceholder()
+{
+    if (g_Kez.GetImageMgr()->GetImage("TITLE_SCREENS", 1))
+        return;
+    CImage* image = g_Kez.GetImageMgr()->AddImage(1024, 768, "TITLE_SCREENS", 1, 0);
+    if (!image || !image->GetSurface())
+        return;
+    CDirectSurf* s = image->GetSurface();
+    for (int i = 0; i < 48; i++) {
+        tagRECT r = { 0, i * 16, 1024, (i + 1) * 16 };
+        s->FillRect(&r, PlaceholderRgb(20 + i * 2, 60 + i, 130 - i));
+    }
+    // A letter grid motif on the right, where the play screen's grid will be.
+    static const char kLetters[] = "LEXITROPEWORDS";
+    for (int row = 0; row < 4; row++)
+        for (int col = 0; col < 4; col++) {
+            int x = 560 + col * 84, y = 250 + row * 84;
+            tagRECT tile = { x, y, x + 74, y + 74 };
+            s->FillRect(&tile, PlaceholderRgb(240, 220, 160));
+            tagRECT inner = { x + 4, y + 4, x + 70, y + 70 };
+            s->FillRect(&inner, PlaceholderRgb(250, 240, 200));
+            char letter[2] = { kLetters[(row * 4 + col) % 14], 0 };
+            Utils_DrawQorTextToImage(image, letter, &inner, "Primary", 0, 44 * 64, 0x303060, 255, 0, 0, 0, 0, 0,
+                QORTEXT_NO_WRAP, 0);
+        }
+    tagRECT name = { 40, 150, 540, 300 };
+    Utils_DrawQorTextToImage(image, "Lexitrope 2", &name, "Primary", 0, 84 * 64, 0x60E8FF, 255, 3, 3, 0x202020,
+        200, 0, QORTEXT_NO_WRAP, 0);
+    tagRECT tag = { 40, 290, 540, 340 };
+    Utils_DrawQorTextToImage(image, "the word puzzle", &tag, "Primary", 0, 28 * 64, 0xF0F0F0, 255, 2, 2, 0x202020,
+        160, 0, QORTEXT_NO_WRAP, 0);
+}
+
+} // namespace
+
+int CTitleState::GetNumButtons()
+{
+    return s_QorGui.GetNumControls();
+}
+
+bool CTitleState::GetButton(int index, int* command, int* x, int* y)
+{
+    int i = 0;
+    for (CQorGuiCtrl* c = s_QorGui.GetFirstControl(); c; c = s_QorGui.GetNextControl(), i++)
+        if (i == index) {
+            auto* b = static_cast<CQorGuiButtonCtrl*>(c);
+            *command = b->GetCommand();
+            *x = (c->GetRect().left + c->GetRect().right) / 2;
+            *y = (c->GetRect().top + c->GetRect().bottom) / 2;
+            return true;
+        }
+    return false;
+}
+
+void CTitleState::Clear()
+{
+    if (g_Kez.IsValidFast() && g_Kez.GetDynamicMgr())
+        g_Kez.GetDynamicMgr()->RemoveAll();
+    CBaseState::Clear();
+}
+
+bool CTitleState::Init(UINT id, int param, void* data, UINT flags)
+{
+    if (!CBaseState::Init(id, param, data, flags))
+        return false;
+    m_bExitingToScoreName = false;
+    memset(&g_LifeStats, 0, sizeof(g_LifeStats));
+    g_bGameActive = false;
+    g_bExistPhrasePacks = HasPhrasePacks();
+    MakeTitlePlaceholder();
+    AddGuiControls();
+    if (CSprite* twinkle = g_Kez.GetDynamicMgr()->AddSprite(kTwinkleID, 611, 348, 100, "AniCycle", 0)) {
+        twinkle->SetImage("TITLE_STARS");
+        twinkle->SetAni("GAME_CYCLE50", 1);
+    }
+    DoExternalScreen();
+    DrawMainObjects();
+    Fades_DoRandomTransition(750);
+    Qor_ForceShowCursor();
+    Sounds_StopMusicTrack(750);
+    s_dwMusicRestartTime = g_dwGameTime + 1000;
+
+    static bool s_bDidEmail = false;
+    if (!s_bDidEmail && g_bDoEmailCapture && !g_bEmailPosted) {
+        s_bDidEmail = true;
+        if (!g_sEmail[0] && !g_bDidEmailDlg) {
+            Sleep(333);
+            PostCommand(CMD_EMAILCAPTURE, 0);
+            g_bDidEmailDlg = true;
+        } else if (g_sEmail[0])
+            PostCommand(CMD_EMAILCAPTURE_RESULT, MB_OK);
+    }
+    return true;
+}
+
+void CTitleState::AddGuiControls()
+{
+    s_QorGui.Term();
+    s_QorGui.Init(g_hWnd, g_Kez.GetSoundMgr());
+    if (CQorGuiKez32SpriteButtonCtrl* play = AddButton(kPlay))
+        play->SetFlashing(999999, 300);
+    AddButton(kOptions);
+    if (!g_bRemoveAllHighScores)
+        AddButton(kScores);
+    AddButton(kExit);
+    AddButton(kCreate);
+    if (g_bExistPhrasePacks)
+        AddButton(kPacks);
+    AddButton(kProfile);
+    int y = kColumnY;
+    if (g_bMoreGamesButton) {
+        int x = g_nMoreGamesButtonX ? g_nMoreGamesButtonX : kColumnX;
+        y = g_nMoreGamesButtonY ? g_nMoreGamesButtonY : kColumnY;
+        AddButton({ "TITLE_BUTTONS_TITLEMOREGAMES", x, y, 150, 40, CMD_MORE_GAMES, "More games" });
+        y += kColumnStep;
+    }
+    if (g_bTellFriendButton) {
+        int x = g_bMoreGamesButton && g_nMoreGamesButtonX ? g_nMoreGamesButtonX : kColumnX;
+        AddButton({ "TITLE_BUTTONS_TITLETELLFRIEND", x, y, 150, 40, CMD_TELL_FRIEND, "Tell a friend" });
+    }
+    if (g_bMoreGamesButton && g_bQorvaneButton)
+        AddButton({ "TITLE_BUTTONS_QORVANE", 936, 705, 150, 110, CMD_MORE_GAMES, nullptr });
+    else if (CSprite* mark = g_Kez.GetDynamicMgr()->AddSprite(0, 936, 705, kButtonZ, "DoNothing", 0))
+        mark->SetImage("TITLE_BUTTONS_QORVANE");
+}
+
+void CTitleState::DrawMainObjects()
+{
+    if (CImage* screen = g_Kez.GetImageMgr()->GetImage("TITLE_SCREENS", 1)) {
+        tagRECT r = { 0, 0, 1024, 768 };
+        Utils_ScreenImageToPagesBlit(screen, &r);
+    }
+    if (g_bDoTitleLogo2)
+        if (CImage* logo = g_Kez.GetImageMgr()->GetImage("TITLE_LOGO2", 1)) {
+            tagRECT r = { g_xTitleLogo2 - logo->GetWidth() / 2, g_yTitleLogo2 - logo->GetHeight() / 2,
+                g_xTitleLogo2 + logo->GetWidth() / 2, g_yTitleLogo2 + logo->GetHeight() / 2 };
+            Utils_ScreenImageToPagesBlit(logo, &r);
+        }
+    s_QorGui.Draw(true);
+    g_Kez.DrawFixedObjects();
+    g_Kez.DrawDynamicObjects();
+    DrawVersion();
+    DrawUserText();
+}
+
+void CTitleState::DrawVersion()
+{
+    if (g_bDisableTitleScreenVersionDisplay)
+        return;
+    tagRECT r = { 60, 750, 680, 765 };
+    Utils_DrawQorTextToPages(g_sVersionString, &r, "COMIC", 0, 1200, 0x0FFFFFFF, 255, 1, 1, 0x222222, 180, 0, 1028, 75);
+}
+
+void CTitleState::DrawUserText()
+{
+    char welcome[64];
+    QorInfoLoadString("QIS_TITLE_WELCOME_USER", welcome, sizeof(welcome), "Welcome,");
+    char text[160];
+    snprintf(text, sizeof(text), "%s %s", welcome, g_User.GetName());
+    tagRECT r = { 250, 10, 780, 30 };
+    Utils_DrawQorTextToPages(text, &r, "COMIC", 0, 1800, 0x0FFFFFFF, 255, 1, 1, 0, 128, 0, 1028, 75);
+}
+
+bool CTitleState::DoExternalScreen()
+{
+    if (!g_Kez.IsValidFast() || !g_sExternalTitleScreen[0])
+        return false;
+    char path[2100];
+    snprintf(path, sizeof(path), "%s%s", g_sExePath, g_sExternalTitleScreen);
+    CImage* screen = g_Kez.GetImageMgr()->GetImage("TITLE_SCREENS", 1);
+    if (!screen || !g_Kez.GetPageMgr()->AddPage(path, 2))
+        return false;
+    CDirectSurf* back = g_Kez.GetPageMgr()->GetBackPage()->GetSurface();
+    return back && screen->GetSurface()->Blt(nullptr, back, nullptr, 0x1000000, nullptr) == 0;
+}
+
+bool CTitleState::OnRePaint(bool)
+{
+    DoExternalScreen();
+    DrawMainObjects();
+    return true;
+}
+
+bool CTitleState::OnRestore()
+{
+    if (!CBaseState::OnRestore())
+        return false;
+    DoExternalScreen();
+    return true;
+}
+
+bool CTitleState::OnScreenChange()
+{
+    if (!CBaseState::OnScreenChange())
+        return false;
+    DoExternalScreen();
+    return true;
+}
+
+bool CTitleState::OnEnter(UINT)
+{
+    return true;
+}
+
+bool CTitleState::OnPush(UINT)
+{
+    return true;
+}
+
+bool CTitleState::OnUpdate()
+{
+    if (m_bExitingToScoreName)
+        return true;
+    if (!s_QorGui.GetNumControls())
+        AddGuiControls();
+    s_QorGui.Update();
+    s_QorGui.Draw(false);
+    UpdateKez32();
+    if ((int)(g_dwGameTime - s_dwMusicRestartTime) >= 0) {
+        s_dwMusicRestartTime = g_dwGameTime + 31000;
+        if (CSound* music = g_MusicLoader.LoadMusicFromRez("MUSIC_TITLE", "MUSIC_TITLE"))
+            music->Play(g_nMusicVolume, 0, 0, 0);
+    }
+    return true;
+}
+
+bool CTitleState::OnExit(UINT toId)
+{
+    if (!g_Kez.IsValidFast())
+        return true;
+    if (CSound* music = g_Kez.GetSoundMgr()->GetSound("MUSIC_TITLE")) {
+        music->FadeBufVolume(0, 1500, 1);
+        g_MusicLoader.QueueMusicForUnloading("MUSIC_TITLE");
+    }
+    if (toId == STATE_SCORES || toId == STATE_CREATE)
+        g_SkinMgr.StopMusicItems(1000);
+    return true;
+}
+
+void CTitleState::Term()
+{
+    CBaseState::Term();
+    if (g_Kez.IsValidFast() && g_Kez.GetDynamicMgr())
+        g_Kez.GetDynamicMgr()->RemoveAll();
+    s_QorGui.Term();
+    Clear();
+}
+
+bool CTitleState::OnKeyDown(int, LONG)
+{
+    return false;
+}
+
+bool CTitleState::OnMouseMove(WORD flags, int x, int y)
+{
+    s_QorGui.OnMouseMove(flags, x, y);
+    return true;
+}
+
+bool CTitleState::OnLButtonDown(WORD flags, int x, int y)
+{
+    s_QorGui.OnLButtonDown(flags, x, y);
+    return true;
+}
+
+bool CTitleState::OnLButtonUp(WORD flags, int x, int y)
+{
+    s_QorGui.OnLButtonUp(flags, x, y);
+    return true;
+}
+
+void CTitleState::Redraw()
+{
+    OnUpdate();
+    OnUpdate();
+}
+
+void CTitleState::PlayPhrasePack(const char* path)
+{
+    if (!path)
+        return;
+    g_PhrasePackMgr.Init();
+    if (g_PhrasePackMgr.LoadPhrasesFromFile(path) <= 0)
+        Dlg_DoQnfMessage("QIS_MSG_PACK_LOAD_EMPTY", true, BOX_INFO);
+    else if (g_GameMgr.ExistValidSaveFile())
+        Dlg_DoQnfYesNoWithCustomButtons("QIS_MSG_PACK_OVERWRITE_SAVE", true, BOX_PACK_OVERWRITE, MB_YES, MB_NO, 21);
+    else
+        PostCommand(CMD_START_PACK, 0);
+}
+
+bool CTitleState::StartGetPartyPlayerQorID()
+{
+    PostCommand(CMD_PUSH_WORKINGGENERATEQORID, 0);
+    return true;
+}
+
+bool CTitleState::StartGetPartyPlayerLifeStats()
+{
+    memset(&g_LifeStats, 0, sizeof(g_LifeStats));
+    PostCommand(CMD_PUSH_WORKINGGETSTATS, 0);
+    return true;
+}
+
+bool CTitleState::OnPop(UINT poppedId)
+{
+    switch (poppedId) {
+    case STATE_SCORENAME:
+        m_bExitingToScoreName = true;
+        PostCommand(CMD_SET_SCORES, 0);
+        return true;
+    case STATE_DOWNLOAD:
+        s_QorGui.Term();
+        PostCommand(CMD_TITLE_PLAY, 0);
+        return true;
+    case STATE_USERNAME:
+    case STATE_USERLIST:
+        AddGuiControls();
+        break;
+    default:
+        break;
+    }
+    if (!CMessageBoxState::m_bDialogTransitionFade)
+        OnRePaint(false);
+    return true;
+}
+
+bool CTitleState::OnCommand(WORD, DWORD id, LPARAM param)
+{
+    switch (id) {
+    case CMD_TITLE_PLAY:
+        Redraw();
+        if (!g_bNeverDownload && !g_bDidDownload && (g_GameMgr.GetNumRuns() > 1 || g_nNumPlays > 0))
+            PostCommand(CMD_PUSH_DOWNLOAD, 0);
+        else
+            g_StateMgr.PushState(STATE_MODE, 1, nullptr, 0);
+        return true;
+    case CMD_OPTIONS:
+        Redraw();
+        g_StateMgr.PushState(STATE_OPTIONS, 1, nullptr, 0);
+        return true;
+    case CMD_TITLE_CONTINUE:
+        Redraw();
+        if (!g_GameMgr.GetNumSaveFiles())
+            Sounds_BadClick();
+        else
+            SendMessage(g_hWnd, WM_COMMAND, CMD_LOAD_GAME, g_nPlayMode);
+        return true;
+    case CMD_CHANGE_PROFILE:
+        Redraw();
+        g_UserMgr.UpdateDefaultUser();
+        g_StateMgr.PushState(STATE_USERLIST, 1, nullptr, 0);
+        return true;
+    case CMD_USERLIST_RESULT:
+        if (param == CMD_USERLIST_NEW) {
+            if (g_UserMgr.IsFull())
+                Dlg_DoQnfMessage("QIS_USER_MGR_FULL", true, BOX_PROFILES_FULL_OR_ONE);
+            else
+                g_StateMgr.PushState(STATE_USERNAME, 1, nullptr, 0);
+        } else if (param == CMD_USERLIST_DELETE) {
+            if (g_UserMgr.GetNumUsers() == 1)
+                Dlg_DoQnfMessage("QIS_USER_MGR_ONE", true, BOX_PROFILES_FULL_OR_ONE);
+            else {
+                char title[63], body[256], text[400];
+                QorInfoLoadString("QIS_TITLE_DELETE_USER", title, sizeof(title), "");
+                QorInfoLoadString("QIS_BODY_DELETE_USER", body, sizeof(body), "%s");
+                // The language text holds one "%s" for the name; any other directive is shown as is.
+                const char* at = strstr(body, "%s");
+                if (at)
+                    snprintf(text, sizeof(text), "%.*s%s%s", (int)(at - body), body, g_User.GetName(), at + 2);
+                else
+                    snprintf(text, sizeof(text), "%s", body);
+                Dlg_DoRawYesNoWithTitle(title, text, true, BOX_DELETE_PROFILE);
+            }
+        } else
+            ActivateProfileTheme();
+        return true;
+    case CMD_USERNAME_RESULT:
+        if (param == MB_CANCEL)
+            g_StateMgr.PushState(STATE_USERLIST, 1, nullptr, 0);
+        else
+            ActivateProfileTheme();
+        return true;
+    case CMD_TITLE_CREATE:
+        Redraw();
+        PostCommand(CMD_SET_STATE, STATE_CREATE);
+        return true;
+    case CMD_TITLE_PLAY_PACK:
+        if (DoAddPictureDialog())
+            PlayPhrasePack(g_sAddPictureFile);
+        return true;
+    case CMD_START_PACK:
+        if (g_PhrasePackMgr.GetNumValidPhrases() > 0) {
+            g_bPhrasePack = true;
+            PostCommand(CMD_TITLE_PLAY, 0);
+        }
+        return true;
+    case CMD_START_LIFESTATS:
+        StartGetPartyPlayerLifeStats();
+        return true;
+    case CMD_START_QORID:
+        StartGetPartyPlayerQorID();
+        return true;
+    case CMD_PUSH_WORKINGSENDRECOVERYEMAIL: // here: the saved-game warning
+        g_User.SetDidSaveGameWarning();
+        Dlg_DoQnfYesNoWithTitle(
+            "QIS_SAVE_GAME_WARNING_TITLE", "QIS_SAVE_GAME_WARNING_BODY", true, BOX_SAVEGAME_WARNING);
+        return true;
+    case CMD_TELL_FRIEND:
+        g_StateMgr.PushState(STATE_TELLFRIEND, 1, nullptr, 0);
+        return true;
+    case CMD_TELLFRIEND_SENT:
+        Sounds_GuessPhraseGood();
+        return true;
+    case CMD_TELLFRIEND_BAD_VALUES:
+        Dlg_DoQnfMessageWithTitle("QIS_TELL_FRIEND_TITLE_ERROR", "QIS_TELL_FRIEND_BAD_VALS", true, BOX_INFO);
+        return true;
+    case CMD_TELLFRIEND_COMM_ERROR:
+        Dlg_DoQnfMessageWithTitle("QIS_TELL_FRIEND_TITLE_ERROR", "QIS_TELL_FRIEND_COMM_ERROR", true, BOX_INFO);
+        return true;
+    case kMessageBoxResultCommand:
+        switch (param) {
+        case BOX_DELETE_PROFILE:
+            if (CMessageBoxState::m_nButtonPressed == MB_YES) {
+                g_UserMgr.DeleteUser(g_User.GetGuid());
+                g_User.Clear();
+                g_UserMgr.UpdateDefaultUser();
+            }
+            PostCommand(CMD_CHANGE_PROFILE, 0);
+            return true;
+        case BOX_PROFILES_FULL_OR_ONE:
+            PostCommand(CMD_CHANGE_PROFILE, 0);
+            return true;
+        case BOX_PACK_OVERWRITE:
+            if (CMessageBoxState::m_nButtonPressed == MB_YES)
+                PostCommand(CMD_START_PACK, 0);
+            return true;
+        case BOX_SAVEGAME_WARNING:
+            if (CMessageBoxState::m_nButtonPressed == MB_YES) {
+                g_nPlayMode = 0;
+                PostCommand(CMD_TITLE_CONTINUE, 0);
+            } else
+                PostCommand(CMD_NEW_GAME, 0);
+            return true;
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
