@@ -1,6 +1,8 @@
-// The program as a player starts it: under a private X server, its window shows the test frame
-// (photographed from outside the program), and it ends cleanly through its own event loop when the
-// player presses Ctrl+Q, when the window's close box is used, or when the session asks it to stop.
+// The program as a player starts it: under a private X server it shows the loading screen, the logo
+// and the title (photographed from outside the program), writes its start-up steps to its log, and
+// ends cleanly through the game's ordered shut-down when the player presses Ctrl+Q, when the
+// window's close box is used, or when the session asks it to stop; the stores it writes then hold
+// the run's count, and a start without its resources says why and fails.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -60,9 +63,16 @@ protected:
     }
 
     // Starts the game and waits for its window; its id and place on the screen.
-    void StartGame()
+    void StartGame(const std::string& data = LEX_DATA_DIR)
     {
-        m_game = lextest::Spawn({ LEX_GAME_EXE, "--windowed", "--data", m_sDir });
+        std::string config = std::string(getenv("XDG_CONFIG_HOME"));
+        mkdir(config.c_str(), 0700);
+        config += "/lexitrope2";
+        mkdir(config.c_str(), 0700);
+        std::vector<uint8_t> prefs;
+        if (!lextest::ReadFile(config + "/preferences", &prefs))
+            lextest::WriteFile(config + "/preferences", std::string("Internal:EnableLogging=1\n"));
+        m_game = lextest::Spawn({ LEX_GAME_EXE, "--windowed", "--data", data });
         ASSERT_GT(m_game, 0);
         uint32_t start = host::ClockMs();
         lextest::WindowPlace g;
@@ -79,58 +89,80 @@ protected:
         EXPECT_EQ(g.h, 768);
     }
 
-    // The test frame's pixels at sample points: the centre of each colour bar and of checker squares.
-    std::string CheckFrame(const std::vector<uint8_t>& rgb)
+    // The game window's picture, 1024 x 768 RGB, from a photograph of the screen.
+    bool Shot(std::vector<uint8_t>* out)
     {
-        struct {
-            int x, y;
-            uint8_t r, g, b;
-        } samples[] = {
-            { 64, 192, 255, 255, 255 },
-            { 192, 192, 255, 255, 0 },
-            { 320, 192, 0, 255, 255 },
-            { 448, 192, 0, 255, 0 },
-            { 576, 192, 255, 0, 255 },
-            { 704, 192, 255, 0, 0 },
-            { 832, 192, 0, 0, 255 },
-            { 960, 192, 0, 0, 0 },
-            { 0, 0, 255, 255, 255 },
-            { 1023, 383, 0, 0, 0 },
-            { 32, 416, 64, 64, 64 },
-            { 96, 416, 192, 192, 192 },
-            { 32, 480, 192, 192, 192 },
-            { 1023, 767, 64, 64, 64 },
-        };
-        std::string bad;
-        for (auto& s : samples) {
-            const uint8_t* p = m_x.Pixel(rgb, m_nX + s.x, m_nY + s.y);
-            if (!p)
-                return "sample outside the screen";
-            if (p[0] != s.r || p[1] != s.g || p[2] != s.b) {
-                char line[128];
-                snprintf(line, sizeof(line), "(%d,%d) is %d,%d,%d, want %d,%d,%d; ", s.x, s.y, p[0], p[1],
-                    p[2], s.r, s.g, s.b);
-                bad += line;
+        std::vector<uint8_t> rgb;
+        if (!m_x.Photograph(&rgb))
+            return false;
+        out->clear();
+        for (int y = 0; y < 768; y++)
+            for (int x = 0; x < 1024; x++) {
+                const uint8_t* p = m_x.Pixel(rgb, m_nX + x, m_nY + y);
+                if (!p)
+                    return false;
+                out->insert(out->end(), p, p + 3);
             }
-        }
-        return bad;
+        return true;
     }
-
-    void ExpectTestFrameOnScreen()
+    // How many of the sampled pixels of two pictures differ clearly.
+    static int Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
     {
-        // The first frames may still be on their way: look again for a while.
-        std::string bad = "no photograph";
+        int n = 0;
+        for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3 * 97)
+            if (abs(a[i] - b[i]) + abs(a[i + 1] - b[i + 1]) + abs(a[i + 2] - b[i + 2]) > 30)
+                n++;
+        return n;
+    }
+    static bool IsMostlyBlack(const std::vector<uint8_t>& a)
+    {
+        size_t dark = 0, n = 0;
+        for (size_t i = 0; i + 2 < a.size(); i += 3 * 97, n++)
+            if (a[i] + a[i + 1] + a[i + 2] < 30)
+                dark++;
+        return dark > n * 9 / 10;
+    }
+    static std::string UserFile(const char* name)
+    {
+        return std::string(getenv("XDG_DATA_HOME")) + "/LEXITROPE2/" + name;
+    }
+    static std::string ReadText(const std::string& path)
+    {
+        std::vector<uint8_t> bytes;
+        lextest::ReadFile(path, &bytes);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    static std::string Log() { return ReadText(UserFile("LEXITROPE2.log")); }
+    static std::string Preferences()
+    {
+        return ReadText(std::string(getenv("XDG_CONFIG_HOME")) + "/lexitrope2/preferences");
+    }
+    // Waits until the log holds the line.
+    bool WaitForLog(const std::string& line)
+    {
         uint32_t start = host::ClockMs();
         while (host::ClockMs() - start < lextest::kPatienceMs) {
-            std::vector<uint8_t> rgb;
-            if (m_x.Photograph(&rgb)) {
-                bad = CheckFrame(rgb);
-                if (bad.empty())
-                    break;
-            }
-            host::ClockSleep(200);
+            if (Log().find(line) != std::string::npos)
+                return true;
+            host::ClockSleep(50);
         }
-        EXPECT_EQ(bad, "");
+        return false;
+    }
+    void Type(const char* keys)
+    {
+        EXPECT_EQ(
+            RunTool({ "xdotool", "mousemove", std::to_string(m_nX + 900), std::to_string(m_nY + 500) }, nullptr), 0);
+        EXPECT_EQ(RunTool({ "xdotool", "windowfocus", "--sync", m_sWindow }, nullptr), 0);
+        EXPECT_EQ(RunTool({ "xdotool", "key", "--clearmodifiers", keys }, nullptr), 0);
+    }
+    int WaitQuit(const char* what)
+    {
+        bool exited;
+        int rc = WaitExit(m_game, lextest::kPatienceMs, &exited);
+        EXPECT_TRUE(exited) << "the program did not end: " << what;
+        if (exited)
+            m_game = -1;
+        return rc;
     }
 
     std::string m_sDir;
@@ -142,23 +174,71 @@ protected:
 
 } // namespace
 
-TEST_F(WindowE2E, ShowsTheTestFrameAndQuitsOnCtrlQ)
+TEST_F(WindowE2E, LoadingLogoAndTitleThenCtrlQEndsInOrder)
 {
     StartGame();
     ASSERT_FALSE(HasFatalFailure());
-    ExpectTestFrameOnScreen();
+    // The loading screen is up until start-up has set the first screen: photograph it as soon as
+    // the window shows something, for as long as the log says start-up is still loading.
+    std::vector<uint8_t> loading, logo, title, shot;
+    uint32_t start = host::ClockMs();
+    while (host::ClockMs() - start < lextest::kPatienceMs && Log().find("Setting starting state") == std::string::npos)
+        if (Shot(&shot) && !IsMostlyBlack(shot))
+            loading = shot;
+    ASSERT_TRUE(WaitForLog("CGameMgr::Init() - Exit"));
+    host::ClockSleep(500);
+    ASSERT_TRUE(Shot(&logo));
+    Type("space"); // skips the logo
+    host::ClockSleep(2500);
+    ASSERT_TRUE(Shot(&title));
+    m_x.KeepPhotograph(m_sDir + "/title.png");
+    EXPECT_FALSE(IsMostlyBlack(logo));
+    EXPECT_FALSE(IsMostlyBlack(title));
+    EXPECT_GT(Differences(logo, title), 100) << "the logo and the title look alike";
+    if (!loading.empty()) {
+        EXPECT_GT(Differences(loading, logo), 100) << "the loading screen and the logo look alike";
+        EXPECT_GT(Differences(loading, title), 100) << "the loading screen and the title look alike";
+    }
 
-    // Ctrl+Q, typed into the window through the X server's test extension.
-    EXPECT_EQ(
-        RunTool({ "xdotool", "mousemove", std::to_string(m_nX + 512), std::to_string(m_nY + 384) }, nullptr),
-        0);
-    EXPECT_EQ(RunTool({ "xdotool", "windowfocus", "--sync", m_sWindow }, nullptr), 0);
-    EXPECT_EQ(RunTool({ "xdotool", "key", "--clearmodifiers", "ctrl+q" }, nullptr), 0);
-    bool exited;
-    int rc = WaitExit(m_game, lextest::kPatienceMs, &exited);
-    ASSERT_TRUE(exited) << "the program did not quit on Ctrl+Q";
-    m_game = -1;
-    EXPECT_EQ(rc, 0);
+    Type("ctrl+q");
+    EXPECT_EQ(WaitQuit("Ctrl+Q"), 0);
+
+    // The log holds the start-up and shut-down steps in their order.
+    std::string log = Log();
+    size_t at = 0;
+    for (const char* step : { "Application started.", "CGameMgr::Init() - Enter", "Opened MAIN rez file",
+             "loaded info\\game.qnf", "Number of dictionary words", "Loaded ", "Options loaded (run 1)",
+             "Profiles loaded", "Engine started", "Logics registered", "Setting loading state",
+             "Global assets loaded", "Setting starting state (1)", "CGameMgr::Init() - Exit",
+             "CGameMgr::Term() - Enter", "Options saved", "Profiles saved", "Phrases saved", "Word lists saved",
+             "Engine stopped", "Terminating the log system - END" }) {
+        size_t next = log.find(step, at);
+        EXPECT_NE(next, std::string::npos) << "missing or out of order: " << step;
+        if (next != std::string::npos)
+            at = next;
+    }
+    EXPECT_NE(Preferences().find("Misc:NumRuns=1"), std::string::npos);
+    EXPECT_NE(ReadText(UserFile("Lexitrope2.dat")), "") << "the phrase database was not copied to the user folder";
+
+    // A second start counts itself.
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitForLog("Options loaded (run 2)"));
+    kill(m_game, SIGTERM);
+    EXPECT_EQ(WaitQuit("SIGTERM"), 0);
+    EXPECT_NE(Preferences().find("Misc:NumRuns=2"), std::string::npos);
+}
+
+TEST_F(WindowE2E, WithoutItsResourcesTheGameSaysSoAndFails)
+{
+    // Without a screen for the alert, its text goes to the error output, where the test reads it.
+    std::string out;
+    int rc = RunTool({ "env", "-u", "DISPLAY", "SDL_VIDEODRIVER=offscreen", LEX_GAME_EXE, "--windowed", "--data",
+                         m_sDir },
+        &out, lextest::ErrorOutput::kWithOutput);
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(out.find("MAIN.REZ"), std::string::npos) << out;
+    EXPECT_EQ(Preferences().find("NumRuns"), std::string::npos) << "preferences were written";
 }
 
 TEST_F(WindowE2E, EndsCleanlyWhenTheSessionAsksItToStop)

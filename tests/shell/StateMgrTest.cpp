@@ -15,7 +15,7 @@ using shelltest::Rgb;
 
 namespace {
 
-// A screen without a class of its own yet; tests make the TITLE and LOGO ids with it.
+// A plain screen the tests make for the TITLE and LOGO ids in place of the game's own.
 class CPlainScreen : public CBaseState { };
 
 CQorGameState* MakePlain(UINT id, int, void*, UINT)
@@ -40,10 +40,11 @@ TEST(StateTable, NamesAndClassesById)
         const char* name;
         bool made;
     } rows[] = {
-        { 1, "LOGO", false },
+        { 1, "LOGO", true },
+        { 3, "TITLE", true },
         { 5, "MESSAGEBOX", true },
         { 16, "SELECT", false },
-        { 18, "LOADING", false },
+        { 18, "LOADING", true },
         { 34, "JOIN", false },
         { 44, "WORKINGTELLAFRIEND", true },
         { 0, "Unknown", false },

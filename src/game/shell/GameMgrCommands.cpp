@@ -83,7 +83,10 @@ bool CGameMgr::OnCommand(WORD notify, DWORD id, LPARAM param)
         g_StateMgr.PushState(STATE_OPTIONS, 1, nullptr, 0);
         return true;
     case CMD_SET_STATE:
-        g_StateMgr.SetState((UINT)param, 0, nullptr, 0);
+        // The splash screens post their switch on every frame until it happens; the copies that
+        // arrive once the screen is there change nothing.
+        if (g_StateMgr.GetCurStateID() != (UINT)param)
+            g_StateMgr.SetState((UINT)param, 0, nullptr, 0);
         return true;
     case kMessageBoxResultCommand:
         if (param == BOX_QUIT_CONFIRM && CMessageBoxState::m_nButtonPressed == MB_YES)

@@ -34,6 +34,7 @@
 #include "std/LogHook.h"
 #include "lib/word/QorWordMgr.h"
 #include "platform/host/HostWindow.h"
+#include "lib/std/HostClock.h"
 #include "platform/win/Clock.h"
 
 bool g_bPauseTime = false;
@@ -57,9 +58,13 @@ bool s_bRestorationArmed = true;
 
 } // namespace
 
+// A frame yields the processor once, without handing the event loop a turn: a close delivered in
+// the middle of a frame would shut the game down under the frame's feet.
 bool CGameMgr::OnUpdate()
 {
-    Sleep(0);
+    if (m_bTermDone)
+        return true;
+    host::ClockSleep(0);
     if (g_bTotalPause && g_bDevMode)
         return true;
     CQorGameMgr::OnUpdate();
@@ -79,7 +84,7 @@ bool CGameMgr::OnUpdate()
 
 bool CGameMgr::OnInactiveUpdate()
 {
-    Sleep(0);
+    host::ClockSleep(0);
     return true;
 }
 

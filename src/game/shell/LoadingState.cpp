@@ -14,6 +14,7 @@
 #include "game/shell/StateMgr.h"
 #include "lib/framework/QorGameWnd.h"
 #include "platform/ddraw/DirectSurf.h"
+#include "lib/std/HostClock.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Rect.h"
 
@@ -143,9 +144,9 @@ void CLoadingState::Term()
     }
     if (g_Kez.IsValidFast() && g_Kez.GetPageMgr()) {
         UpdateProgressBar(100);
-        Sleep(150);
+        host::ClockSleep(150);
         g_Kez.GetPageMgr()->DisplayClearPages(0);
-        Sleep(150);
+        host::ClockSleep(150);
     }
     if (CQorGameWnd* wnd = CQorGameWnd::GetGameWnd()) {
         wnd->RemoveMessage(kQorMsgLButtonDown, 0);

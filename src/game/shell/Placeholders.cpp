@@ -1,6 +1,8 @@
 // Plain stand-in pictures; see Placeholders.h.
 #include "game/shell/Placeholders.h"
 
+#include <cstring>
+
 #include "engine/Image.h"
 #include "engine/ImageMgr.h"
 #include "engine/Kez.h"
@@ -74,7 +76,11 @@ bool Placeholder_MakeImage(const char* set, int frame, int w, int h, DWORD colou
     s->FillRect(&inner, colour);
     if (label && *label) {
         tagRECT r = { 0, 0, w, h };
+        // As large as the plate allows, the label kept on one line.
+        int len = (int)strlen(label);
         int pixels = h > 60 ? 34 : h * 45 / 100;
+        if (len * pixels * 62 / 100 > w - 12)
+            pixels = (w - 12) * 100 / (62 * len);
         Utils_DrawQorTextToImage(image, label, &r, "Primary", 0, pixels * 64, 0xFFFFFF, 255, 1, 1, 0x202020, 200,
             0, QORTEXT_NO_WRAP, 0);
     }

@@ -40,6 +40,7 @@
 #include "lib/gui/QorGuiMgr.h"
 #include "platform/ddraw/DirectSurf.h"
 #include "platform/host/HostPaths.h"
+#include "lib/std/HostClock.h"
 #include "platform/win/Clock.h"
 
 bool g_bExistPhrasePacks = false;
@@ -69,7 +70,7 @@ const ButtonDef kScores = { "TITLE_BUTTONS_SCORES", 231, 719, 130, 56, CMD_PUSH_
 const ButtonDef kExit = { "TITLE_BUTTONS_EXIT", 371, 719, 130, 56, CMD_QUIT, "Exit" };
 const ButtonDef kCreate = { "TITLE_BUTTONS_CREATEPHRASES", 924, 59, 190, 56, CMD_TITLE_CREATE, "Create phrases" };
 const ButtonDef kPacks = { "TITLE_BUTTONS_PLAYPHRASES", 924, 127, 190, 56, CMD_TITLE_PLAY_PACK, "My phrases" };
-const ButtonDef kProfile = { "TITLE_BUTTONS_CHANGEPROFILE", 337, 44, 160, 36, CMD_CHANGE_PROFILE, "Change player" };
+const ButtonDef kProfile = { "TITLE_BUTTONS_CHANGEPROFILE", 337, 44, 160, 30, CMD_CHANGE_PROFILE, "Change player" };
 
 CQorGuiKez32SpriteButtonCtrl* AddButton(const ButtonDef& def, int x, int y)
 {
@@ -115,7 +116,7 @@ bool HasPhrasePacks()
 // The title picture until the game's own exists: the game's name on a warm blend.
 void MakeTitlePlaceholder()
 {
-    if (g_Kez.GetImageMgr()->GetImage("TITLE_SCREENS", 1))
+    if (!g_Kez.GetImageMgr() || g_Kez.GetImageMgr()->GetImage("TITLE_SCREENS", 1))
         return;
     CImage* image = g_Kez.GetImageMgr()->AddImage(1024, 768, "TITLE_SCREENS", 1, 0);
     if (!image || !image->GetSurface())
@@ -199,7 +200,7 @@ bool CTitleState::Init(UINT id, int param, void* data, UINT flags)
     if (!s_bDidEmail && g_bDoEmailCapture && !g_bEmailPosted) {
         s_bDidEmail = true;
         if (!g_sEmail[0] && !g_bDidEmailDlg) {
-            Sleep(333);
+            host::ClockSleep(333);
             PostCommand(CMD_EMAILCAPTURE, 0);
             g_bDidEmailDlg = true;
         } else if (g_sEmail[0])
