@@ -59,9 +59,6 @@
 
 CGameMgr g_GameMgr;
 
-CQorWordMgr g_RemoveWords;
-CQorWordMgr g_AddWords;
-
 char g_sDatabaseFile[1024] = "";
 char g_sBadWordFile[1024] = "";
 char g_sRemoveWordFile[1024] = "";

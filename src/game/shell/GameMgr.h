@@ -13,9 +13,9 @@
 class CQorGameState;
 class CQorWordMgr;
 
-// The playing dictionary and the player's word lists (bad, remove, add).
-extern CQorWordMgr g_RemoveWords;
-extern CQorWordMgr g_AddWords;
+// The playing dictionary and the player's word lists (g_WordMgr, g_BadWords, g_RemoveWords,
+// g_AddWords) live in the toolbox (game/kit/PuzzleShellSeam.h), where the puzzle and the phrase
+// server's replies reach them; start-up loads them and shut-down saves them.
 
 // File paths formed in the user folder at start-up.
 extern char g_sDatabaseFile[1024];

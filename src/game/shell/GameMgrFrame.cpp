@@ -34,7 +34,7 @@
 #include "std/LogHook.h"
 #include "lib/word/QorWordMgr.h"
 #include "platform/host/HostWindow.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/win/Clock.h"
 
 bool g_bPauseTime = false;

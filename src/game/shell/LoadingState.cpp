@@ -14,7 +14,7 @@
 #include "game/shell/StateMgr.h"
 #include "lib/framework/QorGameWnd.h"
 #include "platform/ddraw/DirectSurf.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Rect.h"
 

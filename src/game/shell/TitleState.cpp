@@ -40,7 +40,7 @@
 #include "lib/gui/QorGuiMgr.h"
 #include "platform/ddraw/DirectSurf.h"
 #include "platform/host/HostPaths.h"
-#include "lib/std/HostClock.h"
+#include "std/HostClock.h"
 #include "platform/win/Clock.h"
 
 bool g_bExistPhrasePacks = false;
