@@ -15,13 +15,14 @@ using shelltest::Rgb;
 
 namespace {
 
-// A plain screen the tests make for two ids the table gives no class (SELECT is never made, NOCOMM
-// belongs to the online dialogs).
+// A plain screen the tests make for two ids the table gives no class: SELECT, which is never made,
+// and an id outside the table, whose folder is named "Unknown".
+const UINT kUnlisted = 100;
 class CPlainScreen : public CBaseState { };
 
 CQorGameState* MakePlain(UINT id, int, void*, UINT)
 {
-    return id == STATE_SELECT || id == STATE_NOCOMM ? new CPlainScreen : nullptr;
+    return id == STATE_SELECT || id == kUnlisted ? new CPlainScreen : nullptr;
 }
 
 juxtest::Picture Flat(int w, int h, int r, int g, int b)
@@ -87,7 +88,7 @@ protected:
         m_archive.Put("SELECT/SCREENS/BG.JUX", std::string("JUX 1.0\nstartsize 1024 768\nfill 0 255 0\n"));
         m_archive.Put(
             "SELECT/SCREENS/ONLYJUX.JUX", std::string("JUX 1.0\nstartsize 1024 768\nfill 0 255 0\n"));
-        m_archive.Put("NOCOMM/README.TXT", std::string("a screen folder without sub-folders"));
+        m_archive.Put("UNKNOWN/README.TXT", std::string("a screen folder without sub-folders"));
         ASSERT_TRUE(m_archive.OpenAsGameArchive());
         ASSERT_TRUE(g_StateMgr.Init(MakePlain));
     }
@@ -118,7 +119,7 @@ TEST_F(ScreenResources, AScreenLoadsItsFolderUnderItsNameAndReleasesIt)
     EXPECT_NE(Set("SELECT_LOGO"), nullptr);
 
     // The next screen has a folder but nothing in it: it still starts.
-    ASSERT_TRUE(g_StateMgr.SetState(STATE_NOCOMM, 0, nullptr, 0));
+    ASSERT_TRUE(g_StateMgr.SetState(kUnlisted, 0, nullptr, 0));
     EXPECT_NE(Cur()->GetRezDir(), nullptr);
     EXPECT_EQ(Cur()->LoadImages(), 0);
     EXPECT_EQ(Set("SELECT_LOGO"), nullptr);
@@ -131,7 +132,7 @@ TEST_F(ScreenResources, AScreenLoadsItsFolderUnderItsNameAndReleasesIt)
     EXPECT_TRUE(Cur()->OnScreenChange());
     EXPECT_EQ(Set("SELECT_LOGO"), nullptr);
     ASSERT_TRUE(g_StateMgr.SetState(STATE_SELECT, 0, nullptr, BASESTATE_KEEPRES));
-    ASSERT_TRUE(g_StateMgr.SetState(STATE_NOCOMM, 0, nullptr, 0));
+    ASSERT_TRUE(g_StateMgr.SetState(kUnlisted, 0, nullptr, 0));
     EXPECT_NE(Set("SELECT_LOGO"), nullptr);
 }
 
