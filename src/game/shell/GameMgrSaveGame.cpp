@@ -76,8 +76,7 @@ bool CGameMgr::SaveGameDataToFile()
     }
     static unsigned char block[SAVE_DATA_SIZE];
     memset(block, 0, sizeof(block));
-    if (!qorEncryptFromBuf(g_SaveData, (int)g_dwSaveDataSize, reinterpret_cast<char*>(block),
-            SAVE_VERSION_OFFSET, 0)) {
+    if (!qorEncryptFromBuf(g_SaveData, (int)g_dwSaveDataSize, reinterpret_cast<char*>(block), sizeof(block), 0)) {
         Utils_LogTrace("CGameMgr::SaveGameDataToFile() - Unable to encrypt the save data!\n");
         return false;
     }

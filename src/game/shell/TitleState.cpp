@@ -20,6 +20,7 @@
 #include "game/puzzle/PhraseMgr.h"
 #include "game/kit/PlayGlobals.h"
 #include "game/shell/Dialogs.h"
+#include "game/shell/DownloadState.h"
 #include "game/shell/Fades.h"
 #include "game/shell/GameMgr.h"
 #include "game/kit/GameMgrOptions.h"
@@ -44,10 +45,8 @@
 #include "platform/win/Clock.h"
 
 bool g_bExistPhrasePacks = false;
-bool g_bDidDownload = false;
 int g_nNumPlays = 0;
-LifeStats_struct g_LifeStats;
-static_assert(sizeof(LifeStats_struct) == 72, "the lobby reads the record whole");
+PlayerStatsRecord_struct g_LifeStats;
 
 namespace {
 

@@ -4,20 +4,15 @@
 // itself and reacts when they close, starts a game (phrase-download offer, mode choice, saved-game
 // warning, continue) and leads into Party mode.
 #pragma once
+#include "game/online/PlayerStatsComm.h"
 #include "game/shell/BaseState.h"
 
 // At least one phrase-pack file lay in the user folder when the title was entered.
 extern bool g_bExistPhrasePacks;
-// The phrase-download dialog ran in this run; games played in this run.
-extern bool g_bDidDownload;
+// Games played in this run.
 extern int g_nNumPlays;
 // The local party player for the lobby: name and avatar index first, then the lifetime statistics.
-struct LifeStats_struct {
-    char m_sName[32];
-    int m_nAvatar;
-    int m_aryStats[9];
-};
-extern LifeStats_struct g_LifeStats;
+extern PlayerStatsRecord_struct g_LifeStats;
 
 class CTitleState : public CBaseState {
 public:

@@ -1,0 +1,131 @@
+// The game manager started in-process on the game's own data, as the program starts it: the damage
+// cases of start-up (no archive, no phrase database) with what the player is told and what is left
+// stored, the clocks of one frame, the audio volumes, and a shut-down that saves once.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/Kez.h"
+#include "engine/SoundMgr.h"
+#include "engine/PictureTestEnv.h"
+#include "game/kit/GameMgrOptions.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/shell/GameApp.h"
+#include "game/shell/GameMgr.h"
+#include "game/shell/StateMgr.h"
+#include "lib/framework/QorGameWnd.h"
+#include "platform/host/AlertHost.h"
+#include "platform/host/HostPaths.h"
+#include "platform/host/fake/ScriptedEvents.h"
+#include "platform/win/Profile.h"
+#include "std/HostClock.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+class GameStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("GALLIUM_DRIVER", "softpipe", 0);
+        m_sData = lextest::MakeTempDir("lexdata");
+        CQorGameWnd::SetHostWindow(&m_window);
+        CQorGameWnd::SetEventSource(&m_input);
+        CGameMgr::SetForceWindowed(true);
+    }
+    void TearDown() override
+    {
+        g_GameApp.Term();
+        CGameMgr::SetForceWindowed(false);
+        CQorGameWnd::SetHostWindow(nullptr);
+        CQorGameWnd::SetEventSource(nullptr);
+        host::SetResourcesDir(nullptr);
+        lextest::RemoveTree(m_sData);
+    }
+    // A resources folder holding the named parts of the game's data (links to the built files).
+    void Resources(std::initializer_list<const char*> parts)
+    {
+        for (const char* part : parts)
+            ASSERT_EQ(0, symlink((std::string(LEX_DATA_DIR) + "/" + part).c_str(), (m_sData + "/" + part).c_str()))
+                << part;
+        host::SetResourcesDir(m_sData.c_str());
+    }
+    bool Start() { return g_GameApp.Init(nullptr, "Lexitrope 2", "LEXITROPE2", nullptr, 0x115, 1024, 768); }
+    static bool Stored(const char* section, const char* key)
+    {
+        return GetPrivateProfileInt(section, key, -12345, nullptr) != -12345;
+    }
+
+    std::string m_sData;
+    pictest::CCaptureWindow m_window;
+    host::CScriptedEvents m_input;
+    host::ScriptedAlerts m_alerts;
+};
+
+} // namespace
+
+TEST_F(GameStart, DamagedInstallationsStopWithAMessageAndWriteNothing)
+{
+    struct {
+        const char* name;
+        std::initializer_list<const char*> parts;
+        const char* told; // part of what the alert says
+    } cases[] = {
+        { "no MAIN.REZ", { "info", "Data", "Lexitrope2.dat" }, "MAIN.REZ" },
+        { "no phrase database", { "MAIN.REZ", "info", "Data" }, "phrase database" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Resources(c.parts);
+        size_t before = m_alerts.Asked().size();
+        EXPECT_FALSE(Start());
+        ASSERT_EQ(m_alerts.Asked().size(), before + 1);
+        const host::AlertRequest& alert = m_alerts.Asked().back();
+        EXPECT_NE((alert.m_sCaption + alert.m_sText).find(c.told), std::string::npos)
+            << alert.m_sCaption << " / " << alert.m_sText;
+        g_GameApp.Term();
+        EXPECT_FALSE(Stored("Misc", "NumRuns")) << "a failed start wrote its options";
+        EXPECT_EQ(g_StateMgr.GetCurState(), nullptr);
+    }
+}
+
+TEST_F(GameStart, AFrameStepsTheClockAtMostATenthOfASecondAndShutDownSavesOnce)
+{
+    Resources({ "MAIN.REZ", "info", "Data", "Lexitrope2.dat", "strings.txt" });
+    host::FakeClock clock(1000);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(g_StateMgr.GetCurStateID(), (UINT)STATE_LOGO);
+    EXPECT_EQ(g_GameMgr.GetNumRuns(), 1);
+    // The phrase database shipped with the game is copied into the user folder.
+    EXPECT_EQ(0, access((std::string(g_sUserDataPath) + "Lexitrope2.dat").c_str(), R_OK));
+
+    struct {
+        uint32_t ms;
+        DWORD step;
+    } frames[] = { { 250, 100 }, { 101, 100 }, { 5000, 100 } };
+    for (auto& f : frames) {
+        SCOPED_TRACE(f.ms);
+        g_GameMgr.OnUpdate(); // the frame before measures from here
+        DWORD before = g_dwGameTime;
+        clock.Advance(f.ms);
+        g_GameMgr.OnUpdate();
+        EXPECT_EQ(g_dwDeltaTime, f.step);
+        EXPECT_EQ(g_dwGameTime - before, f.step);
+    }
+
+    EXPECT_EQ(g_GameMgr.UpdateAudioVolumes(150, -5), 1);
+    EXPECT_EQ(g_Kez.GetSoundMgr()->GetMasterVolume(), 100);
+    EXPECT_EQ(g_nMusicVolume, 0);
+
+    g_GameApp.Term();
+    EXPECT_EQ(GetPrivateProfileInt("Misc", "NumRuns", 0, nullptr), 1);
+    // A second shut-down (the global's destructor makes one) saves nothing again.
+    WritePrivateProfileString("Misc", "NumRuns", "7", nullptr);
+    g_GameMgr.Term();
+    EXPECT_EQ(GetPrivateProfileInt("Misc", "NumRuns", 0, nullptr), 7);
+}
