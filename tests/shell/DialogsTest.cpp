@@ -21,7 +21,7 @@ class CPlainScreen : public CBaseState { };
 
 CQorGameState* MakePlain(UINT id, int, void*, UINT)
 {
-    return id == STATE_SELECT ? new CPlainScreen : nullptr;
+    return id == STATE_TITLE ? new CPlainScreen : nullptr;
 }
 
 class Dialogs : public ::testing::Test {
@@ -34,7 +34,7 @@ protected:
                            "[string]\nID=QIS_ERROR_CANTLAUNCHWEBLINK\nval=No browser.\n";
         ASSERT_TRUE(g_QorInfo.LoadFromBuf(info, (long)strlen(info)));
         ASSERT_TRUE(g_StateMgr.Init(MakePlain));
-        ASSERT_TRUE(g_StateMgr.SetState(STATE_SELECT, 0, nullptr, BASESTATE_NOLOAD));
+        ASSERT_TRUE(g_StateMgr.SetState(STATE_TITLE, 0, nullptr, BASESTATE_NOLOAD));
         g_bAlwaysNetConnected = g_bAlreadyCheckedAndPassed = false;
         g_sNetCheckUrl[0] = '\0';
     }

@@ -15,14 +15,12 @@ using shelltest::Rgb;
 
 namespace {
 
-// A plain screen the tests make for two ids the table gives no class: SELECT, which is never made,
-// and an id outside the table, whose folder is named "Unknown".
-const UINT kUnlisted = 100;
+// A plain screen the tests make for the TITLE and LOGO ids in place of the game's own.
 class CPlainScreen : public CBaseState { };
 
 CQorGameState* MakePlain(UINT id, int, void*, UINT)
 {
-    return id == STATE_SELECT || id == kUnlisted ? new CPlainScreen : nullptr;
+    return id == STATE_TITLE || id == STATE_LOGO ? new CPlainScreen : nullptr;
 }
 
 juxtest::Picture Flat(int w, int h, int r, int g, int b)
@@ -64,12 +62,12 @@ TEST(StateTable, NamesAndClassesById)
     }
     // Refused ids leave the current screen as it was.
     ASSERT_TRUE(g_StateMgr.Init(MakePlain));
-    ASSERT_TRUE(g_StateMgr.SetState(STATE_SELECT, 0, nullptr, BASESTATE_NOLOAD));
-    for (UINT id : { 0u, 11u, 46u }) {
+    ASSERT_TRUE(g_StateMgr.SetState(STATE_TITLE, 0, nullptr, BASESTATE_NOLOAD));
+    for (UINT id : { 16u, 0u, 11u, 46u }) {
         EXPECT_FALSE(g_StateMgr.SetState(id, 0, nullptr, 0));
-        EXPECT_EQ(g_StateMgr.GetCurStateID(), (UINT)STATE_SELECT);
+        EXPECT_EQ(g_StateMgr.GetCurStateID(), (UINT)STATE_TITLE);
     }
-    EXPECT_STREQ(static_cast<CBaseState*>(g_StateMgr.GetCurState())->GetStateName(), "SELECT");
+    EXPECT_STREQ(static_cast<CBaseState*>(g_StateMgr.GetCurState())->GetStateName(), "TITLE");
     g_StateMgr.Term();
 }
 
@@ -80,15 +78,15 @@ protected:
     void SetUp() override
     {
         shelltest::ShellKezTest::SetUp();
-        m_archive.Put("SELECT/IMAGES/LOGO/1.PNG", juxtest::EncodePng(Flat(4, 4, 1, 2, 3)));
-        m_archive.Put("SELECT/IMAGES/LOGO/2.PNG", juxtest::EncodePng(Flat(4, 4, 1, 2, 3)));
-        m_archive.Put("SELECT/IMAGES/BUTTONS/PLAY/1.PNG", juxtest::EncodePng(Flat(4, 4, 1, 2, 3)));
+        m_archive.Put("TITLE/IMAGES/LOGO/1.PNG", juxtest::EncodePng(Flat(4, 4, 1, 2, 3)));
+        m_archive.Put("TITLE/IMAGES/LOGO/2.PNG", juxtest::EncodePng(Flat(4, 4, 1, 2, 3)));
+        m_archive.Put("TITLE/IMAGES/BUTTONS/PLAY/1.PNG", juxtest::EncodePng(Flat(4, 4, 1, 2, 3)));
         // The same background as a PNG and as an image script: the PNG is preferred.
-        m_archive.Put("SELECT/SCREENS/BG.PNG", juxtest::EncodePng(Flat(kWidth, kHeight, 200, 10, 20)));
-        m_archive.Put("SELECT/SCREENS/BG.JUX", std::string("JUX 1.0\nstartsize 1024 768\nfill 0 255 0\n"));
+        m_archive.Put("TITLE/SCREENS/BG.PNG", juxtest::EncodePng(Flat(kWidth, kHeight, 200, 10, 20)));
+        m_archive.Put("TITLE/SCREENS/BG.JUX", std::string("JUX 1.0\nstartsize 1024 768\nfill 0 255 0\n"));
         m_archive.Put(
-            "SELECT/SCREENS/ONLYJUX.JUX", std::string("JUX 1.0\nstartsize 1024 768\nfill 0 255 0\n"));
-        m_archive.Put("UNKNOWN/README.TXT", std::string("a screen folder without sub-folders"));
+            "TITLE/SCREENS/ONLYJUX.JUX", std::string("JUX 1.0\nstartsize 1024 768\nfill 0 255 0\n"));
+        m_archive.Put("LOGO/README.TXT", std::string("a screen folder without sub-folders"));
         ASSERT_TRUE(m_archive.OpenAsGameArchive());
         ASSERT_TRUE(g_StateMgr.Init(MakePlain));
     }
@@ -108,37 +106,37 @@ protected:
 
 TEST_F(ScreenResources, AScreenLoadsItsFolderUnderItsNameAndReleasesIt)
 {
-    ASSERT_TRUE(g_StateMgr.SetState(STATE_SELECT, 0, nullptr, 0));
+    ASSERT_TRUE(g_StateMgr.SetState(STATE_TITLE, 0, nullptr, 0));
     ASSERT_NE(Cur()->GetRezDir(), nullptr);
-    ASSERT_NE(Set("SELECT_LOGO"), nullptr);
-    EXPECT_EQ(Set("SELECT_LOGO")->GetNumImages(), 3);
-    EXPECT_NE(Set("SELECT_BUTTONS_PLAY"), nullptr);
+    ASSERT_NE(Set("TITLE_LOGO"), nullptr);
+    EXPECT_EQ(Set("TITLE_LOGO")->GetNumImages(), 3);
+    EXPECT_NE(Set("TITLE_BUTTONS_PLAY"), nullptr);
     // Not part of the screen: a set of the same prefix but another separator survives.
-    g_Kez.GetImageMgr()->AddImage(2, 2, "SELECTX", 1, 0);
+    g_Kez.GetImageMgr()->AddImage(2, 2, "TITLEX", 1, 0);
     EXPECT_TRUE(Cur()->OnScreenChange());
-    EXPECT_NE(Set("SELECT_LOGO"), nullptr);
+    EXPECT_NE(Set("TITLE_LOGO"), nullptr);
 
     // The next screen has a folder but nothing in it: it still starts.
-    ASSERT_TRUE(g_StateMgr.SetState(kUnlisted, 0, nullptr, 0));
+    ASSERT_TRUE(g_StateMgr.SetState(STATE_LOGO, 0, nullptr, 0));
     EXPECT_NE(Cur()->GetRezDir(), nullptr);
     EXPECT_EQ(Cur()->LoadImages(), 0);
-    EXPECT_EQ(Set("SELECT_LOGO"), nullptr);
-    EXPECT_EQ(Set("SELECT_BUTTONS_PLAY"), nullptr);
-    EXPECT_NE(Set("SELECTX"), nullptr);
+    EXPECT_EQ(Set("TITLE_LOGO"), nullptr);
+    EXPECT_EQ(Set("TITLE_BUTTONS_PLAY"), nullptr);
+    EXPECT_NE(Set("TITLEX"), nullptr);
 
     // Flag 1 loads nothing; flag 2 keeps what was loaded.
-    ASSERT_TRUE(g_StateMgr.SetState(STATE_SELECT, 0, nullptr, BASESTATE_NOLOAD));
-    EXPECT_EQ(Set("SELECT_LOGO"), nullptr);
+    ASSERT_TRUE(g_StateMgr.SetState(STATE_TITLE, 0, nullptr, BASESTATE_NOLOAD));
+    EXPECT_EQ(Set("TITLE_LOGO"), nullptr);
     EXPECT_TRUE(Cur()->OnScreenChange());
-    EXPECT_EQ(Set("SELECT_LOGO"), nullptr);
-    ASSERT_TRUE(g_StateMgr.SetState(STATE_SELECT, 0, nullptr, BASESTATE_KEEPRES));
-    ASSERT_TRUE(g_StateMgr.SetState(kUnlisted, 0, nullptr, 0));
-    EXPECT_NE(Set("SELECT_LOGO"), nullptr);
+    EXPECT_EQ(Set("TITLE_LOGO"), nullptr);
+    ASSERT_TRUE(g_StateMgr.SetState(STATE_TITLE, 0, nullptr, BASESTATE_KEEPRES));
+    ASSERT_TRUE(g_StateMgr.SetState(STATE_LOGO, 0, nullptr, 0));
+    EXPECT_NE(Set("TITLE_LOGO"), nullptr);
 }
 
 TEST_F(ScreenResources, BackgroundsAndTheEngineFrame)
 {
-    ASSERT_TRUE(g_StateMgr.SetState(STATE_SELECT, 0, nullptr, 0));
+    ASSERT_TRUE(g_StateMgr.SetState(STATE_TITLE, 0, nullptr, 0));
     Back()->Fill(Rgb(0, 0, 0));
     ASSERT_TRUE(Cur()->LoadScreen("BG", 2, false));
     EXPECT_STREQ(Cur()->GetScreenName(), "BG");
