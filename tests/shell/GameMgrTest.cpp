@@ -18,6 +18,7 @@
 #include "game/shell/CheatMgr.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/MessageBoxState.h"
+#include "game/shell/PlayState.h"
 #include "game/shell/StartupDialog.h"
 #include "game/shell/StateMgr.h"
 #include "platform/host/DialogHost.h"
@@ -79,7 +80,6 @@ protected:
     void TearDown() override
     {
         g_pPlayState = nullptr;
-        g_pfnPlayStateSave = nullptr;
         g_StateMgr.Term();
         g_UserMgr.Term();
         host::MainEventHost().Term();
@@ -104,18 +104,15 @@ protected:
         lextest::ReadFile(path, &bytes);
         return std::string(bytes.begin(), bytes.end());
     }
-    // A running play screen whose blocks are the given bytes.
-    void PlayScreenSaves(const std::string& blocks)
+    // A running play screen whose serialised game is the given bytes: the file half of a save.
+    void PlayScreenSaved(const std::string& blocks)
     {
-        static std::string s_blocks;
-        s_blocks = blocks;
-        g_pPlayState = g_StateMgr.GetCurState();
-        g_pfnPlayStateSave = [](unsigned char* out) {
-            memcpy(out, s_blocks.data(), s_blocks.size());
-            return out + s_blocks.size();
-        };
+        g_pPlayState = &m_play;
+        memcpy(g_SaveData, blocks.data(), blocks.size());
+        g_dwSaveDataSize = (DWORD)blocks.size();
     }
 
+    CPlayState m_play; // never started: only its presence counts
     CPostRecorder m_posts;
 };
 
@@ -181,9 +178,8 @@ TEST_F(GameMgrParts, ASavedGameComesBackWholeAndADamagedOneIsRefused)
     std::string game = "CLASSIC GAME BLOCKS";
     game.push_back('\0');
     game += "\x01\x02\xff";
-    PlayScreenSaves(game);
+    PlayScreenSaved(game);
     g_nPlayMode = 1;
-    ASSERT_TRUE(g_GameMgr.SaveGameDataToMemory());
     ASSERT_TRUE(g_GameMgr.SaveGameDataToFile());
     std::string good = Read(SaveFile());
     ASSERT_EQ(good.size(), 100000u);
@@ -229,9 +225,9 @@ TEST_F(GameMgrParts, ASavedGameComesBackWholeAndADamagedOneIsRefused)
 
 TEST_F(GameMgrParts, SavesThatCannotBeKeptAreRefusedAndLeaveTheOldFile)
 {
-    PlayScreenSaves("a small game");
+    PlayScreenSaved("a small game");
     g_nPlayMode = 0;
-    ASSERT_TRUE(g_GameMgr.SaveGameDataToMemory() && g_GameMgr.SaveGameDataToFile());
+    ASSERT_TRUE(g_GameMgr.SaveGameDataToFile());
     std::string kept = Read(SaveFile());
 
     // Party games are never saved.
@@ -240,13 +236,11 @@ TEST_F(GameMgrParts, SavesThatCannotBeKeptAreRefusedAndLeaveTheOldFile)
     EXPECT_FALSE(g_GameMgr.SaveGameDataToFile());
     // A game whose text would run into the version byte is refused, not written in part.
     g_nPlayMode = 0;
-    PlayScreenSaves(std::string(49952, 'x'));
-    ASSERT_TRUE(g_GameMgr.SaveGameDataToMemory());
+    PlayScreenSaved(std::string(49952, 'x'));
     EXPECT_FALSE(g_GameMgr.SaveGameDataToFile());
     EXPECT_EQ(Read(SaveFile()), kept);
     // The largest game that fits is written.
-    PlayScreenSaves(std::string(49951, 'y'));
-    ASSERT_TRUE(g_GameMgr.SaveGameDataToMemory());
+    PlayScreenSaved(std::string(49951, 'y'));
     EXPECT_TRUE(g_GameMgr.SaveGameDataToFile());
     EXPECT_EQ(access((SaveFile() + ".tmp").c_str(), F_OK), -1) << "the temporary file stayed";
     EXPECT_EQ(g_GameMgr.GetNumSaveFiles(), 1);

@@ -474,6 +474,7 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
     if (s_bForceWindowed)
         m_bFullScreen = 0;
     g_pScoresGameMgr = this;
+    LinkPlayScreen();
     Utils_LogTrace("Options loaded (run %i)\n", GetNumRuns());
 
     // 21. Themes.

@@ -33,8 +33,6 @@ extern bool g_bScreenChanging;
 extern bool g_bRestoring;
 // The language key of the text command 42077 shows.
 extern char g_sQnfMsgID[64];
-// The language key of the quit question during play (the play screen sets the party form).
-extern char g_sQuitConfirmationPlayQnfID[64];
 extern char g_sLanguage[256];
 extern char g_sRegion[256];
 extern char g_sImageGridServerBase[256];
@@ -47,10 +45,6 @@ extern unsigned char g_SaveData[SAVE_DATA_SIZE];
 extern DWORD g_dwSaveDataSize;
 // Set by LoadGame: the play screen restores itself from g_SaveData when it starts, and clears it.
 extern bool g_bUseSaveGameData;
-// The play screen while it exists (it sets and clears this), and its serialiser: writes its blocks
-// at the pointer and returns the end, null on failure.
-extern CQorGameState* g_pPlayState;
-extern unsigned char* (*g_pfnPlayStateSave)(unsigned char* out);
 // Stops party communication at shut-down, before the stores are saved; null while there is none.
 extern void (*g_pfnPartyCommTerm)();
 
@@ -109,6 +103,8 @@ private:
     void InitPhraseDatabase();
     bool LoadPhrasesFrom(const char* path);
     bool FormSaveFileName(char* path, int size);
+    // Hands the play screen the saved-game buffer and operations it works with.
+    void LinkPlayScreen();
 
     int m_nDisplayWidth;
     int m_nDisplayHeight;

@@ -10,6 +10,7 @@
 #include "game/shell/Dialogs.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/MessageBoxState.h"
+#include "game/shell/PlayState.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/StateMgr.h"
 #include "game/kit/UtilsSystem.h"

@@ -24,6 +24,7 @@
 #include "game/kit/QorOggVorbisDecoderKez32.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/SkinMgr.h"
+#include "game/shell/PlayState.h"
 #include "game/shell/StateMgr.h"
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
@@ -42,7 +43,6 @@ bool g_bTotalPause = false;
 bool g_bScreenChanging = false;
 bool g_bRestoring = false;
 char g_sQnfMsgID[64] = "";
-char g_sQuitConfirmationPlayQnfID[64] = "MSG_QUITCONFIRMATION_PLAY";
 void (*g_pfnPartyCommTerm)() = nullptr;
 
 namespace {

@@ -12,6 +12,7 @@
 #include "game/kit/PlayGlobals.h"
 #include "game/shell/GameMgr.h"
 #include "game/kit/ShellGlobals.h"
+#include "game/shell/PlayState.h"
 #include "game/shell/StateMgr.h"
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
@@ -21,8 +22,8 @@
 unsigned char g_SaveData[SAVE_DATA_SIZE];
 DWORD g_dwSaveDataSize = 0;
 bool g_bUseSaveGameData = false;
-CQorGameState* g_pPlayState = nullptr;
-unsigned char* (*g_pfnPlayStateSave)(unsigned char* out) = nullptr;
+// The play screen reads the loaded game's length through its link as a size.
+static size_t s_nSaveLength = 0;
 
 namespace {
 
@@ -31,13 +32,13 @@ const int kMaxPlainSize = (SAVE_VERSION_OFFSET - 1) / 2 - 1;
 
 bool CanSave()
 {
-    return g_pPlayState && g_pfnPlayStateSave && g_Kez.IsValidFast() && g_nPlayMode != 2;
+    return g_pPlayState && g_Kez.IsValidFast() && g_nPlayMode != 2;
 }
 
 // Serialises up to the block's end into g_SaveData; false when the play screen gives no end.
 bool FillSaveData()
 {
-    unsigned char* end = g_pfnPlayStateSave(g_SaveData);
+    unsigned char* end = g_pPlayState->Save(g_SaveData);
     if (!end || end < g_SaveData || end > g_SaveData + SAVE_DATA_SIZE)
         return false;
     g_dwSaveDataSize = (DWORD)(end - g_SaveData);
@@ -45,6 +46,18 @@ bool FillSaveData()
 }
 
 } // namespace
+
+void CGameMgr::LinkPlayScreen()
+{
+    g_PlayGameMgrLink.SaveGameDataToMemory = [] { return g_GameMgr.SaveGameDataToMemory(); };
+    g_PlayGameMgrLink.SaveGameDataToFile = [] { return g_GameMgr.SaveGameDataToFile(); };
+    g_PlayGameMgrLink.DeleteSaveFile = [] { g_GameMgr.DeleteSaveFile(); };
+    g_PlayGameMgrLink.ExistValidSaveFile = [] { return g_GameMgr.ExistValidSaveFile(); };
+    g_PlayGameMgrLink.pOptions = this;
+    g_PlayGameMgrLink.pSaveData = g_SaveData;
+    g_PlayGameMgrLink.pSaveLength = &s_nSaveLength;
+    g_PlayGameMgrLink.pbUseSaveGameData = &g_bUseSaveGameData;
+}
 
 bool CGameMgr::FormSaveFileName(char* path, int size)
 {
@@ -144,6 +157,7 @@ bool CGameMgr::LoadGame()
     // Only a whole, readable file replaces the game in memory.
     memcpy(g_SaveData, plain, (size_t)size);
     g_dwSaveDataSize = (DWORD)size;
+    s_nSaveLength = (size_t)size;
     g_nPlayMode = mode;
     g_bUseSaveGameData = true;
     g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0);

@@ -27,6 +27,7 @@
 #include "game/shell/MessageBoxState.h"
 #include "game/kit/MusicLoader.h"
 #include "game/shell/Placeholders.h"
+#include "game/shell/PlayState.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/SkinMgr.h"
 #include "game/kit/Sounds.h"
@@ -45,7 +46,6 @@
 #include "platform/win/Clock.h"
 
 bool g_bExistPhrasePacks = false;
-int g_nNumPlays = 0;
 PlayerStatsRecord_struct g_LifeStats;
 
 namespace {

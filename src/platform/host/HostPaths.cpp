@@ -121,7 +121,13 @@ std::string ResourcesDir()
     const char* env = getenv("LEXITROPE2_DATA");
     if (env && *env)
         return WithSlash(env);
-    return ProgramDir() + "data/";
+    // An installed program (bin/lexitrope2) finds its resources in share/lexitrope2 of its prefix.
+    std::string beside = ProgramDir() + "data/";
+    std::string installed = ProgramDir() + "../share/lexitrope2/";
+    struct stat st;
+    if (stat(beside.c_str(), &st) != 0 && stat((installed + "MAIN.REZ").c_str(), &st) == 0)
+        return installed;
+    return beside;
 }
 
 bool ListDir(const std::string& dir, std::vector<DirEntry>* out)

@@ -12,7 +12,8 @@ namespace host {
 std::string UserDir();
 
 // The resources folder: the one given to SetResourcesDir (the --data option), else $LEXITROPE2_DATA,
-// else the folder "data" beside the program.
+// else the folder "data" beside the program, else (an installed program) share/lexitrope2 of its
+// prefix.
 std::string ResourcesDir();
 // An empty or null dir forgets the override.
 void SetResourcesDir(const char* dir);
