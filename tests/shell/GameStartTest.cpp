@@ -26,6 +26,12 @@
 
 namespace {
 
+// A screen that refuses full screen, as a display without the mode would.
+class CWindowOnlyScreen : public pictest::CCaptureWindow {
+public:
+    bool SetFullScreen(bool on) override { return !on && pictest::CCaptureWindow::SetFullScreen(false); }
+};
+
 class GameStart : public ::testing::Test {
 protected:
     void SetUp() override
@@ -60,7 +66,7 @@ protected:
     }
 
     std::string m_sData;
-    pictest::CCaptureWindow m_window;
+    CWindowOnlyScreen m_window;
     host::CScriptedEvents m_input;
     host::ScriptedAlerts m_alerts;
 };
@@ -128,4 +134,16 @@ TEST_F(GameStart, AFrameStepsTheClockAtMostATenthOfASecondAndShutDownSavesOnce)
     WritePrivateProfileString("Misc", "NumRuns", "7", nullptr);
     g_GameMgr.Term();
     EXPECT_EQ(GetPrivateProfileInt("Misc", "NumRuns", 0, nullptr), 7);
+}
+
+TEST_F(GameStart, AFullScreenThatCannotStartFallsBackToAWindow)
+{
+    Resources({ "MAIN.REZ", "info", "Data", "Lexitrope2.dat", "strings.txt" });
+    CGameMgr::SetForceWindowed(false);
+    WritePrivateProfileString("Display", "FullScreen", "1", nullptr);
+    WritePrivateProfileString("Display", "FullScreen32Bit", "1", nullptr);
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(g_Kez.IsFullScreen());
+    EXPECT_FALSE(g_GameMgr.IsFullScreenStart());
+    EXPECT_EQ(g_StateMgr.GetCurStateID(), (UINT)STATE_LOGO);
 }

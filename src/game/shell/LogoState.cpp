@@ -73,7 +73,7 @@ bool CLogoState::PaintScreen()
 {
     if (LoadScreen("Logo", 2, false))
         return true;
-    Placeholder_PaintBackPage("Qorvane", "presents", 180, PlaceholderRgb(0, 0, 0), PlaceholderRgb(40, 16, 64));
+    Placeholder_PaintBackPage("Qorvane", "presents", 120, PlaceholderRgb(0, 0, 0), PlaceholderRgb(40, 16, 64));
     return false;
 }
 
