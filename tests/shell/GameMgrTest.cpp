@@ -22,11 +22,13 @@
 #include "game/shell/StartupDialog.h"
 #include "game/shell/StateMgr.h"
 #include "platform/host/DialogHost.h"
+#include "platform/host/fake/ScriptedDialogs.h"
 #include "platform/host/EventHost.h"
 #include "platform/host/HostEvent.h"
 #include "platform/host/HostPaths.h"
 #include "platform/win/Profile.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "support/TestEnv.h"
 
 namespace {

@@ -18,10 +18,12 @@
 #include "game/shell/StateMgr.h"
 #include "lib/framework/QorGameWnd.h"
 #include "platform/host/AlertHost.h"
+#include "platform/host/fake/ScriptedAlerts.h"
 #include "platform/host/HostPaths.h"
 #include "platform/host/fake/ScriptedEvents.h"
 #include "platform/win/Profile.h"
 #include "std/HostClock.h"
+#include "platform/host/fake/FakeClock.h"
 #include "support/TestEnv.h"
 
 namespace {
