@@ -113,8 +113,8 @@ protected:
             host::ClockSleep(500);
             if (!Shot(&shot))
                 continue;
-            // A blinking cursor may differ; a transition changes far more.
-            if (Differences(last, shot) < 3)
+            // A blinking cursor or a small looping animation may differ; a transition changes far more.
+            if (Differences(last, shot) < 40)
                 return shot;
             last.swap(shot);
         }
