@@ -443,8 +443,14 @@ bool CCreateState::OnCommand(WORD, DWORD id, LPARAM)
         return true;
     }
     switch (id) {
+    case CMD_GOTO_TITLE:
+        // The next screen is made before this one ends and may clear every sprite, the board's
+        // cells among them, so the board lets go of its cells first. The game manager switches.
+        g_PhraseDisplay.Term();
+        return false;
     case CMD_CREATE_MENU:
         Redraw();
+        g_PhraseDisplay.Term();
         g_StateMgr.SetState(STATE_TITLE, 0, nullptr, 0);
         return true;
     case CMD_HELP:
