@@ -3,6 +3,7 @@
 // current screen (as the game manager routes them), a covered screen that records what reaches
 // it, and the game's screen table.
 #pragma once
+#include "RoutingApp.h"
 #include "ShellTestEnv.h"
 
 #include <string>
@@ -58,31 +59,14 @@ inline CQorGameState* MakeCovered(UINT id, int, void*, UINT)
     return id == kCoveredScreen || id == STATE_TITLE || id == STATE_PLAY ? new CCoveredScreen : nullptr;
 }
 
-class CRoutingMgr : public CQorGameMgr {
+// The front end's screens also take typed characters.
+class CRoutingMgr : public shelltest::CRoutingMgr {
 public:
-    CQorGameState* Cur() { return g_StateMgr.GetCurState(); }
-    bool OnUpdate() override { return Cur() && Cur()->OnUpdate(); }
-    bool OnCommand(WORD n, DWORD id, LPARAM p) override { return Cur() && Cur()->OnCommand(n, id, p); }
-    bool OnKeyDown(int ch, LONG key) override { return Cur() && Cur()->OnKeyDown(ch, key); }
     bool OnChar(int ch, LONG key) override { return Cur() && Cur()->OnChar(ch, key); }
     bool OnUniChar(UINT ch, LONG f) override { return Cur() && Cur()->OnUniChar(ch, f); }
-    bool OnMouseMove(WORD f, int x, int y) override { return Cur() && Cur()->OnMouseMove(f, x, y); }
-    bool OnLButtonDown(WORD f, int x, int y) override { return Cur() && Cur()->OnLButtonDown(f, x, y); }
-    bool OnLButtonUp(WORD f, int x, int y) override { return Cur() && Cur()->OnLButtonUp(f, x, y); }
 };
 
-class CTestWnd : public CQorGameWnd {
-public:
-    bool OnMouseMove(WORD f, int x, int y) override { return GetGameMgr()->OnMouseMove(f, x, y); }
-    bool OnLButtonDown(WORD f, int x, int y) override { return GetGameMgr()->OnLButtonDown(f, x, y); }
-    bool OnLButtonUp(WORD f, int x, int y) override { return GetGameMgr()->OnLButtonUp(f, x, y); }
-};
-
-class CTestApp : public CQorGameApp {
-public:
-    CQorGameWnd* OnCreateGameWindow() override { return new CTestWnd; }
-    CQorGameMgr* OnCreateGameManager() override { return new CRoutingMgr; }
-};
+using CTestApp = shelltest::CRoutingApp<CRoutingMgr>;
 
 class FrontEndTest : public shelltest::ShellKezTest {
 protected:

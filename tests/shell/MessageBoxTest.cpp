@@ -3,6 +3,7 @@
 // key presses as the event translation delivers them, the result posted after the pop, and the
 // game clock put back.
 #include "ShellTestEnv.h"
+#include "RoutingApp.h"
 
 #include <string>
 #include <vector>
@@ -57,30 +58,7 @@ CQorGameState* MakeTestScreen(UINT id, int, void*, UINT)
 }
 
 // The game manager's routing, as far as the box needs it: input and commands to the current screen.
-class CRoutingMgr : public CQorGameMgr {
-public:
-    CQorGameState* Cur() { return g_StateMgr.GetCurState(); }
-    bool OnUpdate() override { return Cur() && Cur()->OnUpdate(); }
-    bool OnCommand(WORD n, DWORD id, LPARAM p) override { return Cur() && Cur()->OnCommand(n, id, p); }
-    bool OnKeyDown(int ch, LONG key) override { return Cur() && Cur()->OnKeyDown(ch, key); }
-    bool OnMouseMove(WORD f, int x, int y) override { return Cur() && Cur()->OnMouseMove(f, x, y); }
-    bool OnLButtonDown(WORD f, int x, int y) override { return Cur() && Cur()->OnLButtonDown(f, x, y); }
-    bool OnLButtonUp(WORD f, int x, int y) override { return Cur() && Cur()->OnLButtonUp(f, x, y); }
-};
-
-// The mouse reaches the manager as the game's own window passes it on.
-class CTestWnd : public CQorGameWnd {
-public:
-    bool OnMouseMove(WORD f, int x, int y) override { return GetGameMgr()->OnMouseMove(f, x, y); }
-    bool OnLButtonDown(WORD f, int x, int y) override { return GetGameMgr()->OnLButtonDown(f, x, y); }
-    bool OnLButtonUp(WORD f, int x, int y) override { return GetGameMgr()->OnLButtonUp(f, x, y); }
-};
-
-class CTestApp : public CQorGameApp {
-public:
-    CQorGameWnd* OnCreateGameWindow() override { return new CTestWnd; }
-    CQorGameMgr* OnCreateGameManager() override { return new CRoutingMgr; }
-};
+using CTestApp = shelltest::CRoutingApp<shelltest::CRoutingMgr>;
 
 class MessageBox : public shelltest::ShellKezTest {
 protected:
