@@ -78,28 +78,10 @@ protected:
         m_nX = g.x;
         m_nY = g.y;
     }
-    bool Shot(std::vector<uint8_t>* out)
-    {
-        std::vector<uint8_t> rgb;
-        if (!m_x.Photograph(&rgb))
-            return false;
-        out->clear();
-        for (int y = 0; y < 768; y++)
-            for (int x = 0; x < 1024; x++) {
-                const uint8_t* p = m_x.Pixel(rgb, m_nX + x, m_nY + y);
-                if (!p)
-                    return false;
-                out->insert(out->end(), p, p + 3);
-            }
-        return true;
-    }
+    bool Shot(std::vector<uint8_t>* out) { return m_x.PhotographArea(m_nX, m_nY, 1024, 768, out); }
     static int Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
     {
-        int n = 0;
-        for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3 * 97)
-            if (abs(a[i] - b[i]) + abs(a[i + 1] - b[i + 1]) + abs(a[i + 2] - b[i + 2]) > 30)
-                n++;
-        return n;
+        return lextest::PictureDifferences(a, b);
     }
     // Waits until two photographs half a second apart show the same picture (transitions and
     // fades are over), at most the patience; the last photograph.

@@ -198,4 +198,29 @@ const uint8_t* XServer::Pixel(const std::vector<uint8_t>& rgb, int x, int y) con
     return &rgb[((size_t)y * m_nWidth + x) * 3];
 }
 
+bool XServer::PhotographArea(int x, int y, int w, int h, std::vector<uint8_t>* out) const
+{
+    std::vector<uint8_t> rgb;
+    if (!Photograph(&rgb))
+        return false;
+    out->clear();
+    for (int row = 0; row < h; row++)
+        for (int col = 0; col < w; col++) {
+            const uint8_t* p = Pixel(rgb, x + col, y + row);
+            if (!p)
+                return false;
+            out->insert(out->end(), p, p + 3);
+        }
+    return true;
+}
+
+int PictureDifferences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    int n = 0;
+    for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3 * 97)
+        if (abs(a[i] - b[i]) + abs(a[i + 1] - b[i + 1]) + abs(a[i + 2] - b[i + 2]) > 30)
+            n++;
+    return n;
+}
+
 } // namespace lextest

@@ -30,6 +30,9 @@ int RunTestInChild(const std::string& test, const char* variable, const std::str
 // Ends a child with sig and reaps it; *pid becomes -1. Nothing happens when *pid is not above 0.
 void StopChild(pid_t* pid, int sig = 15 /* SIGTERM */);
 
+// How many sampled pixels (every 97th) of two RGB pictures differ clearly.
+int PictureDifferences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+
 // A window's place and size on the screen.
 struct WindowPlace {
     int x = -1, y = -1, w = -1, h = -1;
@@ -63,6 +66,9 @@ public:
     void KeepPhotograph(const std::string& path) const;
     // A photographed pixel; nullptr when (x, y) lies off the screen.
     const uint8_t* Pixel(const std::vector<uint8_t>& rgb, int x, int y) const;
+    // The w x h picture whose top left stands at (x, y), photographed as RGB triples; false when
+    // the photograph fails or the picture reaches off the screen.
+    bool PhotographArea(int x, int y, int w, int h, std::vector<uint8_t>* out) const;
 
 private:
     pid_t m_xvfb = -1;
