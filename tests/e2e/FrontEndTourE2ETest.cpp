@@ -168,6 +168,7 @@ TEST_F(FrontEndTour, FromTheTitleToEveryScreenAndBack)
     shots.emplace_back("profile-name", Photo("profile-name"));
     Type("Tourist");
     Key("Return");
+    Settle(); // a click during the box's closing transition is dropped
     Click(231, 719); // Scores: with online scores off the score-name step closes at once
     shots.emplace_back("scores", Photo("scores"));
     Key("Escape");
