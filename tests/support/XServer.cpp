@@ -157,10 +157,13 @@ void XServer::Stop()
     m_sDir.clear();
 }
 
-bool XServer::FindWindow(const std::string& name, WindowPlace* place, std::string* id) const
+bool XServer::FindWindow(const std::string& name, WindowPlace* place, std::string* id, pid_t pid) const
 {
     std::string out;
-    if (RunTool({ "xdotool", "search", "--onlyvisible", "--name", name }, &out) != 0 || out.empty())
+    std::vector<std::string> search = { "xdotool", "search", "--onlyvisible", "--name", name };
+    if (pid > 0)
+        search.insert(search.begin() + 2, { "--all", "--pid", std::to_string(pid) });
+    if (RunTool(search, &out) != 0 || out.empty())
         return false;
     std::string window = out.substr(0, out.find('\n'));
     if (RunTool({ "xdotool", "getwindowgeometry", "--shell", window }, &out) != 0)
@@ -189,6 +192,12 @@ bool XServer::Photograph(std::vector<uint8_t>* rgb) const
 void XServer::KeepPhotograph(const std::string& path) const
 {
     RunTool({ "import", "-display", m_sDisplay, "-window", "root", path });
+}
+
+void XServer::KeepPhotograph(const std::string& path, int x, int y, int w, int h) const
+{
+    std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y);
+    RunTool({ "import", "-display", m_sDisplay, "-window", "root", "-crop", crop, "+repage", path });
 }
 
 const uint8_t* XServer::Pixel(const std::vector<uint8_t>& rgb, int x, int y) const

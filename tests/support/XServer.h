@@ -58,12 +58,15 @@ public:
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
 
-    // The first visible window whose name matches, from xdotool: its place and, when asked, its id.
-    bool FindWindow(const std::string& name, WindowPlace* place, std::string* id = nullptr) const;
+    // The first visible window whose name matches, from xdotool: its place and, when asked, its id;
+    // with a pid, only a window of that process.
+    bool FindWindow(const std::string& name, WindowPlace* place, std::string* id = nullptr, pid_t pid = -1) const;
     // The whole screen, photographed with ImageMagick's import, as Width() x Height() RGB triples.
     bool Photograph(std::vector<uint8_t>* rgb) const;
     // The screen kept as a picture file (the format after the name's extension), for a look by eye.
     void KeepPhotograph(const std::string& path) const;
+    // Only the w x h part whose top left stands at (x, y).
+    void KeepPhotograph(const std::string& path, int x, int y, int w, int h) const;
     // A photographed pixel; nullptr when (x, y) lies off the screen.
     const uint8_t* Pixel(const std::vector<uint8_t>& rgb, int x, int y) const;
     // The w x h picture whose top left stands at (x, y), photographed as RGB triples; false when

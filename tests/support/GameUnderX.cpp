@@ -1,0 +1,240 @@
+// One run of the real game on a private X server, driven from outside and photographed.
+#include "support/GameUnderX.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "std/HostClock.h"
+#include "support/TestEnv.h"
+
+namespace lextest {
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    ReadFile(path, &bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+GameUnderX::GameUnderX(const XServer* x, const std::string& name)
+    : m_pX(x)
+    , m_sName(name)
+{
+    m_sDir = MakeTempDir(("lexgame-" + name).c_str());
+}
+
+GameUnderX::~GameUnderX()
+{
+    Stop();
+    RemoveTree(m_sDir);
+}
+
+std::string GameUnderX::UserFile(const std::string& name) const { return m_sDir + "/data/LEXITROPE2/" + name; }
+
+std::string GameUnderX::ConfigFile(const std::string& name) const { return m_sDir + "/config/lexitrope2/" + name; }
+
+std::string GameUnderX::Log() const { return ReadText(UserFile("LEXITROPE2.log")); }
+
+int GameUnderX::LogCount(const std::string& line) const
+{
+    std::string log = Log();
+    int n = 0;
+    for (size_t p = log.find(line); p != std::string::npos; p = log.find(line, p + line.size()))
+        n++;
+    return n;
+}
+
+bool GameUnderX::WaitForLog(const std::string& line, int count, uint32_t ms) const
+{
+    uint32_t start = host::ClockMs();
+    do {
+        if (LogCount(line) >= count)
+            return true;
+        host::ClockSleep(100);
+    } while (host::ClockMs() - start < ms);
+    return false;
+}
+
+bool GameUnderX::Start(const std::string& exe, const std::string& dataDir, const std::vector<std::string>& prefs,
+    const std::vector<std::string>& args)
+{
+    for (const char* sub : { "/data", "/config", "/config/lexitrope2" })
+        mkdir((m_sDir + sub).c_str(), 0700);
+    std::string text = "Internal:EnableLogging=1\n";
+    for (const std::string& line : prefs)
+        text += line + "\n";
+    WriteFile(ConfigFile("preferences"), text);
+
+    // env puts this run's folders in place and then becomes the game, so the pid is the game's.
+    std::vector<std::string> argv = { "env", "HOME=" + m_sDir, "XDG_DATA_HOME=" + m_sDir + "/data",
+        "XDG_CONFIG_HOME=" + m_sDir + "/config", "SDL_AUDIODRIVER=dummy", "DISPLAY=" + m_pX->Display(),
+        "SDL_VIDEODRIVER=x11", "LSAN_OPTIONS=suppressions=" LEX_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0",
+        exe, "--windowed", "--data", dataDir };
+    argv.insert(argv.end(), args.begin(), args.end());
+    m_pid = Spawn(argv);
+    if (m_pid <= 0) {
+        ADD_FAILURE() << m_sName << ": the game did not start";
+        return false;
+    }
+    uint32_t start = host::ClockMs();
+    WindowPlace g;
+    while (host::ClockMs() - start < kPatienceMs) {
+        if (m_pX->FindWindow("^Lexitrope 2$", &g, &m_sWindow, m_pid)) {
+            m_nX = g.x;
+            m_nY = g.y;
+            return true;
+        }
+        if (!Running()) {
+            ADD_FAILURE() << m_sName << ": the game ended before its window showed";
+            return false;
+        }
+        host::ClockSleep(100);
+    }
+    ADD_FAILURE() << m_sName << ": no window named Lexitrope 2 appeared";
+    return false;
+}
+
+bool GameUnderX::StartToTitle(const std::string& exe, const std::string& dataDir,
+    const std::vector<std::string>& prefs, const std::vector<std::string>& args)
+{
+    if (!Start(exe, dataDir, prefs, args))
+        return false;
+    if (!WaitForLog("CGameMgr::Init() - Exit")) {
+        ADD_FAILURE() << m_sName << ": start-up did not finish";
+        return false;
+    }
+    host::ClockSleep(500);
+    Key("space"); // past the logo
+    return true;
+}
+
+void GameUnderX::Stop(int sig) { StopChild(&m_pid, sig); }
+
+bool GameUnderX::Running()
+{
+    if (m_pid <= 0)
+        return false;
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) != m_pid)
+        return true;
+    m_pid = -1;
+    m_nExit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
+}
+
+int GameUnderX::WaitExit(uint32_t ms)
+{
+    uint32_t start = host::ClockMs();
+    while (Running()) {
+        if (host::ClockMs() - start >= ms)
+            return -1;
+        host::ClockSleep(100);
+    }
+    return m_nExit;
+}
+
+bool GameUnderX::MoveTo(int x, int y)
+{
+    if (!Xdotool({ "windowmove", "--sync", m_sWindow, std::to_string(x), std::to_string(y) }))
+        return false;
+    WindowPlace g;
+    if (!m_pX->FindWindow("^Lexitrope 2$", &g, nullptr, m_pid))
+        return false;
+    m_nX = g.x;
+    m_nY = g.y;
+    return m_nX == x && m_nY == y;
+}
+
+bool GameUnderX::Shot(std::vector<uint8_t>* out) const { return m_pX->PhotographArea(m_nX, m_nY, kWidth, kHeight, out); }
+
+std::vector<uint8_t> GameUnderX::Settle()
+{
+    std::vector<uint8_t> last, shot;
+    uint32_t start = host::ClockMs();
+    host::ClockSleep(300);
+    Shot(&last);
+    while (host::ClockMs() - start < kPatienceMs) {
+        host::ClockSleep(500);
+        if (!Shot(&shot))
+            continue;
+        // A blinking cursor or a small looping animation may differ; a transition changes far more.
+        if (PictureDifferences(last, shot) < 40)
+            return shot;
+        last.swap(shot);
+    }
+    ADD_FAILURE() << m_sName << ": the screen never settled";
+    return last;
+}
+
+std::string GameUnderX::PhotoPath(const std::string& name) const
+{
+    const char* keep = getenv("LEX_TOUR_PHOTOS");
+    return (keep && *keep ? std::string(keep) : m_sDir) + "/" + name + ".png";
+}
+
+std::vector<uint8_t> GameUnderX::Photo(const std::string& name)
+{
+    std::vector<uint8_t> shot = Settle();
+    m_pX->KeepPhotograph(PhotoPath(name), m_nX, m_nY, kWidth, kHeight);
+    return shot;
+}
+
+bool GameUnderX::Xdotool(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "xdotool");
+    // The tool talks to this game's X server whatever this process's DISPLAY says.
+    args.insert(args.begin(), { "env", "DISPLAY=" + m_pX->Display() });
+    return RunTool(args, nullptr) == 0;
+}
+
+void GameUnderX::Focus() { EXPECT_TRUE(Xdotool({ "windowfocus", "--sync", m_sWindow })) << m_sName; }
+
+void GameUnderX::Click(int x, int y)
+{
+    Focus();
+    EXPECT_TRUE(Xdotool({ "mousemove", std::to_string(m_nX + x), std::to_string(m_nY + y), "sleep", "0.2",
+        "mousedown", "1", "sleep", "0.1", "mouseup", "1" }))
+        << m_sName;
+}
+
+void GameUnderX::Drag(const std::vector<std::pair<int, int>>& points)
+{
+    if (points.empty())
+        return;
+    Focus();
+    std::vector<std::string> args = { "mousemove", std::to_string(m_nX + points[0].first),
+        std::to_string(m_nY + points[0].second), "sleep", "0.2", "mousedown", "1" };
+    for (size_t i = 1; i < points.size(); i++) {
+        // Through the middle of each step, so no cell on the way is skipped by a fast jump.
+        int mx = (points[i - 1].first + points[i].first) / 2, my = (points[i - 1].second + points[i].second) / 2;
+        for (auto p : { std::make_pair(mx, my), points[i] })
+            args.insert(args.end(),
+                { "sleep", "0.15", "mousemove", std::to_string(m_nX + p.first), std::to_string(m_nY + p.second) });
+    }
+    args.insert(args.end(), { "sleep", "0.2", "mouseup", "1" });
+    EXPECT_TRUE(Xdotool(args)) << m_sName;
+}
+
+void GameUnderX::Key(const std::string& key, bool settle)
+{
+    Focus();
+    EXPECT_TRUE(Xdotool({ "key", "--clearmodifiers", key })) << m_sName;
+    if (settle)
+        Settle();
+}
+
+void GameUnderX::Type(const std::string& text)
+{
+    Focus();
+    EXPECT_TRUE(Xdotool({ "type", "--delay", "60", text })) << m_sName;
+}
+
+} // namespace lextest

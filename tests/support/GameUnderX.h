@@ -1,0 +1,92 @@
+// The game as a player meets it, for the window tests: one run of the real program on a private X
+// server, with user folders and preferences of its own, driven by mouse and keys from outside (xdotool)
+// in the window's own coordinates, watched through its log and photographed. Several can share one
+// X server (a Party game needs two).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+#include "support/XServer.h"
+
+namespace lextest {
+
+class GameUnderX {
+public:
+    // The game's window is always this size in windowed mode.
+    static const int kWidth = 1024;
+    static const int kHeight = 768;
+
+    // name labels this run's photographs and temporary folder ("game", "left", "right").
+    explicit GameUnderX(const XServer* x, const std::string& name = "game");
+    ~GameUnderX();
+
+    // Writes the preferences (lines "Section:Key=value"; the log is always on), starts exe --windowed
+    // --data dataDir with the extra arguments, its home, data and config folders under this run's own
+    // temporary folder and the dummy audio driver, and waits for its window. False, with a failure
+    // already reported to the test, when the window never shows.
+    bool Start(const std::string& exe, const std::string& dataDir, const std::vector<std::string>& prefs = {},
+        const std::vector<std::string>& args = {});
+    // Start, then waits for the end of the start-up and presses Space past the logo, so the title is
+    // on its way; false when start-up does not finish within the patience.
+    bool StartToTitle(const std::string& exe, const std::string& dataDir, const std::vector<std::string>& prefs = {},
+        const std::vector<std::string>& args = {});
+    // Ends the program with sig and reaps it.
+    void Stop(int sig = 9 /* SIGKILL */);
+    // Waits at most ms for the program to end on its own; its exit status, or -1 when it is still
+    // running (or was killed by a signal).
+    int WaitExit(uint32_t ms);
+    // Whether the program still runs; once it has ended, its exit status is kept for WaitExit.
+    bool Running();
+
+    // Where this run keeps its user files (the phrase database, saved game, log) and its preferences.
+    std::string UserFile(const std::string& name) const;
+    std::string ConfigFile(const std::string& name) const;
+    std::string Log() const;
+    // How many times line stands in the log.
+    int LogCount(const std::string& line) const;
+    // Waits until the log holds line at least count times; false after ms.
+    bool WaitForLog(const std::string& line, int count = 1, uint32_t ms = kPatienceMs) const;
+
+    // Moves the window's top left to (x, y) on the screen (no window manager runs, so it stays).
+    bool MoveTo(int x, int y);
+    // The window's picture as RGB triples, kWidth x kHeight.
+    bool Shot(std::vector<uint8_t>* out) const;
+    // Waits until two photographs half a second apart show the same picture (transitions and fades
+    // are over), at most the patience; the last photograph.
+    std::vector<uint8_t> Settle();
+    // The settled window, also kept as name.png in $LEX_TOUR_PHOTOS (or this run's folder) for a look
+    // by eye.
+    std::vector<uint8_t> Photo(const std::string& name);
+    // The kept photograph's path for name.
+    std::string PhotoPath(const std::string& name) const;
+
+    // Input in window coordinates. Click presses and releases the left button at (x, y); Drag presses
+    // at the first point, moves through the others and releases at the last; Key sends an xdotool key
+    // name ("Return", "ctrl+q") and settles unless told not to; Type types text.
+    void Click(int x, int y);
+    void Drag(const std::vector<std::pair<int, int>>& points);
+    void Key(const std::string& key, bool settle = true);
+    void Type(const std::string& text);
+
+    int X() const { return m_nX; }
+    int Y() const { return m_nY; }
+    pid_t Pid() const { return m_pid; }
+    const std::string& Dir() const { return m_sDir; }
+
+private:
+    void Focus();
+    bool Xdotool(std::vector<std::string> args);
+
+    const XServer* m_pX;
+    std::string m_sName;
+    std::string m_sDir;
+    std::string m_sWindow;
+    pid_t m_pid = -1;
+    int m_nExit = -1;
+    int m_nX = 0, m_nY = 0;
+};
+
+} // namespace lextest
