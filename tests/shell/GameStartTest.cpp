@@ -132,6 +132,8 @@ TEST_F(GameStart, AFrameStepsTheClockAtMostATenthOfASecondAndShutDownSavesOnce)
 
     g_GameApp.Term();
     EXPECT_EQ(GetPrivateProfileInt("Misc", "NumRuns", 0, nullptr), 1);
+    // This run was put in a window from the command line; the stored choice (full screen) stays.
+    EXPECT_EQ(GetPrivateProfileInt("Display", "FullScreen", -1, nullptr), 1);
     // A second shut-down (the global's destructor makes one) saves nothing again.
     WritePrivateProfileString("Misc", "NumRuns", "7", nullptr);
     g_GameMgr.Term();

@@ -178,6 +178,8 @@ void CGameMgrOptions::ClearOptions()
     m_nNumRuns = 0;
     m_nNumScoreSubmits = 0;
     m_bFullScreen = 0;
+    m_nStoredFullScreen = 0;
+    m_bWindowedThisRunOnly = false;
     for (int i = 0; i < NUM_PLAY_MODES; i++) {
         m_nLastLevel[i] = 0;
         m_nMaxLevel[i] = 0;
@@ -215,6 +217,7 @@ void CGameMgrOptions::LoadOptions()
     Utils_LogTrace("g_bDisableFreqControl = %s\n", TrueFalse(g_bDisableFreqControl));
 
     m_bFullScreen = ReadInt("Display", "FullScreen", 1);
+    m_nStoredFullScreen = m_bFullScreen;
     g_bDisableSysMemToVid = ReadBool("Display", "DisableSysMemToVid", false);
     g_bFullScreen32Bit = ReadBool("Display", "FullScreen32Bit", g_bFullScreen32Bit);
     g_bPreLoadAllImages = ReadBool("Internal", "PreLoadAllImages", false);
@@ -289,8 +292,12 @@ int CGameMgrOptions::SaveOptions()
     }
     WriteInt("Audio", "MusicVolume", g_nMusicVolume);
     WriteInt("Audio", "MusicTrack", g_nMusicTrack);
-    if (engine)
-        WriteInt("Display", "FullScreen", g_Kez.IsFullScreen() ? 1 : 0);
+    if (engine) {
+        int full = g_Kez.IsFullScreen() ? 1 : 0;
+        if (!full && m_bWindowedThisRunOnly)
+            full = m_nStoredFullScreen;
+        WriteInt("Display", "FullScreen", full);
+    }
     WriteInt("Net", "AlwaysConnected", g_bAlwaysNetConnected);
 
     WriteInt("Misc", "NumRuns", m_nNumRuns);

@@ -120,6 +120,10 @@ protected:
     int m_nNumRuns;
     int m_nNumScoreSubmits;
     int m_bFullScreen;
+    // The stored display choice, and whether this run alone was put in a window (by --windowed): a
+    // window the player did not pick is not written back as their choice.
+    int m_nStoredFullScreen;
+    bool m_bWindowedThisRunOnly;
     int m_nLastLevel[NUM_PLAY_MODES];
     int m_nMaxLevel[NUM_PLAY_MODES];
     int m_nNumModeRuns[NUM_PLAY_MODES];

@@ -471,8 +471,10 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
     // 20. Options.
     LoadOptions();
     m_bLoadedOptions = true;
-    if (s_bForceWindowed)
+    if (s_bForceWindowed) {
+        m_bWindowedThisRunOnly = m_bFullScreen != 0;
         m_bFullScreen = 0;
+    }
     g_pScoresGameMgr = this;
     LinkPlayScreen();
     Utils_LogTrace("Options loaded (run %i)\n", GetNumRuns());
