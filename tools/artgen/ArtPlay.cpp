@@ -383,17 +383,18 @@ bool ArtRecipeFrame(cairo_t* cr, const ArtJob& job)
     return true;
 }
 
-// The guess meter's pieces: 5 flash, 6 the glass frame with ticks, 9 the empty tube, 10 the fill.
+// The guess meter's pieces: 5 flash, 6 the glass frame with ticks, 9 the fill behind, 10 the empty
+// tube in front, which the game clips to the part above the fill line.
 bool ArtRecipeMeter(cairo_t* cr, const ArtJob& job)
 {
     const CArtStyle& st = *job.pStyle;
     double x = 12, y = 10, w = job.w - 24, h = job.h - 20, r = w / 2;
     int f = job.nFrame;
-    if (f == 9) {
+    if (f == 10) {
         ArtRoundRect(cr, x, y, w, h, r);
         ArtSet(cr, st.Colour("paneldark").Darker(0.4));
         cairo_fill(cr);
-    } else if (f == 10) {
+    } else if (f == 9) {
         ArtRoundRect(cr, x + 3, y + 3, w - 6, h - 6, r - 3);
         cairo_pattern_t* p = cairo_pattern_create_linear(x, 0, x + w, 0);
         ArtColour g = st.Colour("green"), y2 = st.Colour("yellow");
