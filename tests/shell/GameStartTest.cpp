@@ -38,7 +38,10 @@ class GameStart : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("GALLIUM_DRIVER", "softpipe", 0);
+        // Start-up draws the loading screen once for every resource it loads; llvmpipe draws them in a
+        // tenth of softpipe's time (half a minute rather than five under the sanitizers). Each test
+        // runs in a process of its own, so the choice stays with these tests.
+        setenv("GALLIUM_DRIVER", "llvmpipe", 0);
         m_sData = lextest::MakeTempDir("lexdata");
         CQorGameWnd::SetHostWindow(&m_window);
         CQorGameWnd::SetEventSource(&m_input);
