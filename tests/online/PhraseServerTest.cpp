@@ -1,7 +1,7 @@
 // The phrase service from the library's side: the reply parser's table (folding, disabled entries,
 // the span cap, duplicate ids, word-list edits), the golden download and submission bodies with the
 // passwords taken from the settings and every value escaped, the status of a download, and a round
-// trip against lexitrope2-server itself.
+// trip against lexitrope2-server itself, phrases and word-list edits.
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
@@ -255,13 +255,31 @@ TEST_F(PhraseServerPost, RoundTripWithTheGameServer)
     host::CHttpStream::SetConnectOverride(app.Address().c_str());
     app.Db().Exec("INSERT INTO phrases (id, category, phrase, creator) VALUES (2001, 'FOOD', 'ham and eggs', 'Y'), "
                   "(2002, 'PLACES', 'rock & roll land', 'Z')");
+    app.Db().Exec("INSERT INTO word_edits (list, op, word) VALUES ('bad', 'add', 'OGRE'), ('add', 'add', 'ZORB'), "
+                  "('bad', 'del', 'TROLL')");
+    ResetLists();
+    ASSERT_TRUE(g_BadWords.AddWord("TROLL"));
 
     EXPECT_TRUE(mgr->GetPhrasesFromServer(0, false));
     EXPECT_EQ(mgr->GetNumNewPhrases(), 2);
     EXPECT_STREQ(mgr->GetPhraseFromID(2002)->GetPhrase(), "rock & roll land");
     EXPECT_EQ(mgr->GetLargestIDReceivedFromServer(), 2002);
+    // The word lists took the server's edits and their versions.
+    EXPECT_TRUE(g_BadWords.ExistWord("OGRE"));
+    EXPECT_FALSE(g_BadWords.ExistWord("TROLL"));
+    EXPECT_TRUE(g_AddWords.ExistWord("ZORB"));
+    EXPECT_EQ(g_nBadWordListVersion, 3);
+    EXPECT_EQ(g_nAddWordListVersion, 2);
+    EXPECT_EQ(g_nRemoveWordListVersion, 0);
+    // The next download carries those versions and brings only the edit made since.
+    app.Db().Exec("INSERT INTO word_edits (list, op, word) VALUES ('remove', 'add', 'QAT')");
+    ASSERT_TRUE(g_BadWords.AddWord("TROLL"));
     ASSERT_TRUE(mgr->GetPhrasesFromServer(0, true));
     EXPECT_EQ(Wait(), 2);
+    EXPECT_TRUE(g_RemoveWords.ExistWord("QAT"));
+    EXPECT_TRUE(g_BadWords.ExistWord("TROLL"));
+    EXPECT_EQ(g_nRemoveWordListVersion, 4);
+    ResetLists();
 
     EXPECT_TRUE(mgr->SubmitPhraseToServer("my own phrase", "THINGS", "Me"));
     int rows = 0;

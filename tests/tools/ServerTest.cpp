@@ -164,6 +164,45 @@ TEST_F(Server, PhrasesTellAFriendAndNewsletter)
     EXPECT_EQ(Post(SERVER_PATH_EMAIL, "action=addemail&email=bad").rfind("retval=error", 0), 0u);
 }
 
+TEST_F(Server, WordListEditsFromTheHostsFileFollowTheClientsVersions)
+{
+    // The host's file: each word's last line counts; lines that are not LIST OP WORD are skipped.
+    std::string edits = dir + "/edits.txt";
+    lextest::WriteFile(edits,
+        std::string("# the lists\nbad add ogre\nremove add qat\nbad add troll\nbad del troll\nadd add zorb\n"
+                    "bad add x1\nfoo add word\nbad drop ogre\n"));
+    settings.m_sWordEditFile = edits;
+    app.Term();
+    std::unique_ptr<CServerApp> host;
+    auto restart = [&] {
+        host.reset();
+        host.reset(new CServerApp);
+        client.reset();
+        if (!host->Init(settings) || !host->Start())
+            return false;
+        client.reset(new httplib::Client("127.0.0.1", host->Port()));
+        return true;
+    };
+    // Started twice with the same file: the edits are there once.
+    ASSERT_TRUE(restart());
+    ASSERT_TRUE(restart());
+    std::string get = "action=get&limit=0&start=0&password=get-secret";
+    EXPECT_EQ(Post(SERVER_PATH_PHRASES, get),
+        "retval=ok&badwordadd[1]=OGRE&badworddel[1]=TROLL&badwordversion[1]=3&addwordadd[1]=ZORB"
+        "&addwordversion[1]=4&removewordadd[1]=QAT&removewordversion[1]=2");
+    // A client sends back the versions it was given and hears only of later edits.
+    EXPECT_EQ(Post(SERVER_PATH_PHRASES, get + "&badwordlistversion=3&addwordlistversion=4&removewordlistversion=0"),
+        "retval=ok&removewordadd[1]=QAT&removewordversion[1]=2");
+    EXPECT_EQ(Post(SERVER_PATH_PHRASES, get + "&badwordlistversion=3&addwordlistversion=4&removewordlistversion=2"),
+        "retval=ok&");
+
+    // The host changes its mind: the next start adds the one new edit.
+    lextest::WriteFile(edits, std::string("bad add ogre\nbad add troll\nremove add qat\n"));
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(Post(SERVER_PATH_PHRASES, get + "&badwordlistversion=3&addwordlistversion=4&removewordlistversion=2"),
+        "retval=ok&badwordadd[1]=TROLL&badwordversion[1]=5");
+}
+
 TEST_F(Server, DamagedAndHostileRequestsGetErrorsAndTheServerGoesOn)
 {
     std::string good = Scramble("action=validatecrc&id=0000000000000000");
@@ -193,6 +232,7 @@ TEST_F(Server, DamagedAndHostileRequestsGetErrorsAndTheServerGoesOn)
         { "range backwards", SERVER_PATH_LEADERBOARD, "action=getscores&board=b&start=5&end=1", 200 },
         { "range from 0", SERVER_PATH_LEADERBOARD, "action=getscores&board=b&start=0&end=1", 200 },
         { "negative start", SERVER_PATH_PHRASES, "action=get&password=get-secret&start=-1", 400 },
+        { "list version not a number", SERVER_PATH_PHRASES, "action=get&password=get-secret&badwordlistversion=x", 400 },
         { "empty id", SERVER_PATH_MULTIGAME, "action=associateemail&id=&email=a@b.cd&name=x", 200 },
     };
     for (auto& c : cases) {

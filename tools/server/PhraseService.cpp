@@ -1,9 +1,16 @@
 // The phrase service: downloads of the phrases added since the client's largest id (and the ids it
-// must retire), and the players' own phrases, kept for the host to review, never served unreviewed.
+// must retire) together with the edits to the three word lists made since the versions the client
+// holds, and the players' own phrases, kept for the host to review, never served unreviewed.
 // Server ids start above the range the shipped database uses, so a downloaded phrase never takes the
-// id of a shipped one.
+// id of a shipped one. A list's version is the number of its latest edit, so a client that sends its
+// versions back gets each edit once and in order.
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
+
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "ServerApp.h"
 #include "ServerChecks.h"
@@ -14,6 +21,115 @@ namespace {
 const int64_t kFirstServerId = 2001;
 const size_t kMaxReplyText = 90000; // the game's reply buffer holds 102,400 bytes
 const int kMaxRetiredPerGet = 100;
+// The word-list edits of one reply stop here, leaving the rest of the reply to the phrases; a client
+// that is further behind gets the remaining edits with its next download.
+const size_t kMaxEditText = 30000;
+
+// The lists as the host's edit file and the database name them, and as the reply's keys do.
+const struct {
+    const char* name;
+    const char* stem;
+} kWordLists[] = { { "bad", "badword" }, { "add", "addword" }, { "remove", "removeword" } };
+
+// A word of a list: 1 to 63 letters, kept in capitals as the game keeps its lists.
+bool FixWord(const std::string& in, std::string* out)
+{
+    if (in.empty() || in.size() > 63)
+        return false;
+    out->clear();
+    for (char c : in) {
+        if ((unsigned char)c > 127 || !isalpha((unsigned char)c))
+            return false;
+        *out += (char)toupper((unsigned char)c);
+    }
+    return true;
+}
+
+// The host's edit file: "LIST OP WORD" lines, LIST one of bad, add, remove and OP add or del. For each
+// word the file's last line is what the host wants; an edit goes into the database only where the
+// word's latest stored edit says otherwise, so starting again with the same file adds nothing.
+bool ImportWordEdits(CServerDb& db, const std::string& path)
+{
+    FILE* f = fopen(path.c_str(), "r");
+    if (!f) {
+        fprintf(stderr, "lexitrope2-server: cannot read the word-list edit file %s\n", path.c_str());
+        return false;
+    }
+    std::map<std::pair<std::string, std::string>, std::string> wanted;
+    std::vector<std::pair<std::string, std::string>> order;
+    char line[256];
+    int lineNo = 0;
+    while (fgets(line, sizeof(line), f)) {
+        ++lineNo;
+        line[strcspn(line, "\r\n")] = 0;
+        char list[16], op[16], word[80], extra[2];
+        int n = sscanf(line, "%15s %15s %79s %1s", list, op, word, extra);
+        if (n <= 0 || list[0] == '#')
+            continue;
+        std::string fixed;
+        bool listOk = false;
+        for (auto& l : kWordLists)
+            listOk = listOk || !strcmp(list, l.name);
+        if (n != 3 || !listOk || (strcmp(op, "add") && strcmp(op, "del")) || !FixWord(word, &fixed)) {
+            fprintf(stderr, "lexitrope2-server: %s:%d: not LIST OP WORD (bad|add|remove, add|del, letters)\n",
+                path.c_str(), lineNo);
+            continue;
+        }
+        auto key = std::make_pair(std::string(list), fixed);
+        if (!wanted.count(key))
+            order.push_back(key);
+        wanted[key] = op;
+    }
+    fclose(f);
+    if (!db.Begin())
+        return false;
+    int added = 0;
+    bool ok = true;
+    for (auto& key : order) {
+        CServerStmt last(db, "SELECT op FROM word_edits WHERE list = ? AND word = ? ORDER BY id DESC LIMIT 1");
+        last.Bind(1, key.first).Bind(2, key.second);
+        std::string stored = last.Step() ? last.Text(0) : "";
+        if (last.Failed()) {
+            ok = false;
+            break;
+        }
+        if (stored == wanted[key])
+            continue;
+        CServerStmt ins(db, "INSERT INTO word_edits (list, op, word) VALUES (?, ?, ?)");
+        ins.Bind(1, key.first).Bind(2, wanted[key]).Bind(3, key.second);
+        if (!(ok = ins.Run()))
+            break;
+        ++added;
+    }
+    if (!ok) {
+        db.Rollback();
+        return false;
+    }
+    if (!db.Commit())
+        return false;
+    printf("lexitrope2-server: %d new word-list edits from %s\n", added, path.c_str());
+    return true;
+}
+
+// The edits of each list made after the version the client sent, oldest first, then the list's new
+// version. Every item carries the index 1, which every reply's span of indices holds.
+bool AddWordEdits(CServerDb& db, const int64_t* versions, std::string* items)
+{
+    for (int l = 0; l < 3; ++l) {
+        CServerStmt s(db, "SELECT id, op, word FROM word_edits WHERE list = ? AND id > ? ORDER BY id");
+        s.Bind(1, std::string(kWordLists[l].name)).Bind(2, versions[l]);
+        int64_t last = 0;
+        while (items->size() < kMaxEditText && s.Step()) {
+            *items += std::string("&") + kWordLists[l].stem + s.Text(1) + "[1]=" + s.Text(2);
+            last = s.Int(0);
+        }
+        if (s.Failed())
+            return false;
+        if (last)
+            *items += std::string("&") + kWordLists[l].stem + "version[1]=" + std::to_string(last);
+    }
+    return true;
+}
 
 bool ImportPhrases(CServerDb& db, const std::string& path)
 {
@@ -86,9 +202,14 @@ void GetPhrases(CServerApp* app, const CServerForm& form, CServerReply* reply)
         reply->Error("badpassword");
         return;
     }
-    int64_t start = 0, limit = 0;
-    if ((form.Has("start") && (!form.GetInt("start", &start) || start < 0))
-        || (form.Has("limit") && (!form.GetInt("limit", &limit) || limit < 0))) {
+    int64_t start = 0, limit = 0, versions[3] = { 0, 0, 0 };
+    bool badRange = (form.Has("start") && (!form.GetInt("start", &start) || start < 0))
+        || (form.Has("limit") && (!form.GetInt("limit", &limit) || limit < 0));
+    for (int l = 0; l < 3; ++l) {
+        std::string key = std::string(kWordLists[l].stem) + "listversion";
+        badRange = badRange || (form.Has(key) && (!form.GetInt(key, &versions[l]) || versions[l] < 0));
+    }
+    if (badRange) {
         reply->Error("badrange", 400);
         return;
     }
@@ -98,6 +219,10 @@ void GetPhrases(CServerApp* app, const CServerForm& form, CServerReply* reply)
     CServerDb& db = app->Db();
     std::lock_guard<std::recursive_mutex> g(db.Lock());
     std::string items;
+    if (!AddWordEdits(db, versions, &items)) {
+        reply->Error("internal", 500);
+        return;
+    }
     int index = 0;
     // Phrases retired after the client took them: sent again with their texts, marked disabled.
     CServerStmt retired(db, "SELECT id, category, phrase, creator FROM phrases WHERE disabled = 1 AND id <= ? "
@@ -161,9 +286,14 @@ bool RegisterPhraseService(CServerApp* app)
                  "phrase TEXT NOT NULL, creator TEXT NOT NULL, disabled INTEGER NOT NULL DEFAULT 0, "
                  "UNIQUE (category, phrase))")
         || !db.Exec("CREATE TABLE IF NOT EXISTS phrase_submissions (id INTEGER PRIMARY KEY, guid TEXT UNIQUE, "
-                    "phrase TEXT, category TEXT, creator TEXT, installguid TEXT, received INTEGER)"))
+                    "phrase TEXT, category TEXT, creator TEXT, installguid TEXT, received INTEGER)")
+        || !db.Exec("CREATE TABLE IF NOT EXISTS word_edits (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                    "list TEXT NOT NULL CHECK (list IN ('bad', 'add', 'remove')), "
+                    "op TEXT NOT NULL CHECK (op IN ('add', 'del')), word TEXT NOT NULL)"))
         return false;
     if (!app->Settings().m_sPhraseFile.empty() && !ImportPhrases(db, app->Settings().m_sPhraseFile))
+        return false;
+    if (!app->Settings().m_sWordEditFile.empty() && !ImportWordEdits(db, app->Settings().m_sWordEditFile))
         return false;
     if (app->Settings().m_sGetPassword.empty() || app->Settings().m_sSubmitPassword.empty())
         fprintf(stderr, "lexitrope2-server: the phrase service's passwords are not set; it refuses every request\n");

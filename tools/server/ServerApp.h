@@ -25,6 +25,8 @@ struct ServerSettings {
     std::string m_sMailHost;
     // A phrase file to add from at start-up (CATEGORY|phrase|credit lines).
     std::string m_sPhraseFile;
+    // A word-list edit file to add from at start-up (LIST OP WORD lines).
+    std::string m_sWordEditFile;
     // The most phrases one download may carry.
     int m_nMaxPhrasesPerGet = 200;
     // The party game server's own ports: HTTP polls and TCP links (0: the kernel picks).

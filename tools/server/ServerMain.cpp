@@ -1,6 +1,8 @@
 // lexitrope2-server: the game's web services on one port, with its data in one SQLite file.
-//   lexitrope2-server [--port N] [--bind ADDR] [--data FILE] [--key FILE] [--phrases FILE] [--mail-host HOST]
-//                     [--party-port N] [--party-tcp-port N]   (the party game server's HTTP and TCP ports)
+//   lexitrope2-server [--port N] [--bind ADDR] [--data FILE] [--key FILE] [--phrases FILE] [--word-edits FILE]
+//                     [--mail-host HOST] [--party-port N] [--party-tcp-port N]
+// --phrases and --word-edits add phrases and word-list edits from a file at start-up; the last two are
+// the party game server's HTTP and TCP ports.
 // The phrase service's passwords come from the environment (LEXITROPE2_GET_PASSWORD,
 // LEXITROPE2_SUBMIT_PASSWORD), never from the command line, where other users could read them.
 #include <signal.h>
@@ -24,8 +26,10 @@ int Usage()
 {
     fprintf(stderr,
         "usage: lexitrope2-server [--port N] [--bind ADDR] [--data FILE] [--key FILE] [--phrases FILE] "
-        "[--mail-host HOST] [--party-port N] [--party-tcp-port N]\n"
+        "[--word-edits FILE] [--mail-host HOST] [--party-port N] [--party-tcp-port N]\n"
         "  --port 0 lets the system pick a port; the address is printed on the first line.\n"
+        "  --phrases FILE adds CATEGORY|phrase|credit lines; --word-edits FILE adds \"LIST OP WORD\" lines\n"
+        "  (LIST bad, add or remove; OP add or del) that the phrase downloads pass on to the games.\n"
         "  LEXITROPE2_GET_PASSWORD and LEXITROPE2_SUBMIT_PASSWORD set the phrase service's passwords.\n");
     return 2;
 }
@@ -57,6 +61,8 @@ int main(int argc, char** argv)
             settings.m_sKeyFile = v;
         else if (!strcmp(a, "--phrases"))
             settings.m_sPhraseFile = v;
+        else if (!strcmp(a, "--word-edits"))
+            settings.m_sWordEditFile = v;
         else if (!strcmp(a, "--mail-host"))
             settings.m_sMailHost = v;
         else if (!strcmp(a, "--party-port") || !strcmp(a, "--party-tcp-port")) {
