@@ -1,11 +1,15 @@
 // The shell's blocking web calls against a loopback peer: the success text must be the whole reply,
-// nothing sent is a failure, the redundant post stops after five hosts, and the download test.
+// nothing sent is a failure, the redundant post stops after five hosts, and the download test with
+// the busy watch over the window while it blocks.
+#include <atomic>
 #include <gtest/gtest.h>
 #include <string>
 
 #include "game/online/HttpPostData.h"
 #include "peers/HttpTestPeer.h"
+#include "platform/ddraw/DirectDraw.h"
 #include "platform/host/HttpStream.h"
+#include "platform/host/fake/FakeWindow.h"
 
 using lextest::HttpPeerReply;
 using lextest::HttpPeerRequest;
@@ -18,6 +22,7 @@ struct HttpPostDataTest : ::testing::Test {
         ASSERT_TRUE(peer.Start([this](const HttpPeerRequest& r) {
             HttpPeerReply rep;
             rep.body = reply;
+            busyWhileAsked = window.IsBusyCursor();
             if (r.path == "/closed")
                 rep.kind = HttpPeerReply::CLOSE;
             return rep;
@@ -27,8 +32,11 @@ struct HttpPostDataTest : ::testing::Test {
     {
         host::CHttpStream::SetConnectOverride("");
         peer.Stop();
+        g_ourWindow = nullptr;
     }
     std::string reply = "ok";
+    host::CFakeWindow window;
+    std::atomic<bool> busyWhileAsked { false };
     lextest::HttpTestPeer peer;
 };
 
@@ -84,12 +92,16 @@ TEST_F(HttpPostDataTest, RedundantPostTriesFiveHostsAtMost)
 
 TEST_F(HttpPostDataTest, ConnectionTest)
 {
+    g_ourWindow = &window;
     EXPECT_TRUE(ExistInternetConnection(("http://" + peer.Address() + "/").c_str()));
+    EXPECT_TRUE(busyWhileAsked);
+    EXPECT_FALSE(window.IsBusyCursor());
     lextest::HttpTestPeer gone;
     ASSERT_TRUE(gone.Start([](const HttpPeerRequest&) { return HttpPeerReply(); }));
     std::string closedPort = "http://" + gone.Address() + "/";
     gone.Stop();
     EXPECT_FALSE(ExistInternetConnection(closedPort.c_str()));
+    EXPECT_FALSE(window.IsBusyCursor());
     EXPECT_FALSE(ExistInternetConnection(nullptr));
 }
 

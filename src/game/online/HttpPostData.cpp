@@ -10,6 +10,8 @@
 #include "game/online/QorHTTPPost.h"
 #include "game/online/QorServerURLMgr.h"
 #include "std/QorSystem.h"
+#include "platform/ddraw/DirectDraw.h"
+#include "platform/host/HostWindow.h"
 #include "platform/win/Clock.h"
 
 namespace {
@@ -109,6 +111,9 @@ bool ExistInternetConnection(const char* url)
     CQorCheckINetConn check;
     if (!check.Init(url, HTTPPOSTDATA_CHECK_TIMEOUT_SECONDS))
         return false;
+    // The frame loop stands still until the download ends, so the pointer says the game is busy.
+    if (g_ourWindow)
+        g_ourWindow->SetBusyCursor(true);
     int st;
     while ((st = check.GetState()) == QORCHECKINETCONN_STATE_WAITING) {
         if (check.CheckForTimeout()) {
@@ -119,5 +124,7 @@ bool ExistInternetConnection(const char* url)
         Sleep(20);
     }
     check.Term();
+    if (g_ourWindow)
+        g_ourWindow->SetBusyCursor(false);
     return st == QORCHECKINETCONN_STATE_CONNECTION_OK;
 }

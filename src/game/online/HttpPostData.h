@@ -22,7 +22,8 @@ bool HttpPostData(const char* url, const char* body, const char* extra);
 // and stops at the first that answers "ok". False when an argument is null or no host accepted it.
 bool HttpRedundantPostData(const char* domain, const char* body, const char* extra);
 
-// True when the address can be downloaded within the connection check's time-out.
+// True when the address can be downloaded within the connection check's time-out. It blocks its
+// caller; the game window shows the busy watch meanwhile.
 bool ExistInternetConnection(const char* url);
 
 // The time-outs of the blocking calls, in seconds.

@@ -67,6 +67,8 @@ public:
     virtual void Show(bool show) = 0;
     virtual void Minimise() = 0;
     virtual void ShowCursor(bool show) = 0;
+    // The busy watch in place of the arrow over the window, for a wait that blocks the frame loop.
+    virtual void SetBusyCursor(bool busy) = 0;
     // Moves the pointer to a point of the picture.
     virtual void WarpMouse(int x, int y) = 0;
 

@@ -43,6 +43,7 @@ CSdlWindow::CSdlWindow()
     , m_pContext(nullptr)
     , m_bVideoInit(false)
     , m_bFullScreen(false)
+    , m_pBusyCursor(nullptr)
     , m_nPictureWidth(0)
     , m_nPictureHeight(0)
 {
@@ -114,6 +115,11 @@ bool CSdlWindow::Open(const WindowDesc& desc)
 
 void CSdlWindow::Close()
 {
+    if (m_pBusyCursor) {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        SDL_FreeCursor((SDL_Cursor*)m_pBusyCursor);
+        m_pBusyCursor = nullptr;
+    }
     if (m_pContext) {
         SDL_GL_MakeCurrent(m_pWindow, nullptr);
         SDL_GL_DeleteContext((SDL_GLContext)m_pContext);
@@ -292,6 +298,16 @@ void CSdlWindow::ShowCursor(bool show)
 {
     if (m_bVideoInit)
         SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void CSdlWindow::SetBusyCursor(bool busy)
+{
+    if (!m_pWindow)
+        return;
+    if (busy && !m_pBusyCursor)
+        m_pBusyCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    // Without a watch (a driver that has no cursors) the arrow stays.
+    SDL_SetCursor(busy && m_pBusyCursor ? (SDL_Cursor*)m_pBusyCursor : SDL_GetDefaultCursor());
 }
 
 void CSdlWindow::WarpMouse(int x, int y)

@@ -37,6 +37,7 @@ public:
     void Show(bool show) override;
     void Minimise() override;
     void ShowCursor(bool show) override;
+    void SetBusyCursor(bool busy) override;
     void WarpMouse(int x, int y) override;
 
     bool GetDesktopMode(DisplayMode* mode) override;
@@ -50,6 +51,7 @@ private:
     void* m_pContext; // SDL_GLContext
     bool m_bVideoInit;
     bool m_bFullScreen;
+    void* m_pBusyCursor; // SDL_Cursor, made on first use
     int m_nPictureWidth;
     int m_nPictureHeight;
 };

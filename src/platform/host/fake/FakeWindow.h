@@ -30,6 +30,7 @@ public:
     bool IsShown() const { return m_bShown; }
     bool IsMinimised() const { return m_bMinimised; }
     bool IsCursorShown() const { return m_bCursor; }
+    bool IsBusyCursor() const { return m_bBusyCursor; }
     void GetWarp(int* x, int* y) const;
     // The stand-in for the back buffer, drawable-sized RGBA rows top first: tests write a picture
     // here and ReadPixels returns it.
@@ -57,6 +58,7 @@ public:
     void Show(bool show) override { m_bShown = show; }
     void Minimise() override { m_bMinimised = true; }
     void ShowCursor(bool show) override { m_bCursor = show; }
+    void SetBusyCursor(bool busy) override { m_bBusyCursor = busy; }
     void WarpMouse(int x, int y) override;
     bool GetDesktopMode(DisplayMode* mode) override;
     bool GetDisplayModes(std::vector<DisplayMode>* modes) override;
@@ -70,6 +72,7 @@ private:
     bool m_bShown;
     bool m_bMinimised;
     bool m_bCursor;
+    bool m_bBusyCursor = false;
     int m_nOpens;
     int m_nSwaps;
     int m_nPictureWidth, m_nPictureHeight;
