@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "ServerServices.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "support/TestEnv.h"
@@ -106,6 +107,9 @@ TEST(Phrasedb, ShippedDatabaseHoldsEveryPhraseOfTheSource)
     EXPECT_EQ(perCategory.size(), 15u);
     for (const auto& entry : perCategory)
         EXPECT_GE(entry.second, 20) << entry.first;
+    // The phrase server numbers its phrases above the shipped ones; the game would drop a downloaded
+    // phrase whose id a shipped one already has.
+    EXPECT_LT(source.size(), (size_t)SERVER_FIRST_PHRASE_ID);
 
     // The shipped copy is not marked as the player's own database.
     std::vector<uint8_t> bytes;

@@ -1,8 +1,8 @@
 // The phrase service: downloads of the phrases added since the client's largest id (and the ids it
 // must retire) together with the edits to the three word lists made since the versions the client
 // holds, and the players' own phrases, kept for the host to review, never served unreviewed.
-// Server ids start above the range the shipped database uses, so a downloaded phrase never takes the
-// id of a shipped one. A list's version is the number of its latest edit, so a client that sends its
+// Server ids start above the range the shipped database uses (SERVER_FIRST_PHRASE_ID), so a
+// downloaded phrase never takes the id of a shipped one, which the game would refuse as a duplicate. A list's version is the number of its latest edit, so a client that sends its
 // versions back gets each edit once and in order.
 #include <ctype.h>
 #include <stdio.h>
@@ -18,7 +18,7 @@
 
 namespace {
 
-const int64_t kFirstServerId = 2001;
+const int64_t kFirstServerId = SERVER_FIRST_PHRASE_ID;
 const size_t kMaxReplyText = 90000; // the game's reply buffer holds 102,400 bytes
 const int kMaxRetiredPerGet = 100;
 // The word-list edits of one reply stop here, leaving the rest of the reply to the phrases; a client

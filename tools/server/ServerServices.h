@@ -14,6 +14,10 @@ bool RegisterTellFriendService(CServerApp* app); // the check and send steps, re
 bool RegisterEmailCaptureService(CServerApp* app); // the newsletter sign-up
 bool RegisterPartyService(CServerApp* app); // the party match check and the game server beside it
 
+// The first id the phrase service gives a phrase: above every id of the shipped phrase database and
+// below 9,999, past which the game folds ids back onto the shipped ones.
+#define SERVER_FIRST_PHRASE_ID 5001
+
 // The paths of the game's web services.
 #define SERVER_PATH_PHRASES "/QorLX2PhraseServlet/QorLX2PhraseServlet"
 #define SERVER_PATH_LEADERBOARD "/QorLeaderBoard1Servlet/QorLeaderBoard1Servlet"
