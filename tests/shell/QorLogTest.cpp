@@ -176,7 +176,8 @@ TEST_F(QorLogTest, InformationFileLoadAndDump)
     info.SetLog(&log);
     EXPECT_EQ(info.GetLog(), &log);
     const char text[]
-        = "[BUILD]\nVERSION_SUFFIX = linux\n# comment\n\n[string]\nID=GAME_TITLE\nval=Lexitrope 2\n";
+        = "[BUILD]\nVERSION_SUFFIX = linux\n# comment\n\n[string]\nID=GAME_TITLE\nval=Lexitrope 2\n"
+          "[servers]\nphraseGetPassword=s3cret\n";
     ASSERT_TRUE(info.LoadFromBuf(text, sizeof(text) - 1));
     info.DumpToLog();
     log.Term();
@@ -186,6 +187,8 @@ TEST_F(QorLogTest, InformationFileLoadAndDump)
         "CQorInfo::Load line = [string]\n"
         "CQorInfo::Load line = ID=GAME_TITLE\n"
         "CQorInfo::Load line = val=Lexitrope 2\n"
+        "CQorInfo::Load line = [servers]\n"
+        "CQorInfo::Load line = phraseGetPassword=(not logged)\n"
         "CQorInfo::DumpToLog start\n"
         "  type = BUILD\n"
         "    ---\n"
@@ -194,7 +197,13 @@ TEST_F(QorLogTest, InformationFileLoadAndDump)
         "    ---\n"
         "      name = ID val = GAME_TITLE\n"
         "      name = val val = Lexitrope 2\n"
+        "  type = servers\n"
+        "    ---\n"
+        "      name = phraseGetPassword val = (not logged)\n"
         "CQorInfo::DumpToLog end\n");
+    // The secret is still there for the game to read.
+    ASSERT_NE(info.GetType("servers"), nullptr);
+    EXPECT_STREQ(info.GetType("servers")->GetFirstElem()->GetVal("phrasegetpassword", ""), "s3cret");
 }
 
 TEST_F(QorLogTest, DumpOfTheEdgeFixture)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <strings.h>
 
 #include "lib/rez/QorRez.h"
 #include "std/LogHook.h"
@@ -21,6 +22,18 @@ namespace {
 bool NamesEqual(const char* a, const char* b)
 {
     return a && b && QorCompareStringIgnoreLeadingAndTrailingBlanks(a, b, true) == 0;
+}
+
+// Values of parameters named as passwords stay out of the log (the services' secrets live in the
+// information files).
+bool IsSecretName(const char* name, size_t length)
+{
+    static const char kSecret[] = "password";
+    const size_t n = sizeof(kSecret) - 1;
+    for (size_t i = 0; i + n <= length; ++i)
+        if (strncasecmp(name + i, kSecret, n) == 0)
+            return true;
+    return false;
 }
 
 char* CopyText(const char* text, size_t length)
@@ -461,8 +474,13 @@ bool CQorInfo::LoadFromBuf(const char* text, long length)
     while (GetLine(text, length, &pos, line)) {
         if (!line[0])
             continue;
-        if (m_pLog)
-            QorLog_Printf(m_pLog, "CQorInfo::Load line = %s\n", line);
+        if (m_pLog) {
+            const char* eq = line[0] == '[' ? nullptr : strchr(line, '=');
+            if (eq && IsSecretName(line, (size_t)(eq - line)))
+                QorLog_Printf(m_pLog, "CQorInfo::Load line = %.*s=(not logged)\n", (int)(eq - line), line);
+            else
+                QorLog_Printf(m_pLog, "CQorInfo::Load line = %s\n", line);
+        }
         if (line[0] == '[')
             current = CreateInfoElemFromLine(line);
         else if (current)
@@ -600,7 +618,8 @@ void CQorInfo::DumpToLog()
         for (CQorInfoElem* e = t->GetFirstElem(); e; e = e->Next()) {
             QorLog_Printf(m_pLog, "    ---\n");
             for (CQorInfoElemParam* p = e->GetFirstParam(); p; p = p->Next())
-                QorLog_Printf(m_pLog, "      name = %s val = %s\n", p->GetName(), p->GetVal(""));
+                QorLog_Printf(m_pLog, "      name = %s val = %s\n", p->GetName(),
+                    IsSecretName(p->GetName(), strlen(p->GetName())) ? "(not logged)" : p->GetVal(""));
         }
     }
     QorLog_Printf(m_pLog, "CQorInfo::DumpToLog end\n");
