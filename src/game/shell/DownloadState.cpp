@@ -78,21 +78,32 @@ bool CDownloadState::Init(UINT id, int param, void* data, UINT flags)
         SetDownloadSubState(SUBSTATE_DOWNLOADING);
         snprintf(m_sBoxImageSet, sizeof(m_sBoxImageSet), "GAME_WORKING");
         CMessageBoxState::m_nBoxID = 1;
-        CMessageBoxState::Setup(id, param, data, flags);
-        // Setup starts the screen afresh, sub-state included.
-        SetDownloadSubState(SUBSTATE_DOWNLOADING);
+        if (CMessageBoxState::Setup(id, param, data, flags))
+            RebuildForSubState(SUBSTATE_DOWNLOADING);
+        else
+            SetDownloadSubState(SUBSTATE_DOWNLOADING);
         StartGetPhrases();
     } else {
-        SetDownloadSubState(SUBSTATE_ASKING);
         Load("GAME_MESSAGEBOXES", 21, "GAME_IMAGES_MESSAGEBOXES");
         snprintf(m_sBoxImageSet, sizeof(m_sBoxImageSet), "GAME_MESSAGEBOXES");
         CMessageBoxState::m_nBoxID = 21;
-        CMessageBoxState::Setup(id, param, data, flags);
-        SetDownloadSubState(SUBSTATE_ASKING);
+        if (CMessageBoxState::Setup(id, param, data, flags))
+            RebuildForSubState(SUBSTATE_ASKING);
+        else
+            SetDownloadSubState(SUBSTATE_ASKING);
     }
     m_nAcceptID = MB_OK;
     m_nCancelID = MB_CANCEL;
     return true;
+}
+
+// Setup starts the screen afresh, sub-state included, and builds the box with the controls of no
+// sub-state (a lone OK). The box is built once more with the sub-state's own buttons and check boxes.
+void CDownloadState::RebuildForSubState(int n)
+{
+    SetDownloadSubState(n);
+    m_bControlsAdded = false;
+    BuildBox(true);
 }
 
 void CDownloadState::Term()
@@ -155,10 +166,15 @@ void CDownloadState::SetupNewBox(const char* picture, int frame)
     m_bControlsAdded = false;
     CMessageBoxState::SetupTransitionFade();
     snprintf(CMessageBoxState::m_sBodyText, sizeof(CMessageBoxState::m_sBodyText), "%s", m_sBody);
+    // Built over the screen underneath, drawn afresh, so nothing of a larger old box stays around a
+    // smaller new one.
+    if (CBaseState* covered = dynamic_cast<CBaseState*>(g_StateMgr.GetSaveState()))
+        covered->OnRePaint(true);
+    g_Kez.DrawDynamicObjects();
     if (m_nSubState == SUBSTATE_RESULT)
-        CMessageBoxState::BuildBox(false);
+        CMessageBoxState::BuildBox(true);
     else
-        BuildBox(false);
+        BuildBox(true);
 }
 
 bool CDownloadState::OnUpdate()
@@ -329,6 +345,7 @@ void CDownloadState::DisplaySuccessMessage(int status)
     size_t have = strlen(m_sBody);
     snprintf(m_sBody + have, sizeof(m_sBody) - have, "%.1f", percent);
     AppendString(m_sBody, sizeof(m_sBody), "QIS_DOWNLOAD_PERCENT_PHRASES", "% of the phrases.");
+    Utils_LogTrace("CDownloadState: %s\n", m_sBody);
     Load("GAME_MESSAGEBOXES", 1, "GAME_IMAGES_MESSAGEBOXES");
     CMessageBoxState::m_nBodyFontSize = 24;
     CMessageBoxState::m_bTitleTextIsImageName = true;

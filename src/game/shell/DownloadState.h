@@ -30,6 +30,7 @@ public:
 
 private:
     void SetDownloadSubState(int n);
+    void RebuildForSubState(int n);
     bool StartGetPhrases();
     void UpdateGetPhrases();
     void CancelGetPhrases();
