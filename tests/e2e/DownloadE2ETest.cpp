@@ -1,0 +1,183 @@
+// A phrase download as a player meets it. The test starts lexitrope2-server with phrases and word-list
+// edits of its own and points the game at it the way a host would, with a configuration file in the
+// resources folder naming the server and its passwords. On the title screen Play asks whether to fetch
+// new phrases; Yes brings up the working box and then the count of the phrases that arrived, read from
+// the log and photographed. After the game quits, the user's phrase database holds the new phrases and
+// the saved word lists and their versions carry the server's edits.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "ServerServices.h"
+#include "game/kit/QorEncrypt.h"
+#include "game/puzzle/PhraseMgr.h"
+#include "lib/word/QorWordMgr.h"
+#include "support/GameUnderX.h"
+#include "support/TestEnv.h"
+#include "support/XServer.h"
+
+namespace {
+
+const char kGetPassword[] = "e2e-get-word";
+const char kSubmitPassword[] = "e2e-submit-word";
+const std::string kKeyFile = std::string(LEX_DATA_DIR) + "/Data/scrambler.key";
+
+std::string ReadText(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    lextest::ReadFile(path, &bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Tail(const std::string& text)
+{
+    return text.size() > 3000 ? text.substr(text.size() - 3000) : text;
+}
+
+class DownloadE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_sDir = lextest::MakeTempDir("lexdownload");
+        ASSERT_TRUE(m_x.Start(1280, 1024)) << m_x.Error();
+        m_x.UseInThisProcess();
+    }
+    void TearDown() override
+    {
+        m_game.Stop();
+        lextest::StopChild(&m_server);
+        if (m_nServerOut >= 0)
+            close(m_nServerOut);
+        m_x.Stop();
+        lextest::RemoveTree(m_sDir);
+    }
+
+    // Starts the server on a port the kernel picks, with the given phrase and edit files; its port.
+    int StartServer(const std::string& phrases, const std::string& edits)
+    {
+        std::string phraseFile = m_sDir + "/phrases.txt", editFile = m_sDir + "/edits.txt";
+        lextest::WriteFile(phraseFile, phrases);
+        lextest::WriteFile(editFile, edits);
+        int out[2];
+        if (pipe(out) != 0)
+            return -1;
+        m_server = lextest::Spawn({ "env", std::string("LEXITROPE2_GET_PASSWORD=") + kGetPassword,
+                                      std::string("LEXITROPE2_SUBMIT_PASSWORD=") + kSubmitPassword, LEX_SERVER_EXE,
+                                      "--port", "0", "--data", m_sDir + "/server.db", "--key", kKeyFile, "--phrases",
+                                      phraseFile, "--word-edits", editFile },
+            out[1]);
+        close(out[1]);
+        m_nServerOut = out[0];
+        // The address comes on the line that says the server listens.
+        std::string line;
+        char ch;
+        while (read(m_nServerOut, &ch, 1) == 1) {
+            if (ch != '\n') {
+                line += ch;
+                continue;
+            }
+            if (line.find("listening on http://") != std::string::npos)
+                return atoi(line.c_str() + line.rfind(':') + 1);
+            line.clear();
+        }
+        return -1;
+    }
+
+    // The built resources folder with a configuration file of its own in front of the shipped one: the
+    // game's services are the test's server, with its passwords.
+    std::string DataFolderFor(int port)
+    {
+        std::string data = m_sDir + "/resources";
+        mkdir(data.c_str(), 0700);
+        for (auto& entry : std::filesystem::directory_iterator(LEX_DATA_DIR))
+            std::filesystem::create_symlink(entry.path(), data + "/" + entry.path().filename().string());
+        std::istringstream shipped(ReadText(std::string(LEX_DATA_DIR) + "/info/config.qnf"));
+        std::string config, line, host = "localhost:" + std::to_string(port);
+        while (std::getline(shipped, line)) {
+            for (const char* key : { "highscore=", "phrases=", "multigame=", "tellfriend=" })
+                if (line.rfind(key, 0) == 0)
+                    line = key + host;
+            if (line.rfind("phrasegetpassword=", 0) == 0)
+                line = std::string("phrasegetpassword=") + kGetPassword;
+            if (line.rfind("phrasesubmitpassword=", 0) == 0)
+                line = std::string("phrasesubmitpassword=") + kSubmitPassword;
+            config += line + "\n";
+        }
+        lextest::WriteFile(data + "/config.qnf", config);
+        return data;
+    }
+
+    std::string m_sDir;
+    lextest::XServer m_x;
+    lextest::GameUnderX m_game { &m_x, "download" };
+    pid_t m_server = -1;
+    int m_nServerOut = -1;
+};
+
+} // namespace
+
+TEST_F(DownloadE2E, TheTitleScreenFetchesNewPhrasesAndWordListEdits)
+{
+    int port = StartServer("FOOD|Pickled herring on rye|Server tester\n"
+                           "PLACES|The lighthouse at dawn|Server tester\n"
+                           "ANIMALS|A gaggle of noisy geese|Server tester\n",
+        "bad add ogre\nadd add zorbing\n");
+    ASSERT_GT(port, 0) << "the server did not start";
+    std::string data = DataFolderFor(port);
+    // Not the first run: the first goes straight to the modes without asking.
+    ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, data, { "Misc:NumRuns=2", "Misc:DisableWorldRecords=1" }));
+    std::vector<uint8_t> title = m_game.Photo("title");
+
+    m_game.Click(231, 602); // Play
+    std::vector<uint8_t> question = m_game.Photo("download-question");
+    EXPECT_GT(lextest::PictureDifferences(title, question), 100) << "no question came up";
+    // Yes, left of No under the question (the box is 520 x 440, centred).
+    m_game.Click(452, 493);
+    ASSERT_TRUE(m_game.WaitForLog("CDownloadState: Downloaded 3 new phrases. You have played "))
+        << "no result of the download in the log; it ends:\n" << Tail(m_game.Log());
+    std::vector<uint8_t> result = m_game.Photo("download-result");
+    EXPECT_GT(lextest::PictureDifferences(question, result), 100) << "the result box looks like the question";
+    EXPECT_EQ(m_game.LogCount("CDownloadState: "), 1);
+
+    // OK closes the box and Play goes on to the modes; the download is not offered again this run.
+    m_game.Key("Escape");
+    std::vector<uint8_t> modes = m_game.Photo("modes");
+    EXPECT_GT(lextest::PictureDifferences(result, modes), 100);
+    m_game.Key("ctrl+q", false);
+    ASSERT_EQ(m_game.WaitExit(lextest::kPatienceMs), 0) << "the game did not quit cleanly";
+
+    // The user's phrase database holds the server's phrases under the server's ids.
+    ASSERT_TRUE(QorEncryptLoadKeyFile(kKeyFile.c_str()));
+    CPhraseMgr saved;
+    ASSERT_TRUE(saved.Init());
+    ASSERT_GT(saved.LoadPhrasesFromFile(m_game.UserFile("Lexitrope2.dat").c_str()), 0);
+    EXPECT_EQ(saved.GetLargestIDReceivedFromServer(), SERVER_FIRST_PHRASE_ID + 2);
+    const char* expected[] = { "pickled herring on rye", "the lighthouse at dawn", "a gaggle of noisy geese" };
+    for (int i = 0; i < 3; ++i) {
+        CPhrase* p = saved.GetPhraseFromID(SERVER_FIRST_PHRASE_ID + i);
+        ASSERT_NE(p, nullptr) << expected[i];
+        EXPECT_EQ(strcasecmp(p->GetPhrase(), expected[i]), 0) << p->GetPhrase();
+    }
+    saved.Term();
+
+    // The word lists took the edits, and the versions went into the preferences for the next download.
+    CQorWordMgr bad, add;
+    bad.Init(nullptr, nullptr, false, false, true);
+    add.Init(nullptr, nullptr, false, false, true);
+    ASSERT_GT(bad.ReadWordTreeFromFile(m_game.UserFile("Lexitrope2.bwl").c_str()), 0);
+    ASSERT_GT(add.ReadWordTreeFromFile(m_game.UserFile("Lexitrope2.awl").c_str()), 0);
+    EXPECT_TRUE(bad.ExistWord("OGRE"));
+    EXPECT_TRUE(add.ExistWord("ZORBING"));
+    bad.Term();
+    add.Term();
+    std::string prefs = ReadText(m_game.ConfigFile("preferences"));
+    EXPECT_NE(prefs.find("Misc:BadWordListVersion=1"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("Misc:AddWordListVersion=2"), std::string::npos) << prefs;
+}
