@@ -2,8 +2,9 @@
 // edits of its own and points the game at it the way a host would, with a configuration file in the
 // resources folder naming the server and its passwords. On the title screen Play asks whether to fetch
 // new phrases; Yes brings up the working box and then the count of the phrases that arrived, read from
-// the log and photographed. After the game quits, the user's phrase database holds the new phrases and
-// the saved word lists and their versions carry the server's edits.
+// the log and photographed. A phrase written on the creation screen reaches the server's submissions.
+// After the game quits, the user's phrase database holds the new phrases and the saved word lists and
+// their versions carry the server's edits.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,10 +16,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ServerDb.h"
 #include "ServerServices.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "lib/word/QorWordMgr.h"
+#include "std/HostClock.h"
 #include "support/GameUnderX.h"
 #include "support/TestEnv.h"
 #include "support/XServer.h"
@@ -90,6 +93,24 @@ protected:
         return -1;
     }
 
+    // Waits until the server holds the submission.
+    bool WaitForSubmission(const char* phrase, const char* category, const char* creator)
+    {
+        uint32_t start = host::ClockMs();
+        do {
+            CServerDb db;
+            if (db.Init((m_sDir + "/server.db").c_str())) {
+                CServerStmt s(db, "SELECT COUNT(*) FROM phrase_submissions WHERE phrase = ? AND category = ? "
+                                  "AND creator = ?");
+                s.Bind(1, std::string(phrase)).Bind(2, std::string(category)).Bind(3, std::string(creator));
+                if (s.Step() && s.Int(0) == 1)
+                    return true;
+            }
+            host::ClockSleep(250);
+        } while (host::ClockMs() - start < lextest::kPatienceMs);
+        return false;
+    }
+
     // The built resources folder with a configuration file of its own in front of the shipped one: the
     // game's services are the test's server, with its passwords.
     std::string DataFolderFor(int port)
@@ -150,6 +171,20 @@ TEST_F(DownloadE2E, TheTitleScreenFetchesNewPhrasesAndWordListEdits)
     m_game.Key("Escape");
     std::vector<uint8_t> modes = m_game.Photo("modes");
     EXPECT_GT(lextest::PictureDifferences(result, modes), 100);
+
+    // Back on the title, a phrase of the player's own goes to the server from the creation screen.
+    m_game.Key("Escape");
+    m_game.Click(924, 59); // Create phrases
+    m_game.Settle(); // keys pressed during the screen's opening transition are dropped
+    m_game.Click(409, 388); // FOOD
+    m_game.Type("A bowl of warm soup");
+    m_game.Click(760, 537); // Who said it?
+    m_game.Type("Tester");
+    std::vector<uint8_t> written = m_game.Photo("create-written");
+    m_game.Click(684, 662); // Submit
+    std::vector<uint8_t> sent = m_game.Photo("create-sent");
+    EXPECT_GT(lextest::PictureDifferences(written, sent), 20) << "the phrase field was not emptied";
+    EXPECT_TRUE(WaitForSubmission("a bowl of warm soup", "FOOD", "Tester")) << "the server has no such submission";
     m_game.Key("ctrl+q", false);
     ASSERT_EQ(m_game.WaitExit(lextest::kPatienceMs), 0) << "the game did not quit cleanly";
 
