@@ -1,15 +1,18 @@
 // The shell's blocking web calls against a loopback peer: the success text must be the whole reply,
-// nothing sent is a failure, the redundant post stops after five hosts, and the download test with
-// the busy watch over the window while it blocks.
+// nothing sent is a failure, a reply saved as a file is saved whole or not at all, the redundant post
+// stops after five hosts, and the download test with the busy watch over the window while it blocks.
 #include <atomic>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "game/online/HttpPostData.h"
 #include "peers/HttpTestPeer.h"
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/host/HttpStream.h"
 #include "platform/host/fake/FakeWindow.h"
+#include "support/TestEnv.h"
 
 using lextest::HttpPeerReply;
 using lextest::HttpPeerRequest;
@@ -25,6 +28,8 @@ struct HttpPostDataTest : ::testing::Test {
             busyWhileAsked = window.IsBusyCursor();
             if (r.path == "/closed")
                 rep.kind = HttpPeerReply::CLOSE;
+            if (r.path == "/silent")
+                rep.kind = HttpPeerReply::SILENT;
             return rep;
         }));
     }
@@ -68,6 +73,42 @@ TEST_F(HttpPostDataTest, OnlyTheWholeSuccessTextCounts)
     EXPECT_FALSE(HttpPostData(closed.c_str(), "x", nullptr, buf, sizeof(buf)));
     EXPECT_STREQ(buf, "");
     EXPECT_TRUE(URLAccessAvailable());
+}
+
+TEST_F(HttpPostDataTest, AReplySavedAsAFileIsWholeOrNotThere)
+{
+    std::string dir = lextest::MakeTempDir("postfile");
+    std::string file = dir + "/reply.dat";
+    auto saved = [&] {
+        std::vector<uint8_t> bytes;
+        lextest::ReadFile(file, &bytes);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    std::string base = "http://" + peer.Address();
+    reply = std::string("retval=ok&rank[1]=3\0and bytes", 29);
+    EXPECT_TRUE(HttpPostDataAsync((base + "/svc/post").c_str(), file.c_str(), "a=1", 5));
+    EXPECT_EQ(saved(), reply);
+    EXPECT_EQ(peer.Requests().back().body, "a=1");
+
+    // A download that fails, times out or is too long to keep whole leaves the saved file alone and no
+    // temporary file behind.
+    std::string kept = reply;
+    reply = std::string(HTTPPOSTDATA_MAX_FILE_BYTES + 1, 'x');
+    struct {
+        const char* what;
+        std::string url;
+        int seconds;
+    } cases[] = { { "closed", base + "/closed", 5 }, { "silent", base + "/silent", 1 },
+        { "too long", base + "/svc/post", 5 } };
+    for (auto& c : cases) {
+        EXPECT_FALSE(HttpPostDataAsync(c.url.c_str(), file.c_str(), "a=1", c.seconds)) << c.what;
+        EXPECT_EQ(saved(), kept) << c.what;
+        EXPECT_NE(access((file + ".download").c_str(), F_OK), 0) << c.what;
+    }
+    EXPECT_FALSE(HttpPostDataAsync((base + "/svc/post").c_str(), nullptr, "a=1", 5));
+    EXPECT_FALSE(HttpPostDataAsync((base + "/svc/post").c_str(), file.c_str(), "a=1", 0));
+    EXPECT_FALSE(HttpPostDataAsync((base + "/svc/post").c_str(), (dir + "/no/such/folder").c_str(), "a=1", 5));
+    lextest::RemoveTree(dir);
 }
 
 TEST_F(HttpPostDataTest, RedundantPostTriesFiveHostsAtMost)

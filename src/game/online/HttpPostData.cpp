@@ -3,8 +3,11 @@
 // aside): an error page that merely contains the letters "ok" is a failure.
 #include "game/online/HttpPostData.h"
 
+#include <stdio.h>
 #include <string.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "game/online/QorCheckINetConn.h"
 #include "game/online/QorHTTPPost.h"
@@ -75,6 +78,38 @@ bool HttpPostDataTimed(const char* url, const char* body, char* reply, int reply
     post.Term();
     if (!CQorHTTPPost::IsStateCompleted(st)) {
         reply[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+bool HttpPostDataAsync(const char* url, const char* file, const char* body, int timeoutSeconds)
+{
+    if (!url || !*url || !file || !*file || !body || timeoutSeconds <= 0)
+        return false;
+    std::string host, path;
+    SplitURL(url, &host, &path);
+    if (host.empty() || (host.size() >= 3 && host.compare(host.size() - 3, 3, "://") == 0))
+        return false;
+    // One byte more than the most that is kept: a reply that reaches it is too long and would be cut.
+    std::vector<char> reply(HTTPPOSTDATA_MAX_FILE_BYTES + 2);
+    CQorHTTPPost post;
+    if (post.Init(host.c_str(), path.c_str(), QORHTTPPOST_MODE_SYNCHRONOUS, timeoutSeconds, "POST")
+        != QORHTTPPOST_STATE_INITIALIZED)
+        return false;
+    int st = post.Post(body, strlen(body), reply.data(), (unsigned long)reply.size());
+    unsigned long got = post.GetNumBytesRead();
+    post.Term();
+    if (!CQorHTTPPost::IsStateCompleted(st) || got > HTTPPOSTDATA_MAX_FILE_BYTES)
+        return false;
+    std::string temp = std::string(file) + ".download";
+    FILE* out = fopen(temp.c_str(), "wb");
+    if (!out)
+        return false;
+    bool ok = fwrite(reply.data(), 1, got, out) == got && fflush(out) == 0 && fsync(fileno(out)) == 0;
+    ok = fclose(out) == 0 && ok;
+    if (!ok || rename(temp.c_str(), file) != 0) {
+        unlink(temp.c_str());
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
-// The shell's older, blocking web calls: a form post to one address, a post that tries a rotating list
-// of redundant hosts until one accepts it, and a test that an address can be downloaded. Nothing in the
+// The shell's older, blocking web calls: a form post to one address (its reply kept in memory or saved
+// as a file), a post that tries a rotating list of redundant hosts until one accepts it, and a test
+// that an address can be downloaded. Nothing in the
 // game's own traffic uses them (that goes through the server-post queue); they are kept for tools and
 // for anyone hosting the game who wants a one-line post.
 #pragma once
@@ -15,6 +16,12 @@ bool HttpPostData(const char* url, const char* body, const char* extra, char* re
 // The same with a time-out of its own, in seconds.
 bool HttpPostDataTimed(const char* url, const char* body, char* reply, int replySize, int timeoutSeconds);
 
+// The same post with its reply saved as a file (created when missing), at most
+// HTTPPOSTDATA_MAX_FILE_BYTES of it, the transfer given up after timeoutSeconds. The reply goes to a
+// temporary file beside the target that then replaces it, so a failed or cut download leaves an
+// existing file as it was. True when the whole reply was saved.
+bool HttpPostDataAsync(const char* url, const char* file, const char* body, int timeoutSeconds);
+
 // The same post, true only when the reply is the success text "ok".
 bool HttpPostData(const char* url, const char* body, const char* extra);
 
@@ -28,3 +35,4 @@ bool ExistInternetConnection(const char* url);
 
 // The time-outs of the blocking calls, in seconds.
 enum { HTTPPOSTDATA_TIMEOUT_SECONDS = 30, HTTPPOSTDATA_CHECK_TIMEOUT_SECONDS = 15 };
+enum { HTTPPOSTDATA_MAX_FILE_BYTES = 1 << 20 };
