@@ -14,7 +14,8 @@
 
 #include "engine/Kez.h"
 #include "game/kit/ShellGlobals.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/GridSearch.h"
 #include "game/puzzle/LetterUtils.h"

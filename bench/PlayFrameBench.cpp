@@ -9,8 +9,9 @@
 #include <ctime>
 
 #include "engine/Kez.h"
-#include "game/kit/PlayGlobals.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/PlayInput.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/puzzle/LevelEndSigns.h"
 #include "game/puzzle/PhraseDisplay.h"

@@ -9,8 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "game/kit/PlayGlobals.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/PlayInput.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/online/ChatWindow.h"
 #include "game/online/Joystick.h"
 #include "game/online/NetPlayerMgr.h"

@@ -395,7 +395,8 @@ TEST(PartyServerProgram, TheWebPortSendsPlayersToTheGameServer)
     lextest::RemoveTree(dir);
 }
 
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
+#include "game/puzzle/LetterChain.h"
 #include "game/online/NetPlayerMgr.h"
 #include "game/online/PlayerStatsComm.h"
 #include "std/HostClock.h"

@@ -12,7 +12,9 @@
 
 #include "ServerApp.h"
 #include "game/kit/GameMgrOptions.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorServerPost.h"
 #include "game/online/ScoresShellSeam.h"

@@ -149,7 +149,7 @@ TEST_F(PuzzleTest, PowerupRulesByModeAndLevel)
 
     // A cell that already carries one takes no other; Party makes only vowels, none the phrase shows.
     g_nPlayMode = PLAYMODE_PARTY;
-    g_pfnPhraseIsLetterAlreadyRevealed = [](int code) { return code != 5; };
+    SetPhrase("A E I O U Y", "AIOUY");
     int made = 0;
     for (int i = 0; i < 400 && !made; i++)
         made = cell->AddRandomPowerup(false);
@@ -157,7 +157,7 @@ TEST_F(PuzzleTest, PowerupRulesByModeAndLevel)
     EXPECT_EQ(0, cell->AddRandomPowerup(false));
     for (int i = 0; i < 100; i++)
         EXPECT_EQ(0, g_GridMgr.GetGridLetterAtCow(0, 0)->AddRandomPartyPowerup()); // E is on the grid
-    g_pfnPhraseIsLetterAlreadyRevealed = nullptr;
+    g_PhraseDisplay.Term();
     EXPECT_EQ(cell, g_GridMgr.GetGridLetterWithVowelPowerup());
     g_nPlayMode = 5;
     EXPECT_EQ(0, g_GridMgr.GetGridLetterAtCow(1, 1)->AddRandomPowerup(false));

@@ -115,17 +115,17 @@ TEST_F(PuzzleTest, PowerupVowelSkipsUsedAndShownVowels)
     CGridLetter::IncPowerupedUseCount(1);
     CGridLetter::IncPowerupedUseCount(2);
     CGridLetter::IncPowerupedUseCount(3);
-    g_pfnPhraseIsLetterAlreadyRevealed = [](int code) { return code == 21 || code == 25; };
+    SetPhrase("U Y", "UY");
     int offered[27] = {};
     for (int i = 0; i < 300; i++)
         offered[LU_GetRandomPowerupVowel()]++;
-    g_pfnPhraseIsLetterAlreadyRevealed = nullptr;
+    g_PhraseDisplay.Term();
     EXPECT_EQ(300, offered[15] + offered[0]);
     EXPECT_GT(offered[15], 250);
     CGridLetter::IncPowerupedUseCount(4);
-    g_pfnPhraseIsLetterAlreadyRevealed = [](int code) { return code == 21 || code == 25; };
+    SetPhrase("U Y", "UY");
     EXPECT_EQ(0, LU_GetRandomPowerupVowel());
-    g_pfnPhraseIsLetterAlreadyRevealed = nullptr;
+    g_PhraseDisplay.Term();
 }
 
 TEST_F(PuzzleTest, ChooserGivesAVowelToACornerWithoutOne)
@@ -154,13 +154,13 @@ TEST_F(PuzzleTest, ChooserResultsAreAlwaysLetters)
 {
     Qor_Randomize(99);
     SetGrid({ "QUIZXYZ", "ABCDEFG", "HIJKLMN", "OPQRSTU", "VWXYZAB", "CDEFGHI", "JKLMNOP" });
-    g_pfnPhraseGetRandomHiddenLetter = []() { return 37; }; // punctuation is never taken
+    SetPhrase("QUIZ!"); // the board lends hidden letters, never its punctuation
     for (int i = 0; i < 2000; i++) {
         int code = LU_GetRandomLetterForCow(i % 7, (i / 7) % 7);
         ASSERT_GE(code, 1);
         ASSERT_LE(code, 26);
     }
-    g_pfnPhraseGetRandomHiddenLetter = nullptr;
+    g_PhraseDisplay.Term();
 }
 
 TEST_F(PuzzleTest, ChooserCapsLettersButTheHiddenLetterBonusLetsOneMoreThrough)
@@ -168,7 +168,7 @@ TEST_F(PuzzleTest, ChooserCapsLettersButTheHiddenLetterBonusLetsOneMoreThrough)
     // A neighbourhood of 2 vowels in 9, Q away from it; the phrase always lends Q.
     const std::vector<std::string> oneQ
         = { "Q.SSSSS", "SSSSSSS", "SSSSSSS", "SSSAESS", "SSSSSSS", "SSSSSSS", "SSSSSSS" };
-    g_pfnPhraseGetRandomHiddenLetter = []() { return 17; };
+    SetPhrase("Q");
     auto countQ = [](int draws) {
         int q = 0;
         for (int i = 0; i < draws; i++)
@@ -181,7 +181,7 @@ TEST_F(PuzzleTest, ChooserCapsLettersButTheHiddenLetterBonusLetsOneMoreThrough)
     twoQ[0][1] = 'Q';
     SetGrid(twoQ);
     int withTwo = countQ(3000);
-    g_pfnPhraseGetRandomHiddenLetter = nullptr;
+    g_PhraseDisplay.Term();
     // About 7% of draws take the lent Q while one stands; with two it is over the raised cap.
     EXPECT_GT(withOne, 120);
     EXPECT_LT(withTwo, 30);

@@ -16,10 +16,13 @@
 #include "game/puzzle/SaveBytes.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/Phrase.h"
-#include "game/puzzle/PhraseBoardSeam.h"
+#include "game/kit/UtilsDraw.h"
+#include "lib/font/QorText.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/PlayInput.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/PhraseMgr.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
 #include "lib/info/QorInfo.h"
 #include "std/HostClock.h"
@@ -366,7 +369,7 @@ struct DrawnText {
 };
 std::vector<DrawnText> g_drawn;
 
-void NoteText(const char* text, const tagRECT& rect, const QorFontInfo_struct& font, int, int)
+void NoteText(const char* text, const tagRECT& rect, const QorFontInfo_struct& font, int)
 {
     g_drawn.push_back({ text, rect, font });
 }

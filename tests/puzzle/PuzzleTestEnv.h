@@ -19,8 +19,11 @@
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterChain.h"
 #include "game/puzzle/LetterUtils.h"
-#include "game/kit/PlayGlobals.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/puzzle/Phrase.h"
+#include "game/puzzle/PhraseDisplay.h"
+#include "game/kit/PlayInput.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
 #include "std/QorRandom.h"
 #include "lib/word/QorWordMgr.h"
@@ -71,7 +74,7 @@ protected:
         ASSERT_TRUE(m_window.Open(desc));
         ASSERT_EQ(1, g_Kez.Init(&m_window, 64, 48, 32, 0x1680));
         for (const char* name : { "LetterGridItemLogic", "LetterConnectorLogic", "LetterPowerupLogic",
-                 "DoNothing", "AniCycle", "LetterTrackerLogic" })
+                 "DoNothing", "AniCycle", "LetterTrackerLogic", PHRASELETTER_LOGIC_NAME })
             ASSERT_NE(nullptr, g_Kez.GetLogicMgr()->AddLogic(Idle, name, 0));
         char name[64];
         for (const char* blank : { "GAME_LETTERS_BIG_BLANK", "GAME_LETTERS_BIG_BLANK_SEL" }) {
@@ -109,6 +112,7 @@ protected:
 
     void TearDown() override
     {
+        g_PhraseDisplay.Term();
         g_LetterChain.Term();
         g_GridMgr.Term();
         CGridLetter::ResetPowerupCounts(false);
@@ -118,6 +122,15 @@ protected:
         g_BadWords.Term();
         g_Kez.Term();
         m_window.Close();
+    }
+
+    // The level's phrase on the board, with the letters of shown already revealed.
+    void SetPhrase(const char* text, const char* shown = "")
+    {
+        m_phrase.Init(1, "SAYINGS", text, "", 0);
+        ASSERT_TRUE(g_PhraseDisplay.Init(&m_phrase));
+        for (const char* p = shown; *p; p++)
+            g_PhraseDisplay.RevealLetter(LU_CharToLetter(*p), 0, 0);
     }
 
     void AddPicture(const char* set, int frame)
@@ -172,6 +185,7 @@ protected:
     }
 
     host::CSdlWindow m_window;
+    CPhrase m_phrase;
 };
 
 } // namespace puzzletest

@@ -16,7 +16,7 @@
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorServerPost.h"
 #include "game/online/ScoresShellSeam.h"
-#include "game/puzzle/PhraseBoardSeam.h"
+#include "game/kit/PlayInput.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/CreateState.h"

@@ -12,7 +12,7 @@
 #include "engine/ImageMgr.h"
 #include "engine/rez/RezMgr.h"
 #include "game/kit/GameMgrOptions.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/online/ScoresShellSeam.h"
 #include "game/kit/User.h"
 #include "game/online/HighScoreMgr.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/kit/CommandIds.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/User.h"

@@ -2,8 +2,9 @@
 // and posts after the dialog has popped, and the keys.
 #include "FrontEndTestEnv.h"
 
-#include "game/puzzle/PhraseBoardSeam.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/PlayInput.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/ModeState.h"
 #include "game/shell/QuitState.h"

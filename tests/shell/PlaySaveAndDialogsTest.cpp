@@ -28,7 +28,6 @@
 namespace {
 
 using playtest::PlayTest;
-using playtest::Saved;
 
 const std::vector<std::string> kCatGrid
     = { "CATQZXJ", "QZXJQZX", "JQZXJQZ", "XJQZXJQ", "ZXJQZXJ", "QZXJQZX", "JQZXJQZ" };
@@ -61,8 +60,8 @@ protected:
     }
     std::vector<unsigned char> Image()
     {
-        EXPECT_TRUE(SaveToMemory());
-        return std::vector<unsigned char>(Saved().data, Saved().data + Saved().length);
+        EXPECT_TRUE(g_GameMgr.SaveGameDataToMemory());
+        return Memory();
     }
 };
 
@@ -88,13 +87,12 @@ TEST_F(PlayMore, LeavingAndContinuingRestoresTheGameExactly)
 
     // Leaving writes the game; continuing reads it back into a fresh screen.
     ASSERT_TRUE(g_StateMgr.SetState(STATE_MESSAGEBOX, 0, nullptr, BASESTATE_NOLOAD));
-    EXPECT_EQ(Saved().fileWrites, 1);
+    EXPECT_TRUE(ExistSaveFile());
     g_nScore = g_nTurns = 0;
     g_dwGameTime = 0;
-    memcpy(Saved().data, Saved().file.data(), Saved().file.size());
-    Saved().length = Saved().file.size();
-    Saved().useSave = true;
-    ASSERT_TRUE(g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0));
+    memset(g_SaveData, 0, sizeof g_SaveData);
+    g_dwSaveDataSize = 0;
+    ASSERT_TRUE(g_GameMgr.LoadGame());
     ASSERT_NE(Play(), nullptr);
     EXPECT_EQ(Play()->GetSubState(), PLAYSUB_PLAY); // no intro replayed
     EXPECT_EQ(g_nScore, 175);
@@ -162,26 +160,26 @@ TEST_F(PlayMore, BadImagesAreRefusedAndNothingOutsideTheUserFolderIsUsed)
 
     // A screen that cannot continue its game goes to the title with the load error.
     ASSERT_TRUE(g_StateMgr.SetState(STATE_MESSAGEBOX, 0, nullptr, BASESTATE_NOLOAD));
-    memcpy(Saved().data, pack.data(), pack.size());
-    Saved().length = pack.size();
-    Saved().useSave = true;
+    memcpy(g_SaveData, pack.data(), pack.size());
+    g_dwSaveDataSize = (DWORD)pack.size();
+    g_bUseSaveGameData = true;
     m_log.clear();
     ASSERT_TRUE(g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0));
     Pump();
     EXPECT_TRUE(Logged(CMD_LOADGAME_ERROR));
-    EXPECT_FALSE(Saved().useSave);
+    EXPECT_FALSE(g_bUseSaveGameData);
 }
 
 TEST_F(PlayMore, ANewGameLeftBeforeItsFirstSaveWritesNothing)
 {
     // The buffer still holds another game's image.
-    memset(Saved().data, 0x5A, 1000);
-    Saved().length = 1000;
+    memset(g_SaveData, 0x5A, 1000);
+    g_dwSaveDataSize = 1000;
     ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
     PlayFrame();
     ASSERT_NE(Play()->GetSubState(), PLAYSUB_PLAY);
     ASSERT_TRUE(g_StateMgr.SetState(STATE_MESSAGEBOX, 0, nullptr, BASESTATE_NOLOAD));
-    EXPECT_EQ(Saved().fileWrites, 0);
+    EXPECT_FALSE(ExistSaveFile());
 }
 
 // (command, mode, sub-state) -> what changes.

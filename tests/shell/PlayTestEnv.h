@@ -6,9 +6,13 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <unistd.h>
 #include <vector>
 
 #include "game/kit/CommandIds.h"
+#include "game/kit/QorEncrypt.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/shell/GameMgr.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/puzzle/GridLetter.h"
 #include "game/puzzle/GridMgr.h"
@@ -16,7 +20,7 @@
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/PhraseMgr.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/puzzle/TokenMgr.h"
 #include "game/shell/PlayState.h"
 #include "game/shell/StateMgr.h"
@@ -25,22 +29,9 @@
 #include "lib/word/QorWordMgr.h"
 #include "platform/win/MessageReceiver.h"
 #include "shell/LogicTestSupport.h"
+#include "support/TestEnv.h"
 
 namespace playtest {
-
-// The game manager's part of the saved game, as far as the play screen uses it.
-struct SaveBuffer {
-    unsigned char data[100000];
-    size_t length = 0;
-    bool useSave = false;
-    int fileWrites = 0;
-    std::vector<unsigned char> file; // what the last write to the "file" held
-};
-inline SaveBuffer& Saved()
-{
-    static SaveBuffer s_buffer;
-    return s_buffer;
-}
 
 class PlayTest : public logictest::LogicTest, public CCommandReceiver {
 protected:
@@ -61,13 +52,12 @@ protected:
         // The how-to-play pages of level 1 have been seen, unless a test says otherwise.
         for (int tip = 30; tip <= 32; tip++)
             g_User.SetTipDisplayed(tip);
-        SaveBuffer& saved = Saved();
-        saved.length = 0;
-        saved.useSave = false;
-        saved.fileWrites = 0;
-        saved.file.clear();
-        g_PlayGameMgrLink = { SaveToMemory, SaveToFile, nullptr, nullptr, nullptr, saved.data, &saved.length,
-            &saved.useSave };
+        // The game manager keeps the saved game: its buffer, and its file in a user folder of the
+        // test's own.
+        ASSERT_TRUE(QorEncryptLoadKeyFile(LEX_SOURCE_DIR "/data/online/scrambler.key"));
+        snprintf(g_sUserDataPath, sizeof g_sUserDataPath, "%s/", lextest::MakeTempDir("lexplay").c_str());
+        g_dwSaveDataSize = 0;
+        g_bUseSaveGameData = false;
         ASSERT_TRUE(g_StateMgr.Init(nullptr));
         m_log.clear();
         Qor_Randomize(1234);
@@ -75,7 +65,8 @@ protected:
     void TearDown() override
     {
         g_StateMgr.Term();
-        g_PlayGameMgrLink = {};
+        g_bUseSaveGameData = false;
+        g_sUserDataPath[0] = 0;
         g_PhraseMgr.Term();
         g_WordMgr.Term();
         g_BadWords.Term();
@@ -83,20 +74,16 @@ protected:
         logictest::LogicTest::TearDown();
     }
 
-    static bool SaveToMemory()
+    // The game image the game manager holds in memory.
+    static std::vector<unsigned char> Memory() { return std::vector<unsigned char>(g_SaveData, g_SaveData + g_dwSaveDataSize); }
+    // The profile's saved-game file.
+    static std::string SaveFile()
     {
-        unsigned char* end = g_pPlayState ? g_pPlayState->Save(Saved().data) : nullptr;
-        if (!end)
-            return false;
-        Saved().length = (size_t)(end - Saved().data);
-        return true;
+        char name[CUser::SAVEFILENAME_SIZE] = "";
+        g_User.GetSaveFileName(name);
+        return name;
     }
-    static bool SaveToFile()
-    {
-        Saved().fileWrites++;
-        Saved().file.assign(Saved().data, Saved().data + Saved().length);
-        return true;
-    }
+    static bool ExistSaveFile() { return !SaveFile().empty() && access(SaveFile().c_str(), F_OK) == 0; }
 
     // Commands reach the current screen first; what it leaves is logged as the game manager's.
     bool OnCommand(unsigned short notify, unsigned long id, long param) override

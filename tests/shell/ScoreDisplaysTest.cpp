@@ -9,7 +9,7 @@
 #include "engine/FixedMgr.h"
 #include "engine/ImageSet.h"
 #include "engine/MultiSprite.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/shell/FontNum.h"
 #include "game/puzzle/ScoreDisplays.h"
 #include "game/kit/Sounds.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "game/kit/GameMgrOptions.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/User.h"

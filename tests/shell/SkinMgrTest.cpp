@@ -10,7 +10,7 @@
 #include "engine/ImageMgr.h"
 #include "engine/ImageSet.h"
 #include "engine/Sprite.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/shell/Logics.h"
 #include "game/kit/SkinMgr.h"
 #include "game/kit/User.h"

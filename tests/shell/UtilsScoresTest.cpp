@@ -9,7 +9,7 @@
 #include "game/online/ScoresShellSeam.h"
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/LetterChain.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/shell/UtilsScores.h"
 
 namespace {

@@ -1,8 +1,11 @@
 // The run-wide objects and values of the game shell; see ShellGlobals.h.
 #include "game/kit/ShellGlobals.h"
 
+#include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
+#include "lib/framework/QorGameStateMgr.h"
 #include "lib/info/QorInfo.h"
+#include "lib/word/QorWordMgr.h"
 
 CKez g_Kez;
 CQorGameStateMgr* g_pGameStateMgr = nullptr;
@@ -23,3 +26,42 @@ bool g_bLanguageIsEnglish = true;
 bool g_bGameActive = false;
 int g_nMusicTrack = 1;
 bool g_bDevMode = false;
+
+CQorWordMgr g_WordMgr;
+CQorWordMgr g_BadWords;
+CQorWordMgr g_AddWords;
+CQorWordMgr g_RemoveWords;
+int g_xCursor = 0;
+int g_yCursor = 0;
+bool g_bLeftButtonDown = false;
+bool g_bPhrasePack = false;
+
+UINT (*g_pfnShellGetCurStateID)() = nullptr;
+void (*g_pfnShellPostCommandHook)(WORD id, LPARAM param) = nullptr;
+UINT (*g_pfnShellGetFps)() = nullptr;
+
+UINT Shell_GetCurStateID()
+{
+    if (g_pfnShellGetCurStateID)
+        return g_pfnShellGetCurStateID();
+    return g_pGameStateMgr ? g_pGameStateMgr->GetCurStateID() : 0;
+}
+
+void Shell_PostCommand(WORD id, LPARAM param)
+{
+    if (g_pfnShellPostCommandHook)
+        g_pfnShellPostCommandHook(id, param);
+    else
+        PostMessage(g_hWnd, WM_COMMAND, id, param);
+}
+
+bool Shell_IsKezValid()
+{
+    return g_Kez.GetDynamicMgr() && g_Kez.IsValidFast();
+}
+
+UINT Shell_GetFps()
+{
+    UINT fps = g_pfnShellGetFps ? g_pfnShellGetFps() : 0;
+    return fps ? fps : 60;
+}

@@ -17,7 +17,7 @@
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezItm.h"
 #include "engine/rez/RezMgr.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/LogicSlots.h"
 #include "game/kit/ShellGlobals.h"

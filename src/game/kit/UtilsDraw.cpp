@@ -306,10 +306,18 @@ int Utils_DrawQorTextToPages(const char* text, tagRECT* rect, const char* font, 
     return 1;
 }
 
+void (*g_pfnDrawQorTextToPages)(
+    const char* text, const tagRECT& rect, const QorFontInfo_struct& font, int extraAdvance)
+    = nullptr;
+
 int Utils_DrawQorTextToPages(const char* text, tagRECT* rect, QorFontInfo_struct* info, int extraAdvance)
 {
-    if (!info)
+    if (!info || !text || !rect)
         return 0;
+    if (g_pfnDrawQorTextToPages) {
+        g_pfnDrawQorTextToPages(text, *rect, *info, extraAdvance);
+        return 1;
+    }
     return Utils_DrawQorTextToPages(text, rect, info->m_szName, info->m_nSizeX, info->m_nSizeY,
         info->m_dwColour, (unsigned char)info->m_nAlpha, info->m_nShadowDx, info->m_nShadowDy,
         info->m_dwShadowColour, (unsigned char)info->m_nShadowAlpha, 0, info->m_uFlags, extraAdvance);

@@ -15,7 +15,6 @@
 #include "engine/Logic.h"
 #include "engine/Sprite.h"
 #include "engine/rez/RezMgr.h"
-#include "game/kit/PuzzleShellSeam.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsDraw.h"

@@ -4,7 +4,7 @@
 #include "engine/Dynamic.h"
 #include "engine/Logic.h"
 #include "engine/Sprite.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/kit/Sounds.h"
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterChain.h"

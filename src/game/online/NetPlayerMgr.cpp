@@ -9,8 +9,7 @@
 #include <cstring>
 
 #include "game/kit/CommandIds.h"
-#include "game/kit/PlayGlobals.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/PlayInput.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsNumbers.h"
@@ -19,6 +18,7 @@
 #include "game/online/FastChatMgr.h"
 #include "game/online/PartyComm.h"
 #include "game/online/QorMultiClient.h"
+#include "game/puzzle/LetterChain.h"
 #include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/PhraseDisplay.h"

@@ -9,10 +9,12 @@
 #include "engine/Logic.h"
 #include "engine/Sprite.h"
 #include "game/puzzle/GridMgr.h"
+#include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/LetterUtils.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/puzzle/SaveBytes.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
 #include "std/QorRandom.h"
 
@@ -151,7 +153,7 @@ bool CGridLetter::IsVowelPowerupAllowed(int id) const
 {
     if (!LU_IsVowelPowerup(id))
         return false;
-    return !Play_IsLetterAlreadyRevealed(LU_GetLetterFromVowelPowerup(id)) && !g_GridMgr.ExistPowerup(id)
+    return !g_PhraseDisplay.IsLetterAlreadyRevealed(LU_GetLetterFromVowelPowerup(id)) && !g_GridMgr.ExistPowerup(id)
         && s_aPowerupUsed[id] <= 0;
 }
 

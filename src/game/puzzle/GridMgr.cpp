@@ -5,7 +5,9 @@
 #include "engine/Logic.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/SaveBytes.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
 #include "std/QorRandom.h"
 
 CGridMgr g_GridMgr;

@@ -5,7 +5,9 @@
 
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterChain.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
 #include "lib/word/QorWordMgr.h"
 
 bool CGridSearch::Init(int cols, int rows, int fill)

@@ -8,10 +8,11 @@
 #include "engine/Logic.h"
 #include "engine/Sprite.h"
 #include "engine/Visual.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/kit/LogicSlots.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsSystem.h"
 

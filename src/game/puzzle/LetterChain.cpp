@@ -19,14 +19,22 @@
 #include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/PhraseDisplay.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/puzzle/SaveBytes.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/puzzle/ScoreDisplays.h"
 #include "game/kit/UtilsNumbers.h"
 #include "game/kit/ShellGlobals.h"
 #include "std/QorRandom.h"
 #include "lib/word/QorWordMgr.h"
+
+const PartyWordHooks_struct* g_pPartyWordHooks = nullptr;
+
+bool Play_HasPartyLocalPlayer()
+{
+    return g_pPartyWordHooks && g_pPartyWordHooks->HasLocalPlayer && g_pPartyWordHooks->HasLocalPlayer();
+}
 
 CLetterChain g_LetterChain;
 bool g_bAnyWord = false;

@@ -8,6 +8,22 @@
 
 class CGridLetter;
 
+// The local party player's side of a submitted word, which the party code above the puzzle sets
+// while a party game runs. Null, or a null HasLocalPlayer, means there is no local player.
+struct PartyWordHooks_struct {
+    void (*SetLocalWord)(const char* text, int points);
+    bool (*HasLocalPlayer)();
+    void (*ResetRevealAndTriedLetters)();
+    void (*AddRevealLetter)(int ch);
+    void (*AddTriedLetter)(int ch);
+    // Records the word, sends the player's update message and marks the player dirty.
+    void (*WordDone)(const char* text, int total, int newlyRevealed);
+    // The window y of the avatar centre of the player shown in that slot (0..3), -1 without one.
+    int (*GetAvatarCenterY)(int slot);
+};
+extern const PartyWordHooks_struct* g_pPartyWordHooks;
+bool Play_HasPartyLocalPlayer();
+
 // Sprite ids of the chain.
 enum { SPRITEID_CONNECTOR = 303, SPRITEID_FIRSTLETTER = 304, SPRITEID_SUBMITGLOW = 1101 };
 

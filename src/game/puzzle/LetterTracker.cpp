@@ -11,9 +11,10 @@
 #include "engine/Sprite.h"
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterUtils.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/puzzle/SaveBytes.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
 
 CLetterTracker g_LetterTracker;

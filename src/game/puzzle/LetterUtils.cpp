@@ -10,9 +10,11 @@
 #include "engine/Sprite.h"
 #include "game/puzzle/GridLetter.h"
 #include "game/puzzle/GridMgr.h"
+#include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/LetterChain.h"
-#include "game/kit/PlayGlobals.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/PlayInput.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
 #include "std/QorRandom.h"
 
@@ -301,7 +303,7 @@ int LU_GetRandomLetterForCow(int col, int row)
     int cap = 0;
     if (Qor_IsRandomChance(7)) {
         cap = 1;
-        int hidden = Play_GetRandomHiddenLetter();
+        int hidden = g_PhraseDisplay.GetRandomHiddenLetter();
         if (IsLetter(hidden))
             c = hidden;
     }
@@ -372,7 +374,7 @@ int LU_GetRandomPowerupVowel()
 {
     for (int i = 0; i < 32; i++) {
         int v = LU_GetRandomVowel();
-        if (!CGridLetter::IsPowerupAlreadyUsedForVowel(v) && !Play_IsLetterAlreadyRevealed(v))
+        if (!CGridLetter::IsPowerupAlreadyUsedForVowel(v) && !g_PhraseDisplay.IsLetterAlreadyRevealed(v))
             return v;
     }
     return LETTER_NONE;
@@ -386,7 +388,7 @@ int LU_GetRandomLetter()
         code = DrawFromPool(s_PlainPool);
     s_nLastPlainLetter = code;
     if (Qor_IsRandomChance(7)) {
-        int hidden = Play_GetRandomHiddenLetter();
+        int hidden = g_PhraseDisplay.GetRandomHiddenLetter();
         if (IsLetter(hidden))
             code = hidden;
     }

@@ -1,7 +1,7 @@
 // The level tables and their lookup; see the header.
 #include "game/puzzle/LevelMgr.h"
 
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/puzzle/SaveBytes.h"
 
 CLevelMgr g_LevelMgr;

@@ -14,7 +14,7 @@
 #include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/SaveBytes.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/Sounds.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/SkinMgr.h"
 #include "game/kit/UtilsDraw.h"

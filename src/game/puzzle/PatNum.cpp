@@ -10,7 +10,8 @@
 #include "engine/ImageSet.h"
 #include "engine/Kez.h"
 #include "game/puzzle/SaveBytes.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsNumbers.h"
 

@@ -10,15 +10,16 @@
 #include "engine/Kez.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/Phrase.h"
-#include "game/puzzle/PhraseBoardSeam.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/PlayInput.h"
 #include "game/puzzle/PhraseMgr.h"
-#include "game/kit/PlayGlobals.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/SkinMgr.h"
 #include "game/kit/UtilsDraw.h"
 #include "game/kit/UtilsNumbers.h"
 #include "game/kit/UtilsPrefs.h"
+#include "lib/font/QorText.h"
 #include "std/QorRandom.h"
 
 CPhraseDisplay g_PhraseDisplay;
@@ -64,15 +65,12 @@ void Normalise(const char* in, char* out)
     LU_RemoveNonAlphaFromString(out);
 }
 
-// The play model asks the board through these.
-int BoardRandomHiddenLetter()
+// One line of the category and credit text, on the work and back pages.
+void DrawLine(const char* text, const tagRECT& rect, const QorFontInfo_struct& font)
 {
-    return g_PhraseDisplay.GetRandomHiddenLetter();
-}
-
-bool BoardIsLetterAlreadyRevealed(int code)
-{
-    return g_PhraseDisplay.IsLetterAlreadyRevealed(code);
+    tagRECT r = rect;
+    QorFontInfo_struct f = font;
+    Utils_DrawQorTextToPages(text, &r, &f, 75);
 }
 
 } // namespace
@@ -80,19 +78,11 @@ bool BoardIsLetterAlreadyRevealed(int code)
 CPhraseDisplay::CPhraseDisplay()
 {
     Clear();
-    if (this == &g_PhraseDisplay) {
-        g_pfnPhraseGetRandomHiddenLetter = BoardRandomHiddenLetter;
-        g_pfnPhraseIsLetterAlreadyRevealed = BoardIsLetterAlreadyRevealed;
-    }
 }
 
 CPhraseDisplay::~CPhraseDisplay()
 {
     Term();
-    if (this == &g_PhraseDisplay) {
-        g_pfnPhraseGetRandomHiddenLetter = nullptr;
-        g_pfnPhraseIsLetterAlreadyRevealed = nullptr;
-    }
 }
 
 void CPhraseDisplay::Clear()
@@ -442,17 +432,17 @@ void CPhraseDisplay::DrawCategoryAndCredit()
         *p = (char)toupper((unsigned char)*p);
     QorFontInfo_struct font = { "Primary", 0, 1400, 0x0FFFFFFF, 255, 1, 1, 0x222222, 128, 0x400 };
     if (line[0])
-        Board_DrawTextToPages(line, kCategoryRect, font, 0, 75);
+        DrawLine(line, kCategoryRect, font);
 
     font.m_nSizeY = 1000;
     if (m_pPhrase && m_pPhrase->ExistCredit()) {
         snprintf(line, sizeof(line), "%s %s", submitLabel, m_pPhrase->GetCredit());
-        Board_DrawTextToPages(line, kCreditRect, font, 0, 75);
+        DrawLine(line, kCreditRect, font);
     } else if (creating && g_sCredit[0]) {
         snprintf(line, sizeof(line), "%s %s", submitLabel, g_sCredit);
         font.m_dwShadowColour = 0x777777;
         font.m_nShadowAlpha = 100;
-        Board_DrawTextToPages(line, kCreditRect, font, 0, 75);
+        DrawLine(line, kCreditRect, font);
     }
 }
 

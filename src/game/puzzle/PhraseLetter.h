@@ -9,6 +9,10 @@ class CSprite;
 
 // The cell sprite's id, Z order and logic.
 enum { PHRASELETTER_SPRITE_ID = 401, PHRASELETTER_Z = 100 };
+
+// The create-phrase screen's id (the shell's STATE_CREATE), where the board previews the phrase
+// being typed and its cells take the typed letters at once.
+enum { STATEID_CREATEPHRASE = 20 };
 #define PHRASELETTER_LOGIC_NAME "PhraseLetterLogic"
 
 // The states of the cell sprite's logic.

@@ -13,7 +13,7 @@
 #include "engine/Kez.h"
 #include "engine/MultiSprite.h"
 #include "game/puzzle/LetterUtils.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/kit/LogicSlots.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"

@@ -20,7 +20,6 @@
 #include "game/kit/UtilsDraw.h"
 #include "game/kit/UtilsPrefs.h"
 #include "game/puzzle/LetterUtils.h"
-#include "game/puzzle/PhraseBoardSeam.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/Dialogs.h"

@@ -28,7 +28,8 @@
 #include "game/shell/MessageBoxDrawQorFontKez32.h"
 #include "game/kit/MusicLoader.h"
 #include "game/shell/NibDialogs.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/shell/QorJuxDirectSurfCustomImageDecoder.h"
 #include "game/kit/QorLog.h"
 #include "game/kit/QorOggVorbisDecoderKez32.h"
@@ -476,7 +477,7 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
         m_bFullScreen = 0;
     }
     g_pScoresGameMgr = this;
-    LinkPlayScreen();
+    g_pfnShellGetFps = [] { return g_GameMgr.GetFps(); };
     Utils_LogTrace("Options loaded (run %i)\n", GetNumRuns());
 
     // 21. Themes.

@@ -14,7 +14,7 @@ class CQorGameState;
 class CQorWordMgr;
 
 // The playing dictionary and the player's word lists (g_WordMgr, g_BadWords, g_RemoveWords,
-// g_AddWords) live in the toolbox (game/kit/PuzzleShellSeam.h), where the puzzle and the phrase
+// g_AddWords) live in the toolbox (game/kit/ShellGlobals.h), where the puzzle and the phrase
 // server's replies reach them; start-up loads them and shut-down saves them.
 
 // File paths formed in the user folder at start-up.
@@ -23,8 +23,8 @@ extern char g_sBadWordFile[1024];
 extern char g_sRemoveWordFile[1024];
 extern char g_sAddWordFile[1024];
 
-// The pointer in window-content coordinates, updated every frame (declared with the puzzle's seam
-// until it moves here): g_xCursor, g_yCursor.
+// The pointer in window-content coordinates, updated every frame: g_xCursor, g_yCursor
+// (game/kit/ShellGlobals.h).
 // The game clock stands still while set; nothing in the game sets it.
 extern bool g_bPauseTime;
 // Toggled by the pause key in developer mode: nothing moves, nothing is drawn.
@@ -104,7 +104,6 @@ private:
     bool LoadPhrasesFrom(const char* path);
     bool FormSaveFileName(char* path, int size);
     // Hands the play screen the saved-game buffer and operations it works with.
-    void LinkPlayScreen();
 
     int m_nDisplayWidth;
     int m_nDisplayHeight;

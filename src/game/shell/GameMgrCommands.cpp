@@ -5,7 +5,7 @@
 #include "engine/rez/RezMgr.h"
 #include "game/kit/CommandIds.h"
 #include "game/online/HighScoreMgr.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/shell/BaseState.h"
 #include "game/shell/Dialogs.h"
 #include "game/shell/GameMgr.h"

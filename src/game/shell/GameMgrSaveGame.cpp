@@ -9,7 +9,7 @@
 
 #include "engine/Kez.h"
 #include "game/kit/QorEncrypt.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/shell/GameMgr.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/PlayState.h"
@@ -22,8 +22,6 @@
 unsigned char g_SaveData[SAVE_DATA_SIZE];
 DWORD g_dwSaveDataSize = 0;
 bool g_bUseSaveGameData = false;
-// The play screen reads the loaded game's length through its link as a size.
-static size_t s_nSaveLength = 0;
 
 namespace {
 
@@ -46,18 +44,6 @@ bool FillSaveData()
 }
 
 } // namespace
-
-void CGameMgr::LinkPlayScreen()
-{
-    g_PlayGameMgrLink.SaveGameDataToMemory = [] { return g_GameMgr.SaveGameDataToMemory(); };
-    g_PlayGameMgrLink.SaveGameDataToFile = [] { return g_GameMgr.SaveGameDataToFile(); };
-    g_PlayGameMgrLink.DeleteSaveFile = [] { g_GameMgr.DeleteSaveFile(); };
-    g_PlayGameMgrLink.ExistValidSaveFile = [] { return g_GameMgr.ExistValidSaveFile(); };
-    g_PlayGameMgrLink.pOptions = this;
-    g_PlayGameMgrLink.pSaveData = g_SaveData;
-    g_PlayGameMgrLink.pSaveLength = &s_nSaveLength;
-    g_PlayGameMgrLink.pbUseSaveGameData = &g_bUseSaveGameData;
-}
 
 bool CGameMgr::FormSaveFileName(char* path, int size)
 {
@@ -157,7 +143,6 @@ bool CGameMgr::LoadGame()
     // Only a whole, readable file replaces the game in memory.
     memcpy(g_SaveData, plain, (size_t)size);
     g_dwSaveDataSize = (DWORD)size;
-    s_nSaveLength = (size_t)size;
     g_nPlayMode = mode;
     g_bUseSaveGameData = true;
     g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0);

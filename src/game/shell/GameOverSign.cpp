@@ -8,7 +8,6 @@
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/kit/LogicSlots.h"
 #include "game/kit/PlayInput.h"
-#include "game/kit/PuzzleShellSeam.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsNumbers.h"

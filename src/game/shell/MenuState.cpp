@@ -5,7 +5,7 @@
 #include "engine/Kez.h"
 #include "engine/rez/RezMgr.h"
 #include "game/kit/CommandIds.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/shell/PlayPlaceholders.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/StateMgr.h"

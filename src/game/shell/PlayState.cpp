@@ -1,6 +1,7 @@
 // The play screen's set-up, sub-states and frame; see PlayState.h.
 #include "game/online/ModePartyMgr.h"
 #include "game/shell/PlayStateParty.h"
+#include "game/shell/GameMgr.h"
 #include "game/shell/PlayState.h"
 
 #include <cstdio>
@@ -24,10 +25,8 @@
 #include "game/puzzle/LevelMgr.h"
 #include "game/puzzle/ModeClassicMgr.h"
 #include "game/puzzle/ModeStrategyMgr.h"
-#include "game/puzzle/PhraseBoardSeam.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/PhraseMgr.h"
-#include "game/kit/PlayGlobals.h"
 #include "game/kit/SkinMgr.h"
 #include "game/puzzle/ScoreDisplays.h"
 #include "game/puzzle/TokenMgr.h"
@@ -41,7 +40,6 @@
 #include "game/shell/PlayPlaceholders.h"
 #include "game/shell/PopupTipState.h"
 #include "game/shell/QuitState.h"
-#include "game/kit/PuzzleShellSeam.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/shell/StateMgr.h"
@@ -58,9 +56,22 @@
 #include "platform/win/KeyMap.h"
 #include "platform/win/Messages.h"
 
-PlayGameMgrLink_struct g_PlayGameMgrLink = { nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr };
-
 CPlayState* g_pPlayState = nullptr;
+int g_nPlayMode = PLAYMODE_CLASSIC;
+int g_nPlaySubState = 0;
+int g_nLevel = 1;
+int g_nScore = 0;
+int g_nTurns = 0;
+int g_nNumWordsMade = 0;
+int g_nNumLettersClicked = 0;
+bool g_bMorePowerups = false;
+bool g_bLeftClick = false;
+bool g_bRightClick = false;
+bool g_bKeyDown = false;
+bool g_bGuiButtonClick = false;
+DWORD g_dwIgnoreClickTime = 0;
+bool g_bInitSpriteForLoadGame = false;
+void (*g_pfnRequestPopupTip)(int tip, DWORD delay) = nullptr;
 int g_nStartLevel = 1;
 int g_nMulti = 1;
 bool g_bGameOver = false;
@@ -83,6 +94,12 @@ DWORD g_dwSubStateFrameCounter = 0;
 bool g_bPlayStateTerm = false;
 const char* g_sQuitConfirmationPlayQnfID = "MSG_QUITCONFIRMATION_PLAY";
 DWORD g_dwLastTipTime = 0;
+
+void Play_RequestPopupTip(int tip, DWORD delay)
+{
+    if (g_pfnRequestPopupTip)
+        g_pfnRequestPopupTip(tip, delay);
+}
 
 namespace {
 
@@ -272,16 +289,13 @@ bool CPlayState::Init(UINT id, int param, void* data, UINT flags)
     AddGuiControls();
     AddSprite(kHighlightID, 0, 0, 102, "LetterHighlightLogic");
 
-    bool useSave = g_PlayGameMgrLink.pbUseSaveGameData && *g_PlayGameMgrLink.pbUseSaveGameData;
-    if (useSave) {
+    if (g_bUseSaveGameData) {
         g_bInitSpriteForLoadGame = true;
-        bool loaded = Load(g_PlayGameMgrLink.pSaveData,
-                          g_PlayGameMgrLink.pSaveLength ? *g_PlayGameMgrLink.pSaveLength : 0)
-            != nullptr;
+        bool loaded = Load(g_SaveData, g_dwSaveDataSize) != nullptr;
         g_bInitSpriteForLoadGame = false;
         if (!loaded) {
             m_nSubState = 0;
-            *g_PlayGameMgrLink.pbUseSaveGameData = false;
+            g_bUseSaveGameData = false;
             Post(CMD_SET_STATE, STATE_TITLE);
             Post(CMD_LOADGAME_ERROR, 0);
             Utils_LogTrace("Load game data failure...\n");
@@ -311,9 +325,9 @@ void CPlayState::Term()
     if (!g_bGameOver && g_pPlayState && g_nPlayMode != PLAYMODE_PARTY) {
         // Quitting in the middle of a level keeps the game; a game whose first level has not yet
         // reached play has nothing of its own in memory, so nothing is written for it.
-        if ((UpdateSaveGameData(true) || m_bImageInMemory) && g_PlayGameMgrLink.SaveGameDataToFile) {
+        if (UpdateSaveGameData(true) || m_bImageInMemory) {
             Utils_LogTrace("CPlayState::Term() - Auto-saving the game data...\n");
-            g_PlayGameMgrLink.SaveGameDataToFile();
+            g_GameMgr.SaveGameDataToFile();
         }
     }
     if (Shell_IsKezValid() && g_Kez.GetSoundMgr()) {
@@ -328,8 +342,7 @@ void CPlayState::Term()
     if (g_pModeMgr)
         g_pModeMgr->Term();
     s_QorGui.Term();
-    if (g_PlayGameMgrLink.pbUseSaveGameData)
-        *g_PlayGameMgrLink.pbUseSaveGameData = false;
+    g_bUseSaveGameData = false;
     g_LetterChain.Term();
     g_PhraseDisplay.Term();
     g_GridMgr.Term();
@@ -368,7 +381,7 @@ bool CPlayState::UpdateSaveGameData(bool checkSprites)
         return false;
     if (checkSprites && (Utils_ExistSpriteID(kFlyingObjectID) || Utils_ExistSpriteID(kAutosaveBlockerID)))
         return false;
-    if (!g_PlayGameMgrLink.SaveGameDataToMemory || !g_PlayGameMgrLink.SaveGameDataToMemory())
+    if (!g_GameMgr.SaveGameDataToMemory())
         return false;
     m_bImageInMemory = true;
     return true;
@@ -517,10 +530,8 @@ bool CPlayState::SetSub_Reset()
     g_dwLevelTime = 0;
     Utils_RemoveSpriteID(kFlyingObjectID, false);
     LevelRemoveAllSprites();
-    if (g_PlayGameMgrLink.pOptions) {
-        g_PlayGameMgrLink.pOptions->SetLastLevel(g_nLevel, g_nPlayMode);
-        g_PlayGameMgrLink.pOptions->SetMaxLevel(g_nLevel, g_nPlayMode);
-    }
+    g_GameMgr.SetLastLevel(g_nLevel, g_nPlayMode);
+    g_GameMgr.SetMaxLevel(g_nLevel, g_nPlayMode);
     if (g_nPlayMode == PLAYMODE_CLASSIC)
         g_nTurns = g_LevelMgr.GetStartTurns();
     DrawMainObjects();
@@ -592,8 +603,8 @@ bool CPlayState::SetSub_OverExplanation()
 {
     g_bOkToSave = false;
     g_bGameOver = true;
-    if (g_nPlayMode != PLAYMODE_PARTY && g_PlayGameMgrLink.DeleteSaveFile)
-        g_PlayGameMgrLink.DeleteSaveFile();
+    if (g_nPlayMode != PLAYMODE_PARTY)
+        g_GameMgr.DeleteSaveFile();
     Sounds_OutOfTurns();
     if (g_pModeMgr)
         g_pModeMgr->DoGameOver();
@@ -603,8 +614,8 @@ bool CPlayState::SetSub_OverExplanation()
 
 bool CPlayState::SetSub_OverFinal()
 {
-    if (g_nPlayMode != PLAYMODE_PARTY && g_PlayGameMgrLink.DeleteSaveFile)
-        g_PlayGameMgrLink.DeleteSaveFile();
+    if (g_nPlayMode != PLAYMODE_PARTY)
+        g_GameMgr.DeleteSaveFile();
     if (g_bPhrasePack)
         CMessageBoxState::DoQnf(BOX_PACK_GAMEOVER, "", "QIS_MSG_GAMEOVER_PHRASE_PACK", MB_OK, 0, 0, 0, false, 21,
             true);

@@ -12,7 +12,6 @@
 #include "platform/win/WinTypes.h"
 
 class CQorGuiMgr;
-class CGameMgrOptions;
 
 
 // Sub-states of a level.
@@ -30,21 +29,6 @@ enum {
     PLAYSUB_OUTRO_FIREWORKS = 19,
     PLAYSUB_INTRO_GO = 20,
 };
-
-// What the play screen asks of the game manager: the saved-game buffer and file and the levels it
-// keeps per mode. The game manager fills it in at start-up; a null entry does nothing (and a save to
-// memory or file fails).
-struct PlayGameMgrLink_struct {
-    bool (*SaveGameDataToMemory)();
-    bool (*SaveGameDataToFile)();
-    void (*DeleteSaveFile)();
-    bool (*ExistValidSaveFile)();
-    CGameMgrOptions* pOptions;
-    unsigned char* pSaveData; // the image Init continues from when *pbUseSaveGameData is set
-    size_t* pSaveLength; // its length in bytes
-    bool* pbUseSaveGameData;
-};
-extern PlayGameMgrLink_struct g_PlayGameMgrLink;
 
 class CPlayState : public CBaseState {
 public:
@@ -154,7 +138,7 @@ private:
 // The live play screen, or null.
 extern CPlayState* g_pPlayState;
 
-// Shared state of the play screen; the puzzle model's part of it is in PlayGlobals.h.
+// Shared state of the play screen; the puzzle model's part of it is in game/kit/PlayInput.h.
 extern int g_nStartLevel;
 extern int g_nMulti;
 extern bool g_bGameOver;

@@ -17,7 +17,6 @@
 #include "game/puzzle/ModeStrategyMgr.h"
 #include "game/puzzle/Particles.h"
 #include "game/puzzle/PhraseDisplay.h"
-#include "game/kit/PlayGlobals.h"
 #include "game/puzzle/TokenMgr.h"
 #include "game/puzzle/WordSearch.h"
 #include "game/shell/GameplayState.h"
@@ -26,11 +25,11 @@
 #include "game/shell/MessageBoxState.h"
 #include "game/kit/PlayInput.h"
 #include "game/kit/SkinMgr.h"
+#include "game/shell/GameMgr.h"
 #include "game/shell/PlayState.h"
 #include "game/shell/OptionsState.h"
 #include "game/shell/PopupTipState.h"
 #include "game/shell/QuitState.h"
-#include "game/kit/PuzzleShellSeam.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/shell/StateMgr.h"
@@ -156,7 +155,7 @@ void CPlayState::SaveGameRequest()
         CMessageBoxState::DoQnf(BOX_INFO, "", "CANTSAVERIGHTNOW", MB_OK, 0, 0, 0, false, 21, true);
         return;
     }
-    bool exists = g_PlayGameMgrLink.ExistValidSaveFile && g_PlayGameMgrLink.ExistValidSaveFile();
+    bool exists = g_GameMgr.ExistValidSaveFile();
     CMessageBoxState::DoQnf(BOX_SAVE_AND_LEAVE, "", exists ? "MSG_SAVECONFIRM2" : "MSG_SAVECONFIRM", MB_YES, MB_NO,
         0, 0, false, 21, true);
 }
@@ -237,7 +236,7 @@ bool CPlayState::OnCommand(WORD notify, DWORD idWord, LPARAM param)
         return true;
     case CMD_PLAY_SAVE_AND_LEAVE: {
         PrepareDialog();
-        bool saved = g_PlayGameMgrLink.SaveGameDataToFile && g_PlayGameMgrLink.SaveGameDataToFile();
+        bool saved = g_GameMgr.SaveGameDataToFile();
         if (saved)
             g_StateMgr.SetState(STATE_TITLE, 0, nullptr, 0);
         else

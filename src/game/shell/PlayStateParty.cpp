@@ -2,8 +2,10 @@
 #include "game/shell/PlayStateParty.h"
 
 #include "game/kit/CommandIds.h"
-#include "game/kit/PlayGlobals.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/PlayInput.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/online/ChatWindow.h"
 #include "game/online/NetPlayerMgr.h"
 #include "game/online/PartyComm.h"

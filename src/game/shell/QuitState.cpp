@@ -4,7 +4,7 @@
 #include "engine/ImageMgr.h"
 #include "engine/Kez.h"
 #include "engine/rez/RezMgr.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/shell/Placeholder.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/StateMgr.h"

@@ -18,7 +18,7 @@
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
 #include "game/online/ScoresShellSeam.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/shell/Fades.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/MessageBoxState.h"

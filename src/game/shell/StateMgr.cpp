@@ -1,6 +1,8 @@
 // The screen table. A screen class joins the game by naming its maker in its row.
 #include "game/shell/StateMgr.h"
 
+#include "game/puzzle/PhraseLetter.h"
+
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/CreateState.h"
 #include "game/shell/DownloadState.h"
@@ -25,6 +27,9 @@
 #include "game/shell/UserListState.h"
 #include "game/shell/WorkingNetCommBaseState.h"
 #include "game/shell/WorkingPartyStates.h"
+
+// The phrase board tells the create-phrase screen by this id.
+static_assert(STATE_CREATE == STATEID_CREATEPHRASE, "the board and the screen table name one screen");
 
 CStateMgr g_StateMgr;
 

@@ -14,7 +14,7 @@
 #include "engine/VirtPage.h"
 #include "engine/rez/RezMgr.h"
 #include "game/kit/ShellGlobals.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSystem.h"
 #include "game/online/QorHTTPChars.h"

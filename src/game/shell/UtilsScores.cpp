@@ -10,7 +10,7 @@
 #include "game/online/ScoresShellSeam.h"
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/LetterChain.h"
-#include "game/kit/PlayGlobals.h"
+#include "game/kit/PlayInput.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/User.h"
 #include "std/QorSystem.h"

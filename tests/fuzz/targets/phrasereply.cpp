@@ -4,7 +4,9 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "game/kit/PuzzleShellSeam.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/puzzle/Phrase.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "lib/word/QorWordMgr.h"
