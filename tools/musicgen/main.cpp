@@ -3,8 +3,6 @@
 // decoder sizes its buffer from. A looping score is rendered with its ring-out folded back onto its
 // start, so the last sample runs on into the first and the loop has no seam.
 //   musicgen SCORE OUT.OGG
-#include <vorbis/vorbisenc.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "synth/OggVorbisWrite.h"
 #include "synth/RecipeFile.h"
 #include "synth/Synth.h"
 
@@ -256,70 +255,14 @@ bool Render(const Score& score, std::vector<float>* out, size_t* loopSamples)
     return true;
 }
 
-void AppendPage(std::vector<unsigned char>* out, const ogg_page& page)
-{
-    out->insert(out->end(), page.header, page.header + page.header_len);
-    out->insert(out->end(), page.body, page.body + page.body_len);
-}
-
+// The track as the game will decode it: the 16-bit samples, with ORIGSIZE their size in bytes.
 bool Encode(const std::vector<int16_t>& pcm, std::vector<unsigned char>* out)
 {
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 1, kRate, 0.35f) != 0) {
-        vorbis_info_clear(&vi);
-        return false;
-    }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_comment_add_tag(&vc, "ORIGSIZE", std::to_string(pcm.size() * 2).c_str());
-    vorbis_comment_add_tag(&vc, "ENCODER", "lexitrope2 musicgen");
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 20);
-    ogg_packet header, comment, code;
-    vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &comment);
-    ogg_stream_packetin(&os, &code);
-    ogg_page page;
-    while (ogg_stream_flush(&os, &page))
-        AppendPage(out, page);
-    size_t done = 0;
-    bool eos = false;
-    while (!eos) {
-        size_t n = std::min<size_t>(4096, pcm.size() - done);
-        if (n == 0) {
-            vorbis_analysis_wrote(&vd, 0);
-        } else {
-            float** buffer = vorbis_analysis_buffer(&vd, (int)n);
-            for (size_t i = 0; i < n; ++i)
-                buffer[0][i] = pcm[done + i] / 32768.0f;
-            vorbis_analysis_wrote(&vd, (int)n);
-            done += n;
-        }
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&vd, &packet)) {
-                ogg_stream_packetin(&os, &packet);
-                while (ogg_stream_pageout(&os, &page)) {
-                    AppendPage(out, page);
-                    eos = eos || ogg_page_eos(&page);
-                }
-            }
-        }
-    }
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return true;
+    std::vector<float> samples(pcm.size());
+    for (size_t i = 0; i < pcm.size(); ++i)
+        samples[i] = pcm[i] / 32768.0f;
+    return OggVorbis_Encode(1, kRate, 0.35f, samples,
+        { { "ORIGSIZE", std::to_string(pcm.size() * 2) }, { "ENCODER", "lexitrope2 musicgen" } }, 20, out);
 }
 
 } // namespace

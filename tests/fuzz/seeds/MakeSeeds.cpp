@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <vorbis/vorbisenc.h>
 
 #include "FuzzSupport.h"
 #include "game/online/HighScoreMgr.h"
@@ -23,6 +22,7 @@
 #include "platform/host/Preferences.h"
 #include "platform/win/Profile.h"
 #include "rezpack/RezPack.h"
+#include "synth/OggVorbisWrite.h"
 
 namespace fs = std::filesystem;
 using fuzz::Bytes;
@@ -222,61 +222,18 @@ void Sounds()
         w.insert(w.end(), samples.begin(), samples.end());
         Put("wav", "pcm" + std::to_string(bits), w);
     }
-    // Ogg Vorbis through libvorbisenc, with the ORIGSIZE comment the game's music carries.
+    // Ogg Vorbis through the data tools' writer, with the ORIGSIZE comment the game's music carries.
     for (int channels : { 1, 2 }) {
         const long rate = 22050;
         const int frames = 4096;
-        vorbis_info vi;
-        vorbis_info_init(&vi);
-        vorbis_encode_init_vbr(&vi, channels, rate, 0.1f);
-        vorbis_comment vc;
-        vorbis_comment_init(&vc);
-        vorbis_comment_add_tag(&vc, "ORIGSIZE", std::to_string(frames * channels * 2).c_str());
-        vorbis_dsp_state vd;
-        vorbis_block vb;
-        vorbis_analysis_init(&vd, &vi);
-        vorbis_block_init(&vd, &vb);
-        ogg_stream_state os;
-        ogg_stream_init(&os, 77);
-        ogg_packet header, comment, code;
-        vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
-        ogg_stream_packetin(&os, &header);
-        ogg_stream_packetin(&os, &comment);
-        ogg_stream_packetin(&os, &code);
-        Bytes out;
-        ogg_page page;
-        auto append = [&]() {
-            out.insert(out.end(), page.header, page.header + page.header_len);
-            out.insert(out.end(), page.body, page.body + page.body_len);
-        };
-        while (ogg_stream_flush(&os, &page))
-            append();
-        float** buffer = vorbis_analysis_buffer(&vd, frames);
+        std::vector<float> samples((size_t)frames * channels);
         for (int i = 0; i < frames; i++)
             for (int c = 0; c < channels; c++)
-                buffer[c][i] = (float)(0.5 * sin(i * (c + 1) / 10.0));
-        vorbis_analysis_wrote(&vd, frames);
-        vorbis_analysis_wrote(&vd, 0);
-        bool eos = false;
-        while (!eos && vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&vd, &packet)) {
-                ogg_stream_packetin(&os, &packet);
-                while (ogg_stream_pageout(&os, &page)) {
-                    append();
-                    eos = eos || ogg_page_eos(&page);
-                }
-            }
-        }
-        while (ogg_stream_flush(&os, &page))
-            append();
-        ogg_stream_clear(&os);
-        vorbis_block_clear(&vb);
-        vorbis_dsp_clear(&vd);
-        vorbis_comment_clear(&vc);
-        vorbis_info_clear(&vi);
+                samples[(size_t)i * channels + c] = (float)(0.5 * sin(i * (c + 1) / 10.0));
+        Bytes out;
+        if (!OggVorbis_Encode(channels, rate, 0.1f, samples,
+                { { "ORIGSIZE", std::to_string(frames * channels * 2) } }, 77, &out))
+            Fail("the Vorbis encoder refused the seed's settings");
         Put("ogg", "tone" + std::to_string(channels), out);
     }
 }
