@@ -9,7 +9,7 @@
 #include "engine/VirtPage.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/MessageBoxState.h"
-#include "game/shell/Placeholders.h"
+#include "game/shell/Placeholder.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/StateMgr.h"
 #include "lib/framework/QorGameWnd.h"

@@ -14,7 +14,7 @@
 #include "game/shell/GameMgr.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/MessageBoxState.h"
-#include "game/shell/Placeholders.h"
+#include "game/shell/Placeholder.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/StateMgr.h"
 #include "std/QorRandom.h"

@@ -25,7 +25,7 @@
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/MessageBoxState.h"
 #include "game/kit/MusicLoader.h"
-#include "game/shell/Placeholders.h"
+#include "game/shell/Placeholder.h"
 #include "game/shell/PlayState.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/SkinMgr.h"
