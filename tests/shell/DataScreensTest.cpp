@@ -17,6 +17,8 @@
 #include "game/kit/User.h"
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
+#include "game/shell/ModeState.h"
+#include "game/shell/NetCheckStates.h"
 #include "game/shell/OptionsState.h"
 #include "game/shell/ScoresState.h"
 #include "game/shell/UtilsScores.h"
@@ -127,6 +129,10 @@ TEST_F(DataScreens, TheOptionsBoxShowsItsLabelsOnItsDarkBody)
         Inspect(r.left + 61, r.top + y - 9, r.left + 140, r.top + y + 9, &light, &luma);
         EXPECT_GT(light, 10) << "no slider label at T + " << y;
     }
+    // The title band above the body names the box.
+    int titleLight = 0, titleLuma = 0;
+    Inspect(r.left + 120, r.top + 16, r.right - 120, r.top + 58, &titleLight, &titleLuma);
+    EXPECT_GT(titleLight, 150) << "the title band is empty";
     // The frame round the body is the bright orange of the house style.
     DWORD frame = At(r.left + 14, r.top + 40);
     EXPECT_GT(Red(frame), 180);
@@ -165,6 +171,78 @@ TEST_F(DataScreens, TheScoreScreenShowsItsTabsPanelAndGreyCells)
         t->Term();
     for (int i = 0; i < 3; i++)
         g_aryHighScoreMgrsParty[i].Term();
+}
+
+TEST_F(DataScreens, TheNoRecordsServerBoxKeepsItsCheckBoxLabelClearOfTheOkButton)
+{
+    ASSERT_TRUE(CNoCommState::Do(false));
+    CNoCommState* box = CurAs<CNoCommState>();
+    ASSERT_NE(nullptr, box);
+    Show();
+    Photograph("nocomm");
+    const tagRECT& r = box->GetBoxRect();
+    ASSERT_NE(nullptr, DialogGui());
+    CQorGuiCtrl* ok = DialogGui()->GetControlFromID(1);
+    CQorGuiCtrl* check = DialogGui()->GetControlFromID(2);
+    ASSERT_NE(nullptr, ok);
+    ASSERT_NE(nullptr, check);
+    EXPECT_NEAR(r.left + 81, check->GetCenterX(), 1);
+    EXPECT_NEAR(r.top + 232, check->GetCenterY(), 1);
+    // The label stands beside its check box, on the box's line.
+    int light = 0, luma = 0;
+    Inspect(check->GetCenterX() + 20, check->GetCenterY() - 9, check->GetCenterX() + 200, check->GetCenterY() + 9,
+        &light, &luma);
+    EXPECT_GT(light, 30) << "no label beside the check box";
+    // Between the check box's line and the OK button the body holds no writing.
+    Inspect(r.left + 40, check->GetCenterY() + 16, r.right - 40, ok->GetRect().top - 2, &light, &luma);
+    EXPECT_LT(light, 5) << "writing runs between the check box and the OK button";
+    g_StateMgr.PopState();
+}
+
+// The mode box in each of its looks: a saved game adds Continue, Party mode adds Party.
+TEST_F(DataScreens, TheModeBoxDescriptionsStopShortOfTheirButtons)
+{
+    static bool s_bSaved = false;
+    g_pfnModeExistValidSaveFile = [] { return s_bSaved; };
+    bool party = g_bDisablePartyMode;
+    struct Look {
+        bool bSaved, bParty;
+        int nVariant;
+        const char* sName;
+    } looks[] = { { false, true, 1, "mode-1" }, { false, false, 2, "mode-2" }, { true, true, 3, "mode-3" },
+        { true, false, 4, "mode-4" } };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.sName);
+        s_bSaved = look.bSaved;
+        g_bDisablePartyMode = !look.bParty;
+        ASSERT_EQ(look.nVariant, CModeState::GetVariant());
+        CModeState::Do(false);
+        CModeState* box = CurAs<CModeState>();
+        ASSERT_NE(nullptr, box);
+        Show();
+        Photograph(look.sName);
+        ASSERT_NE(nullptr, DialogGui());
+        int buttons = 0;
+        for (int command : { CMD_MODE_CONTINUE, CMD_MODE_CLASSIC, CMD_MODE_STRATEGY, CMD_MODE_PARTY }) {
+            CQorGuiCtrl* button = DialogGui()->GetControlFromID(command);
+            if (!button)
+                continue;
+            ++buttons;
+            const tagRECT& b = button->GetRect();
+            // Its description, white writing left of the button on the button's line...
+            int light = 0, luma = 0;
+            Inspect(box->GetBoxRect().left + 30, b.top + 8, b.left - 30, b.bottom - 8, &light, &luma);
+            EXPECT_GT(light, 20) << "no description beside button " << command;
+            // ...ends before it: a clear gap stands between the writing and the button.
+            Inspect(b.left - 14, b.top, b.left - 2, b.bottom, &light, &luma);
+            EXPECT_LT(light, 3) << "the description runs under button " << command;
+        }
+        EXPECT_EQ(look.nVariant == 3 ? 4 : (look.nVariant == 2 ? 2 : 3), buttons);
+        g_StateMgr.PopState();
+        Deliver();
+    }
+    g_bDisablePartyMode = party;
+    g_pfnModeExistValidSaveFile = nullptr;
 }
 
 } // namespace
