@@ -22,8 +22,15 @@ namespace {
 
 int s_nItemCount = 0;
 int s_nPercent = 0;
+// The percentage the bar on the screen shows; -1 before the first bar.
+int s_nDrawnPercent = -1;
 
 const tagRECT kBar = { 330, 678, 694, 691 };
+
+int ClampPercent(int percent)
+{
+    return percent < 0 ? 0 : percent > 100 ? 100 : percent;
+}
 
 } // namespace
 
@@ -50,6 +57,7 @@ void CLoadingState::Clear()
 {
     s_nItemCount = 0;
     s_nPercent = 0;
+    s_nDrawnPercent = -1;
     CBaseState::Clear();
 }
 
@@ -91,7 +99,9 @@ bool CLoadingState::OnUpdate()
 {
     static DWORD dwLastTime = 0;
     DWORD now = timeGetTime();
-    if (now - dwLastTime >= 50) {
+    // A bar that would come out the same is not drawn again: filling the screen's page is slow on
+    // some displays, and start-up calls here for every item it loads.
+    if (now - dwLastTime >= 50 && ClampPercent(s_nPercent) != s_nDrawnPercent) {
         dwLastTime = now;
         UpdateProgressBar(s_nPercent);
     }
@@ -106,7 +116,8 @@ void CLoadingState::UpdateProgressBar(int percent)
     CDirectSurf* surface = view->GetSurface();
     if (!surface)
         return;
-    percent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    percent = ClampPercent(percent);
+    s_nDrawnPercent = percent;
     tagRECT r = kBar;
     if (percent < 100)
         r.right = r.left + (int)(percent / 100.0 * (kBar.right - kBar.left)) + 1;
