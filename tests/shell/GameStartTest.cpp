@@ -1,6 +1,7 @@
 // The game manager started in-process on the game's own data, as the program starts it: the damage
 // cases of start-up (no archive, no phrase database) with what the player is told and what is left
-// stored, the clocks of one frame, the audio volumes, and a shut-down that saves once.
+// stored, the clocks of one frame, the audio volumes, a shut-down that saves once, and the local
+// high-score tables kept with the options from one run to the next.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "engine/PictureTestEnv.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/ShellGlobals.h"
+#include "game/online/HighScoreMgr.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/StateMgr.h"
@@ -153,4 +155,20 @@ TEST_F(GameStart, AFullScreenThatCannotStartFallsBackToAWindow)
     EXPECT_FALSE(g_Kez.IsFullScreen());
     EXPECT_FALSE(g_GameMgr.IsFullScreenStart());
     EXPECT_EQ(g_StateMgr.GetCurStateID(), (UINT)STATE_LOGO);
+}
+
+TEST_F(GameStart, AFinishedGamesScoreOutlivesTheRun)
+{
+    Resources({ "MAIN.REZ", "info", "Data", "Lexitrope2.dat", "strings.txt" });
+    ASSERT_TRUE(Start());
+    // A finished Classic game as the score-name step stores it.
+    ASSERT_TRUE(g_aryHighScoresLocal[0].AddEntry(
+        "Ann", 4200, "ZEBRA", 3, 450, "GAME-1", "INSTALL-1", 100, 200, 300, 0, 0));
+    g_GameApp.Term();
+
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(g_aryHighScoresLocal[0].GetNumEntries(), 1);
+    EXPECT_STREQ(g_aryHighScoresLocal[0].GetEntryAtIndex(0)->GetName(), "Ann");
+    EXPECT_EQ(g_aryHighScoresLocal[0].GetEntryAtIndex(0)->GetScore(), 4200);
+    EXPECT_EQ(g_aryHighScoresLocal[1].GetNumEntries(), 0);
 }

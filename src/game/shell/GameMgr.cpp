@@ -469,8 +469,15 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
     g_aryHighScoreMgrsParty[2].Init("party_alltime", true, 20);
     Utils_LogTrace("Server posts and online tables started\n");
 
-    // 20. Options.
+    // 20. Options, and with them the local high-score tables of finished games, cached in the
+    // preferences beside the options.
     LoadOptions();
+    g_aryHighScoresLocal[0].Init("classic", false, 25);
+    g_aryHighScoresLocal[0].LoadEntries(g_sIniFile, "Scores0");
+    g_aryHighScoresLocal[1].Init("strategy", true, 25);
+    g_aryHighScoresLocal[1].LoadEntries(g_sIniFile, "Scores1");
+    g_aryHighScoreMgrsParty[0].Init("party", false, 25);
+    g_aryHighScoreMgrsParty[0].LoadEntries(g_sIniFile, "Scores2");
     m_bLoadedOptions = true;
     if (s_bForceWindowed) {
         m_bWindowedThisRunOnly = m_bFullScreen != 0;

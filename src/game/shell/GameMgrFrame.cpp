@@ -283,6 +283,9 @@ void CGameMgr::Term()
 
     if (m_bLoadedOptions) {
         SaveOptions();
+        g_aryHighScoresLocal[0].SaveEntries(g_sIniFile, "Scores0");
+        g_aryHighScoresLocal[1].SaveEntries(g_sIniFile, "Scores1");
+        g_aryHighScoreMgrsParty[0].SaveEntries(g_sIniFile, "Scores2");
         Utils_LogTrace("Options saved\n");
     }
     if (m_bLoadedProfiles) {
@@ -326,6 +329,9 @@ void CGameMgr::Term()
     g_pOggVorbisDecoder = nullptr;
     delete g_pQorJuxDirectSurfCustomImageDecoder;
     g_pQorJuxDirectSurfCustomImageDecoder = nullptr;
+    g_aryHighScoresLocal[0].Term();
+    g_aryHighScoresLocal[1].Term();
+    g_aryHighScoreMgrsParty[0].Term();
     g_aryHighScoresDaily[0].Term();
     g_aryHighScoresAllTime[0].Term();
     g_aryHighScoresDaily[1].Term();
