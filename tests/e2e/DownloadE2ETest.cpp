@@ -3,9 +3,11 @@
 // resources folder naming the server and its passwords. On the title screen Play asks whether to fetch
 // new phrases; Yes brings up the working box and then the count of the phrases that arrived, read from
 // the log and photographed. A phrase written on the creation screen reaches the server's submissions.
-// After the game quits, the user's phrase database holds the new phrases and the saved word lists and
+// A finished game the player has not posted yet goes to the daily and all-time boards from the scores
+// button and ranks among the other players' rows there. After the game quits, the user's phrase database holds the new phrases and the saved word lists and
 // their versions carry the server's edits.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,8 +21,11 @@
 #include "ServerDb.h"
 #include "ServerServices.h"
 #include "game/kit/QorEncrypt.h"
+#include "game/online/HighScoreMgr.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "lib/word/QorWordMgr.h"
+#include "platform/win/Profile.h"
+#include "std/QorSystem.h"
 #include "std/HostClock.h"
 #include "support/GameUnderX.h"
 #include "support/TestEnv.h"
@@ -93,6 +98,49 @@ protected:
         return -1;
     }
 
+    // The local Classic table's cache value as the game keeps it in its preferences, holding one
+    // finished game: the line to hand the game.
+    static std::string CachedClassicGame(const std::string& dir, const char* name, int score)
+    {
+        std::string store = dir + "/scores-preferences";
+        InitProfileStore(store.c_str());
+        CHighScoreMgr table;
+        table.Init("classic", false, 25);
+        long long now = (long long)Qor_GetSystemTime();
+        table.AddEntry(name, score, "OGRE", 2, 420, "E2E-GAME-1", "E2E-INSTALL", now - 900, now - 600, now - 60, 0, 0);
+        table.SaveEntries(nullptr, "Scores0");
+        table.Term();
+        InitProfileStore(nullptr);
+        std::istringstream lines(ReadText(store));
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.rfind("Scores:classic=", 0) == 0)
+                return line;
+        return "";
+    }
+
+    // A board as the server answers a getscores request.
+    std::string Board(int port, const char* board)
+    {
+        httplib::Client c("127.0.0.1", port);
+        auto res = c.Post(SERVER_PATH_LEADERBOARD, std::string("action=getscores&start=1&end=10&board=") + board,
+            "application/x-www-form-urlencoded");
+        return res ? res->body : "<no reply>";
+    }
+
+    // Posts rows of other players to both Classic boards.
+    bool PostOthers(int port, const std::string& rows)
+    {
+        httplib::Client c("127.0.0.1", port);
+        for (const char* board : { "classic_daily", "classic_alltime" }) {
+            auto res = c.Post(SERVER_PATH_LEADERBOARD, rows + "&action=addscores&game=lx2&board=" + board,
+                "application/x-www-form-urlencoded");
+            if (!res || res->body.rfind("retval=ok", 0) != 0)
+                return false;
+        }
+        return true;
+    }
+
     // Waits until the server holds the submission.
     bool WaitForSubmission(const char* phrase, const char* category, const char* creator)
     {
@@ -146,14 +194,20 @@ protected:
 
 TEST_F(DownloadE2E, TheTitleScreenFetchesNewPhrasesAndWordListEdits)
 {
+    ASSERT_TRUE(QorEncryptLoadKeyFile(kKeyFile.c_str()));
+    std::string cachedGame = CachedClassicGame(m_sDir, "Tester", 3500);
+    ASSERT_FALSE(cachedGame.empty());
     int port = StartServer("FOOD|Pickled herring on rye|Server tester\n"
                            "PLACES|The lighthouse at dawn|Server tester\n"
                            "ANIMALS|A gaggle of noisy geese|Server tester\n",
         "bad add ogre\nadd add zorbing\n");
     ASSERT_GT(port, 0) << "the server did not start";
+    ASSERT_TRUE(PostOthers(port, "name[1]=Ann&score[1]=4200&bestword[1]=ZEBRA&round[1]=3&gameguid[1]=A1"
+                                 "&name[2]=Bo&score[2]=3100&bestword[2]=QUAY&round[2]=2&gameguid[2]=B1"));
     std::string data = DataFolderFor(port);
-    // Not the first run: the first goes straight to the modes without asking.
-    ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, data, { "Misc:NumRuns=2", "Misc:DisableWorldRecords=1" }));
+    // Not the first run: the first goes straight to the modes without asking. The player has one
+    // finished Classic game that no board has yet.
+    ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, data, { "Misc:NumRuns=2", cachedGame }));
     std::vector<uint8_t> title = m_game.Photo("title");
 
     m_game.Click(231, 602); // Play
@@ -185,11 +239,32 @@ TEST_F(DownloadE2E, TheTitleScreenFetchesNewPhrasesAndWordListEdits)
     std::vector<uint8_t> sent = m_game.Photo("create-sent");
     EXPECT_GT(lextest::PictureDifferences(written, sent), 20) << "the phrase field was not emptied";
     EXPECT_TRUE(WaitForSubmission("a bowl of warm soup", "FOOD", "Tester")) << "the server has no such submission";
+
+    // Back on the title, Scores posts the finished game to both boards and reads them back: it ranks
+    // second, between the two other players, today and of all time.
+    m_game.Key("Escape");
+    m_game.Click(231, 719); // Scores
+    // The last board read is the Party all-time one; the scores screen follows.
+    ASSERT_TRUE(m_game.WaitForLog("CHighScorePartyMgr::EndGetEntriesFromServer : m_sBoard = party_alltime"))
+        << "the boards were not read; the log ends:\n" << Tail(m_game.Log());
+    EXPECT_EQ(m_game.LogCount("CHighScoreMgr::EndGetEntriesFromServer : m_sBoard = classic_daily"), 1);
+    EXPECT_EQ(m_game.LogCount("CHighScoreMgr::EndGetEntriesFromServer : m_sBoard = classic_alltime"), 1);
+    for (const char* board : { "classic_daily", "classic_alltime" }) {
+        std::string rows = Board(port, board) + "&";
+        for (const char* item : { "&name[1]=Ann&", "&name[2]=Tester&", "&score[2]=3500&", "&rank[2]=2&", "&name[3]=Bo&" })
+            EXPECT_NE(rows.find(item), std::string::npos) << board << " has no " << item << ": " << rows;
+    }
+    m_game.Photo("scores-mine"); // the screen opens on the player's own table
+    m_game.Click(203, 122); // Classic today
+    m_game.Photo("scores-today");
+    m_game.Click(326, 122); // Classic all time
+    m_game.Photo("scores-all-time");
+    m_game.Key("Escape");
+    m_game.Settle();
     m_game.Key("ctrl+q", false);
     ASSERT_EQ(m_game.WaitExit(lextest::kPatienceMs), 0) << "the game did not quit cleanly";
 
     // The user's phrase database holds the server's phrases under the server's ids.
-    ASSERT_TRUE(QorEncryptLoadKeyFile(kKeyFile.c_str()));
     CPhraseMgr saved;
     ASSERT_TRUE(saved.Init());
     ASSERT_GT(saved.LoadPhrasesFromFile(m_game.UserFile("Lexitrope2.dat").c_str()), 0);
