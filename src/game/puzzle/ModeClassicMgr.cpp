@@ -21,12 +21,7 @@ CModeClassicMgr g_ModeClassicMgr;
 
 namespace {
 
-struct Tile {
-    const char* sSet;
-    int x, y;
-};
-
-const Tile s_aryClassicTiles[] = {
+const ModeLayoutTile_struct s_aryClassicTiles[] = {
     { "GAME_LAYOUTS_COMMON_SCORE", 199, 286 },
     { "GAME_LAYOUTS_COMMON_ROUND", 116, 612 },
     { "GAME_LAYOUTS_CLASSIC_TURNS", 303, 612 },
@@ -57,10 +52,7 @@ void CModeClassicMgr::Term()
 void CModeClassicMgr::Draw()
 {
     CModeMgr::Draw();
-    if (!Shell_IsKezValid())
-        return;
-    for (const Tile& tile : s_aryClassicTiles)
-        g_Kez.GetFixedMgr()->AddTile(tile.x, tile.y, tile.sSet, 1, 0);
+    AddLayoutTiles(s_aryClassicTiles, (int)(sizeof s_aryClassicTiles / sizeof s_aryClassicTiles[0]));
 }
 
 int CModeClassicMgr::GetEndLevelBonus()
@@ -102,23 +94,13 @@ void CModeClassicMgr::EraseCurrentWord()
 
 void CModeClassicMgr::DrawEndLevel()
 {
-    if (!IsDoingEndLevel())
-        return;
-    CImage* sign = PrepareSign("GAME_ENDLEVEL", 0);
+    bool wide = false;
+    CImage* sign = DrawEndLevelBestWord(0, &wide);
     if (!sign)
         return;
-    char text[512];
-    snprintf(text, sizeof text, "%s", g_LetterChain.GetBestWordString());
-    for (char* p = text; *p; p++)
-        *p = (char)toupper((unsigned char)*p);
-    bool wide = strlen(text) > 5;
-    tagRECT rect = { 275, 167, wide ? 455 : 350, 187 };
-    DrawEndLevelText(sign, text, rect, 1600, wide ? 4 : 8);
-    Utils_FormatNumberStringWithCommas(text, g_LetterChain.GetBestWordPoints(), nullptr);
-    rect = { 275, 207, 350, 227 };
-    DrawEndLevelText(sign, text, rect, 1600, 8);
+    char text[64];
     snprintf(text, sizeof text, "x %i", g_nTurns);
-    rect = { 275, 246, 350, 266 };
+    tagRECT rect = { 275, 246, 350, 266 };
     DrawEndLevelText(sign, text, rect, 1600, 8);
     Utils_FormatNumberStringWithCommas(text, GetEndLevelBonus(), nullptr);
     rect = { 275, 298, 350, 318 };
@@ -127,12 +109,5 @@ void CModeClassicMgr::DrawEndLevel()
 
 void CModeClassicMgr::DrawGameOver()
 {
-    if (!IsDoingGameOver())
-        return;
-    CImage* sign = PrepareSign("GAME_GAMEOVER", 0);
-    if (!sign)
-        return;
-    CImage* reason = g_Kez.GetImageMgr()->GetImage("GAME_GAMEOVER_REASON", g_nTurns <= 0 ? 1 : 3);
-    if (reason)
-        Utils_ImageToImageBlit(sign, reason, 244, 348);
+    DrawGameOverReason(g_nTurns <= 0 ? 1 : 3);
 }

@@ -1,7 +1,9 @@
 // The rules object's shared part; see ModeMgr.h.
 #include "game/puzzle/ModeMgr.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/DynamicMgr.h"
 #include "engine/FixedMgr.h"
@@ -18,6 +20,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/SkinMgr.h"
 #include "game/kit/UtilsDraw.h"
+#include "game/kit/UtilsNumbers.h"
 #include "game/kit/UtilsSprites.h"
 #include "lib/font/QorText.h"
 #include "lib/gui/QorGuiKez32ButtonCtrl.h"
@@ -213,6 +216,45 @@ CImage* CModeMgr::PrepareSign(const char* setName, int fromFrame)
         return nullptr;
     Utils_ImageCopy(sign, clean, true);
     return sign;
+}
+
+void CModeMgr::AddLayoutTiles(const ModeLayoutTile_struct* tiles, int count)
+{
+    if (!Shell_IsKezValid())
+        return;
+    for (int i = 0; i < count; i++)
+        g_Kez.GetFixedMgr()->AddTile(tiles[i].x, tiles[i].y, tiles[i].sSet, 1, 0);
+}
+
+CImage* CModeMgr::DrawEndLevelBestWord(int fromFrame, bool* wide)
+{
+    if (!IsDoingEndLevel())
+        return nullptr;
+    CImage* sign = PrepareSign("GAME_ENDLEVEL", fromFrame);
+    if (!sign)
+        return nullptr;
+    char text[512];
+    snprintf(text, sizeof text, "%s", g_LetterChain.GetBestWordString());
+    for (char* p = text; *p; p++)
+        *p = (char)toupper((unsigned char)*p);
+    *wide = strlen(text) > 5;
+    tagRECT rect = { 275, 167, *wide ? 455 : 350, 187 };
+    DrawEndLevelText(sign, text, rect, 1600, *wide ? 4 : 8);
+    Utils_FormatNumberStringWithCommas(text, g_LetterChain.GetBestWordPoints(), nullptr);
+    rect = { 275, 207, 350, 227 };
+    DrawEndLevelText(sign, text, rect, 1600, 8);
+    return sign;
+}
+
+void CModeMgr::DrawGameOverReason(int reasonFrame)
+{
+    if (!IsDoingGameOver())
+        return;
+    CImage* sign = PrepareSign("GAME_GAMEOVER", 0);
+    if (!sign)
+        return;
+    if (CImage* reason = g_Kez.GetImageMgr()->GetImage("GAME_GAMEOVER_REASON", reasonFrame))
+        Utils_ImageToImageBlit(sign, reason, 244, 348);
 }
 
 void CModeMgr::ErasePanel(const char* setName, int frame)

@@ -22,6 +22,12 @@ struct PlayScreenLink_struct {
 };
 extern PlayScreenLink_struct g_PlayScreenLink;
 
+// A fixed tile of a mode's screen layout: frame 1 of the set, centred at (x, y).
+struct ModeLayoutTile_struct {
+    const char* sSet;
+    int x, y;
+};
+
 class CModeMgr {
 public:
     CModeMgr();
@@ -54,6 +60,14 @@ public:
     int GetPlayMode() const { return m_nPlayMode; }
 
 protected:
+    // Adds the layout's tiles to the fixed layer; nothing while the engine does not run.
+    static void AddLayoutTiles(const ModeLayoutTile_struct* tiles, int count);
+    // The level-end sign from frame fromFrame of "GAME_ENDLEVEL" with its first two rows written (the
+    // level's best word, upper-cased and in the wide box when longer than five letters, and its
+    // points); the sign to write the mode's own rows on, or null. wide tells which box the word took.
+    CImage* DrawEndLevelBestWord(int fromFrame, bool* wide);
+    // The game-over sign with the reason picture of that frame of "GAME_GAMEOVER_REASON".
+    void DrawGameOverReason(int reasonFrame);
     // A sprite button of the play screen's controls, owned by them; nothing without the play screen.
     static void AddButton(int command, int x, int y, const char* setName);
     // Copies frame 0 (or the given frame) of a sign's set onto its frame 1, alpha included; the

@@ -34,12 +34,7 @@ const int kStartTokens = 20;
 const DWORD kFlyingObjectID = 201;
 const DWORD kLetterFinderID = 307;
 
-struct Tile {
-    const char* sSet;
-    int x, y;
-};
-
-const Tile s_aryStrategyTiles[] = {
+const ModeLayoutTile_struct s_aryStrategyTiles[] = {
     { "GAME_LAYOUTS_COMMON_SCORE", 199, 286 },
     { "GAME_LAYOUTS_COMMON_ROUND", 116, 612 },
     { "GAME_LAYOUTS_COMMON_LETTERGRID", 653, 450 },
@@ -243,9 +238,8 @@ void CModeStrategyMgr::Draw()
     CModeMgr::Draw();
     if (!Shell_IsKezValid())
         return;
+    AddLayoutTiles(s_aryStrategyTiles, (int)(sizeof s_aryStrategyTiles / sizeof s_aryStrategyTiles[0]));
     CFixedMgr* fixed = g_Kez.GetFixedMgr();
-    for (const Tile& tile : s_aryStrategyTiles)
-        fixed->AddTile(tile.x, tile.y, tile.sSet, 1, 0);
     const int costs[4] = { g_LevelMgr.GetBuyVowelTokenCost(), g_LevelMgr.GetPhraseHintTokenCost(),
         g_LevelMgr.GetBigWordTokenCost(), g_LevelMgr.GetShuffleTokenCost() };
     for (int i = 0; i < 4; i++) {
@@ -283,24 +277,15 @@ void CModeStrategyMgr::EraseCurrentWord()
 
 void CModeStrategyMgr::DrawEndLevel()
 {
-    if (!IsDoingEndLevel())
-        return;
-    CImage* sign = PrepareSign("GAME_ENDLEVEL", 3);
+    // The Strategy sign is frame 3 of the set; the wide box's flags stay for the rows below.
+    bool wide = false;
+    CImage* sign = DrawEndLevelBestWord(3, &wide);
     if (!sign)
         return;
-    char text[512];
-    snprintf(text, sizeof text, "%s", g_LetterChain.GetBestWordString());
-    for (char* p = text; *p; p++)
-        *p = (char)toupper((unsigned char)*p);
-    bool wide = strlen(text) > 5;
     int flags = wide ? 4 : 8;
-    tagRECT rect = { 275, 167, wide ? 455 : 350, 187 };
-    DrawEndLevelText(sign, text, rect, 1600, flags);
-    Utils_FormatNumberStringWithCommas(text, g_LetterChain.GetBestWordPoints(), nullptr);
-    rect = { 275, 207, 350, 227 };
-    DrawEndLevelText(sign, text, rect, 1600, 8);
+    char text[64];
     snprintf(text, sizeof text, "%0.2f", (double)g_GameStats.GetAverageLevelWordLength());
-    rect = { 275, 238, 350, 276 };
+    tagRECT rect = { 275, 238, 350, 276 };
     DrawEndLevelText(sign, text, rect, 1600, flags);
     snprintf(text, sizeof text, "%i", GetEndLevelBonusTokens());
     rect = { 275, 297, 350, 317 };
@@ -309,13 +294,5 @@ void CModeStrategyMgr::DrawEndLevel()
 
 void CModeStrategyMgr::DrawGameOver()
 {
-    if (!IsDoingGameOver())
-        return;
-    CImage* sign = PrepareSign("GAME_GAMEOVER", 0);
-    if (!sign)
-        return;
-    CImage* reason
-        = g_Kez.GetImageMgr()->GetImage("GAME_GAMEOVER_REASON", g_TokenMgr.GetCurrentTokens() <= 0 ? 2 : 3);
-    if (reason)
-        Utils_ImageToImageBlit(sign, reason, 244, 348);
+    DrawGameOverReason(g_TokenMgr.GetCurrentTokens() <= 0 ? 2 : 3);
 }
