@@ -2,6 +2,7 @@
 // dialog while Shift is held, and hands over to the game's application object, which opens the
 // window, starts the game manager and runs the game frame by frame until the player quits.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,10 +22,14 @@ int g_nMenuHeight = 0;
 
 namespace {
 
-const char kUsage[] = "usage: lexitrope2 [--windowed] [--data DIR] [-theme:FILE.tez] [-ignorethemes] [--help] [--version]\n"
+const char kUsage[] = "usage: lexitrope2 [--windowed] [--data DIR] [--phrases FILE] [--seed N] [-theme:FILE.tez]\n"
+                      "                  [-ignorethemes] [--help] [--version]\n"
                       "  --windowed      play in a 1024 x 768 window instead of full screen\n"
                       "  --data DIR      read the game's resources from DIR (default: $LEXITROPE2_DATA,\n"
                       "                  else the installed resources or the folder 'data' beside the program)\n"
+                      "  --phrases FILE  play the phrase database FILE (and keep its use counts there) instead\n"
+                      "                  of the one in the user folder\n"
+                      "  --seed N        start every game's random draws from N, so a game can be played again\n"
                       "  -theme:FILE.tez add a theme archive (a name without '/' is looked for in the user folder)\n"
                       "  -ignorethemes   skip the theme archives of the user folder\n"
                       "  --help          show this text\n"
@@ -68,6 +73,26 @@ int main(int argc, char** argv)
                 return 2;
             }
             host::SetResourcesDir(dir);
+            continue;
+        }
+        if (!strcmp(arg, "--phrases") || !strncmp(arg, "--phrases=", 10)) {
+            const char* file = arg[9] == '=' ? arg + 10 : (i + 1 < argc ? argv[++i] : nullptr);
+            if (!file || !*file || strlen(file) >= 1024) {
+                fprintf(stderr, "lexitrope2: --phrases needs a file (see --help)\n");
+                return 2;
+            }
+            CGameMgr::SetPhraseDatabase(file);
+            continue;
+        }
+        if (!strcmp(arg, "--seed") || !strncmp(arg, "--seed=", 7)) {
+            const char* text = arg[6] == '=' ? arg + 7 : (i + 1 < argc ? argv[++i] : nullptr);
+            char* end = nullptr;
+            unsigned long seed = text && *text ? strtoul(text, &end, 10) : 0;
+            if (!text || !*text || *end || seed > 0xFFFFFFFFul) {
+                fprintf(stderr, "lexitrope2: --seed needs a number (see --help)\n");
+                return 2;
+            }
+            CGameMgr::SetFixedSeed((unsigned)seed);
             continue;
         }
         if ((StartsWith(arg, "-theme:") || StartsWith(arg, "-theme/")) && arg[7]) {

@@ -9,12 +9,26 @@
 #include "game/shell/ModeState.h"
 #include "game/shell/QuitState.h"
 #include "game/kit/User.h"
+#include "game/kit/UserMgr.h"
+#include "support/TestEnv.h"
+
+#include <cstdio>
 
 using frontendtest::Log;
 
 namespace {
 
-bool s_bSaved = false;
+// The current profile's saved game: a file in the test's user folder, or none.
+void SetSaved(bool saved)
+{
+    g_UserMgr.UpdateDefaultUser();
+    char name[CUser::SAVEFILENAME_SIZE] = "";
+    ASSERT_TRUE(g_User.GetSaveFileName(name));
+    if (saved)
+        ASSERT_TRUE(lextest::WriteFile(name, "a saved game"));
+    else
+        std::remove(name);
+}
 int s_nExitStats = 0;
 
 class ModeAndQuit : public frontendtest::FrontEndTest {
@@ -22,9 +36,8 @@ protected:
     void SetUp() override
     {
         frontendtest::FrontEndTest::SetUp();
-        s_bSaved = false;
+        snprintf(g_sUserDataPath, sizeof g_sUserDataPath, "%s/", lextest::MakeTempDir("lexmode").c_str());
         s_nExitStats = 0;
-        g_pfnModeExistValidSaveFile = [] { return s_bSaved; };
         g_pfnQuitSendExitStats = [] { s_nExitStats++; };
         g_bPhrasePack = false;
         g_bDisablePartyMode = false;
@@ -34,7 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        g_pfnModeExistValidSaveFile = nullptr;
+        g_sUserDataPath[0] = 0;
         g_pfnQuitSendExitStats = nullptr;
         g_bPhrasePack = false;
         g_nPlayMode = PLAYMODE_CLASSIC;
@@ -57,7 +70,7 @@ TEST_F(ModeAndQuit, ModeButtonsFollowTheVariant)
         { true, false, true, 4, true, false },
     };
     for (auto& c : cases) {
-        s_bSaved = c.saved;
+        SetSaved(c.saved);
         g_bPhrasePack = c.pack;
         g_bDisablePartyMode = c.noParty;
         EXPECT_EQ(c.variant, CModeState::GetVariant());
@@ -77,7 +90,7 @@ TEST_F(ModeAndQuit, ModeButtonsFollowTheVariant)
 TEST_F(ModeAndQuit, ModeChoicesSetTheModeAndHandOver)
 {
     // A saved game the profile was not warned about: a new game asks first, once per profile.
-    s_bSaved = true;
+    SetSaved(true);
     CModeState::Do(false);
     ClickControl(CMD_MODE_STRATEGY);
     EXPECT_EQ(frontendtest::kCoveredScreen, Cur());
@@ -93,7 +106,7 @@ TEST_F(ModeAndQuit, ModeChoicesSetTheModeAndHandOver)
     EXPECT_EQ("Cmd 43078 0", Log().back());
 
     // A phrase pack never warns; Party goes to the id request without an online id.
-    s_bSaved = false;
+    SetSaved(false);
     CModeState::Do(false);
     Command(CMD_MODE_PARTY);
     EXPECT_EQ(PLAYMODE_PARTY, g_nPlayMode);

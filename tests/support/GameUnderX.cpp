@@ -105,9 +105,11 @@ bool GameUnderX::Start(const std::string& exe, const std::string& dataDir, const
 bool GameUnderX::StartToTitle(const std::string& exe, const std::string& dataDir,
     const std::vector<std::string>& prefs, const std::vector<std::string>& args)
 {
+    // A second run of the same game writes on in the same log.
+    int runs = LogCount("CGameMgr::Init() - Exit");
     if (!Start(exe, dataDir, prefs, args))
         return false;
-    if (!WaitForLog("CGameMgr::Init() - Exit")) {
+    if (!WaitForLog("CGameMgr::Init() - Exit", runs + 1)) {
         ADD_FAILURE() << m_sName << ": start-up did not finish";
         return false;
     }
@@ -161,16 +163,18 @@ std::vector<uint8_t> GameUnderX::Settle()
     uint32_t start = host::ClockMs();
     host::ClockSleep(300);
     Shot(&last);
+    int differences = -1;
     while (host::ClockMs() - start < kPatienceMs) {
         host::ClockSleep(500);
         if (!Shot(&shot))
             continue;
         // A blinking cursor or a small looping animation may differ; a transition changes far more.
-        if (PictureDifferences(last, shot) < 40)
+        differences = PictureDifferences(last, shot);
+        if (differences < 40)
             return shot;
         last.swap(shot);
     }
-    ADD_FAILURE() << m_sName << ": the screen never settled";
+    ADD_FAILURE() << m_sName << ": the screen never settled (" << differences << " differences at the end)";
     return last;
 }
 

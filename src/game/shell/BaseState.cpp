@@ -54,6 +54,7 @@ bool CBaseState::Init(UINT id, int param, void* data, UINT flags)
     Clear();
     if (!CQorGameState::Init(id, param, data, flags))
         return false;
+    Utils_LogTrace("Screen %s opens\n", GetStateName());
     m_pRezDir = g_RezMgr.IsOpen() ? g_RezMgr.GetDirFromPath(GetStateName()) : nullptr;
     if (!m_pRezDir)
         Utils_LogTrace("WARNING - Can't get rez dir for %s state!\n", GetStateName());

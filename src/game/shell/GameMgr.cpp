@@ -1,6 +1,7 @@
 // The game manager's start-up: everything the game needs, brought up in one fixed order, each step
 // written to the log so that a failed start can be read afterwards.
 #include "game/shell/GameMgr.h"
+#include "std/QorRandom.h"
 
 #include <cctype>
 #include <cstdio>
@@ -72,6 +73,22 @@ int g_nWindowsVersion = 0;
 CQorTranslateCharsToUniCode* g_pTranslateInput = nullptr;
 
 bool CGameMgr::s_bForceWindowed = false;
+char CGameMgr::s_sPhraseDatabase[1024] = "";
+bool CGameMgr::s_bFixedSeed = false;
+unsigned CGameMgr::s_nFixedSeed = 0;
+
+void CGameMgr::SetPhraseDatabase(const char* path)
+{
+    snprintf(s_sPhraseDatabase, sizeof(s_sPhraseDatabase), "%s", path ? path : "");
+}
+
+void CGameMgr::SeedNewGame()
+{
+    if (!s_bFixedSeed)
+        return;
+    Qor_Randomize((int)s_nFixedSeed);
+    Utils_LogTrace("A new game draws from seed %u\n", s_nFixedSeed);
+}
 
 namespace {
 
@@ -202,6 +219,9 @@ void CGameMgr::InitPhraseDatabase()
         m_bLoadedPhrases = true;
         return;
     }
+    // A database named on the command line is never replaced by the shipped one.
+    if (s_sPhraseDatabase[0])
+        return;
     std::string shipped = host::ResourcesDir() + "Lexitrope2.dat";
     if (LoadPhrasesFrom(shipped.c_str())) {
         m_bLoadedPhrases = true;
@@ -271,7 +291,10 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
     }
     CopyText(g_sUserDataPath, sizeof(g_sUserDataPath), user.c_str());
     snprintf(g_sIniFile, sizeof(g_sIniFile), "%sLexitrope2.ini", g_sUserDataPath);
-    snprintf(g_sDatabaseFile, sizeof(g_sDatabaseFile), "%sLexitrope2.dat", g_sUserDataPath);
+    if (s_sPhraseDatabase[0])
+        snprintf(g_sDatabaseFile, sizeof(g_sDatabaseFile), "%s", s_sPhraseDatabase);
+    else
+        snprintf(g_sDatabaseFile, sizeof(g_sDatabaseFile), "%sLexitrope2.dat", g_sUserDataPath);
     snprintf(g_sBadWordFile, sizeof(g_sBadWordFile), "%sLexitrope2.bwl", g_sUserDataPath);
     snprintf(g_sRemoveWordFile, sizeof(g_sRemoveWordFile), "%sLexitrope2.rwl", g_sUserDataPath);
     snprintf(g_sAddWordFile, sizeof(g_sAddWordFile), "%sLexitrope2.awl", g_sUserDataPath);
@@ -299,6 +322,9 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
     m_bBadDesktopDepth = 0;
     SetFpsLimit(60);
     srand(GetTickCount());
+    // The game's own draws come from the seedable source, which would otherwise start the same way
+    // every run.
+    Qor_Randomize((int)GetTickCount());
     Utils_LogTrace("Display is %i x %i\n", m_nDisplayWidth, m_nDisplayHeight);
 
     // 5. The main archive. Without it there is nothing to show, so the player is told why.

@@ -95,6 +95,18 @@ public:
     bool IsFullScreenStart() const { return m_bFullScreen != 0; }
     // The window flag from the command line (--windowed) wins over the stored option this run.
     static void SetForceWindowed(bool windowed) { s_bForceWindowed = windowed; }
+    // --phrases FILE: the phrase database this run plays and keeps its use counts in, instead of
+    // the user folder's; start-up stops when it cannot be read.
+    static void SetPhraseDatabase(const char* path);
+    // --seed N: every game starts its random draws from N, so a game can be played again move for
+    // move. Without it the draws go on from the clock's seed of start-up.
+    static void SetFixedSeed(unsigned seed)
+    {
+        s_bFixedSeed = true;
+        s_nFixedSeed = seed;
+    }
+    // Seeds the random source for a new game when a fixed seed was given.
+    static void SeedNewGame();
 
 private:
     // Two complete frames, so a pressed control is drawn released before the screen changes.
@@ -103,7 +115,6 @@ private:
     void InitPhraseDatabase();
     bool LoadPhrasesFrom(const char* path);
     bool FormSaveFileName(char* path, int size);
-    // Hands the play screen the saved-game buffer and operations it works with.
 
     int m_nDisplayWidth;
     int m_nDisplayHeight;
@@ -116,6 +127,9 @@ private:
     bool m_bTermDone;
 
     static bool s_bForceWindowed;
+    static char s_sPhraseDatabase[1024];
+    static bool s_bFixedSeed;
+    static unsigned s_nFixedSeed;
 };
 
 extern CGameMgr g_GameMgr;

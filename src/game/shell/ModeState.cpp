@@ -1,6 +1,8 @@
 // The mode dialog; see ModeState.h.
 #include "game/shell/ModeState.h"
 
+#include "game/shell/GameMgr.h"
+
 #include <cstdio>
 #include <initializer_list>
 
@@ -15,7 +17,6 @@
 #include "game/shell/StateMgr.h"
 #include "game/kit/User.h"
 
-bool (*g_pfnModeExistValidSaveFile)() = nullptr;
 
 namespace {
 
@@ -23,7 +24,7 @@ const char kBoxSet[] = "MODE_MESSAGEBOXES";
 
 bool ExistValidSaveFile()
 {
-    return g_pfnModeExistValidSaveFile && g_pfnModeExistValidSaveFile();
+    return g_GameMgr.ExistValidSaveFile();
 }
 
 } // namespace

@@ -17,7 +17,3 @@ public:
     bool AddGuiControls() override;
     bool BuildBox(bool fromWorkPage) override;
 };
-
-// Whether the current profile has a saved game that can be continued; the game manager answers
-// (null: none).
-extern bool (*g_pfnModeExistValidSaveFile)();

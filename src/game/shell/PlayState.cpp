@@ -1,6 +1,7 @@
 // The play screen's set-up, sub-states and frame; see PlayState.h.
 #include "game/online/ModePartyMgr.h"
 #include "game/shell/PlayStateParty.h"
+#include "game/shell/CheatMgr.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/PlayState.h"
 
@@ -18,6 +19,7 @@
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/GridLetter.h"
 #include "game/puzzle/GridMgr.h"
+#include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/GuessMeter.h"
 #include "game/puzzle/LetterChain.h"
 #include "game/puzzle/LetterTracker.h"
@@ -104,6 +106,23 @@ void Play_RequestPopupTip(int tip, DWORD delay)
 namespace {
 
 CQorGuiMgr s_QorGui;
+
+// A trace line with the game's figures and the grid row by row (a blank is '.').
+void LogGrid(const char* event)
+{
+    char grid[7 * 8 + 1] = "";
+    char* p = grid;
+    for (int row = 0; row < 7; row++) {
+        for (int col = 0; col < 7; col++) {
+            int code = g_GridMgr.GetLetterAtCow(col, row);
+            *p++ = code > 0 ? (char)LU_LetterToUpperChar(code) : '.';
+        }
+        *p++ = row < 6 ? '/' : 0;
+    }
+    char what[128];
+    snprintf(what, sizeof what, "%s, grid %s", event, grid);
+    CPlayState::LogFigures(what);
+}
 
 const DWORD kFlyingObjectID = 201;
 const DWORD kAutosaveBlockerID = 503;
@@ -204,6 +223,7 @@ void CPlayState::ClearHintCounters()
 
 void CPlayState::ResetValuesForNewGame()
 {
+    CGameMgr::SeedNewGame();
     if (g_nStartLevel <= 0)
         g_nStartLevel = 1;
     g_bCheater = false;
@@ -254,6 +274,7 @@ bool CPlayState::Init(UINT id, int param, void* data, UINT flags)
     m_dwAutosaveCountdown = 0;
     ClearHintCounters();
     g_bAllPackPhrasesPlayed = g_bDidAllPackPhrasesPlayedDlg = false;
+    g_CheatMgr.Init(g_hWnd);
     g_bAnyWord = false;
     g_bMorePowerups = false;
 
@@ -301,6 +322,7 @@ bool CPlayState::Init(UINT id, int param, void* data, UINT flags)
             Utils_LogTrace("Load game data failure...\n");
             return true;
         }
+        LogGrid("a saved game was continued");
     } else {
         SetSubState(PLAYSUB_RESET);
         g_nNumPlays++;
@@ -335,12 +357,15 @@ void CPlayState::Term()
         g_SkinMgr.StopMusicItems(1000);
     }
     CBaseState::Term();
+    if (g_CheatMgr.IsCheater())
+        g_bCheater = true;
     if (CUser* user = g_UserMgr.GetUserFromGuid(g_User.GetGuid()))
         *user = g_User;
     if (g_bPhrasePack)
         g_PhrasePackMgr.SavePhrasesToFile(g_sAddPictureFile, false, false);
     if (g_pModeMgr)
         g_pModeMgr->Term();
+    g_CheatMgr.Term();
     s_QorGui.Term();
     g_bUseSaveGameData = false;
     g_LetterChain.Term();
@@ -431,8 +456,11 @@ bool CPlayState::OnScreenChange()
     return true;
 }
 
-bool CPlayState::OnPush(UINT)
+bool CPlayState::OnPush(UINT pushedId)
 {
+    // A game finished with a typed cheat keeps its mark into the high-score step.
+    if (pushedId == STATE_SCORENAME && g_CheatMgr.IsCheater())
+        g_bCheater = true;
     return true;
 }
 
@@ -603,6 +631,7 @@ bool CPlayState::SetSub_OverExplanation()
 {
     g_bOkToSave = false;
     g_bGameOver = true;
+    LogFigures("the game is over");
     if (g_nPlayMode != PLAYMODE_PARTY)
         g_GameMgr.DeleteSaveFile();
     Sounds_OutOfTurns();
@@ -662,6 +691,7 @@ bool CPlayState::OnUpdate()
         && !Utils_ExistSpriteWithIDAndLogicState(301, 10002) && !Utils_ExistSpriteWithIDAndLogicState(301, 10009)
         && !ExistSubStateDelay()) {
         Sounds_NewRoundGo();
+        LogGrid("the level stands");
         g_PhraseDisplay.Draw();
         g_PhraseDisplay.RevealNonAlphaLetters(500);
         SetSubStateDelay(PLAYSUB_INTRO_GAMEPLAY, 450);

@@ -91,6 +91,8 @@ public:
     void DoPopupTipSprite();
 
     static CQorGuiMgr* GetQorGui();
+    // One trace line with what happened and the game's figures after it.
+    static void LogFigures(const char* what);
 
 private:
     bool SetSub_Reset();

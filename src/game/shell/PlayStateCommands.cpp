@@ -6,6 +6,7 @@
 #include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
 #include "engine/Sprite.h"
+#include "game/kit/UtilsSystem.h"
 #include "game/kit/CommandIds.h"
 #include "game/puzzle/GridLetter.h"
 #include "game/puzzle/GridMgr.h"
@@ -25,6 +26,7 @@
 #include "game/shell/MessageBoxState.h"
 #include "game/kit/PlayInput.h"
 #include "game/kit/SkinMgr.h"
+#include "game/shell/CheatMgr.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/PlayState.h"
 #include "game/shell/OptionsState.h"
@@ -54,6 +56,10 @@ const int kKeyEsc = 27;
 const int kKeyPause = 19;
 const int kKeyF8 = 119;
 const int kKeyF9 = 120;
+// The arrow keys as the game window hands them over.
+const int kKeyLeft = 28;
+const int kKeyRight = 29;
+const int kKeyUp = 30;
 
 void Post(int command, LPARAM param)
 {
@@ -185,9 +191,13 @@ bool CPlayState::OnCommand(WORD notify, DWORD idWord, LPARAM param)
     bool classic = g_nPlayMode == PLAYMODE_CLASSIC;
     bool play = InPlay(m_nSubState);
     switch (id) {
-    case CMD_ADD_SCORE:
+    case CMD_ADD_SCORE: {
         g_nScore += (int)param;
+        char what[64];
+        snprintf(what, sizeof what, "%i bonus points", (int)param);
+        LogFigures(what);
         return true;
+    }
     case CMD_PLAY_QUIT_DIALOG:
         PrepareDialog();
         CQuitState::Do(true);
@@ -331,8 +341,11 @@ bool CPlayState::OnCommand(WORD notify, DWORD idWord, LPARAM param)
             Sounds_BadClick();
             return true;
         }
-        if (g_LetterChain.SubmitWord() && g_pModeMgr)
-            g_pModeMgr->OnGameCommand(GCMD_WORD_ACCEPTED, 0, 0);
+        if (g_LetterChain.SubmitWord()) {
+            if (g_pModeMgr)
+                g_pModeMgr->OnGameCommand(GCMD_WORD_ACCEPTED, 0, 0);
+            LogFigures("a word was accepted");
+        }
         return true;
     case CMD_POINTS_AT_METER:
         if (classic && play)
@@ -353,6 +366,7 @@ bool CPlayState::OnCommand(WORD notify, DWORD idWord, LPARAM param)
         if (!party) {
             Sounds_FinalGuessPhrase();
             if (play) {
+                LogFigures("the final guess opens");
                 PrepareDialog();
                 CGuessState::DoFinal(false);
             }
@@ -375,6 +389,7 @@ bool CPlayState::OnCommand(WORD notify, DWORD idWord, LPARAM param)
         if (param == 0 && g_nTurns > 0)
             g_nTurns--;
         g_nNumShuffleButtons++;
+        LogFigures("the grid was shuffled");
         return true;
     case CMD_OPEN_GUESS:
         if (!party) {
@@ -388,6 +403,7 @@ bool CPlayState::OnCommand(WORD notify, DWORD idWord, LPARAM param)
         return true;
     case CMD_OPEN_VOWEL:
         if (strategy) {
+            LogFigures("the vowel dialog opens");
             PrepareDialog();
             CVowelState::Do(false);
         }
@@ -416,6 +432,7 @@ bool CPlayState::OnCommand(WORD notify, DWORD idWord, LPARAM param)
             return true;
         }
         m_bFinalGuess = true;
+        LogFigures("out of tokens, the final guess opens");
         PrepareDialog();
         CGuessState::DoNoTokens(false);
         return true;
@@ -423,6 +440,7 @@ bool CPlayState::OnCommand(WORD notify, DWORD idWord, LPARAM param)
         if (strategy) {
             g_TokenMgr.SubCurrentTokens(g_LevelMgr.GetBuyVowelTokenCost());
             g_nNumBuyVowelButtons++;
+            LogFigures("a vowel was bought");
         }
         return true;
     case CMD_LEVEL_SIGN_GONE:
@@ -472,9 +490,16 @@ bool CPlayState::OnCommand(WORD notify, DWORD idWord, LPARAM param)
     return false;
 }
 
+void CPlayState::LogFigures(const char* what)
+{
+    Utils_LogTrace("CPlayState - %s: level %i, score %i, turns %i, tokens %i\n", what, g_nLevel, g_nScore, g_nTurns,
+        g_nPlayMode == PLAYMODE_STRATEGY ? g_TokenMgr.GetCurrentTokens() : 0);
+}
+
 void CPlayState::OnGuessResult()
 {
     if (g_PhraseDisplay.GuessPhrase(g_sGuessString)) {
+        LogFigures("the guess was right");
         Sounds_GuessPhraseGood();
         SetSubStateDelay(PLAYSUB_OUTRO_REVEAL, 250);
         return;
@@ -485,6 +510,7 @@ void CPlayState::OnGuessResult()
         else if (g_nPlayMode == PLAYMODE_STRATEGY)
             g_TokenMgr.SubCurrentTokens(1);
     }
+    LogFigures("the guess was wrong");
     Sounds_GuessPhraseFail();
     if (m_bFinalGuess) {
         SetSubStateDelay(PLAYSUB_OVER_EXPLANATION, 1250);
@@ -554,6 +580,9 @@ bool CPlayState::OnKeyDown(int key, LONG)
     if (m_nSubState == PLAYSUB_EXITING)
         return true;
     g_bKeyDown = true;
+    // The typed codes: every key outside Party, which may post a code's command.
+    if (g_nPlayMode != PLAYMODE_PARTY)
+        g_CheatMgr.OnKeyDown(key);
     if (m_nClickSubState || m_nClickCommand) {
         if (key != kKeyEsc && key != kKeyPause)
             OnLButtonDown(0, 0, 0);
@@ -586,15 +615,15 @@ void CPlayState::OnDevKey(int key)
 {
     bool shift = ShiftHeld();
     switch (key) {
-    case 28:
+    case kKeyLeft:
         if (InPlay(m_nSubState))
             SetSubState(10);
         return;
-    case 29:
-    case 30: {
+    case kKeyRight: // the next level (Shift: 10 on, Control: 20 on), played from its start
+    case kKeyUp: { // the same, finishing this level first
         int step = shift ? 10 : ControlHeld() ? 20 : 1;
         g_nLevel = g_nLevel + step > 9999 ? 9999 : g_nLevel + step;
-        SetSubState(key == 29 ? PLAYSUB_RESET : PLAYSUB_OUTRO_REVEAL);
+        SetSubState(key == kKeyRight ? PLAYSUB_RESET : PLAYSUB_OUTRO_REVEAL);
         return;
     }
     case kKeyF9:

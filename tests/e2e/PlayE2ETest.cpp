@@ -1,0 +1,303 @@
+// Games as a player plays them, under a private X server, with a one-phrase database and a fixed
+// seed: a Classic game from its first word to the level-end sign, level 2 and the timed guess that
+// ends it; then a Strategy game whose vowel is paid only when chosen, left in the middle, continued in
+// the next run of the program and played until the tokens run out. The figures are read from the
+// game's own trace lines and its saved game, never taken from the script.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/kit/QorEncrypt.h"
+#include "game/puzzle/LetterUtils.h"
+#include "game/puzzle/PhraseMgr.h"
+#include "game/shell/PlayState.h"
+#include "support/GameUnderX.h"
+#include "support/TestEnv.h"
+#include "support/XServer.h"
+
+namespace {
+
+const char kPhrase[] = "the cat naps";
+const char kSeed[] = "5";
+
+// The play screen's buttons and the grid, in window coordinates.
+const int kClassicGuess[2] = { 938, 91 };
+const int kClassicShuffle[2] = { 953, 647 };
+const int kStrategyVowel[2] = { 961, 280 };
+const int kStrategyShuffle[2] = { 961, 607 };
+int TileX(int col) { return 452 + 66 * col; }
+int TileY(int row) { return 240 + 69 * row; }
+
+// The figures a trace line "CPlayState - WHAT: level L, score S, turns T, tokens K" gives.
+struct Figures {
+    int level = -1, score = -1, turns = -1, tokens = -1;
+};
+
+class PlayE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_x.Start(1280, 1024)) << m_x.Error();
+        m_x.UseInThisProcess();
+        // The database the game plays: one phrase, written by the game's own library.
+        ASSERT_TRUE(QorEncryptLoadKeyFile(LEX_SOURCE_DIR "/data/online/scrambler.key"));
+        m_sDir = lextest::MakeTempDir("lexplaye2e");
+        m_sPhrases = m_sDir + "/one-phrase.dat";
+        CPhraseMgr db;
+        ASSERT_TRUE(db.Init());
+        ASSERT_NE(db.AddPhrase(1, "ANIMALS", kPhrase, "", 0), nullptr);
+        ASSERT_TRUE(db.SavePhrasesToFile(m_sPhrases.c_str(), false, false));
+        db.Term();
+    }
+    void TearDown() override
+    {
+        m_game.Stop();
+        m_x.Stop();
+        lextest::RemoveTree(m_sDir);
+    }
+
+    // From the start of the program to the title, then a mode's button on the mode dialog.
+    bool StartToTitle()
+    {
+        // No online scores and no offer to download phrases: the game stays on this machine.
+        return m_game.StartToTitle(LEX_GAME_EXE, LEX_DATA_DIR, { "Misc:DisableWorldRecords=1", "Content:NeverDownload=1" },
+            { "--phrases", m_sPhrases, "--seed", kSeed });
+    }
+    // Clicks at (x, y) until the log holds line once more than before: a click during a screen's
+    // opening or closing is dropped, and a flashing button keeps its dialog from ever standing still.
+    bool ClickUntilLog(int x, int y, const std::string& line)
+    {
+        int before = m_game.LogCount(line);
+        for (int i = 0; i < 10; i++) {
+            m_game.Click(x, y);
+            if (m_game.WaitForLog(line, before + 1, 4000))
+                return true;
+        }
+        ADD_FAILURE() << "clicks at " << x << ", " << y << " never brought: " << line;
+        return false;
+    }
+    // Play on the title, then a button of the mode dialog, which starts the play screen.
+    bool ChooseMode(int y)
+    {
+        m_game.Settle();
+        return ClickUntilLog(231, 602, "Screen MODE opens") && ClickUntilLog(597, y, "CPlayState::Init() - Enter");
+    }
+
+    // The last trace line of what, or false when there is none.
+    bool Last(const std::string& what, Figures* out, std::string* grid = nullptr) const
+    {
+        std::string log = m_game.Log();
+        std::string key = "CPlayState - " + what;
+        size_t at = log.rfind(key);
+        if (at == std::string::npos)
+            return false;
+        std::string line = log.substr(at + key.size(), log.find('\n', at) - at - key.size());
+        if (grid) {
+            size_t g = line.find(", grid ");
+            *grid = g == std::string::npos ? "" : line.substr(g + 7, 7 * 8 - 1);
+        }
+        size_t colon = line.rfind(": level ");
+        return colon != std::string::npos
+            && sscanf(line.c_str() + colon, ": level %d, score %d, turns %d, tokens %d", &out->level, &out->score,
+                   &out->turns, &out->tokens)
+            == 4;
+    }
+    Figures WaitFor(const std::string& what, int count = 1)
+    {
+        Figures f;
+        EXPECT_TRUE(m_game.WaitForLog("CPlayState - " + what, count)) << "no trace line: " << what;
+        EXPECT_TRUE(Last(what, &f)) << what;
+        return f;
+    }
+
+    // A three-letter path on the grid worth 175 points: CAT when the grid has it, else another
+    // common word of the same worth (one letter of 3 and two of 1, or two of 2 and one of 1).
+    std::vector<std::pair<int, int>> FindWord(const std::string& grid, std::string* word) const
+    {
+        static const char* const kWords[] = { "CAT", "ACT", "TAB", "BAT", "CAN", "NAP", "PAN", "TAP", "PAT", "PET",
+            "BET", "BIT", "CUT", "PUT", "TUB", "BUT", "SUB", "BUS", "CUP", "CAR", "BAR", "RAP", "PIN", "NIB", "SIP",
+            "TIP", "PIT", "COT", "POT", "TOP", "COP", "MAD", "DIM", "MUD", "DOG", "GOD", "BEN", "PEN", "NET" };
+        auto at = [&](int col, int row) { return grid[row * 8 + col]; };
+        for (const char* w : kWords) {
+            if (LU_GetLetterValue(w[0]) + LU_GetLetterValue(w[1]) + LU_GetLetterValue(w[2]) != 5)
+                continue;
+            for (int c0 = 0; c0 < 7; c0++)
+                for (int r0 = 0; r0 < 7; r0++) {
+                    if (at(c0, r0) != w[0])
+                        continue;
+                    for (int c1 = c0 - 1; c1 <= c0 + 1; c1++)
+                        for (int r1 = r0 - 1; r1 <= r0 + 1; r1++) {
+                            if (c1 < 0 || c1 > 6 || r1 < 0 || r1 > 6 || at(c1, r1) != w[1])
+                                continue;
+                            for (int c2 = c1 - 1; c2 <= c1 + 1; c2++)
+                                for (int r2 = r1 - 1; r2 <= r1 + 1; r2++) {
+                                    if (c2 < 0 || c2 > 6 || r2 < 0 || r2 > 6 || at(c2, r2) != w[2]
+                                        || (c2 == c0 && r2 == r0))
+                                        continue;
+                                    *word = w;
+                                    return { { TileX(c0), TileY(r0) }, { TileX(c1), TileY(r1) },
+                                        { TileX(c2), TileY(r2) } };
+                                }
+                        }
+                }
+        }
+        return {};
+    }
+
+    // Clicks a tool button until its trace line has been written count times in all.
+    void ClickUntil(const int* button, const std::string& what, int count)
+    {
+        m_game.Click(button[0], button[1]);
+        EXPECT_TRUE(m_game.WaitForLog("CPlayState - " + what, count, 5000)) << what << " #" << count;
+    }
+
+    // The saved game of the profile, deciphered, or empty.
+    std::string SavedGameText() const
+    {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(m_game.UserFile(""), ec))
+            if (entry.path().extension() == ".sav") {
+                std::vector<uint8_t> bytes;
+                if (!lextest::ReadFile(entry.path().string(), &bytes) || bytes.size() != 100000)
+                    return "";
+                bytes[99905] = 0; // the version byte ends the text
+                static unsigned char plain[100000];
+                int size = 0;
+                if (!qorDecryptToBuf(reinterpret_cast<const char*>(bytes.data()), plain, sizeof plain, &size, 0))
+                    return "";
+                return std::string(reinterpret_cast<const char*>(plain), (size_t)size);
+            }
+        return "";
+    }
+
+    lextest::XServer m_x;
+    lextest::GameUnderX m_game { &m_x, "play" };
+    std::string m_sDir, m_sPhrases;
+};
+
+} // namespace
+
+TEST_F(PlayE2E, ClassicFromTheFirstWordToTheTimedGuess)
+{
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(ChooseMode(318)); // Classic
+    // The first game of the profile opens the how-to-play pages over the first level.
+    Figures start = WaitFor("the level stands");
+    EXPECT_EQ(start.level, 1);
+    EXPECT_EQ(start.turns, 20);
+    EXPECT_EQ(start.score, 0);
+    std::string grid;
+    ASSERT_TRUE(Last("the level stands", &start, &grid));
+    m_game.Settle();
+    m_game.Key("Return");
+    m_game.Photo("play-grid");
+
+    std::string word;
+    std::vector<std::pair<int, int>> path = FindWord(grid, &word);
+    ASSERT_EQ(path.size(), 3u) << "no word worth 175 on the grid " << grid;
+    m_game.Drag(path);
+    m_game.Key("Return", false);
+    Figures made = WaitFor("a word was accepted");
+    EXPECT_EQ(made.score, 175) << word;
+    EXPECT_EQ(made.turns, 19);
+    m_game.Photo("play-board"); // the word's first letter stands revealed on the board
+
+    // The right guess: the level-end sign with the bonus of the turns left times the best word.
+    ASSERT_TRUE(ClickUntilLog(kClassicGuess[0], kClassicGuess[1], "Screen GUESS opens"));
+    m_game.Settle();
+    m_game.Type(kPhrase);
+    m_game.Key("Return", false);
+    EXPECT_EQ(WaitFor("the guess was right").score, 175);
+    Figures bonus = WaitFor("3325 bonus points");
+    EXPECT_EQ(bonus.score, 175 + 19 * 175);
+    m_game.Photo("play-level-end");
+    ASSERT_TRUE(ClickUntilLog(650, 500, "CPlayState::SetSub_Reset() - ENTER (Level = 2"));
+    ASSERT_TRUE(m_game.WaitForLog("CPlayState - the level stands", 2));
+    Figures level2;
+    ASSERT_TRUE(Last("the level stands", &level2));
+    EXPECT_EQ(level2.level, 2);
+    EXPECT_EQ(level2.score, 3500);
+    ASSERT_GT(level2.turns, 0);
+
+    // Every shuffle takes a turn; at none left the timed guess opens, and a wrong guess ends the game.
+    m_game.Settle();
+    for (int n = 1; n <= level2.turns; n++)
+        ClickUntil(kClassicShuffle, "the grid was shuffled", n);
+    EXPECT_EQ(WaitFor("the final guess opens").turns, 0);
+    m_game.Settle();
+    m_game.Type("a dog barks");
+    m_game.Key("Return", false);
+    EXPECT_EQ(WaitFor("the guess was wrong").turns, 0);
+    Figures over = WaitFor("the game is over");
+    EXPECT_EQ(over.level, 2);
+    EXPECT_EQ(over.score, 3500);
+    m_game.Photo("play-game-over");
+}
+
+TEST_F(PlayE2E, StrategyLeftAndContinuedInTheNextRunUntilTheTokensRunOut)
+{
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(ChooseMode(408)); // Strategy
+    Figures start = WaitFor("the level stands");
+    EXPECT_EQ(start.tokens, 20);
+    std::string grid;
+    ASSERT_TRUE(Last("the level stands", &start, &grid));
+    m_game.Settle();
+    m_game.Key("Return");
+
+    // The vowel dialog costs nothing until a vowel is chosen.
+    ASSERT_TRUE(ClickUntilLog(kStrategyVowel[0], kStrategyVowel[1], "Screen VOWEL opens"));
+    EXPECT_EQ(WaitFor("the vowel dialog opens").tokens, 20);
+    m_game.Photo("play-vowel");
+    ASSERT_TRUE(ClickUntilLog(291, 415, "CPlayState - a vowel was bought")); // A
+    Figures bought = WaitFor("a vowel was bought");
+    EXPECT_GT(bought.tokens, 0);
+    EXPECT_LT(bought.tokens, 20);
+    m_game.Photo("play-vowel-bought");
+
+    // Leaving the program keeps the game.
+    m_game.Key("ctrl+q");
+    ClickUntilLog(446, 513, "CPlayState::Term() - Auto-saving"); // Yes
+    EXPECT_EQ(m_game.WaitExit(30000), 0);
+    std::string saved = SavedGameText();
+    ASSERT_EQ(saved.size(), CPlayState::GetSaveSize()) << "no whole saved game after leaving";
+    int32_t savedLevel, savedScore;
+    memcpy(&savedLevel, saved.data() + saved.size() - 240, 4);
+    memcpy(&savedScore, saved.data() + saved.size() - 236, 4);
+    EXPECT_EQ(savedLevel, 1);
+    EXPECT_EQ(savedScore, bought.score);
+
+    // The next run continues it where it was left: the same grid and the same tokens.
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(ChooseMode(272)); // Continue, above Classic now that a game is saved
+    std::string resumedGrid;
+    Figures resumed;
+    ASSERT_TRUE(m_game.WaitForLog("CPlayState - a saved game was continued"));
+    ASSERT_TRUE(Last("a saved game was continued", &resumed, &resumedGrid));
+    EXPECT_EQ(resumedGrid, grid);
+    EXPECT_EQ(resumed.tokens, bought.tokens);
+    EXPECT_EQ(resumed.score, bought.score);
+    EXPECT_EQ(resumed.level, 1);
+    m_game.Photo("play-continued");
+
+    // Shuffles spend the tokens; at none left the final guess opens, and a wrong guess ends it.
+    int spent = 0;
+    for (int n = 1; n <= 20 && m_game.LogCount("out of tokens") == 0; n++) {
+        ClickUntil(kStrategyShuffle, "the grid was shuffled", n);
+        Figures f;
+        ASSERT_TRUE(Last("the grid was shuffled", &f));
+        EXPECT_LT(f.tokens, bought.tokens - spent);
+        spent = bought.tokens - f.tokens;
+    }
+    EXPECT_EQ(WaitFor("out of tokens, the final guess opens").tokens, 0);
+    m_game.Settle();
+    m_game.Type("a dog barks");
+    m_game.Key("Return", false);
+    EXPECT_EQ(WaitFor("the guess was wrong").tokens, 0);
+    WaitFor("the game is over");
+}
