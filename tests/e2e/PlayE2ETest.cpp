@@ -16,6 +16,7 @@
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/PlayState.h"
+#include "std/HostClock.h"
 #include "support/GameUnderX.h"
 #include "support/TestEnv.h"
 #include "support/XServer.h"
@@ -215,7 +216,8 @@ TEST_F(PlayE2E, ClassicFromTheFirstWordToTheTimedGuess)
     EXPECT_EQ(WaitFor("the guess was right").score, 175);
     Figures bonus = WaitFor("3325 bonus points");
     EXPECT_EQ(bonus.score, 175 + 19 * 175);
-    m_game.Photo("play-level-end");
+    host::ClockSleep(1500); // the sign has slid in; its stars twinkle on
+    m_game.PhotoNow("play-level-end");
     ASSERT_TRUE(ClickUntilLog(650, 500, "CPlayState::SetSub_Reset() - ENTER (Level = 2"));
     ASSERT_TRUE(m_game.WaitForLog("CPlayState - the level stands", 2));
     Figures level2;
@@ -236,7 +238,8 @@ TEST_F(PlayE2E, ClassicFromTheFirstWordToTheTimedGuess)
     Figures over = WaitFor("the game is over");
     EXPECT_EQ(over.level, 2);
     EXPECT_EQ(over.score, 3500);
-    m_game.Photo("play-game-over");
+    host::ClockSleep(2000); // the sign has slid in
+    m_game.PhotoNow("play-game-over");
 }
 
 TEST_F(PlayE2E, StrategyLeftAndContinuedInTheNextRunUntilTheTokensRunOut)
@@ -286,13 +289,13 @@ TEST_F(PlayE2E, StrategyLeftAndContinuedInTheNextRunUntilTheTokensRunOut)
     m_game.Photo("play-continued");
 
     // Shuffles spend the tokens; at none left the final guess opens, and a wrong guess ends it.
-    int spent = 0;
-    for (int n = 1; n <= 20 && m_game.LogCount("out of tokens") == 0; n++) {
+    int left = bought.tokens;
+    for (int n = 1; n <= 20 && left > 0; n++) {
         ClickUntil(kStrategyShuffle, "the grid was shuffled", n);
         Figures f;
         ASSERT_TRUE(Last("the grid was shuffled", &f));
-        EXPECT_LT(f.tokens, bought.tokens - spent);
-        spent = bought.tokens - f.tokens;
+        ASSERT_LT(f.tokens, left) << "a shuffle cost nothing";
+        left = f.tokens;
     }
     EXPECT_EQ(WaitFor("out of tokens, the final guess opens").tokens, 0);
     m_game.Settle();

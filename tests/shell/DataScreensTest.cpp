@@ -15,6 +15,7 @@
 #include "game/kit/PlayInput.h"
 #include "game/online/ScoresShellSeam.h"
 #include "game/kit/User.h"
+#include "game/kit/UserMgr.h"
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
 #include "game/shell/ModeState.h"
@@ -22,6 +23,7 @@
 #include "game/shell/OptionsState.h"
 #include "game/shell/ScoresState.h"
 #include "game/shell/UtilsScores.h"
+#include "support/TestEnv.h"
 
 namespace {
 
@@ -202,8 +204,11 @@ TEST_F(DataScreens, TheNoRecordsServerBoxKeepsItsCheckBoxLabelClearOfTheOkButton
 // The mode box in each of its looks: a saved game adds Continue, Party mode adds Party.
 TEST_F(DataScreens, TheModeBoxDescriptionsStopShortOfTheirButtons)
 {
-    static bool s_bSaved = false;
-    g_pfnModeExistValidSaveFile = [] { return s_bSaved; };
+    // The profile's saved game, in a user folder of the test's own.
+    snprintf(g_sUserDataPath, sizeof g_sUserDataPath, "%s/", lextest::MakeTempDir("lexmodebox").c_str());
+    g_UserMgr.UpdateDefaultUser();
+    char saveFile[CUser::SAVEFILENAME_SIZE] = "";
+    ASSERT_TRUE(g_User.GetSaveFileName(saveFile));
     bool party = g_bDisablePartyMode;
     struct Look {
         bool bSaved, bParty;
@@ -213,7 +218,10 @@ TEST_F(DataScreens, TheModeBoxDescriptionsStopShortOfTheirButtons)
         { true, false, 4, "mode-4" } };
     for (const Look& look : looks) {
         SCOPED_TRACE(look.sName);
-        s_bSaved = look.bSaved;
+        if (look.bSaved)
+            ASSERT_TRUE(lextest::WriteFile(saveFile, "a saved game"));
+        else
+            std::remove(saveFile);
         g_bDisablePartyMode = !look.bParty;
         ASSERT_EQ(look.nVariant, CModeState::GetVariant());
         CModeState::Do(false);
@@ -242,7 +250,8 @@ TEST_F(DataScreens, TheModeBoxDescriptionsStopShortOfTheirButtons)
         Deliver();
     }
     g_bDisablePartyMode = party;
-    g_pfnModeExistValidSaveFile = nullptr;
+    std::remove(saveFile);
+    g_sUserDataPath[0] = 0;
 }
 
 } // namespace

@@ -68,8 +68,22 @@ bool GameUnderX::Start(const std::string& exe, const std::string& dataDir, const
 {
     for (const char* sub : { "/data", "/config", "/config/lexitrope2" })
         mkdir((m_sDir + sub).c_str(), 0700);
-    std::string text = "Internal:EnableLogging=1\n";
-    for (const std::string& line : prefs)
+    // A later run keeps what the game stored (its profiles above all, whose saved games are named
+    // after them); the given lines replace the stored lines of their keys.
+    std::vector<std::string> lines = { "Internal:EnableLogging=1" };
+    lines.insert(lines.end(), prefs.begin(), prefs.end());
+    std::string stored = ReadText(ConfigFile("preferences")), text;
+    for (size_t at = 0; at < stored.size();) {
+        size_t end = stored.find('\n', at);
+        std::string line = stored.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? stored.size() : end + 1;
+        bool replaced = false;
+        for (const std::string& given : lines)
+            replaced = replaced || line.compare(0, given.find('=') + 1, given, 0, given.find('=') + 1) == 0;
+        if (!line.empty() && !replaced)
+            text += line + "\n";
+    }
+    for (const std::string& line : lines)
         text += line + "\n";
     WriteFile(ConfigFile("preferences"), text);
 
@@ -182,6 +196,11 @@ std::string GameUnderX::PhotoPath(const std::string& name) const
 {
     const char* keep = getenv("LEX_TOUR_PHOTOS");
     return (keep && *keep ? std::string(keep) : m_sDir) + "/" + name + ".png";
+}
+
+void GameUnderX::PhotoNow(const std::string& name) const
+{
+    m_pX->KeepPhotograph(PhotoPath(name), m_nX, m_nY, kWidth, kHeight);
 }
 
 std::vector<uint8_t> GameUnderX::Photo(const std::string& name)

@@ -23,7 +23,8 @@ public:
     explicit GameUnderX(const XServer* x, const std::string& name = "game");
     ~GameUnderX();
 
-    // Writes the preferences (lines "Section:Key=value"; the log is always on), starts exe --windowed
+    // Writes the preferences (lines "Section:Key=value", kept from an earlier run with the given lines
+    // replacing theirs; the log is always on), starts exe --windowed
     // --data dataDir with the extra arguments, its home, data and config folders under this run's own
     // temporary folder and the dummy audio driver, and waits for its window. False, with a failure
     // already reported to the test, when the window never shows.
@@ -60,6 +61,8 @@ public:
     // The settled window, also kept as name.png in $LEX_TOUR_PHOTOS (or this run's folder) for a look
     // by eye.
     std::vector<uint8_t> Photo(const std::string& name);
+    // The same without waiting, for a screen that never stands still (a sign with twinkling stars).
+    void PhotoNow(const std::string& name) const;
     // The kept photograph's path for name.
     std::string PhotoPath(const std::string& name) const;
 
