@@ -6,6 +6,7 @@
 #include "engine/Kez.h"
 #include "engine/PageMgr.h"
 #include "engine/VirtPage.h"
+#include "platform/ddraw/DirectDraw.h"
 #include "platform/ddraw/DirectDrawMgr.h"
 #include "platform/ddraw/SurfaceKinds.h"
 #include "platform/host/HostWindow.h"
@@ -128,6 +129,18 @@ int CViewPage::DisplayWindowed(CVirtPage* page, tagRECT* dest, tagRECT* src)
     if (!m_pSurface || !page || !page->GetSurface() || !dest || !src)
         return 0;
     return m_pSurface->Blt(dest, page->GetSurface(), src, DDBLT_WAIT, nullptr) == 0;
+}
+
+void CViewPage::HoldPresents()
+{
+    if (g_DDraw)
+        g_DDraw->HoldPresents();
+}
+
+void CViewPage::ReleasePresents()
+{
+    if (g_DDraw)
+        g_DDraw->ReleasePresents();
 }
 
 int CViewPage::Display(CVirtPage* page)

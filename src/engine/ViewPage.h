@@ -32,6 +32,10 @@ public:
     int DisplayWindowed(CVirtPage* page, tagRECT* rect);
     int DisplayWindowed(CVirtPage* page, tagRECT* dest, tagRECT* src);
     int DisplaySafe(CVirtPage*, CPoint&, CSize&) { return 1; }
+    // Between these the displays only draw into the screen's picture, and the last release shows
+    // it in the window once (see DIRECTDRAW2::HoldPresents). Holds nest.
+    void HoldPresents();
+    void ReleasePresents();
 
 private:
     CDirectSurf* m_pSurface; // the display manager's; never deleted here

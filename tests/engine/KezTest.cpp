@@ -422,6 +422,38 @@ TEST_F(KezTest, FullSwapShowsTheWorkPageThenRestartsItFromTheBackPage)
     EXPECT_EQ(kBack, m_window.FramePixel(kWidth - 1, kHeight - 1));
 }
 
+TEST_F(KezTest, HeldPresentsShowTheScreenOnceWhenReleased)
+{
+    const DWORD kWork = 0x0000FF00; // green
+    CKez kez;
+    ASSERT_EQ(1, kez.Init(&m_window, kWidth, kHeight, 32, kWindowed));
+    CPageMgr* pages = kez.GetPageMgr();
+    CViewPage* view = pages->GetViewPage();
+    pages->GetWorkPage()->Fill(kWork);
+    int swaps = m_window.m_nSwaps;
+    // Strips copied while held reach the window only at the last release, all at once.
+    view->HoldPresents();
+    view->HoldPresents();
+    for (int y = 0; y < kHeight; y += 16) {
+        tagRECT strip = { 0, y, kWidth, y + 16 };
+        view->Display(pages->GetWorkPage(), &strip);
+    }
+    view->ReleasePresents();
+    EXPECT_EQ(swaps, m_window.m_nSwaps);
+    view->ReleasePresents();
+    EXPECT_EQ(swaps + 1, m_window.m_nSwaps);
+    EXPECT_EQ(kWork, m_window.FramePixel(0, 0));
+    EXPECT_EQ(kWork, m_window.FramePixel(kWidth - 1, kHeight - 1));
+    // A release with nothing drawn shows nothing, and an unmatched one is harmless.
+    view->HoldPresents();
+    view->ReleasePresents();
+    view->ReleasePresents();
+    EXPECT_EQ(swaps + 1, m_window.m_nSwaps);
+    tagRECT corner = { 0, 0, 8, 8 };
+    view->Display(pages->GetWorkPage(), &corner);
+    EXPECT_EQ(swaps + 2, m_window.m_nSwaps);
+}
+
 TEST_F(KezTest, FullScreenFlipsTheWorkPageIntoView)
 {
     const DWORD kBack = 0x0000FF00;

@@ -23,6 +23,8 @@ const int kHeight = 768;
 const DWORD kLongestGap = 60;
 const DWORD kCheckerLead = 100;
 
+const DWORD kFrameMs = 16;
+
 DWORD s_dwLastStep = 0;
 void (*s_pfnObserver)(const tagRECT& rect) = nullptr;
 
@@ -31,6 +33,52 @@ void UpdateSoundEffects()
     if (CSoundMgr* sounds = g_Kez.GetSoundMgr())
         sounds->UpdateEffects();
 }
+
+CViewPage* View()
+{
+    CPageMgr* pages = g_Kez.GetPageMgr();
+    return pages ? pages->GetViewPage() : nullptr;
+}
+
+// The screen while a transition runs. Each copied strip would otherwise draw the whole window
+// again, which on a slow display stretched a 650 ms transition to many seconds; the copies are held
+// and the window is shown at most once a display frame, and once more at the end.
+class CTransitionScreen {
+public:
+    CTransitionScreen()
+        : m_pView(View())
+        , m_dwShown(GetTickCount())
+    {
+        if (m_pView)
+            m_pView->HoldPresents();
+        s_pActive = this;
+    }
+    ~CTransitionScreen()
+    {
+        s_pActive = nullptr;
+        if (m_pView)
+            m_pView->ReleasePresents();
+    }
+    CTransitionScreen(const CTransitionScreen&) = delete;
+    CTransitionScreen& operator=(const CTransitionScreen&) = delete;
+
+    static void ShowIfDue()
+    {
+        CTransitionScreen* screen = s_pActive;
+        if (!screen || !screen->m_pView || GetTickCount() - screen->m_dwShown < kFrameMs)
+            return;
+        screen->m_pView->ReleasePresents();
+        screen->m_pView->HoldPresents();
+        screen->m_dwShown = GetTickCount();
+    }
+
+private:
+    static CTransitionScreen* s_pActive;
+    CViewPage* m_pView;
+    DWORD m_dwShown;
+};
+
+CTransitionScreen* CTransitionScreen::s_pActive = nullptr;
 
 } // namespace
 
@@ -42,7 +90,7 @@ void Fades_SetCopyObserver(void (*observer)(const tagRECT& rect))
 void Fades_DrawWorkToView(int x, int y, int width, int height)
 {
     CPageMgr* pages = g_Kez.GetPageMgr();
-    CViewPage* view = pages ? pages->GetViewPage() : nullptr;
+    CViewPage* view = View();
     CVirtPage* work = pages ? pages->GetWorkPage() : nullptr;
     if (!view || !work)
         return;
@@ -81,6 +129,7 @@ void Fades_UpdateSyncTime(DWORD stepMs)
     if (elapsed < stepMs)
         Qor_Snooze(stepMs - elapsed);
     s_dwLastStep = GetTickCount();
+    CTransitionScreen::ShowIfDue();
     UpdateSoundEffects();
 }
 
@@ -88,6 +137,7 @@ void Fades_DoMiddleOutTransition(DWORD duration)
 {
     if (!duration)
         return;
+    CTransitionScreen screen;
     DWORD step = duration / 384;
     Fades_DrawWorkToView2(0, 384, kWidth - 1, 384);
     for (int i = 0; i < 192; i++) {
@@ -100,6 +150,7 @@ void Fades_DoIntoMiddleTransition(DWORD duration)
 {
     if (!duration)
         return;
+    CTransitionScreen screen;
     DWORD step = duration / 384;
     int a = 0, b = kHeight - 1;
     for (int i = 0; i < 192; i++) {
@@ -115,6 +166,7 @@ void Fades_DoSideOutTransition(DWORD duration)
 {
     if (!duration)
         return;
+    CTransitionScreen screen;
     DWORD step = duration / 512;
     Fades_DrawWorkToView2(512, 0, 512, kHeight - 1);
     for (int i = 0; i < 256; i++) {
@@ -127,6 +179,7 @@ void Fades_DoSideInTransition(DWORD duration)
 {
     if (!duration)
         return;
+    CTransitionScreen screen;
     DWORD step = duration / 512;
     int a = 0, b = kWidth - 1;
     for (int i = 0; i < 256; i++) {
@@ -142,6 +195,7 @@ void Fades_DoAllInTransition(DWORD duration)
 {
     if (!duration)
         return;
+    CTransitionScreen screen;
     DWORD step = duration / 512;
     int l = 0, r = kWidth - 1, t = 0, b = kHeight - 1;
     for (int i = 0; i <= 512; i++) {
@@ -165,6 +219,7 @@ void Fades_DoAllOutTransition(DWORD duration)
 {
     if (!duration)
         return;
+    CTransitionScreen screen;
     DWORD step = duration / 512;
     int l = 512, t = 384, r = 512, b = 384;
     for (;;) {
@@ -189,6 +244,7 @@ void Fades_DoCheckerTransition(int cellWidth, int cellHeight, DWORD duration)
     CQorRandom order;
     if (!order.Init(0, cells - 1))
         return;
+    CTransitionScreen screen;
     DWORD start = GetTickCount() + kCheckerLead, end = start + duration;
     int copied = 0;
     while (copied < cells) {
@@ -203,6 +259,7 @@ void Fades_DoCheckerTransition(int cellWidth, int cellHeight, DWORD duration)
             UpdateSoundEffects();
             copied++;
         }
+        CTransitionScreen::ShowIfDue();
         // A millisecond's sleep rather than a spin: the bursts still start on the same tick.
         if (copied < cells)
             host::ClockSleep(1);

@@ -51,6 +51,8 @@ DIRECTDRAW2::DIRECTDRAW2(host::CHostWindow* window)
     , m_bContextReady(false)
     , m_pPrimary(nullptr)
     , m_pCurrent(nullptr)
+    , m_nPresentHolds(0)
+    , m_bPresentWanted(false)
 {
     g_DDraw = this;
     if (window)
@@ -324,8 +326,19 @@ void DIRECTDRAW2::MakeMainCurrent()
     MakeCurrent(m_pPrimary ? m_pPrimary->m_pTarget : nullptr);
 }
 
+void DIRECTDRAW2::ReleasePresents()
+{
+    if (m_nPresentHolds > 0 && --m_nPresentHolds == 0 && m_bPresentWanted)
+        Present();
+}
+
 void DIRECTDRAW2::Present()
 {
+    if (m_nPresentHolds > 0) {
+        m_bPresentWanted = true;
+        return;
+    }
+    m_bPresentWanted = false;
     if (!m_pPrimary || !m_pPrimary->m_pTarget || !m_pWindow)
         return;
     CRenderTarget* picture = m_pPrimary->m_pTarget;

@@ -57,6 +57,11 @@ public:
     void MakeMainCurrent();
     // Draws the primary surface's picture into the window and shows it.
     void Present();
+    // While presents are held, drawing into the primary surface only marks the window out of date;
+    // the last release shows it once. A transition that copies its picture strip by strip holds
+    // them, so the window is drawn once a display frame rather than once a strip. Holds nest.
+    void HoldPresents() { m_nPresentHolds++; }
+    void ReleasePresents();
     // The surface list keeps the record of which surfaces exist, so that a released render
     // target is never made current again.
     void ForgetSurface(DIRECTDRAWSURFACE3* surface);
@@ -73,6 +78,8 @@ private:
     // What the last operation drew into: a render target, or null for the window.
     CRenderTarget* m_pCurrent;
     std::vector<DIRECTDRAWSURFACE3*> m_surfaces;
+    int m_nPresentHolds;
+    bool m_bPresentWanted;
 };
 
 extern DIRECTDRAW2* g_DDraw;
