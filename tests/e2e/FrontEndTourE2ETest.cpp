@@ -52,8 +52,9 @@ TEST_F(FrontEndTour, FromTheTitleToEveryScreenAndBack)
     shots.emplace_back("profile-name", m_game.Photo("profile-name"));
     m_game.Type("Tourist");
     m_game.Key("Return");
-    m_game.Settle(); // a click during the box's closing transition is dropped
-    m_game.Click(231, 719); // Scores: with online scores off the score-name step closes at once
+    // Scores: with online scores off the score-name step closes at once. A click during the name box's
+    // closing transition is dropped, so it is clicked again until the screen changes.
+    m_game.ClickToChange(231, 719);
     shots.emplace_back("scores", m_game.Photo("scores"));
     m_game.Key("Escape");
     m_game.Click(924, 59); // Create phrases

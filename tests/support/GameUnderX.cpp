@@ -228,6 +228,19 @@ void GameUnderX::Click(int x, int y)
         << m_sName;
 }
 
+std::vector<uint8_t> GameUnderX::ClickToChange(int x, int y, int tries)
+{
+    std::vector<uint8_t> before = Settle(), after;
+    for (int i = 0; i < tries; i++) {
+        Click(x, y);
+        after = Settle();
+        // A changed screen differs in far more places than a hover highlight or a blinking cursor.
+        if (PictureDifferences(before, after) > 100)
+            break;
+    }
+    return after;
+}
+
 void GameUnderX::Drag(const std::vector<std::pair<int, int>>& points)
 {
     if (points.empty())

@@ -70,6 +70,10 @@ public:
     // at the first point, moves through the others and releases at the last; Key sends an xdotool key
     // name ("Return", "ctrl+q") and settles unless told not to; Type types text.
     void Click(int x, int y);
+    // Clicks where the screen is expected to change, as a player would: when the settled picture
+    // still looks as before (a click that landed during a transition is dropped), clicks once more,
+    // at most tries times. The settled picture after the last click.
+    std::vector<uint8_t> ClickToChange(int x, int y, int tries = 3);
     void Drag(const std::vector<std::pair<int, int>>& points);
     void Key(const std::string& key, bool settle = true);
     void Type(const std::string& text);
