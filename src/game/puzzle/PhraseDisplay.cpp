@@ -430,11 +430,14 @@ void CPhraseDisplay::DrawCategoryAndCredit()
         snprintf(line, sizeof(line), "%s %s", categoryLabel, g_sCategory);
     for (char* p = line; *p; p++)
         *p = (char)toupper((unsigned char)*p);
-    QorFontInfo_struct font = { "Primary", 0, 1400, 0x0FFFFFFF, 255, 1, 1, 0x222222, 128, 0x400 };
+    // The capitals stand from the top of the band: the font's line box is taller than the band, and
+    // centring the line box put the tops of the letters above the window.
+    QorFontInfo_struct font = { "Primary", 0, 1400, 0x0FFFFFFF, 255, 1, 1, 0x222222, 128, QORTEXT_TOP };
     if (line[0])
         DrawLine(line, kCategoryRect, font);
 
     font.m_nSizeY = 1000;
+    font.m_uFlags = QORTEXT_LINE_BOXES;
     if (m_pPhrase && m_pPhrase->ExistCredit()) {
         snprintf(line, sizeof(line), "%s %s", submitLabel, m_pPhrase->GetCredit());
         DrawLine(line, kCreditRect, font);
