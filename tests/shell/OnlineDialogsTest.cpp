@@ -24,6 +24,7 @@
 #include "game/shell/NetCheckStates.h"
 #include "game/shell/StateMgr.h"
 #include "game/shell/TellFriendState.h"
+#include "game/shell/TitleState.h"
 #include "game/shell/WorkingNetCommBaseState.h"
 #include "game/shell/WorkingPartyStates.h"
 #include "game/online/PartyComm.h"
@@ -478,10 +479,12 @@ TEST_F(OnlineDialogs, PartyBoxesFetchTheStatisticsAndJoinAGame)
     g_User.SetQorID(id.c_str());
 
     CWorkingGetStatsState::SetQorID(id.c_str());
+    // The box copies the server's record over whatever the lobby held.
+    g_LifeStats.nRoundsPlayed = 99;
     ASSERT_TRUE(g_StateMgr.PushState(STATE_WORKINGGETSTATS, 0, nullptr, 0));
     ASSERT_TRUE(FramesUntilClosed());
     EXPECT_FALSE(CWorkingGetStatsState::GetError());
-    EXPECT_EQ(CWorkingGetStatsState::GetRecord().nRoundsPlayed, 0);
+    EXPECT_EQ(g_LifeStats.nRoundsPlayed, 0);
 
     g_JoinLocalPlayer.Init("Ann", 7, 0, 0, -1, nullptr);
     ASSERT_TRUE(g_StateMgr.PushState(STATE_WORKINGJOINGAME, 0, nullptr, 0));

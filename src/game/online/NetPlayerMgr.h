@@ -96,7 +96,7 @@ public:
     CNetPlayer* AddPlayer(const char* name, int serverIndex, int avatar, int64_t uniqueId, const CNetPlayerStats* lifeStats);
     bool RemovePlayer(int serverIndex);
 
-    // The ranking of the end-of-round table (6.146): name (32 bytes) and value text (16 bytes) of the
+    // The ranking of the end-of-round table: name (32 bytes) and value text (16 bytes) of the
     // player at a rank, and that player's display slot.
     bool GetRankedBestWordStrings(int rank, char* name, char* value, int* slot);
     bool GetRankedMostPointsStrings(int rank, char* name, char* value, int* slot);

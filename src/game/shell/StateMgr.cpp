@@ -12,6 +12,7 @@
 #include "game/shell/MessageBoxState.h"
 #include "game/shell/GameplayState.h"
 #include "game/shell/GuessState.h"
+#include "game/shell/JoinState.h"
 #include "game/shell/MenuState.h"
 #include "game/shell/PlayState.h"
 #include "game/shell/PopupTipState.h"
@@ -83,7 +84,7 @@ const StateRow s_aryStates[] = {
     { STATE_USERNAME, "USERNAME", Make<CUserNameState> },
     { STATE_USERLIST, "USERLIST", Make<CUserListState> },
     { STATE_VOWEL, "VOWEL", Make<CVowelState> },
-    { STATE_JOIN, "JOIN", nullptr },
+    { STATE_JOIN, "JOIN", Make<CJoinState> },
     { STATE_GAMECODE, "GAMECODE", Make<CGameCodeState> },
     { STATE_ADDEMAIL, "ADDEMAIL", Make<CAddEmailState> },
     { STATE_GETSTATS, "GETSTATS", Make<CGetStatsState> },

@@ -31,6 +31,7 @@
 #include "game/kit/SkinMgr.h"
 #include "game/kit/Sounds.h"
 #include "game/shell/StateMgr.h"
+#include "game/shell/WorkingPartyStates.h"
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
 #include "game/kit/UtilsDraw.h"
@@ -40,6 +41,7 @@
 #include "lib/gui/QorGuiKez32ButtonCtrl.h"
 #include "lib/gui/QorGuiMgr.h"
 #include "platform/ddraw/DirectSurf.h"
+#include "std/QorRandom.h"
 #include "platform/host/HostPaths.h"
 #include "std/HostClock.h"
 #include "platform/win/Clock.h"
@@ -410,8 +412,47 @@ bool CTitleState::StartGetPartyPlayerQorID()
 
 bool CTitleState::StartGetPartyPlayerLifeStats()
 {
+    CWorkingGetStatsState::SetQorID(g_User.GetQorID());
     memset(&g_LifeStats, 0, sizeof(g_LifeStats));
     PostCommand(CMD_PUSH_WORKINGGETSTATS, 0);
+    return true;
+}
+
+namespace {
+
+// The lobby shows the profile's name and a random face until the server knows better.
+void FillMissingLifeStatsName(bool always)
+{
+    if (!always && g_LifeStats.sName[0])
+        return;
+    snprintf(g_LifeStats.sName, sizeof(g_LifeStats.sName), "%s", g_User.GetName());
+    if (always || g_LifeStats.nAvatarIndex == 0)
+        g_LifeStats.nAvatarIndex = Qor_GetRandom(1, 39);
+}
+
+// The lobby switches Party mode on once a game is joined.
+void EnterLobby()
+{
+    g_nPlayMode = 1;
+    PostCommand(CMD_SET_STATE, STATE_JOIN);
+}
+
+} // namespace
+
+bool CTitleState::FinishGetPartyPlayerQorID()
+{
+    if (!CWorkingGenerateQorIDState::m_sQorID[0])
+        return false;
+    g_User.SetQorID(CWorkingGenerateQorIDState::m_sQorID);
+    FillMissingLifeStatsName(true);
+    EnterLobby();
+    return true;
+}
+
+bool CTitleState::FinishGetPartyPlayerLifeStats()
+{
+    FillMissingLifeStatsName(false);
+    EnterLobby();
     return true;
 }
 
@@ -430,6 +471,18 @@ bool CTitleState::OnPop(UINT poppedId)
     case STATE_USERLIST:
         AddGuiControls();
         break;
+    case STATE_WORKINGGENERATEQORID:
+        if (!FinishGetPartyPlayerQorID() && !CWorkingGenerateQorIDState::GetCanceled())
+            Dlg_DoQnfMessage("QIS_PARTY_ERROR_CANT_GET_QOR_ID", true, BOX_INFO);
+        return true;
+    case STATE_WORKINGGETSTATS:
+        if (!CWorkingGetStatsState::GetError())
+            PostCommand(CMD_FINISH_LIFESTATS, 0);
+        else if (CWorkingGetStatsState::GetCanceled())
+            PostCommand(CMD_REPAINT, 0);
+        else
+            Dlg_DoQnfMessage("QIS_PARTY_ERROR_CANT_GET_LIFE_STATS", true, BOX_INFO);
+        return true;
     default:
         break;
     }
@@ -510,6 +563,9 @@ bool CTitleState::OnCommand(WORD, DWORD id, LPARAM param)
         return true;
     case CMD_START_LIFESTATS:
         StartGetPartyPlayerLifeStats();
+        return true;
+    case CMD_FINISH_LIFESTATS:
+        FinishGetPartyPlayerLifeStats();
         return true;
     case CMD_START_QORID:
         StartGetPartyPlayerQorID();

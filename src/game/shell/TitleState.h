@@ -42,6 +42,9 @@ public:
     void PlayPhrasePack(const char* path);
     bool StartGetPartyPlayerQorID();
     bool StartGetPartyPlayerLifeStats();
+    // After the boxes: the new ID or the fetched record, then the lobby; false when no ID came.
+    bool FinishGetPartyPlayerQorID();
+    bool FinishGetPartyPlayerLifeStats();
 
     // The title's buttons (the screen's GUI manager), for tests.
     static int GetNumButtons();

@@ -7,12 +7,12 @@
 #include "game/kit/User.h"
 #include "game/online/PartyComm.h"
 #include "game/shell/EntryDialogs.h"
+#include "game/shell/TitleState.h"
 #include "std/QorSystem.h"
 
 bool CWorkingGetStatsState::m_bError = true;
 bool CWorkingGetStatsState::m_bCanceled = false;
 char CWorkingGetStatsState::m_sQorID[64] = "";
-PlayerStatsRecord_struct CWorkingGetStatsState::m_Record;
 bool CWorkingJoinGameState::m_bError = true;
 bool CWorkingJoinGameState::m_bCanceled = false;
 
@@ -73,7 +73,7 @@ void CWorkingGetStatsState::UpdateComm()
         return;
     }
     if (status == PLAYERSTATSCOMM_COMPLETED && m_Comm.GetData()) {
-        m_Record = *m_Comm.GetData();
+        memcpy(&g_LifeStats, m_Comm.GetData(), sizeof(g_LifeStats));
         m_bError = false;
     }
     m_Comm.Term();

@@ -1,6 +1,6 @@
-// The party's working boxes: fetching a player's lifetime statistics and joining a party game. Each
-// runs its exchange while the screen underneath waits and leaves its result in static members, which
-// the title screen and the lobby read when the box has closed.
+// The party's working boxes: fetching a player's lifetime statistics (into g_LifeStats) and joining a
+// party game. Each runs its exchange while the screen underneath waits and leaves its result in static
+// members, which the title screen and the lobby read when the box has closed.
 #pragma once
 #include "game/online/NetPlayerMgr.h"
 #include "game/online/PlayerStatsComm.h"
@@ -14,13 +14,10 @@ public:
     static void SetQorID(const char* id);
     static bool GetError() { return m_bError; }
     static bool GetCanceled() { return m_bCanceled; }
-    // The record of the last fetch that worked (the 72-byte party record the lobby shows).
-    static const PlayerStatsRecord_struct& GetRecord() { return m_Record; }
     static bool m_bError, m_bCanceled;
     static char m_sQorID[64];
 
 private:
-    static PlayerStatsRecord_struct m_Record;
     CPlayerStatsComm m_Comm;
 };
 

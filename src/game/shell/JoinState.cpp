@@ -1,0 +1,518 @@
+// The party lobby; see JoinState.h.
+#include "game/shell/JoinState.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/DynamicMgr.h"
+#include "engine/FixedMgr.h"
+#include "engine/Image.h"
+#include "engine/ImageMgr.h"
+#include "engine/Kez.h"
+#include "engine/Sound.h"
+#include "engine/SoundMgr.h"
+#include "game/kit/CommandIds.h"
+#include "game/kit/GameMgrOptions.h"
+#include "game/kit/MusicLoader.h"
+#include "game/kit/PlayInput.h"
+#include "game/kit/ShellGlobals.h"
+#include "game/kit/Sounds.h"
+#include "game/kit/User.h"
+#include "game/kit/UtilsDraw.h"
+#include "game/kit/UtilsNumbers.h"
+#include "game/kit/UtilsPrefs.h"
+#include "game/online/NetPlayerMgr.h"
+#include "game/online/PartyComm.h"
+#include "game/shell/Dialogs.h"
+#include "game/shell/EntryDialogs.h"
+#include "game/shell/Fades.h"
+#include "game/shell/MessageBoxState.h"
+#include "game/shell/StateMgr.h"
+#include "game/shell/TitleState.h"
+#include "game/shell/WorkingNetCommBaseState.h"
+#include "game/shell/WorkingPartyStates.h"
+#include "lib/gui/QorGuiKez32ButtonCtrl.h"
+#include "lib/gui/QorGuiMgr.h"
+#include "platform/win/KeyMap.h"
+#include "std/QorRandom.h"
+
+namespace {
+
+CQorGuiMgr s_QorGui;
+
+const char kMusic[] = "MUSIC_SCREENLOOP";
+const int kButtonZ = 10;
+const int kButtonFlags = 128;
+// Clicks here give the name field the focus; the text itself goes in the smaller rectangle.
+const tagRECT kNameClickArea = { 161, 137, 563, 185 };
+const tagRECT kNameTextArea = { 175, 139, 548, 161 };
+const tagRECT kIDLineArea = { 200, 203, 550, 218 };
+const tagRECT kStatsPanel = { 102, 252, 926, 414 };
+const tagRECT kScoreArea = { 160, 322, 326, 368 };
+const tagRECT kRoundsArea = { 751, 322, 830, 368 };
+const int kMedalX[CJoinState::NUM_MEDALS] = { 392, 472, 552, 632 };
+const int kMedalY = 377;
+const int kLabelY = 723;
+
+// The lower row: game code, statistics and, unless party e-mail is off, add e-mail.
+int LowerRowCount()
+{
+    return g_bDisablePartyEmail ? 2 : 3;
+}
+
+int LowerRowX(int i)
+{
+    return g_bDisablePartyEmail ? 368 + 287 * i : 259 + 253 * i;
+}
+
+void PostCommand(DWORD id, LPARAM param)
+{
+    PostMessage(g_hWnd, WM_COMMAND, id, param);
+}
+
+bool InArea(const tagRECT& r, int x, int y)
+{
+    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
+
+// The name in a record from the server need not end inside its field.
+void CopyRecordName(char* out, size_t size, const PlayerStatsRecord_struct& record)
+{
+    snprintf(out, size, "%.*s", (int)strnlen(record.sName, sizeof(record.sName)), record.sName);
+}
+
+void LifeStatsFromRecord(const PlayerStatsRecord_struct& record, CNetPlayerStats* stats)
+{
+    stats->Clear();
+    stats->SetScore(record.nScore);
+    stats->SetBestWords(record.nBestWords);
+    stats->SetMostPoints(record.nMostPoints);
+    stats->SetPhraseLetters(record.nPhraseLetters);
+    stats->SetMostWords(record.nMostWords);
+    stats->SetRoundsPlayed(record.nRoundsPlayed);
+}
+
+void AddTile(int x, int y, const char* set, int frame)
+{
+    if (g_Kez.GetFixedMgr())
+        g_Kez.GetFixedMgr()->AddTile(x, y, set, frame, 0);
+}
+
+} // namespace
+
+CQorGuiMgr* CJoinState::GetGui()
+{
+    return &s_QorGui;
+}
+
+int CJoinState::GetScoreTextSize(int length)
+{
+    if (length > 15)
+        return 800;
+    if (length > 13)
+        return 1000;
+    if (length > 11)
+        return 1600;
+    return 2000;
+}
+
+CJoinState::CJoinState() { }
+
+CJoinState::~CJoinState()
+{
+    Term();
+}
+
+bool CJoinState::Init(UINT id, int param, void* data, UINT flags)
+{
+    if (!CBaseState::Init(id, param, data, flags))
+        return false;
+    g_sGameCode[0] = 0;
+    g_bUseGameCode = false;
+
+    char name[MAX_NAME + 1];
+    CopyRecordName(name, sizeof(name), g_LifeStats);
+    CNetPlayerStats life;
+    LifeStatsFromRecord(g_LifeStats, &life);
+    g_JoinLocalPlayer.Init(name, g_LifeStats.nAvatarIndex, 0, 0, -1, &life);
+
+    m_NameEdit.Init(NAME_FIELD, 513, 325, MAX_NAME, 250);
+    m_NameEdit.SetText(name);
+    DrawName();
+    AddGuiControls();
+    if (CSound* music = g_MusicLoader.LoadMusicFromRez(kMusic, kMusic))
+        music->PlayBuf(g_nMusicVolume, 0, 0, 1);
+    DrawMainObjects();
+    g_Kez.UpdateObjects(1);
+    g_Kez.DrawFixedObjects();
+    g_Kez.DrawDynamicObjects();
+    Fades_DoRandomTransition(650);
+    return true;
+}
+
+void CJoinState::AddGuiControls()
+{
+    s_QorGui.Term();
+    s_QorGui.Init(g_hWnd, g_Kez.GetSoundMgr());
+    struct Button {
+        const char* set;
+        int x, y, command;
+    };
+    const Button upper[] = { { "JOIN_BUTTONS_QUESTION", 182, 209, CMD_JOIN_QUESTION },
+        { "JOIN_BUTTONS_LEFTARROW", 701, 162, CMD_JOIN_AVATAR_PREVIOUS },
+        { "JOIN_BUTTONS_RIGHTARROW", 816, 162, CMD_JOIN_AVATAR_NEXT },
+        { "JOIN_BUTTONS_MAINMENU", 183, 468, CMD_JOIN_MAINMENU }, { "JOIN_BUTTONS_HELP", 311, 468, CMD_JOIN_HELP },
+        { "JOIN_BUTTONS_JOIN", 511, 468, CMD_JOIN_JOIN } };
+    const Button lower[] = { { "JOIN_BUTTONS_GAMECODE", 0, 680, CMD_JOIN_GAMECODE },
+        { "JOIN_BUTTONS_RETRIEVESTATS", 0, 680, CMD_JOIN_RETRIEVESTATS },
+        { "JOIN_BUTTONS_ADDEMAIL", 0, 680, CMD_JOIN_ADDEMAIL } };
+    auto add = [](const Button& b, int x) {
+        auto* button = new CQorGuiKez32SpriteButtonCtrl;
+        if (!button->Init(b.command, x, b.y, kButtonZ, b.command, &g_Kez, b.set, kButtonFlags)
+            || !s_QorGui.AddControl(button, true)) {
+            delete button;
+            return (CQorGuiKez32SpriteButtonCtrl*)nullptr;
+        }
+        return button;
+    };
+    for (const Button& b : upper)
+        if (CQorGuiKez32SpriteButtonCtrl* button = add(b, b.x))
+            if (b.command == CMD_JOIN_JOIN)
+                button->SetFlashing(99999, 333);
+    for (int i = 0; i < LowerRowCount(); i++)
+        add(lower[i], LowerRowX(i));
+}
+
+void CJoinState::DrawMainObjects()
+{
+    if (CImage* screen = g_Kez.GetImageMgr() ? g_Kez.GetImageMgr()->GetImage("JOIN_SCREENS", 1) : nullptr) {
+        tagRECT r = { 0, 0, 1024, 768 };
+        Utils_ScreenImageToPagesBlit(screen, &r);
+    }
+    DrawName();
+    DrawIDLine();
+    DrawAvatar();
+    DrawStats();
+    DrawLabels();
+    s_QorGui.Draw(true);
+}
+
+void CJoinState::DrawName()
+{
+    AddTile(362, 150, "JOIN_ERASE_EDIT", m_NameEdit.IsFocus() ? 1 : 2);
+    g_Kez.DrawFixedObjects();
+    tagRECT r = kNameTextArea;
+    bool focus = m_NameEdit.IsFocus();
+    Utils_DrawQorTextToPages(focus ? m_NameEdit.GetTextWithCursor() : m_NameEdit.GetText(), &r, "CHAT", 0, 1100,
+        focus ? 255 : 180, 255, 0, 0, 0, 128, 0, 3092, 0);
+    m_NameEdit.SetDirty(false);
+}
+
+void CJoinState::DrawIDLine()
+{
+    char label[127], text[256];
+    QorInfoLoadString("QIS_JOIN_TRANSFER_ID", label, sizeof(label), "");
+    snprintf(text, sizeof(text), "%s %s", label, g_User.GetQorID());
+    tagRECT r = kIDLineArea;
+    Utils_DrawQorTextToPages(text, &r, "CHAT", 0, 800, 0xFFFFFF, 255, 1, 1, 0, 128, 0, 3092, 0);
+}
+
+void CJoinState::DrawAvatar()
+{
+    AddTile(759, 161, "GAME_LAYOUTS_PARTY_AVATARS", g_JoinLocalPlayer.GetAvatarIndex());
+    g_Kez.DrawFixedObjects();
+}
+
+void CJoinState::DrawStats()
+{
+    if (CImage* screen = g_Kez.GetImageMgr() ? g_Kez.GetImageMgr()->GetImage("JOIN_SCREENS", 1) : nullptr) {
+        tagRECT r = kStatsPanel;
+        Utils_ScreenImageToPagesBlit(screen, &r);
+    }
+    CNetPlayerStats& life = g_JoinLocalPlayer.GetLifeStats();
+    char text[64];
+    Utils_FormatNumberStringWithCommas64(text, life.GetScore(), nullptr);
+    tagRECT score = kScoreArea;
+    Utils_DrawQorTextToPages(text, &score, "PRIMARY", 0, GetScoreTextSize((int)strlen(text)), 0xFFFFFF, 255, 2, 2, 0,
+        128, 0, 2064, 130);
+    Utils_FormatNumberStringWithCommas(text, life.GetRoundsPlayed(), nullptr);
+    tagRECT rounds = kRoundsArea;
+    Utils_DrawQorTextToPages(text, &rounds, "PRIMARY", 0, 2000, 0xFFFFFF, 255, 2, 2, 0, 128, 0, 2064, 130);
+    const int medals[NUM_MEDALS] = { life.GetBestWords(), life.GetMostPoints(), life.GetPhraseLetters(),
+        life.GetMostWords() };
+    for (int i = 0; i < NUM_MEDALS; i++) {
+        m_aryMedals[i].Term();
+        if (m_aryMedals[i].Init("JOIN_AWARDNUMBERS", kMedalX[i], kMedalY, 3, PATNUM_CENTER | PATNUM_PREFIX))
+            m_aryMedals[i].SetNumber(medals[i], true);
+    }
+    g_Kez.DrawFixedObjects();
+}
+
+void CJoinState::DrawLabels()
+{
+    for (int i = 0; i < LowerRowCount(); i++)
+        AddTile(LowerRowX(i), kLabelY, "JOIN_ADVANCED", i + 1);
+    g_Kez.DrawFixedObjects();
+}
+
+bool CJoinState::OnRePaint(bool)
+{
+    DrawMainObjects();
+    g_Kez.UpdateObjects(1);
+    g_Kez.DrawFixedObjects();
+    g_Kez.DrawDynamicObjects();
+    return true;
+}
+
+bool CJoinState::OnUpdate()
+{
+    if (g_bDevMode && macIsKeyDown(16))
+        DrawStatusInfo("");
+    s_QorGui.Update();
+    s_QorGui.Draw(false);
+    m_NameEdit.UpdateCursor();
+    if (m_NameEdit.IsDirty())
+        DrawName();
+    UpdateKez32();
+    return true;
+}
+
+void CJoinState::Redraw()
+{
+    OnUpdate();
+    OnUpdate();
+}
+
+bool CJoinState::OnKeyDown(int ch, LONG)
+{
+    if (ch == 27)
+        PostCommand(CMD_GOTO_TITLE, 0);
+    else if (ch == 9)
+        m_NameEdit.ToggleFocus();
+    return true;
+}
+
+bool CJoinState::OnChar(int ch, LONG)
+{
+    if (ch == 9 || ch == 27)
+        return true;
+    m_NameEdit.SetFocus(true);
+    bool changed = false;
+    if (ch == 8)
+        changed = m_NameEdit.DeleteLastChar();
+    else if (ch >= 32 && ch <= 126)
+        changed = m_NameEdit.AddChar((char)ch);
+    if (changed)
+        Sounds_Tick();
+    g_JoinLocalPlayer.SetName(m_NameEdit.GetText());
+    return true;
+}
+
+bool CJoinState::OnLButtonDown(WORD flags, int x, int y)
+{
+    if (s_QorGui.OnLButtonDown(flags, x, y)) {
+        m_NameEdit.SetFocus(false);
+        return true;
+    }
+    m_NameEdit.SetFocus(InArea(kNameClickArea, x, y));
+    return true;
+}
+
+bool CJoinState::OnMouseMove(WORD flags, int x, int y)
+{
+    s_QorGui.OnMouseMove(flags, x, y);
+    return true;
+}
+
+bool CJoinState::OnLButtonUp(WORD flags, int x, int y)
+{
+    s_QorGui.OnLButtonUp(flags, x, y);
+    return true;
+}
+
+bool CJoinState::OnRButtonDown(WORD flags, int x, int y)
+{
+    s_QorGui.OnRButtonDown(flags, x, y);
+    return true;
+}
+
+bool CJoinState::OnCommand(WORD, DWORD id, LPARAM param)
+{
+    switch (id) {
+    case CMD_JOIN_AVATAR_PREVIOUS:
+        g_JoinLocalPlayer.DecAvatarIndex();
+        DrawAvatar();
+        return true;
+    case CMD_JOIN_AVATAR_NEXT:
+        g_JoinLocalPlayer.IncAvatarIndex();
+        DrawAvatar();
+        return true;
+    case CMD_JOIN_JOIN:
+        Redraw();
+        PostCommand(CMD_PUSH_WORKINGJOINGAME, 0);
+        return true;
+    case CMD_JOIN_HELP:
+        Redraw();
+        Dlg_DoQnfMessageWithTitleAndSize("QIS_JOIN_HELP_TITLE", "QIS_JOIN_HELP_BODY", 19, true, BOX_INFO);
+        return true;
+    case CMD_JOIN_MAINMENU:
+        Redraw();
+        PostCommand(CMD_GOTO_TITLE, 0);
+        return true;
+    case CMD_JOIN_ADDEMAIL:
+        Redraw();
+        CAddEmailState::Do(true);
+        return true;
+    case CMD_JOIN_RETRIEVESTATS:
+        Redraw();
+        CGetStatsState::Do(true);
+        return true;
+    case CMD_JOIN_GAMECODE:
+        Redraw();
+        CGameCodeState::Do(true);
+        return true;
+    case CMD_GAMECODE_RESULT:
+        if (param == CMD_USERNAME_DONE)
+            PostCommand(CMD_JOIN_JOIN, 0);
+        return true;
+    case CMD_ADDEMAIL_RESULT:
+        if (param == CMD_USERNAME_DONE && g_sAddEmail[0])
+            PostCommand(CMD_PUSH_WORKINGADDEMAIL, 0);
+        return true;
+    case CMD_GETSTATS_RESULT:
+        if (param != CMD_USERNAME_DONE || !g_sGetStats[0])
+            return true;
+        if (strchr(g_sGetStats, '@')) {
+            PostCommand(CMD_PUSH_WORKINGSENDRECOVERYEMAIL, 0);
+        } else {
+            for (char* c = g_sGetStats; *c; c++)
+                *c = (char)toupper((unsigned char)*c);
+            CWorkingGetStatsState::SetQorID(g_sGetStats);
+            memset(&g_LifeStats, 0, sizeof(g_LifeStats));
+            PostCommand(CMD_PUSH_WORKINGGETSTATS, 0);
+        }
+        return true;
+    case CMD_JOIN_QUESTION:
+        Dlg_DoQnfMessageWithTitle("QIS_JOIN_TRANSFER_ID_INFO_TITLE", "QIS_JOIN_TRANSFER_ID_INFO_BODY", true, BOX_INFO);
+        return true;
+    case CMD_MSG_ADDEMAIL_SUCCESS:
+        Dlg_DoQnfMessage("QIS_PARTY_ADD_EMAIL_SUCCESS", true, BOX_INFO);
+        return true;
+    case CMD_MSG_RECOVEREMAIL_SUCCESS:
+        Dlg_DoQnfMessage("QIS_PARTY_RECOVER_EMAIL_SUCCESS", true, BOX_INFO);
+        return true;
+    case CMD_MSG_PARTY_COMM_ERROR:
+        Dlg_DoQnfMessage("QIS_PARTY_COMM_ERROR_GENERIC", true, BOX_INFO);
+        return true;
+    case CMD_MSG_LIFESTATS_ERROR:
+        Dlg_DoQnfMessage("QIS_PARTY_ERROR_CANT_GET_LIFE_STATS", true, BOX_INFO);
+        return true;
+    case CMD_MSG_PARTY_LAST_ERROR: {
+        const char* text = g_PartyComm.GetLastErrorMessage();
+        if (text && *text) {
+            CMessageBoxState::SetDontUpperCaseBodyText();
+            Dlg_DoRawMessage(text, true, BOX_INFO);
+        } else
+            Dlg_DoQnfMessage("QIS_PARTY_COMM_ERROR_GENERIC", true, BOX_INFO);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CJoinState::FinishGetStats()
+{
+    if (!g_LifeStats.sName[0]) {
+        snprintf(g_LifeStats.sName, sizeof(g_LifeStats.sName), "%s", g_User.GetName());
+        if (g_LifeStats.nAvatarIndex == 0)
+            g_LifeStats.nAvatarIndex = Qor_GetRandom(1, 39);
+    }
+    char name[MAX_NAME + 1];
+    CopyRecordName(name, sizeof(name), g_LifeStats);
+    LifeStatsFromRecord(g_LifeStats, &g_JoinLocalPlayer.GetLifeStats());
+    g_JoinLocalPlayer.SetName(name);
+    g_JoinLocalPlayer.SetAvatarIndex(g_LifeStats.nAvatarIndex);
+    g_User.SetQorID(g_sGetStats);
+    m_NameEdit.SetText(g_JoinLocalPlayer.GetName());
+    m_NameEdit.SetDirty(true);
+}
+
+bool CJoinState::OnPop(UINT poppedId)
+{
+    switch (poppedId) {
+    case STATE_WORKINGADDEMAIL:
+        if (!CWorkingAddEMailState::GetError())
+            PostCommand(CMD_MSG_ADDEMAIL_SUCCESS, 0);
+        else if (!CWorkingAddEMailState::GetCanceled())
+            PostCommand(CMD_MSG_PARTY_COMM_ERROR, 0);
+        break;
+    case STATE_WORKINGSENDRECOVERYEMAIL:
+        OnRePaint(false);
+        if (!CWorkingSendRecoveryEMailState::GetError())
+            PostCommand(CMD_MSG_RECOVEREMAIL_SUCCESS, 0);
+        else if (!CWorkingSendRecoveryEMailState::GetCanceled())
+            PostCommand(CMD_MSG_PARTY_COMM_ERROR, 0);
+        break;
+    case STATE_WORKINGGETSTATS:
+        if (!CWorkingGetStatsState::GetError())
+            FinishGetStats();
+        else if (!CWorkingGetStatsState::GetCanceled())
+            PostCommand(CMD_MSG_LIFESTATS_ERROR, 0);
+        break;
+    case STATE_WORKINGJOINGAME:
+        if (!CWorkingJoinGameState::GetError()) {
+            g_nPlayMode = 2;
+            PostCommand(CMD_NEW_GAME, 0);
+        } else if (!CWorkingJoinGameState::GetCanceled())
+            PostCommand(CMD_MSG_PARTY_LAST_ERROR, 0);
+        return true;
+    default:
+        break;
+    }
+    if (!CMessageBoxState::m_bDialogTransitionFade)
+        OnRePaint(false);
+    return true;
+}
+
+bool CJoinState::OnEnter(UINT)
+{
+    return true;
+}
+
+bool CJoinState::OnPush(UINT)
+{
+    return true;
+}
+
+bool CJoinState::OnExit(UINT toId)
+{
+    CSoundMgr* sounds = g_Kez.IsValid() ? g_Kez.GetSoundMgr() : nullptr;
+    CSound* music = sounds ? sounds->GetSound(kMusic) : nullptr;
+    if (music && music->IsBufPlaying()) {
+        music->FadeBufVolume(0, 1500, 1);
+        g_MusicLoader.QueueMusicForUnloading(kMusic);
+    }
+    if (toId != STATE_PLAY)
+        g_PartyComm.Term();
+    return true;
+}
+
+void CJoinState::Term()
+{
+    CBaseState::Term();
+    if (g_Kez.IsValid() && g_Kez.GetDynamicMgr())
+        g_Kez.GetDynamicMgr()->RemoveAll();
+    m_NameEdit.Term();
+    for (CPatNum& medal : m_aryMedals)
+        medal.Term();
+    s_QorGui.Term();
+    Clear();
+}
+
+void CJoinState::Clear()
+{
+    CBaseState::Clear();
+    m_NameEdit.Clear();
+}

@@ -1,0 +1,170 @@
+// The party lobby with the game's own pictures: the face arrows wrap, the name field takes 32
+// characters while the seat keeps 31, a typed player ID is fetched in upper case and an address is
+// never touched, the boxes' results lead where they should (a join switches Party mode on, a
+// cancelled box shows nothing), the lower row loses its e-mail button when party e-mail is off, and
+// the lifetime score shrinks as it grows.
+#include "FrontEndTestEnv.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/ImageMgr.h"
+#include "engine/rez/RezMgr.h"
+#include "game/kit/CommandIds.h"
+#include "game/kit/GameMgrOptions.h"
+#include "game/kit/PlayInput.h"
+#include "game/kit/User.h"
+#include "game/online/NetPlayerMgr.h"
+#include "game/shell/EntryDialogs.h"
+#include "game/shell/JoinState.h"
+#include "game/shell/TitleState.h"
+#include "game/shell/WorkingNetCommBaseState.h"
+#include "game/shell/WorkingPartyStates.h"
+#include "lib/gui/QorGuiCtrl.h"
+#include "lib/gui/QorGuiMgr.h"
+
+namespace {
+
+class Lobby : public frontendtest::FrontEndTest {
+protected:
+    void SetUp() override
+    {
+        frontendtest::FrontEndTest::SetUp();
+        ASSERT_NE(0, g_RezMgr.Open((std::string(LEX_DATA_DIR) + "/MAIN.REZ").c_str(), 1, 0));
+        CRezDir* game = g_RezMgr.GetDirFromPath("GAME\\IMAGES");
+        ASSERT_NE(nullptr, game);
+        ASSERT_GT(g_Kez.GetImageMgr()->AddImageSets(game, "GAME", "_"), 100);
+        g_User.Clear();
+        g_User.Init("Ann");
+        g_User.SetQorID("ANNID");
+        memset(&g_LifeStats, 0, sizeof(g_LifeStats));
+        snprintf(g_LifeStats.sName, sizeof(g_LifeStats.sName), "Ann");
+        g_LifeStats.nAvatarIndex = 0;
+        g_LifeStats.nRoundsPlayed = 12;
+        g_LifeStats.nScore = 123456;
+        g_bDisablePartyEmail = false;
+        g_nPlayMode = 1;
+    }
+    void TearDown() override
+    {
+        g_StateMgr.Term();
+        g_Kez.GetImageMgr()->RemoveImageSets("GAME", "_");
+        g_RezMgr.Close();
+        g_bDisablePartyEmail = false;
+        frontendtest::FrontEndTest::TearDown();
+    }
+    CJoinState* Open()
+    {
+        EXPECT_TRUE(g_StateMgr.SetState(STATE_JOIN, 0, nullptr, 0));
+        return CurAs<CJoinState>();
+    }
+    void Type(const std::string& text)
+    {
+        for (char c : text)
+            Send(host::MakeKey(host::kEventKeyDown, 0, (BYTE)c, 0));
+        Deliver();
+    }
+};
+
+TEST_F(Lobby, TheFaceArrowsWrapAndTheSeatKeepsThirtyOneCharacters)
+{
+    CJoinState* lobby = Open();
+    ASSERT_NE(nullptr, lobby);
+    EXPECT_STREQ("Ann", g_JoinLocalPlayer.GetName());
+    EXPECT_EQ(12, g_JoinLocalPlayer.GetLifeStats().GetRoundsPlayed());
+    EXPECT_EQ(0, g_JoinLocalPlayer.GetAvatarIndex());
+    lobby->OnCommand(0, CMD_JOIN_AVATAR_PREVIOUS, 0);
+    EXPECT_EQ(39, g_JoinLocalPlayer.GetAvatarIndex());
+    lobby->OnCommand(0, CMD_JOIN_AVATAR_NEXT, 0);
+    EXPECT_EQ(0, g_JoinLocalPlayer.GetAvatarIndex());
+
+    Type("\b\b\b");
+    EXPECT_STREQ("", lobby->GetNameField()->GetText());
+    EXPECT_TRUE(lobby->GetNameField()->IsFocus()); // typing gives the field the focus
+    Type(std::string(33, 'n'));
+    EXPECT_EQ(32, lobby->GetNameField()->GetLength());
+    EXPECT_EQ(std::string(31, 'n'), g_JoinLocalPlayer.GetName());
+}
+
+TEST_F(Lobby, ATypedIDIsFetchedInUpperCaseAndAnAddressIsLeftAlone)
+{
+    CJoinState* lobby = Open();
+    ASSERT_NE(nullptr, lobby);
+    snprintf(g_sGetStats, sizeof(g_sGetStats), "abc123");
+    lobby->OnCommand(0, CMD_GETSTATS_RESULT, CMD_USERNAME_DONE);
+    EXPECT_STREQ("ABC123", g_sGetStats);
+    EXPECT_STREQ("ABC123", CWorkingGetStatsState::m_sQorID);
+    EXPECT_EQ(0, g_LifeStats.nRoundsPlayed); // zeroed for the fetch
+    EXPECT_STREQ("Ann", g_JoinLocalPlayer.GetName()); // the lobby still shows the local player
+
+    snprintf(g_sGetStats, sizeof(g_sGetStats), "ann@example.org");
+    lobby->OnCommand(0, CMD_GETSTATS_RESULT, CMD_USERNAME_DONE);
+    EXPECT_STREQ("ann@example.org", g_sGetStats);
+
+    // A fetch that worked: a record without a name takes the profile's name and a face 1..39, and
+    // the profile takes the fetched ID.
+    snprintf(g_sGetStats, sizeof(g_sGetStats), "XYZ");
+    memset(&g_LifeStats, 0, sizeof(g_LifeStats));
+    g_LifeStats.nBestWords = 4;
+    CWorkingGetStatsState::m_bError = false;
+    CWorkingGetStatsState::m_bCanceled = false;
+    lobby->OnPop(STATE_WORKINGGETSTATS);
+    EXPECT_STREQ("XYZ", g_User.GetQorID());
+    EXPECT_STREQ("Ann", g_JoinLocalPlayer.GetName());
+    EXPECT_GE(g_JoinLocalPlayer.GetAvatarIndex(), 1);
+    EXPECT_LE(g_JoinLocalPlayer.GetAvatarIndex(), 39);
+    EXPECT_EQ(4, g_JoinLocalPlayer.GetLifeStats().GetBestWords());
+}
+
+TEST_F(Lobby, AJoinSwitchesPartyModeOnAndACancelledOneShowsNothing)
+{
+    CJoinState* lobby = Open();
+    ASSERT_NE(nullptr, lobby);
+    CWorkingJoinGameState::m_bError = true;
+    CWorkingJoinGameState::m_bCanceled = true;
+    lobby->OnPop(STATE_WORKINGJOINGAME);
+    Deliver();
+    EXPECT_EQ(STATE_JOIN, Cur()); // no box
+    EXPECT_EQ(1, g_nPlayMode);
+
+    CWorkingJoinGameState::m_bCanceled = false;
+    lobby->OnPop(STATE_WORKINGJOINGAME);
+    Deliver();
+    EXPECT_EQ(STATE_MESSAGEBOX, Cur()); // the generic error, as the session holds no text
+    g_StateMgr.PopState();
+
+    CWorkingJoinGameState::m_bError = false;
+    lobby->OnPop(STATE_WORKINGJOINGAME);
+    EXPECT_EQ(2, g_nPlayMode);
+}
+
+TEST_F(Lobby, WithoutPartyEmailTheLowerRowHasTwoButtonsFurtherRight)
+{
+    struct Case {
+        bool bDisabled;
+        int nGameCodeX, nStatsX;
+        bool bAddEmail;
+    } cases[] = { { false, 259, 512, true }, { true, 368, 655, false } };
+    for (const Case& c : cases) {
+        g_bDisablePartyEmail = c.bDisabled;
+        ASSERT_NE(nullptr, Open());
+        CQorGuiMgr* gui = CJoinState::GetGui();
+        ASSERT_NE(nullptr, gui->GetControlFromID(CMD_JOIN_GAMECODE));
+        EXPECT_NEAR(c.nGameCodeX, gui->GetControlFromID(CMD_JOIN_GAMECODE)->GetCenterX(), 1);
+        ASSERT_NE(nullptr, gui->GetControlFromID(CMD_JOIN_RETRIEVESTATS));
+        EXPECT_NEAR(c.nStatsX, gui->GetControlFromID(CMD_JOIN_RETRIEVESTATS)->GetCenterX(), 1);
+        EXPECT_EQ(c.bAddEmail, gui->GetControlFromID(CMD_JOIN_ADDEMAIL) != nullptr);
+        EXPECT_NE(nullptr, gui->GetControlFromID(CMD_JOIN_JOIN));
+        g_StateMgr.Term();
+        ASSERT_TRUE(g_StateMgr.Init(frontendtest::MakeCovered));
+    }
+}
+
+TEST_F(Lobby, TheLifetimeScoreShrinksAsItGrows)
+{
+    const int sizes[][2] = { { 11, 2000 }, { 12, 1600 }, { 13, 1600 }, { 14, 1000 }, { 15, 1000 }, { 16, 800 } };
+    for (const auto& s : sizes)
+        EXPECT_EQ(s[1], CJoinState::GetScoreTextSize(s[0])) << s[0];
+}
+
+} // namespace
