@@ -17,6 +17,8 @@
 #include "game/online/Joystick.h"
 #include "game/online/NetPlayerMgr.h"
 #include "game/online/QorMultiClient.h"
+#include "lib/gui/QorGuiMgr.h"
+#include "lib/gui/QorGuiRadioCtrl.h"
 #include "std/HostClock.h"
 #include "platform/host/fake/FakeClock.h"
 
@@ -84,10 +86,15 @@ Bytes PlayerRecord(const char* name, int avatar)
     return Bytes(b, b + n);
 }
 
-bool s_bMuted = false;
-bool MuteHook(int)
+// The play screen's controls, with the mute button of slot 1 (control 45071).
+CQorGuiMgr s_Gui;
+CQorGuiMgr* PlayGui()
 {
-    return s_bMuted;
+    return &s_Gui;
+}
+void SetMuted(bool muted)
+{
+    static_cast<CQorGuiRadioCtrl*>(s_Gui.GetControlFromID(45071))->SetState(muted ? 1 : 0);
 }
 std::vector<std::pair<int, long>> s_Posted;
 void PostHook(WORD id, LPARAM p)
@@ -98,11 +105,13 @@ void PostHook(WORD id, LPARAM p)
 struct PartyRound : ::testing::Test {
     void SetUp() override
     {
-        static const PartyScreenHooks_struct hooks = { nullptr, nullptr, nullptr, MuteHook, nullptr };
-        g_pPartyScreenHooks = &hooks;
+        s_Gui.Init(nullptr, nullptr);
+        CQorGuiRadioCtrl* mute = new CQorGuiRadioCtrl;
+        ASSERT_TRUE(mute->Init(45071, tagRECT { 0, 0, 10, 10 }, 45126, 45131, 0, 0));
+        ASSERT_TRUE(s_Gui.AddControl(mute, true));
+        g_pfnPartyGetPlayGui = PlayGui;
         g_pfnShellPostCommandHook = PostHook;
         s_Posted.clear();
-        s_bMuted = false;
         CNetPlayer local;
         local.Init("Ann", 3, 0, 0, -1, nullptr);
         ASSERT_TRUE(g_NetPlayerMgr.Init(&local));
@@ -113,7 +122,8 @@ struct PartyRound : ::testing::Test {
     void TearDown() override
     {
         g_NetPlayerMgr.Term();
-        g_pPartyScreenHooks = nullptr;
+        g_pfnPartyGetPlayGui = nullptr;
+        s_Gui.Term();
         g_pfnShellPostCommandHook = nullptr;
         g_NetPhrase.Clear();
     }
@@ -319,9 +329,9 @@ TEST_F(PartyRound, TheRoundFollowsTheServer)
 TEST_F(PartyRound, MutedPlayersFastChatIsIgnored)
 {
     Handle(QORMULTICLIENT_SERVER_PLAYER_JOINED, 5, 7, PlayerRecord("Bob", 4));
-    s_bMuted = true;
+    SetMuted(true);
     EXPECT_FALSE(Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(1006, { 0x79, 0x83, 1, 0 })));
-    s_bMuted = false;
+    SetMuted(false);
     EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(1006, { 0x79, 0x83, 1, 0 })));
     // Three bytes is not a fast-chat id.
     EXPECT_FALSE(Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(1006, { 1, 0, 0 })));

@@ -114,7 +114,8 @@ protected:
         CQorGameWnd::SetHostWindow(nullptr);
         CQorGameWnd::SetEventSource(nullptr);
         host::CHttpStream::SetConnectOverride("");
-        g_sMultiGameServerHost[0] = g_sTellFriendServerHost[0] = 0;
+        snprintf(g_sPartyServerHost, sizeof(g_sPartyServerHost), "localhost");
+        g_sTellFriendServerHost[0] = 0;
         shelltest::ShellKezTest::TearDown();
     }
     void Deliver()
@@ -187,7 +188,7 @@ TEST_F(OnlineDialogs, WorkingBoxesStartFailEscapeTimeOutAndAnimate)
         return r;
     }));
     host::CHttpStream::SetConnectOverride(peer.Address().c_str());
-    snprintf(g_sMultiGameServerHost, sizeof(g_sMultiGameServerHost), "localhost.test");
+    snprintf(g_sPartyServerHost, sizeof(g_sPartyServerHost), "localhost.test");
     // Escape cancels: the reader sees cancelled.
     ASSERT_TRUE(g_StateMgr.PushState(STATE_WORKINGGENERATEQORID, 0, nullptr, 0));
     ASSERT_EQ(dynamic_cast<CWorkingNetCommBaseState*>(Cur())->GetSubState(), CWorkingNetCommBaseState::SUBSTATE_WORKING);
@@ -219,7 +220,7 @@ TEST_F(OnlineDialogs, IdentityBoxesAgainstTheGameServer)
     ASSERT_TRUE(app.Init(settings));
     ASSERT_TRUE(app.Start());
     host::CHttpStream::SetConnectOverride(app.Address().c_str());
-    snprintf(g_sMultiGameServerHost, sizeof(g_sMultiGameServerHost), "localhost.test");
+    snprintf(g_sPartyServerHost, sizeof(g_sPartyServerHost), "localhost.test");
 
     ASSERT_TRUE(g_StateMgr.PushState(STATE_WORKINGGENERATEQORID, 0, nullptr, 0));
     ASSERT_TRUE(FramesUntilClosed());
@@ -470,7 +471,7 @@ TEST_F(OnlineDialogs, PartyBoxesFetchTheStatisticsAndJoinAGame)
     ASSERT_TRUE(app.Init(settings));
     ASSERT_TRUE(app.Start());
     // No connect override: the check sends the join on to the game server's own port.
-    snprintf(g_sMultiGameServerHost, sizeof(g_sMultiGameServerHost), "localhost:%d", app.Port());
+    snprintf(g_sPartyServerHost, sizeof(g_sPartyServerHost), "localhost:%d", app.Port());
     ASSERT_TRUE(g_StateMgr.PushState(STATE_WORKINGGENERATEQORID, 0, nullptr, 0));
     ASSERT_TRUE(FramesUntilClosed());
     std::string id = CWorkingGenerateQorIDState::m_sQorID;

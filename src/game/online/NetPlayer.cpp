@@ -221,8 +221,6 @@ bool CNetPlayer::IsMuted() const
 {
     if (!m_bValid)
         return false;
-    if (g_pPartyScreenHooks && g_pPartyScreenHooks->IsMuteButtonOn)
-        return g_pPartyScreenHooks->IsMuteButtonOn(m_nGoIndex);
     return Party_IsMuteButtonOn(m_nGoIndex);
 }
 

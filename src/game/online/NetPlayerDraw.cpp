@@ -62,14 +62,15 @@ void ImageText(CImage* image, const char* text, int l, int t, int r, int b, int 
 CQorGuiKez32SpriteRadioCtrl* MuteButton(int slot)
 {
     CQorGuiMgr* gui = g_pfnPartyGetPlayGui ? g_pfnPartyGetPlayGui() : nullptr;
-    return gui ? static_cast<CQorGuiKez32SpriteRadioCtrl*>(gui->GetControlFromID(kMuteBase + slot)) : nullptr;
+    return gui ? dynamic_cast<CQorGuiKez32SpriteRadioCtrl*>(gui->GetControlFromID(kMuteBase + slot)) : nullptr;
 }
 
 } // namespace
 
 bool Party_IsMuteButtonOn(int slot)
 {
-    CQorGuiKez32SpriteRadioCtrl* b = slot >= 1 && slot <= 3 ? MuteButton(slot) : nullptr;
+    CQorGuiMgr* gui = g_pfnPartyGetPlayGui && slot >= 1 && slot <= 3 ? g_pfnPartyGetPlayGui() : nullptr;
+    CQorGuiRadioCtrl* b = gui ? dynamic_cast<CQorGuiRadioCtrl*>(gui->GetControlFromID(kMuteBase + slot)) : nullptr;
     return b && b->GetState() == 1;
 }
 
@@ -209,13 +210,9 @@ void CNetPlayerMgr::Erase()
 
 void CNetPlayerMgr::Draw()
 {
-    if (g_pPartyScreenHooks && g_pPartyScreenHooks->DrawPlayers) {
-        g_pPartyScreenHooks->DrawPlayers();
-    } else {
-        Erase();
-        for (CNetPlayer& p : m_Players)
-            p.Draw();
-    }
+    Erase();
+    for (CNetPlayer& p : m_Players)
+        p.Draw();
     for (CNetPlayer& p : m_Players)
         p.ClearDirty();
 }

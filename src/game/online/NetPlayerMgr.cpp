@@ -20,6 +20,7 @@
 #include "game/online/QorMultiClient.h"
 #include "game/puzzle/LetterChain.h"
 #include "game/puzzle/LetterTracker.h"
+#include "game/puzzle/LevelEndSigns.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "platform/win/Clock.h"
@@ -27,7 +28,6 @@
 CPhrase g_NetPhrase;
 CNetPlayerMgr g_NetPlayerMgr;
 CNetPlayer g_JoinLocalPlayer;
-const PartyScreenHooks_struct* g_pPartyScreenHooks = nullptr;
 
 namespace {
 
@@ -51,12 +51,6 @@ bool InPlay()
 int ReadInt(const unsigned char* p)
 {
     return (int)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
-}
-
-void Hook(void (*fn)())
-{
-    if (fn)
-        fn();
 }
 
 // The letter chain's side of a party word.
@@ -300,7 +294,7 @@ void CNetPlayerMgr::Update()
             p->SendGameMessage_Update();
     DWORD now = GetTickCount();
     if (now - m_dwLastUpdateTick > PARTY_STALL_MS && m_nState != NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE) {
-        Hook(g_pPartyScreenHooks ? g_pPartyScreenHooks->AddRequestServerDataSign : nullptr);
+        LevelAddRequestServerDataSign();
         while (CQorMultiClientMessage* m = g_PartyComm.GetMessage())
             g_PartyComm.FreeMessage(m);
         DoGetStateMessage();
@@ -397,7 +391,7 @@ void CNetPlayerMgr::HandleNextRound(const unsigned char* data, int length)
     QorMultiClient_Server_Next_Round_Data r;
     r.Get(data, length);
     m_NextPhrase.Init((DWORD)r.m_nPhraseID, r.m_sCategory, r.m_sPhrase, r.m_sCredit, 0);
-    Hook(g_pPartyScreenHooks ? g_pPartyScreenHooks->RemoveRequestServerDataSign : nullptr);
+    LevelRemoveRequestServerDataSign(false);
     m_bNewPhraseArrived = true;
     m_bContinueLevel = true;
     m_bPhraseRevealed = false;
@@ -406,7 +400,7 @@ void CNetPlayerMgr::HandleNextRound(const unsigned char* data, int length)
         bool sameRound = (int)g_NetPhrase.GetID() == r.m_nPhraseID || m_bWantNewPhrase;
         if (!(InPlay() && sameRound)) {
             Shell_PostCommand(kCmdNextLevel, 0);
-            Hook(g_pPartyScreenHooks ? g_pPartyScreenHooks->RemoveAllLevelSprites : nullptr);
+            LevelRemoveAllSprites();
         }
     }
     m_nState = NETPLAYERMGR_STATE_PLAYING;
@@ -469,7 +463,7 @@ void CNetPlayerMgr::HandleNeedStats(const unsigned char* data, int)
     m_nState = NETPLAYERMGR_STATE_NEED_STATS;
     m_bPhraseRevealed = true;
     m_bWantNewPhrase = m_bNewPhraseArrived = false;
-    Hook(g_pPartyScreenHooks ? g_pPartyScreenHooks->AddRequestServerDataSign : nullptr);
+    LevelAddRequestServerDataSign();
 }
 
 void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int)
@@ -486,7 +480,7 @@ void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int)
     }
     m_bWantNewPhrase = m_bNewPhraseArrived = false;
     m_nState = NETPLAYERMGR_STATE_STATS_SHOWN;
-    Hook(g_pPartyScreenHooks ? g_pPartyScreenHooks->RemoveRequestServerDataSign : nullptr);
+    LevelRemoveRequestServerDataSign(false);
 }
 
 bool CNetPlayerMgr::HandleGameMessage(int type, int sender, const unsigned char* data, int length)

@@ -31,20 +31,6 @@ enum {
     PARTY_UPDATE_RESEND_MS = 3500,
 };
 
-// What the round manager asks of the screens above it; each stays null until its owner registers it.
-struct PartyScreenHooks_struct {
-    // The level-end sign's waiting-for-server sign (5.126): shown, or taken down with its fade.
-    void (*AddRequestServerDataSign)();
-    void (*RemoveRequestServerDataSign)();
-    // Removes every level-end sprite.
-    void (*RemoveAllLevelSprites)();
-    // The play screen's GUI state of a mute button: exists, and is on.
-    bool (*IsMuteButtonOn)(int slot);
-    // The player panels' drawing (6.147), run when a seat is dirty.
-    void (*DrawPlayers)();
-};
-extern const PartyScreenHooks_struct* g_pPartyScreenHooks;
-
 // The phrase of the round on the board; its id travels with every update.
 extern CPhrase g_NetPhrase;
 

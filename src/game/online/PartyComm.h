@@ -12,7 +12,8 @@
 class CQorServerPost;
 class CQorServerPostTracker;
 
-// The match server's host, a setting ([servers] party); "localhost" until the shell reads it.
+// The party match and identity server's host, the setting [servers] multigame, which start-up reads;
+// "localhost" when the information files name none.
 extern char g_sPartyServerHost[256];
 // The party session id of the last join answer; the party high-score rows keep it.
 extern char g_sPartySessionID[256];

@@ -37,6 +37,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/SkinMgr.h"
 #include "game/shell/StateMgr.h"
+#include "game/shell/WorkingNetCommBaseState.h"
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
 #include "game/kit/UtilsNumbers.h"
@@ -398,6 +399,7 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
         g_sHighScoreServerBase);
     CopyQorInfoString(g_sImageGridServerBase, sizeof(g_sImageGridServerBase), "servers", "imagegrid",
         g_sImageGridServerBase);
+    WorkingBoxes_LoadSettings();
     if (GetQorInfoBool("debug", "relpacexchartest", false)) {
         g_QorInfo.ReplaceCharsWithString("text", "val", 'X', " ");
         g_QorInfo.ReplaceCharsWithString("string", "val", 'X', " ");

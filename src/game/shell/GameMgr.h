@@ -45,8 +45,6 @@ extern unsigned char g_SaveData[SAVE_DATA_SIZE];
 extern DWORD g_dwSaveDataSize;
 // Set by LoadGame: the play screen restores itself from g_SaveData when it starts, and clears it.
 extern bool g_bUseSaveGameData;
-// Stops party communication at shut-down, before the stores are saved; null while there is none.
-extern void (*g_pfnPartyCommTerm)();
 
 class CGameMgr : public CQorGameMgr, public CGameMgrOptions {
 public:

@@ -11,6 +11,7 @@
 #include "engine/rez/RezMgr.h"
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
+#include "game/online/PartyComm.h"
 #include "game/online/QorServerPost.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/BaseState.h"
@@ -44,7 +45,6 @@ bool g_bTotalPause = false;
 bool g_bScreenChanging = false;
 bool g_bRestoring = false;
 char g_sQnfMsgID[64] = "";
-void (*g_pfnPartyCommTerm)() = nullptr;
 
 namespace {
 
@@ -277,8 +277,7 @@ void CGameMgr::Term()
     // The play screen saves the running game as it ends.
     if (g_pPlayState)
         g_pPlayState->Term();
-    if (g_pfnPartyCommTerm)
-        g_pfnPartyCommTerm();
+    g_PartyComm.Term();
     m_bTermDone = true;
 
     if (m_bLoadedOptions) {

@@ -28,7 +28,6 @@
 #include "game/shell/StateMgr.h"
 #include "std/QorSystem.h"
 
-char g_sMultiGameServerHost[256] = "";
 char g_sTellFriendServerHost[256] = "";
 
 char CWorkingNetCommBaseState::m_sResponse[4096];
@@ -87,7 +86,7 @@ bool IsBareHost(const char* host)
 
 void WorkingBoxes_LoadSettings()
 {
-    CopyQorInfoString(g_sMultiGameServerHost, sizeof(g_sMultiGameServerHost), "servers", "multigame", "");
+    CopyQorInfoString(g_sPartyServerHost, sizeof(g_sPartyServerHost), "servers", "multigame", g_sPartyServerHost);
     CopyQorInfoString(g_sTellFriendServerHost, sizeof(g_sTellFriendServerHost), "servers", "tellfriend", "");
 }
 
@@ -249,9 +248,7 @@ bool CWorkingNetCommBaseState::TimedOut(int64_t limitMs) const
 
 bool CWorkingIDCommState::StartIDComm()
 {
-    if (!g_sMultiGameServerHost[0])
-        WorkingBoxes_LoadSettings();
-    if (!m_Comm.Init(g_sMultiGameServerHost, MULTIGAME_SERVER_PATH, kGameId, g_sAppGuid) || !Request()) {
+    if (!m_Comm.Init(g_sPartyServerHost, MULTIGAME_SERVER_PATH, kGameId, g_sAppGuid) || !Request()) {
         m_Comm.Term();
         SetSubState(SUBSTATE_EXITING);
         return false;

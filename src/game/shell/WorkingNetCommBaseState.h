@@ -7,17 +7,19 @@
 #include <cstdint>
 
 #include "game/online/QorHTTPPost.h"
+#include "game/online/PartyComm.h"
 #include "game/online/QorIDServerComm.h"
 #include "game/online/QorServerPost.h"
 #include "game/shell/MessageBoxState.h"
 
-// The host and path of the party and identity service, a setting ([servers] multigame).
-extern char g_sMultiGameServerHost[256];
+// The path of the party and identity service; its host is g_sPartyServerHost, the setting
+// [servers] multigame.
 #define MULTIGAME_SERVER_PATH "QorLX2MultiGameServer/QorLX2MultiGameServer"
 // The tell-a-friend host, a setting ([servers] tellfriend), and the service's path.
 extern char g_sTellFriendServerHost[256];
 #define TELLFRIEND_SERVER_PATH "QorTellAFriendServer/QorTellAFriendServer"
-// Reads both hosts from the information files; a box whose host is not set yet calls it.
+// Reads both hosts from the information files (the party host keeps its value when the key is
+// missing); start-up calls it, and a tell-a-friend box whose host is not set yet.
 void WorkingBoxes_LoadSettings();
 
 class CWorkingNetCommBaseState : public CMessageBoxState {

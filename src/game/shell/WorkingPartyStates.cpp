@@ -21,15 +21,6 @@ namespace {
 const int64_t kStatsTimeLimitMs = 30000;
 const int64_t kJoinTimeLimitMs = 60000;
 
-// The party server is the identity server's host unless the party's own setting names another.
-void UsePartyHost()
-{
-    if (!g_sMultiGameServerHost[0])
-        WorkingBoxes_LoadSettings();
-    if (g_sMultiGameServerHost[0])
-        snprintf(g_sPartyServerHost, sizeof(g_sPartyServerHost), "%s", g_sMultiGameServerHost);
-}
-
 } // namespace
 
 void CWorkingGetStatsState::SetQorID(const char* id)
@@ -41,7 +32,6 @@ bool CWorkingGetStatsState::StartComm()
 {
     m_bError = true;
     m_bCanceled = false;
-    UsePartyHost();
     if (!m_sQorID[0] || !m_Comm.Init() || !m_Comm.Get(m_sQorID)) {
         m_Comm.Term();
         SetSubState(SUBSTATE_EXITING);
@@ -86,7 +76,6 @@ bool CWorkingJoinGameState::StartComm()
     m_bCanceled = false;
     bool useCode = g_bUseGameCode;
     g_bUseGameCode = false;
-    UsePartyHost();
     g_PartyComm.Init();
     g_PartyComm.ClearLastErrorMessage();
     if (!g_PartyComm.JoinGame(g_User.GetQorID(), g_JoinLocalPlayer.GetName(), g_JoinLocalPlayer.GetAvatarIndex(),
