@@ -94,6 +94,15 @@ int HookAvatarY(int slot)
 const PartyWordHooks_struct s_WordHooks
     = { HookSetLocalWord, HookHasLocalPlayer, HookResetLetters, HookAddReveal, HookAddTried, HookWordDone, HookAvatarY };
 
+// The level-end sign's side of a round.
+const PartyLevelHooks_struct s_LevelHooks = {
+    [] { return g_NetPlayerMgr.IsContinueLevel(); },
+    [] { return g_NetPlayerMgr.IsAutoContinue(); },
+    [] { return g_NetPlayerMgr.IsHosedLevel(); },
+    [] { return g_NetPlayerMgr.GetNumValidPlayers(); },
+    [] { return g_NetPlayerMgr.ClickToContinueLevel(); },
+};
+
 } // namespace
 
 CNetPlayerMgr::CNetPlayerMgr()
@@ -126,6 +135,7 @@ bool CNetPlayerMgr::Init(const CNetPlayer* localPlayer)
     m_Players[0].SetGoIndex(0);
     m_Players[0].SetDirty();
     g_pPartyWordHooks = &s_WordHooks;
+    g_pPartyLevelHooks = &s_LevelHooks;
     m_dwLastUpdateTick = GetTickCount();
     m_nState = NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE;
     AddOptionButtons();
@@ -138,6 +148,8 @@ void CNetPlayerMgr::Term()
     SendExitStats();
     if (g_pPartyWordHooks == &s_WordHooks)
         g_pPartyWordHooks = nullptr;
+    if (g_pPartyLevelHooks == &s_LevelHooks)
+        g_pPartyLevelHooks = nullptr;
     Clear();
 }
 

@@ -127,8 +127,110 @@ void LevelRemoveRequestServerDataSign(bool now)
         Utils_SetStateForSpriteIDIfNotState(SPRITEID_SERVERDATASIGN, LOGIC_STATE_RUN, LEVELEND_REQUEST_FADING);
 }
 
+// ---- Party: the sign waits for the whole phrase and for the server, and the round's rhythm (the
+// next round started, the warning that it soon starts) replaces the rating and the player's click.
+
+const PartyLevelHooks_struct* g_pPartyLevelHooks = nullptr;
+
+namespace {
+
+const int kPartySignX = 511;
+const int kPartyRestY = 453;
+const int kPartyPromptDx = 256;
+const int kPartyPromptDy = 192;
+const DWORD kPartyRevealDeadlineMs = 3000;
+const tagRECT kPartyChatArea = { 21, 567, 481, 721 };
+
+enum {
+    LEVELEND_PARTY_WAITREVEAL = 18017,
+    LEVELEND_PARTY_CLICKED = 18016,
+    PARTYFRAME_SIGN = 1,
+    PARTYFRAME_AUTOCONTINUE = 3,
+    PARTYFRAME_AWAITING = 4,
+    PARTYFRAME_OUTOFSTEP = 5,
+};
+
+bool IsParty()
+{
+    return IsPlayMode(PLAYMODE_PARTY);
+}
+
+bool PartyContinue()
+{
+    return !g_pPartyLevelHooks || !g_pPartyLevelHooks->IsContinueLevel || g_pPartyLevelHooks->IsContinueLevel();
+}
+
+bool PartyAutoContinue()
+{
+    return g_pPartyLevelHooks && g_pPartyLevelHooks->IsAutoContinue && g_pPartyLevelHooks->IsAutoContinue();
+}
+
+bool PartyHosed()
+{
+    return g_pPartyLevelHooks && g_pPartyLevelHooks->IsHosedLevel && g_pPartyLevelHooks->IsHosedLevel();
+}
+
+int PartyPlayers()
+{
+    return g_pPartyLevelHooks && g_pPartyLevelHooks->GetNumValidPlayers ? g_pPartyLevelHooks->GetNumValidPlayers() : 0;
+}
+
+// A prompt beside the party sign; hidden() says whether it must go again at once.
+void AddPartyPrompt(CDynamic* sign, DWORD id, const char* set, int frame, bool hidden)
+{
+    CSprite* prompt = AddSprite(sign, id, sign->GetX() + kPartyPromptDx, sign->GetY() + kPartyPromptDy,
+        sign->GetZ() + 1, "AlphaCycle");
+    if (!prompt)
+        return;
+    prompt->SetImage(set, frame);
+    if (hidden) {
+        prompt->SetDrawFlag(DRAWFLAG_HIDDEN);
+        prompt->Remove();
+    }
+}
+
+// A left click outside the chat panel, or the space bar.
+bool PartyClicked()
+{
+    bool inChat = g_xCursor >= kPartyChatArea.left && g_xCursor <= kPartyChatArea.right
+        && g_yCursor >= kPartyChatArea.top && g_yCursor <= kPartyChatArea.bottom;
+    return (g_bLeftClick && !inChat) || macIsKeyDown(kKeySpace);
+}
+
+// State 5 of a party sign. The prompt (slots as in LevelEndSignLogic) comes first.
+void PartyWaiting(CDynamic* object, CLogic* logic, LogicSlots& slots, DWORD now)
+{
+    if (PartyContinue()) {
+        logic->SetState(LEVELEND_PARTY_CLICKED);
+        return;
+    }
+    if (now >= slots.m_dwTime3 && slots.m_nValue2) {
+        slots.m_nValue2 = 0;
+        AddPartyPrompt(object, SPRITEID_LEVELPROMPT, "GAME_ENDLEVEL", 2, PartyHosed());
+    }
+    if (PartyClicked() || PartyHosed()) {
+        Utils_RemoveSpriteID(SPRITEID_LEVELPROMPT, false);
+        Utils_RemoveSpriteID(SPRITEID_PARTYWARNING, false);
+        logic->SetState(LEVELEND_PARTY_CLICKED);
+        if (PartyPlayers() >= 2)
+            AddPartyPrompt(object, SPRITEID_LEVELPROMPT, "GAME_ENDLEVEL_PARTY", PARTYFRAME_AWAITING,
+                PartyHosed() || PartyAutoContinue());
+        if (g_pPartyLevelHooks && g_pPartyLevelHooks->ClickToContinueLevel)
+            g_pPartyLevelHooks->ClickToContinueLevel();
+        Sounds_PartyClickToContinue();
+        return;
+    }
+    if (PartyAutoContinue() && !Utils_ExistSpriteID(SPRITEID_PARTYWARNING)) {
+        Utils_RemoveSpriteID(SPRITEID_LEVELPROMPT, false);
+        AddPartyPrompt(object, SPRITEID_PARTYWARNING, "GAME_ENDLEVEL_PARTY", PARTYFRAME_AUTOCONTINUE, PartyHosed());
+        Sounds_PartyAutoContinueWarning();
+    }
+}
+
+} // namespace
+
 // Slots: m_dwTime1/2 the slide, m_nUser4/5 start and rest y, m_nValue1 the slide cue played,
-// m_dwTime3 the prompt time, m_nValue2 the prompt pending.
+// m_dwTime3 the prompt time, m_nValue2 the prompt pending; in Party m_dwTime4 the reveal deadline.
 int LevelEndSignLogic(CDynamic* object)
 {
     CLogic* logic = object->GetLogic();
@@ -140,24 +242,35 @@ int LevelEndSignLogic(CDynamic* object)
         if (g_PhraseDisplay.GetNumRevealingLetters() > 0)
             break;
         s_nRating = 0;
-        object->SetX(kSignX);
+        object->SetX(IsParty() ? kPartySignX : kSignX);
         object->SetY(kBelowScreenY);
         if (g_pModeMgr)
             g_pModeMgr->DrawEndLevel();
-        if (sprite)
+        if (sprite && IsParty())
+            sprite->SetImage("GAME_ENDLEVEL_PARTY", PartyHosed() ? PARTYFRAME_OUTOFSTEP : PARTYFRAME_SIGN);
+        else if (sprite)
             sprite->SetImage("GAME_ENDLEVEL", 1);
         object->SetClipRect(0, 0, 1023, 726);
         if (Utils_ExistSpriteID(SPRITEID_BONUSSIGN))
             logic->SetTimeDelay(2000);
+        slots.m_dwTime4 = now + kPartyRevealDeadlineMs;
+        logic->SetState(IsParty() ? LEVELEND_PARTY_WAITREVEAL : LEVELEND_SLIDEUP);
+        break;
+    case LEVELEND_PARTY_WAITREVEAL:
+        if ((g_PhraseDisplay.GetNumHiddenLetters() > 0 || g_PhraseDisplay.GetNumRevealingLetters() > 0
+                || Utils_ExistSpriteID(SPRITEID_SERVERDATASIGN))
+            && now < slots.m_dwTime4)
+            break;
         logic->SetState(LEVELEND_SLIDEUP);
         break;
     case LEVELEND_SLIDEUP:
         slots.m_nUser4 = object->GetY();
-        slots.m_nUser5 = kRestY;
+        slots.m_nUser5 = IsParty() ? kPartyRestY : kRestY;
         slots.m_dwTime1 = now + 250;
         slots.m_dwTime2 = now + 1000;
         slots.m_nValue1 = 0;
-        LevelAddStars(60, 850);
+        if (!IsParty())
+            LevelAddStars(60, 850);
         logic->SetState(LEVELEND_SLIDINGIN);
         break;
     case LEVELEND_SLIDINGIN:
@@ -170,7 +283,8 @@ int LevelEndSignLogic(CDynamic* object)
             Sounds_LevelEndSignSlideInStop();
             object->SetY(slots.m_nUser5);
             Utils_RemoveSpriteID(SPRITEID_BONUSSIGN, false);
-            AddSprite(object, SPRITEID_RATINGSTARS, 0, 0, 3010, "LevelEndRatingLogic");
+            if (!IsParty())
+                AddSprite(object, SPRITEID_RATINGSTARS, 0, 0, 3010, "LevelEndRatingLogic");
             slots.m_dwTime3 = now + 250;
             slots.m_nValue2 = 1;
             logic->SetTimeDelay(500);
@@ -183,6 +297,10 @@ int LevelEndSignLogic(CDynamic* object)
         logic->SetState(LOGIC_STATE_RUN);
         break;
     case LOGIC_STATE_RUN:
+        if (IsParty()) {
+            PartyWaiting(object, logic, slots, now);
+            break;
+        }
         if (now >= slots.m_dwTime3 && slots.m_nValue2) {
             slots.m_nValue2 = 0;
             if (CSprite* prompt = AddSprite(object, SPRITEID_LEVELPROMPT, object->GetX(), object->GetY() + 224,
@@ -197,6 +315,16 @@ int LevelEndSignLogic(CDynamic* object)
             logic->SetTimeDelay(200);
             logic->SetState(LEVELEND_SLIDEOUT);
         }
+        break;
+    case LEVELEND_PARTY_CLICKED:
+        if (!PartyContinue())
+            break;
+        LevelStopStars();
+        Sounds_LevelEndSignDismiss(s_nRating);
+        Utils_RemoveSpriteID(SPRITEID_LEVELPROMPT, false);
+        Utils_RemoveSpriteID(SPRITEID_PARTYWARNING, false);
+        logic->SetTimeDelay(100);
+        logic->SetState(LEVELEND_SLIDEOUT);
         break;
     case LEVELEND_SLIDEOUT:
         LevelStopStars();

@@ -27,6 +27,17 @@ enum {
     LEVELEND_REQUEST_FADING = 18014,
 };
 
+// What the sign asks of a party round. The round manager registers it while it runs; without it
+// the sign behaves as if the next round had started, so a party sign never waits for nothing.
+struct PartyLevelHooks_struct {
+    bool (*IsContinueLevel)(); // the server has started the next round
+    bool (*IsAutoContinue)(); // the server warned that the next round starts soon
+    bool (*IsHosedLevel)(); // the round ended out of step with the server
+    int (*GetNumValidPlayers)();
+    bool (*ClickToContinueLevel)(); // tells the server this player is ready
+};
+extern const PartyLevelHooks_struct* g_pPartyLevelHooks;
+
 int LevelEndSignLogic(CDynamic* object);
 int LevelEndRatingLogic(CDynamic* object);
 int LevelStarLogic(CDynamic* object);
