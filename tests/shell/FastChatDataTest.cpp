@@ -1,0 +1,113 @@
+// The fast-chat menus as the game ships them: built from the archive's information files, every line
+// of data/fastchat/menus.txt comes back by its number with its own text, every menu is within its
+// caps, and numbers that name nothing give nothing. A menu file that lists too much (more entries than
+// a menu holds, a line longer than a chat line, a count that lies) is cut to what fits.
+#include "FrontEndTestEnv.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "engine/ImageMgr.h"
+#include "engine/rez/RezMgr.h"
+#include "game/online/FastChatMgr.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+class FastChatData : public frontendtest::FrontEndTest {
+protected:
+    void SetUp() override
+    {
+        frontendtest::FrontEndTest::SetUp();
+        ASSERT_NE(0, g_RezMgr.Open((std::string(LEX_DATA_DIR) + "/MAIN.REZ").c_str(), 1, 0));
+        CRezDir* game = g_RezMgr.GetDirFromPath("GAME\\IMAGES");
+        ASSERT_NE(nullptr, game);
+        ASSERT_GT(g_Kez.GetImageMgr()->AddImageSets(game, "GAME", "_"), 100);
+    }
+    void TearDown() override
+    {
+        g_FastChatMgr.Term();
+        g_Kez.GetImageMgr()->RemoveImageSets("GAME", "_");
+        g_RezMgr.Close();
+        frontendtest::FrontEndTest::TearDown();
+    }
+    // Every menu below root, depth first, with its items.
+    static void Walk(const CFastChatMenu& menu, int* menus, int* strings)
+    {
+        ++*menus;
+        EXPECT_LE(menu.GetNumItems(), FASTCHAT_MAX_ITEMS) << menu.GetName();
+        EXPECT_LE((int)strlen(menu.GetName()), CFastChatMenu::MAX_NAME);
+        for (int i = 0; i < menu.GetNumItems(); i++) {
+            CFastChatItem* item = menu.GetItemAt(i);
+            if (item->GetType() == FASTCHAT_ITEM_MENU)
+                Walk(*static_cast<CFastChatMenu*>(item), menus, strings);
+            else {
+                ++*strings;
+                EXPECT_LE((int)strlen(static_cast<CFastChatString*>(item)->GetText()), CFastChatString::MAX_CHARS);
+            }
+        }
+    }
+};
+
+TEST_F(FastChatData, EveryShippedLineComesBackByItsNumber)
+{
+    ASSERT_TRUE(g_FastChatMgr.Init());
+    std::map<int, std::string> says;
+    int menusInSource = 0;
+    std::ifstream source(std::string(LEX_SOURCE_DIR) + "/data/fastchat/menus.txt");
+    ASSERT_TRUE(source.good());
+    for (std::string line; std::getline(source, line);) {
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        if (word == "menu")
+            ++menusInSource;
+        if (word != "say")
+            continue;
+        int id = 0;
+        in >> id;
+        std::string text;
+        std::getline(in >> std::ws, text);
+        says[id] = text;
+    }
+    ASSERT_GT(says.size(), 20u);
+    for (const auto& s : says) {
+        const char* text = g_FastChatMgr.GetChatStringFromID(s.first);
+        ASSERT_NE(nullptr, text) << s.first;
+        EXPECT_EQ(s.second, text) << s.first;
+    }
+    int menus = 0, strings = 0;
+    Walk(g_FastChatMgr.GetRoot(), &menus, &strings);
+    EXPECT_EQ(menusInSource, menus);
+    EXPECT_EQ((int)says.size(), strings);
+    for (int id : { 0, -1, 99001, 100 })
+        EXPECT_EQ(nullptr, g_FastChatMgr.GetChatStringFromID(id)) << id;
+}
+
+TEST_F(FastChatData, AMenuThatListsTooMuchIsCutToWhatFits)
+{
+    // Over the shipped root: 30 lines where a menu holds 26, one of 200 characters, and a count that
+    // claims 40.
+    std::string dir = lextest::MakeTempDir("fastchat");
+    std::string folder = dir + "/DATA/FASTCHAT";
+    ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
+    std::ostringstream q;
+    q << "[Info]\nID=1\nName=" << std::string(60, 'N') << "\nWidthID=2\nNumSubMenus=0\nNumStrings=40\n";
+    for (int i = 1; i <= 30; i++)
+        q << "\n[String " << i << "]\nID=" << 900 + i << "\nText=" << (i == 2 ? std::string(200, 'w') : "line " + std::to_string(i)) << "\n";
+    ASSERT_TRUE(lextest::WriteFile(folder + "/ROOT.QNF", q.str()));
+    ASSERT_NE(0, g_RezMgr.OpenAdditional(dir.c_str(), 1));
+
+    ASSERT_TRUE(g_FastChatMgr.Init());
+    const CFastChatMenu& root = g_FastChatMgr.GetRoot();
+    EXPECT_EQ(FASTCHAT_MAX_ITEMS, root.GetNumItems());
+    EXPECT_EQ(CFastChatMenu::MAX_NAME, (int)strlen(root.GetName()));
+    EXPECT_EQ(std::string(CFastChatString::MAX_CHARS, 'w'), g_FastChatMgr.GetChatStringFromID(902));
+    EXPECT_STREQ("line 26", g_FastChatMgr.GetChatStringFromID(926));
+    EXPECT_EQ(nullptr, g_FastChatMgr.GetChatStringFromID(927));
+    lextest::RemoveTree(dir);
+}
+
+} // namespace
