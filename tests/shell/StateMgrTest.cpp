@@ -45,7 +45,7 @@ TEST(StateTable, NamesAndClassesById)
         { 5, "MESSAGEBOX", true },
         { 16, "SELECT", false },
         { 18, "LOADING", true },
-        { 34, "JOIN", false },
+        { 34, "JOIN", true },
         { 44, "WORKINGTELLAFRIEND", true },
         { 0, "Unknown", false },
         { 11, "Unknown", false },

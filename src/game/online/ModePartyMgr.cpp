@@ -12,9 +12,11 @@
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsDraw.h"
+#include "game/kit/UtilsSystem.h"
 #include "game/online/ChatWindow.h"
 #include "game/online/FastChatMgr.h"
 #include "game/online/NetPlayerMgr.h"
+#include "game/puzzle/GridMgr.h"
 
 CModePartyMgr g_ModePartyMgr;
 
@@ -25,6 +27,31 @@ const int kCmdPartyError = 45154;
 CQorGuiMgr* PlayGui()
 {
     return g_PlayScreenLink.pGui;
+}
+
+// The grid's letters each time it comes to rest with new ones, row by row, with the centre of the
+// first cell and the step between cells: a round can be read back from the log.
+void LogRestingGrid()
+{
+    static char s_sLast[CGridMgr::MAX_CELLS + CGridMgr::MAX_ROWS + 1];
+    int cols = g_GridMgr.GetNumCols(), rows = g_GridMgr.GetNumRows();
+    if (cols < 2 || rows < 2 || g_GridMgr.IsDoingLetterSpinningSequence() || g_GridMgr.AreAnyLettersFlipping())
+        return;
+    char letters[sizeof(s_sLast)];
+    int n = 0;
+    for (int row = 0; row < rows; row++) {
+        for (int col = 0; col < cols; col++) {
+            int code = g_GridMgr.GetLetterAtCow(col, row);
+            letters[n++] = code >= 1 && code <= 26 ? (char)('A' + code - 1) : '.';
+        }
+        letters[n++] = row + 1 < rows ? '/' : 0;
+    }
+    if (!strcmp(letters, s_sLast))
+        return;
+    memcpy(s_sLast, letters, (size_t)n);
+    Utils_LogTrace("Party grid: %d %d %d %d %s\n", g_GridMgr.GetItemDrawX(0), g_GridMgr.GetItemDrawY(0),
+        g_GridMgr.GetItemDrawX(1) - g_GridMgr.GetItemDrawX(0), g_GridMgr.GetItemDrawY(1) - g_GridMgr.GetItemDrawY(0),
+        letters);
 }
 
 } // namespace
@@ -68,6 +95,7 @@ void CModePartyMgr::ResetForNewLevel()
 void CModePartyMgr::Update()
 {
     CModeMgr::Update();
+    LogRestingGrid();
     g_NetPlayerMgr.Update();
     g_ChatWindow.Update();
 }

@@ -12,6 +12,7 @@
 #include "game/kit/PlayInput.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
+#include "game/kit/UtilsSystem.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/online/NetPlayerMgr.h"
 #include "game/online/QorMultiClient.h"
@@ -336,6 +337,8 @@ bool CNetPlayer::TakeUpdateStructureFromServer(const PartyMsg_Update_struct& m)
         return false;
     bool changed = strcasecmp(m_sCurWord, m.sCurWord) != 0;
     SetCurWord(m.sCurWord, m.nCurWordPoints);
+    if (changed)
+        Utils_LogTrace("Party update: seat %d found %s for %d\n", m_nGoIndex, m_sCurWord, m_nCurWordPoints);
     DWORD t = g_dwGameTime + 100;
     for (int i = 0; i < m.nNumRevealedLetters && i < PartyMsg_Update_struct::MAX_LETTERS; ++i) {
         g_NetPlayerMgr.RevealLetterFromGoIndex(m_nGoIndex, LU_CharToLetter(m.sRevealedLetters[i]), t, true);

@@ -10,6 +10,7 @@
 
 #include "game/kit/CommandIds.h"
 #include "game/kit/PlayInput.h"
+#include "game/kit/UtilsSystem.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsNumbers.h"
@@ -249,6 +250,7 @@ void CNetPlayerMgr::OnPhraseReveal()
         p->SendGameMessage_Update();
     g_PartyComm.EndRound();
     m_bPhraseRevealed = true;
+    Utils_LogTrace("Party round: the whole phrase %u shows\n", (unsigned)g_NetPhrase.GetID());
 }
 
 void CNetPlayerMgr::SimulateLost()
@@ -334,6 +336,7 @@ void CNetPlayerMgr::Update()
         g_NetPhrase = m_NextPhrase;
         m_NextPhrase.Clear();
         g_PhraseDisplay.Init(&g_NetPhrase);
+        Utils_LogTrace("Party round: phrase %u on the board\n", (unsigned)g_NetPhrase.GetID());
         if (Shell_IsKezValid()) {
             g_PhraseDisplay.FlyInPhraseLetters(g_dwGameTime + 750, 75);
             g_PhraseDisplay.Erase();
@@ -493,6 +496,7 @@ void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int)
     m_bWantNewPhrase = m_bNewPhraseArrived = false;
     m_nState = NETPLAYERMGR_STATE_STATS_SHOWN;
     LevelRemoveRequestServerDataSign(false);
+    Utils_LogTrace("Party round: standings of phrase %d%s\n", id, m_bHosedLevel ? " (out of step)" : "");
 }
 
 bool CNetPlayerMgr::HandleGameMessage(int type, int sender, const unsigned char* data, int length)
@@ -545,6 +549,7 @@ bool CNetPlayerMgr::HandleFastChat(int sender, const unsigned char* data, int le
     }
     const char* text = g_FastChatMgr.GetChatStringFromID(id);
     if (text) {
+        Utils_LogTrace("Party chat: seat %d says %d\n", p->GetGoIndex(), id);
         g_ChatWindow.AddChatText(text, p->GetGoIndex(), true);
         if (chatOn)
             Sounds_ChatMessageReceived();
@@ -678,6 +683,7 @@ void CNetPlayerMgr::AwardEndLevelMedals(bool send)
             if (!p)
                 continue;
             CNetPlayerStats& s = p->GetGameStats();
+            Utils_LogTrace("Party medal: category %d to seat %d\n", c, p->GetGoIndex());
             if (c == CATEGORY_BEST_WORD)
                 s.AddBestWords(1);
             else if (c == CATEGORY_MOST_POINTS)
