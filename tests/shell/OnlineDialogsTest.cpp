@@ -156,6 +156,7 @@ TEST_F(OnlineDialogs, WorkingBoxesStartFailEscapeTimeOutAndAnimate)
     {
         // No host set: the start fails, the box closes on the next frame with the error result.
         host::FakeClock clock(1000);
+        g_sPartyServerHost[0] = 0;
         ASSERT_TRUE(g_StateMgr.PushState(STATE_WORKINGGENERATEQORID, 0, nullptr, 0));
         auto* box = dynamic_cast<CWorkingNetCommBaseState*>(Cur());
         ASSERT_NE(box, nullptr);

@@ -18,6 +18,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsDraw.h"
+#include "game/kit/UtilsSystem.h"
 #include "game/kit/UtilsNumbers.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/online/ChatWindow.h"
@@ -456,6 +457,11 @@ bool CFastChatMenu::Activate(int x, int y)
     if (s->GetLogic())
         s->GetLogic()->m_pUser[0] = this;
     m_dwMenuSpriteBrand = s->GetBrand();
+    if (m_nNumItems > 0) {
+        const tagRECT& first = m_aryItems[0]->m_Rect;
+        Utils_LogTrace("Fast chat: menu %d open, first item at %d %d, step %d\n", m_nID,
+            left + (first.left + first.right) / 2, top + (first.top + first.bottom) / 2, (int)(first.bottom - first.top));
+    }
     return true;
 }
 

@@ -429,8 +429,11 @@ void CNetPlayerMgr::HandlePlayerJoin(int word2, int word3, const unsigned char* 
         m_dwWelcomeTick = GetTickCount();
         if (m_dwWelcomeTick == 0)
             m_dwWelcomeTick = 1;
-        g_ChatWindow.AddSystemChatTextFromQnfID(
-            d.m_nWelcome == 1 ? "QIS_PARTY_SYSMSG_PLAYER_WELCOME_FIRST" : "QIS_PARTY_SYSMSG_PLAYER_WELCOME");
+        // The welcome greets the player by name where its text has room for one.
+        CNetPlayer* local = GetLocalPlayer();
+        g_ChatWindow.AddSystemChatTextFromQnfIDWithParam(
+            d.m_nWelcome == 1 ? "QIS_PARTY_SYSMSG_PLAYER_WELCOME_FIRST" : "QIS_PARTY_SYSMSG_PLAYER_WELCOME",
+            local ? local->GetName() : "");
         return;
     }
     // A player already seated is not seated twice (a game-state answer repeats the joins).

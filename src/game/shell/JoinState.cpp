@@ -22,6 +22,7 @@
 #include "game/kit/UtilsDraw.h"
 #include "game/kit/UtilsNumbers.h"
 #include "game/kit/UtilsPrefs.h"
+#include "game/kit/UtilsSystem.h"
 #include "game/online/NetPlayerMgr.h"
 #include "game/online/PartyComm.h"
 #include "game/shell/Dialogs.h"
@@ -148,6 +149,7 @@ bool CJoinState::Init(UINT id, int param, void* data, UINT flags)
     g_Kez.DrawFixedObjects();
     g_Kez.DrawDynamicObjects();
     Fades_DoRandomTransition(650);
+    Utils_LogTrace("CJoinState::Init() - Exit\n");
     return true;
 }
 
