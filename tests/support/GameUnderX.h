@@ -83,8 +83,11 @@ public:
     pid_t Pid() const { return m_pid; }
     const std::string& Dir() const { return m_sDir; }
 
-private:
+    // Gives the window the keyboard focus. Only the window with the focus runs its frames (the game
+    // pauses in the background), so a test that keeps two games going moves the focus between them.
     void Focus();
+
+private:
     bool Xdotool(std::vector<std::string> args);
 
     const XServer* m_pX;

@@ -1,0 +1,411 @@
+// A Party game as two players meet it: two runs of the game side by side on one private X server and
+// one lexitrope2-server on 127.0.0.1. Both go from the title through the mode box's Party button to
+// the lobby and join; the round starts with the same phrase on both boards; a word found on the left
+// shows on the right in the left player's panel, and a fast-chat line in the right one's chat; the left
+// player's words show the whole phrase, both see the standings with their medals, both click on and
+// the next round starts with the other phrase. Each step is checked in both games' logs and in their
+// pictures, and both windows are photographed at the round's end.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "lib/word/QorWordMgr.h"
+#include "std/HostClock.h"
+#include "support/GameUnderX.h"
+#include "support/TestEnv.h"
+#include "support/XServer.h"
+
+namespace {
+
+using lextest::GameUnderX;
+
+// The server's two phrases. They share their letters, so the words that show one show the other and
+// the test need not know which one the server picked first.
+const char* const kPhrases[] = { "TEA", "EAT" };
+
+// Title, mode box and lobby buttons, in window coordinates.
+const int kPlayX = 231, kPlayY = 602;
+const int kPartyX = 597, kPartyY = 498;
+const int kJoinX = 511, kJoinY = 468;
+const int kNameX = 362, kNameY = 150;
+const int kTipResumeX = 511, kTipResumeY = 616;
+const int kFastChatX = 340, kFastChatY = 697;
+const int kShuffleX = 938, kShuffleY = 91;
+
+struct Grid {
+    int x0 = 0, y0 = 0, dx = 0, dy = 0;
+    std::vector<std::string> rows;
+    bool Valid() const { return !rows.empty() && dx > 0 && dy > 0; }
+};
+
+// The last "Party grid:" line of a log.
+Grid LastGrid(const std::string& log)
+{
+    Grid g;
+    size_t at = log.rfind("Party grid: ");
+    if (at == std::string::npos)
+        return g;
+    std::string line = log.substr(at + 12, log.find('\n', at) - at - 12);
+    char letters[512] = "";
+    if (sscanf(line.c_str(), "%d %d %d %d %511s", &g.x0, &g.y0, &g.dx, &g.dy, letters) != 5)
+        return g;
+    std::string rest = letters;
+    for (size_t start = 0; start <= rest.size();) {
+        size_t slash = rest.find('/', start);
+        g.rows.push_back(rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return g;
+}
+
+// A word of 3 to 6 letters along neighbouring tiles that begins with one of the wanted letters, as
+// the cells it uses; a "Q" tile spells "QU".
+class WordFinder {
+public:
+    bool Init()
+    {
+        return m_Words.Init(nullptr, nullptr, false, false, false)
+            && m_Words.ReadWordTreeFromFile((std::string(LEX_DATA_DIR) + "/Data/wordtree.qwt").c_str()) > 0;
+    }
+    bool Find(const Grid& g, const std::set<char>& wanted, std::vector<std::pair<int, int>>* cells, std::string* word)
+    {
+        m_pGrid = &g;
+        m_Wanted = wanted;
+        for (int r = 0; r < (int)g.rows.size(); r++)
+            for (int c = 0; c < (int)g.rows[r].size(); c++) {
+                if (!wanted.count(g.rows[r][c]))
+                    continue;
+                std::vector<std::pair<int, int>> path;
+                std::string text;
+                if (Walk(c, r, &path, &text)) {
+                    *cells = path;
+                    *word = text;
+                    return true;
+                }
+            }
+        return false;
+    }
+
+private:
+    bool Walk(int c, int r, std::vector<std::pair<int, int>>* path, std::string* text)
+    {
+        const Grid& g = *m_pGrid;
+        if (r < 0 || r >= (int)g.rows.size() || c < 0 || c >= (int)g.rows[r].size() || g.rows[r][c] == '.')
+            return false;
+        for (auto& p : *path)
+            if (p == std::make_pair(c, r))
+                return false;
+        size_t before = text->size();
+        *text += g.rows[r][c];
+        if (g.rows[r][c] == 'Q')
+            *text += 'U';
+        path->push_back({ c, r });
+        if (text->size() <= 6 && m_Words.ExistStartOfWord(text->c_str(), (int)text->size(), 6)) {
+            if (text->size() >= 3 && m_Words.ExistWord(text->c_str()))
+                return true;
+            for (int dr = -1; dr <= 1; dr++)
+                for (int dc = -1; dc <= 1; dc++)
+                    if ((dr || dc) && Walk(c + dc, r + dr, path, text))
+                        return true;
+        }
+        path->pop_back();
+        text->resize(before);
+        return false;
+    }
+
+    CQorWordMgr m_Words;
+    const Grid* m_pGrid = nullptr;
+    std::set<char> m_Wanted;
+};
+
+class PartyE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_sDir = lextest::MakeTempDir("lexparty");
+        ASSERT_TRUE(m_x.Start(2048, 800)) << m_x.Error();
+        m_x.UseInThisProcess();
+        StartServer();
+        ASSERT_FALSE(HasFatalFailure());
+        MakeDataDir();
+    }
+    void TearDown() override
+    {
+        m_left.Stop();
+        m_right.Stop();
+        lextest::StopChild(&m_server, 15);
+        m_x.Stop();
+        lextest::RemoveTree(m_sDir);
+    }
+    // The server on a port the system picks, with its own database and the two phrases.
+    void StartServer()
+    {
+        std::string phrases = m_sDir + "/phrases.txt";
+        std::string text;
+        for (const char* p : kPhrases)
+            text += std::string("Test|") + p + "|Party test\n";
+        ASSERT_TRUE(lextest::WriteFile(phrases, text));
+        int out[2];
+        ASSERT_EQ(0, pipe(out));
+        m_server = lextest::Spawn({ LEX_SERVER_EXE, "--port", "0", "--data", m_sDir + "/server.db", "--key",
+                                      LEX_SOURCE_DIR "/data/online/scrambler.key", "--phrases", phrases },
+            out[1]);
+        close(out[1]);
+        ASSERT_GT(m_server, 0);
+        std::string line;
+        uint32_t start = host::ClockMs();
+        struct pollfd p = { out[0], POLLIN, 0 };
+        while (line.find('\n') == std::string::npos && host::ClockMs() - start < lextest::kPatienceMs) {
+            if (poll(&p, 1, 200) <= 0)
+                continue;
+            char buf[256];
+            ssize_t n = read(out[0], buf, sizeof(buf));
+            if (n <= 0)
+                break;
+            line.append(buf, (size_t)n);
+        }
+        close(out[0]);
+        size_t colon = line.rfind(':');
+        ASSERT_NE(std::string::npos, colon) << "the server named no address: " << line;
+        m_nPort = atoi(line.c_str() + colon + 1);
+        ASSERT_GT(m_nPort, 0) << line;
+    }
+    // The game's data with a machine-side information file that points every service at the server.
+    void MakeDataDir()
+    {
+        m_sData = m_sDir + "/gamedata";
+        ASSERT_EQ(0, system(("mkdir -p '" + m_sData + "' && for f in '" LEX_DATA_DIR "'/*; do ln -s \"$f\" '" + m_sData
+                                + "'/; done")
+                                 .c_str()));
+        std::string host = "localhost:" + std::to_string(m_nPort);
+        std::string config = "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host
+            + "\nmultigame=" + host + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n";
+        ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf", config));
+    }
+    void Launch(GameUnderX& game, int x)
+    {
+        ASSERT_TRUE(game.StartToTitle(LEX_GAME_EXE, m_sData, { "Misc:DisableWorldRecords=1" }));
+        ASSERT_TRUE(game.MoveTo(x, 0));
+        game.Settle();
+    }
+    // From the title through the mode box to the lobby, where the player takes a name, and on into
+    // the round; the first party game opens with its how-to-play page, which the player closes.
+    void Join(GameUnderX& game, const std::string& name, const std::string& player)
+    {
+        game.Click(kPlayX, kPlayY);
+        game.Settle();
+        game.Click(kPartyX, kPartyY);
+        ASSERT_TRUE(game.WaitForLog("CJoinState::Init() - Exit")) << game.Log();
+        game.Settle();
+        game.Click(kNameX, kNameY);
+        for (int i = 0; i < 12; i++)
+            game.Key("BackSpace", false);
+        game.Type(player);
+        game.Photo(name + "-lobby");
+        game.Click(kJoinX, kJoinY);
+        ASSERT_TRUE(WaitFor(game, "Party round: phrase ")) << game.Log();
+        ASSERT_TRUE(WaitFor(game, "Party grid: ")) << game.Log();
+        game.Settle();
+        game.Click(kTipResumeX, kTipResumeY);
+    }
+    // Only the game with the focus runs, and a game that has not run for 8 s asks the server for the
+    // whole state again and drops what waited: the focus goes back and forth while the test waits.
+    void Pump(uint32_t ms)
+    {
+        uint32_t start = host::ClockMs();
+        do {
+            for (GameUnderX* g : { &m_left, &m_right }) {
+                g->Focus();
+                host::ClockSleep(1000);
+            }
+        } while (host::ClockMs() - start < ms);
+    }
+    // Keeps both games going until game's log holds line count times; false after ms.
+    bool WaitFor(GameUnderX& game, const std::string& line, int count = 1, uint32_t ms = 90000)
+    {
+        uint32_t start = host::ClockMs();
+        while (game.LogCount(line) < count) {
+            if (host::ClockMs() - start > ms)
+                return false;
+            Pump(0);
+        }
+        return true;
+    }
+    // The game's window after a moment with the focus, kept under name; short, so that the other
+    // game is not left alone long enough to stall.
+    std::vector<uint8_t> Snap(GameUnderX& game, const std::string& name)
+    {
+        game.Focus();
+        host::ClockSleep(1500);
+        std::vector<uint8_t> shot;
+        EXPECT_TRUE(game.Shot(&shot));
+        m_x.KeepPhotograph(game.PhotoPath(name), game.X(), game.Y(), GameUnderX::kWidth, GameUnderX::kHeight);
+        return shot;
+    }
+    // The standings sign lies across the panels and the grid: a row through its top is mostly its
+    // teal, where play shows dark panels, wood and cream tiles.
+    static bool StandingsShow(const std::vector<uint8_t>& shot)
+    {
+        if (shot.size() < (size_t)GameUnderX::kWidth * GameUnderX::kHeight * 3)
+            return false;
+        int teal = 0, points = 0;
+        for (int x = 60; x <= 960; x += 20, points++) {
+            const uint8_t* p = &shot[((size_t)260 * GameUnderX::kWidth + (size_t)x) * 3];
+            teal += p[1] > p[0] + 30 && p[2] > p[0] + 30;
+        }
+        return teal * 3 >= points * 2;
+    }
+    static int LastPhrase(const GameUnderX& game)
+    {
+        std::string log = game.Log();
+        size_t at = log.rfind("Party round: phrase ");
+        return at == std::string::npos ? 0 : atoi(log.c_str() + at + 20);
+    }
+    // Plays one word on the game's board that begins with a wanted letter; the word, empty when the
+    // grid offered none even after shuffles.
+    std::string PlayWord(GameUnderX& game, const std::set<char>& wanted)
+    {
+        for (int attempt = 0; attempt < 4; attempt++) {
+            game.Focus();
+            Grid g = LastGrid(game.Log());
+            if (!g.Valid())
+                return "";
+            std::vector<std::pair<int, int>> cells;
+            std::string word;
+            if (m_words.Find(g, wanted, &cells, &word)) {
+                std::vector<std::pair<int, int>> points;
+                for (auto& c : cells)
+                    points.push_back({ g.x0 + c.first * g.dx, g.y0 + c.second * g.dy });
+                int grids = game.LogCount("Party grid: ");
+                game.Drag(points);
+                game.Key("Return", false);
+                // The used tiles flip to new letters, and the grid rests again.
+                EXPECT_TRUE(WaitFor(game, "Party grid: ", grids + 1)) << word;
+                return word;
+            }
+            int grids = game.LogCount("Party grid: ");
+            game.Click(kShuffleX, kShuffleY);
+            WaitFor(game, "Party grid: ", grids + 1);
+        }
+        return "";
+    }
+
+    std::string m_sDir, m_sData;
+    lextest::XServer m_x;
+    GameUnderX m_left { &m_x, "left" };
+    GameUnderX m_right { &m_x, "right" };
+    pid_t m_server = -1;
+    int m_nPort = 0;
+    WordFinder m_words;
+};
+
+} // namespace
+
+TEST_F(PartyE2E, TwoPlayersJoinPlayARoundSeeTheStandingsAndGoOnToTheNext)
+{
+    ASSERT_TRUE(m_words.Init());
+    Launch(m_left, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    Launch(m_right, 1024);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Both join the one open game, and its round: the same phrase on both boards.
+    Join(m_left, "left", "Ann");
+    ASSERT_FALSE(HasFatalFailure());
+    Join(m_right, "right", "Bob");
+    ASSERT_FALSE(HasFatalFailure());
+    int phrase = LastPhrase(m_left);
+    ASSERT_GT(phrase, 0);
+    EXPECT_EQ(phrase, LastPhrase(m_right));
+    std::vector<uint8_t> rightBefore = Snap(m_right, "right-round");
+    Snap(m_left, "left-round");
+
+    // A word on the left: the right game shows it in the left player's panel.
+    std::string text = kPhrases[0];
+    std::set<char> wanted(text.begin(), text.end());
+    wanted.erase(' ');
+    std::string word = PlayWord(m_left, wanted);
+    ASSERT_FALSE(word.empty()) << "no word on the left board";
+    wanted.erase(word[0]);
+    std::string shown = word; // the panels keep words in lower case
+    for (char& c : shown)
+        c = (char)tolower((unsigned char)c);
+    ASSERT_TRUE(WaitFor(m_right, "found " + shown)) << m_right.Log();
+    Pump(3000); // the panel is drawn once the right board is idle
+    std::vector<uint8_t> rightAfter = Snap(m_right, "right-word");
+    // The left player's panel on the right (the panels lie left of the grid, above the chat).
+    int changed = 0;
+    for (int y = 188; y < 560; y++)
+        for (int x = 10; x < 496; x++) {
+            size_t i = ((size_t)y * GameUnderX::kWidth + (size_t)x) * 3;
+            changed += rightBefore[i] != rightAfter[i] || rightBefore[i + 1] != rightAfter[i + 1];
+        }
+    EXPECT_GT(changed, 50) << "the right game's panels did not change";
+
+    // A fast-chat line from the left reaches the right game's chat.
+    int menus = m_left.LogCount("Fast chat: menu ");
+    m_left.Click(kFastChatX, kFastChatY);
+    ASSERT_TRUE(m_left.WaitForLog("Fast chat: menu 1 open", 1, 20000)) << m_left.Log();
+    int x = 0, y = 0, step = 0;
+    {
+        std::string log = m_left.Log();
+        size_t at = log.rfind("Fast chat: menu 1 open, first item at ");
+        ASSERT_EQ(3, sscanf(log.c_str() + at, "Fast chat: menu 1 open, first item at %d %d, step %d", &x, &y, &step));
+    }
+    m_left.Click(x, y); // the first sub-menu
+    ASSERT_TRUE(m_left.WaitForLog("Fast chat: menu ", menus + 2, 20000)) << m_left.Log();
+    {
+        std::string log = m_left.Log();
+        size_t at = log.rfind("Fast chat: menu ");
+        int id = 0;
+        ASSERT_EQ(4, sscanf(log.c_str() + at, "Fast chat: menu %d open, first item at %d %d, step %d", &id, &x, &y, &step));
+    }
+    m_left.Click(x, y);
+    ASSERT_TRUE(WaitFor(m_right, "Party chat: seat ")) << m_right.Log();
+
+    // The left player's words reveal the rest of the phrase on both boards; the first board to show
+    // it whole ends the round for both.
+    const std::string whole = "Party round: the whole phrase " + std::to_string(phrase);
+    while (!wanted.empty() && m_left.LogCount(whole) + m_right.LogCount(whole) == 0) {
+        std::string next = PlayWord(m_left, wanted);
+        ASSERT_FALSE(next.empty()) << "no word for the rest of " << text;
+        wanted.erase(next[0]);
+    }
+    for (GameUnderX* g : { &m_left, &m_right }) {
+        ASSERT_TRUE(WaitFor(*g, "Party round: standings of phrase " + std::to_string(phrase))) << g->Log();
+        EXPECT_TRUE(WaitFor(*g, "Party medal: category ", 4)) << g->Log();
+    }
+    EXPECT_GE(m_left.LogCount(whole) + m_right.LogCount(whole), 1);
+    // The signs slide in over the panels and the grid while their game runs.
+    for (auto side : { std::make_pair(&m_left, "left-standings"), std::make_pair(&m_right, "right-standings") }) {
+        bool shown = false;
+        for (int i = 0; i < 8 && !shown; i++) {
+            Pump(1000);
+            shown = StandingsShow(Snap(*side.first, side.second));
+        }
+        EXPECT_TRUE(shown) << side.second << ": no standings sign";
+    }
+
+    // Both click on: the next round starts with the other phrase on both boards.
+    m_left.Click(700, 300);
+    m_right.Click(700, 300);
+    for (GameUnderX* g : { &m_left, &m_right })
+        ASSERT_TRUE(WaitFor(*g, "Party round: phrase ", 2)) << g->Log();
+    EXPECT_NE(phrase, LastPhrase(m_left));
+    EXPECT_EQ(LastPhrase(m_left), LastPhrase(m_right));
+    Pump(3000);
+    Snap(m_left, "left-next-round");
+    Snap(m_right, "right-next-round");
+    EXPECT_TRUE(m_left.Running());
+    EXPECT_TRUE(m_right.Running());
+}
