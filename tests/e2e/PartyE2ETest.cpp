@@ -246,7 +246,7 @@ protected:
     std::vector<uint8_t> Snap(GameUnderX& game, const std::string& name)
     {
         game.Focus();
-        host::ClockSleep(1500);
+        host::ClockSleep(1000);
         std::vector<uint8_t> shot;
         EXPECT_TRUE(game.Shot(&shot));
         m_x.KeepPhotograph(game.PhotoPath(name), game.X(), game.Y(), GameUnderX::kWidth, GameUnderX::kHeight);
@@ -386,15 +386,18 @@ TEST_F(PartyE2E, TwoPlayersJoinPlayARoundSeeTheStandingsAndGoOnToTheNext)
         EXPECT_TRUE(WaitFor(*g, "Party medal: category ", 4)) << g->Log();
     }
     EXPECT_GE(m_left.LogCount(whole) + m_right.LogCount(whole), 1);
-    // The signs slide in over the panels and the grid while their game runs.
-    for (auto side : { std::make_pair(&m_left, "left-standings"), std::make_pair(&m_right, "right-standings") }) {
-        bool shown = false;
-        for (int i = 0; i < 8 && !shown; i++) {
-            Pump(1000);
-            shown = StandingsShow(Snap(*side.first, side.second));
-        }
-        EXPECT_TRUE(shown) << side.second << ": no standings sign";
+    // The signs slide in over the panels and the grid while their game runs; the server moves on by
+    // itself 15 s after the standings, so both games are watched together.
+    bool leftShown = false, rightShown = false;
+    for (int i = 0; i < 8 && !(leftShown && rightShown); i++) {
+        Pump(0);
+        if (!leftShown)
+            leftShown = StandingsShow(Snap(m_left, "left-standings"));
+        if (!rightShown)
+            rightShown = StandingsShow(Snap(m_right, "right-standings"));
     }
+    EXPECT_TRUE(leftShown) << "no standings sign on the left";
+    EXPECT_TRUE(rightShown) << "no standings sign on the right";
 
     // Both click on: the next round starts with the other phrase on both boards.
     m_left.Click(700, 300);
