@@ -46,6 +46,18 @@ bool StartsWith(const char* text, const char* prefix)
     return strncasecmp(text, prefix, strlen(prefix)) == 0;
 }
 
+// Whether argv[*i] is the option name, given as "name VALUE" (the value is the next argument, and *i
+// moves to it) or "name=VALUE"; *value is the value, or null when none follows.
+bool IsValueOption(const char* name, int argc, char** argv, int* i, const char** value)
+{
+    const char* arg = argv[*i];
+    size_t n = strlen(name);
+    if (strncmp(arg, name, n) != 0 || (arg[n] != 0 && arg[n] != '='))
+        return false;
+    *value = arg[n] == '=' ? arg + n + 1 : (*i + 1 < argc ? argv[++*i] : nullptr);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,8 +78,9 @@ int main(int argc, char** argv)
             windowed = true;
             continue;
         }
-        if (!strcmp(arg, "--data") || !strncmp(arg, "--data=", 7)) {
-            const char* dir = arg[6] == '=' ? arg + 7 : (i + 1 < argc ? argv[++i] : nullptr);
+        const char* value = nullptr;
+        if (IsValueOption("--data", argc, argv, &i, &value)) {
+            const char* dir = value;
             if (!dir || !*dir) {
                 fprintf(stderr, "lexitrope2: --data needs a folder (see --help)\n");
                 return 2;
@@ -75,8 +88,8 @@ int main(int argc, char** argv)
             host::SetResourcesDir(dir);
             continue;
         }
-        if (!strcmp(arg, "--phrases") || !strncmp(arg, "--phrases=", 10)) {
-            const char* file = arg[9] == '=' ? arg + 10 : (i + 1 < argc ? argv[++i] : nullptr);
+        if (IsValueOption("--phrases", argc, argv, &i, &value)) {
+            const char* file = value;
             if (!file || !*file || strlen(file) >= 1024) {
                 fprintf(stderr, "lexitrope2: --phrases needs a file (see --help)\n");
                 return 2;
@@ -84,8 +97,8 @@ int main(int argc, char** argv)
             CGameMgr::SetPhraseDatabase(file);
             continue;
         }
-        if (!strcmp(arg, "--seed") || !strncmp(arg, "--seed=", 7)) {
-            const char* text = arg[6] == '=' ? arg + 7 : (i + 1 < argc ? argv[++i] : nullptr);
+        if (IsValueOption("--seed", argc, argv, &i, &value)) {
+            const char* text = value;
             char* end = nullptr;
             unsigned long seed = text && *text ? strtoul(text, &end, 10) : 0;
             if (!text || !*text || *end || seed > 0xFFFFFFFFul) {
