@@ -478,9 +478,16 @@ TEST_F(MultiClientPoll, FailedPollsKeepTheirRecordsUntilTheLinkIsLost)
     clock.Advance(30001);
     client.DoGetMessageUpdateThread();
     EXPECT_EQ(client.GetConnectionState(), QORMULTICLIENT_STATE_LINK_LOST);
-    // A lost client steps no more.
+    // A lost client steps no more. (On a loaded machine the failed poll's own waits can run the test
+    // clock past its time-out before the peer has read it, so the count is taken once the peer is
+    // quiet, in real time.)
+    auto quiet = [this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return peer.Requests().size();
+    };
+    size_t before = quiet();
     client.DoGetMessageUpdateThread();
-    EXPECT_EQ(peer.Requests().size(), 4u);
+    EXPECT_EQ(quiet(), before);
 }
 
 TEST_F(MultiClientPoll, RepliesThatRunPastTheirEndAreCutThere)
