@@ -202,9 +202,10 @@ protected:
     // the round; the first party game opens with its how-to-play page, which the player closes.
     void Join(GameUnderX& game, const std::string& name, const std::string& player)
     {
-        game.Click(kPlayX, kPlayY);
-        game.Settle();
-        game.Click(kPartyX, kPartyY);
+        // A click that lands during a transition is dropped on a loaded machine: these two are clicked
+        // again until the screen changes.
+        game.ClickToChange(kPlayX, kPlayY);
+        game.ClickToChange(kPartyX, kPartyY);
         ASSERT_TRUE(game.WaitForLog("CJoinState::Init() - Exit")) << game.Log();
         game.Settle();
         game.Click(kNameX, kNameY);
