@@ -267,6 +267,11 @@ void GameUnderX::Key(const std::string& key, bool settle)
         Settle();
 }
 
+void GameUnderX::MoveMouse(int x, int y)
+{
+    EXPECT_TRUE(Xdotool({ "mousemove", std::to_string(m_nX + x), std::to_string(m_nY + y) })) << m_sName;
+}
+
 void GameUnderX::Type(const std::string& text)
 {
     Focus();

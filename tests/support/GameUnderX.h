@@ -77,6 +77,8 @@ public:
     void Drag(const std::vector<std::pair<int, int>>& points);
     void Key(const std::string& key, bool settle = true);
     void Type(const std::string& text);
+    // Moves the pointer to (x, y) without a click (out of the way of a photograph, or to hover).
+    void MoveMouse(int x, int y);
 
     int X() const { return m_nX; }
     int Y() const { return m_nY; }

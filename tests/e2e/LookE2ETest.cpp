@@ -1,0 +1,455 @@
+// How the game looks to a player, photographed from outside under a private X server: a Classic game
+// played with real words (read off the screen's tiles and found in the game's own dictionary) to a
+// chain with its connectors and letters revealed on the board; each theme's play screen and the
+// level-end sign after a right guess; a game shuffled out of turns into the final guess and the
+// game-over sign; and a contact sheet of a tile's flip frames from the built data. The photographs
+// are kept in $LEX_TOUR_PHOTOS for a look by eye; the checks are the ones a player makes: the tiles
+// can be read, a theme changes the screen, a sign shows, the flip turns.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/word/QorWordMgr.h"
+#include "std/HostClock.h"
+#include "support/GameUnderX.h"
+#include "support/TestEnv.h"
+#include "support/XServer.h"
+
+namespace {
+
+using lextest::GameUnderX;
+
+// A picture read from the built data: w x h RGBA.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+};
+
+bool ReadPng(const std::string& path, Picture* out)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    out->w = (int)image.width;
+    out->h = (int)image.height;
+    out->rgba.resize(PNG_IMAGE_SIZE(image));
+    bool ok = png_image_finish_read(&image, nullptr, out->rgba.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return ok;
+}
+
+// Where the built pictures wait to be packed into the archive.
+std::string Built(const std::string& path)
+{
+    return std::string(LEX_BINARY_DIR) + "/rez/" + path;
+}
+
+// The play screen's 7 x 7 grid: 60-pixel tiles 66 apart across and 69 down from (422, 210).
+const int kCols = 7, kRows = 7, kTile = 60;
+int CellLeft(int c)
+{
+    return 422 + 66 * c;
+}
+int CellTop(int r)
+{
+    return 210 + 69 * r;
+}
+
+// The tiles at rest, A to Z, as the game draws them.
+class TileReader {
+public:
+    bool Init()
+    {
+        for (char l = 'A'; l <= 'Z'; l++) {
+            Picture p;
+            if (!ReadPng(Built(std::string("GAME/IMAGES/LETTERS/BIG/LETTER") + l + "/1.PNG"), &p) || p.w != kTile
+                || p.h != kTile)
+                return false;
+            m_aryTiles.push_back(p);
+        }
+        return true;
+    }
+    // The letter of the tile whose top left stands at (x, y) of the window's picture; '?' when no
+    // tile at rest matches (a tile turning, chosen, highlighted or covered).
+    char Read(const std::vector<uint8_t>& shot, int x, int y) const
+    {
+        long best = -1;
+        char letter = '?';
+        for (int i = 0; i < (int)m_aryTiles.size(); i++) {
+            const Picture& t = m_aryTiles[i];
+            long sum = 0, n = 0;
+            for (int ty = 0; ty < t.h; ty += 2)
+                for (int tx = 0; tx < t.w; tx += 2) {
+                    const uint8_t* p = &t.rgba[(size_t)(ty * t.w + tx) * 4];
+                    if (p[3] < 250)
+                        continue;
+                    const uint8_t* s = &shot[(size_t)((y + ty) * GameUnderX::kWidth + x + tx) * 3];
+                    sum += abs(p[0] - s[0]) + abs(p[1] - s[1]) + abs(p[2] - s[2]);
+                    n++;
+                }
+            long mean = n ? sum / n : 1 << 20;
+            if (best < 0 || mean < best) {
+                best = mean;
+                letter = (char)('A' + i);
+            }
+        }
+        return best >= 0 && best < 24 ? letter : '?';
+    }
+
+private:
+    std::vector<Picture> m_aryTiles;
+};
+
+typedef std::vector<std::pair<int, int>> Path;
+
+// How much a letter is worth to a player who wants to see the phrase: the common letters of
+// English first, so a word is likely to reveal some.
+int Worth(char l)
+{
+    static const char order[] = "ETAOINSRHLDCUMFPGWYBVKXJQZ";
+    const char* p = strchr(order, l);
+    return p ? 26 - (int)(p - order) : 0;
+}
+
+// The best word the grid spells with neighbouring tiles (each tile once), by the worth of its
+// distinct letters, leaving out the words already played; empty when there is none.
+class WordFinder {
+public:
+    bool Init()
+    {
+        return m_words.Init(nullptr, nullptr, false, false, false)
+            && m_words.ReadWordTreeFromFile((std::string(LEX_DATA_DIR) + "/Data/wordtree.qwt").c_str()) > 1000;
+    }
+    Path Find(const char grid[kRows][kCols], const std::set<std::string>& played)
+    {
+        m_pGrid = grid;
+        m_pPlayed = &played;
+        m_best.clear();
+        m_nBestWorth = 0;
+        for (int r = 0; r < kRows; r++)
+            for (int c = 0; c < kCols; c++) {
+                Path path;
+                Walk(c, r, std::string(), &path);
+            }
+        return m_best;
+    }
+    std::string Spell(const char grid[kRows][kCols], const Path& path) const
+    {
+        std::string s;
+        for (auto p : path)
+            s += grid[p.second][p.first] == 'Q' ? std::string("QU") : std::string(1, grid[p.second][p.first]);
+        return s;
+    }
+
+private:
+    void Walk(int c, int r, std::string word, Path* path)
+    {
+        char l = m_pGrid[r][c];
+        if (l == '?' || std::find(path->begin(), path->end(), std::make_pair(c, r)) != path->end())
+            return;
+        word += l == 'Q' ? std::string("QU") : std::string(1, l);
+        if (word.size() > 7 || !m_words.ExistStartOfWord(word.c_str(), (int)word.size(), 12))
+            return;
+        path->push_back({ c, r });
+        if (path->size() >= 3 && word.size() >= 4 && m_words.ExistWord(word.c_str()) && !m_pPlayed->count(word)) {
+            std::set<char> distinct(word.begin(), word.end());
+            int worth = 0;
+            for (char d : distinct)
+                worth += Worth(d);
+            if (worth > m_nBestWorth) {
+                m_nBestWorth = worth;
+                m_best = *path;
+            }
+        }
+        for (int dr = -1; dr <= 1; dr++)
+            for (int dc = -1; dc <= 1; dc++) {
+                int nc = c + dc, nr = r + dr;
+                if ((dc || dr) && nc >= 0 && nc < kCols && nr >= 0 && nr < kRows)
+                    Walk(nc, nr, word, path);
+            }
+        path->pop_back();
+    }
+
+    CQorWordMgr m_words;
+    const char (*m_pGrid)[kCols] = nullptr;
+    const std::set<std::string>* m_pPlayed = nullptr;
+    Path m_best;
+    int m_nBestWorth = 0;
+};
+
+// The phrase of the first level.
+const char kPhrase[] = "A bright red kite";
+
+class Look : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_x.Start(1280, 1024)) << m_x.Error();
+        m_x.UseInThisProcess();
+    }
+    void TearDown() override
+    {
+        m_game.Stop();
+        m_x.Stop();
+    }
+    // A game of one known phrase (the database in the user folder is the game's first choice) with
+    // the tips switched off in the options, started on the first Classic level with the how-to-play
+    // pages closed.
+    bool StartClassic()
+    {
+        std::string source = m_game.Dir() + "/phrases.txt";
+        std::string text;
+        const char* categories[] = { "SAYINGS", "PLACES", "FOOD", "THINGS", "PEOPLE", "TITLES", "MILESTONES",
+            "ANIMALS", "EVENTS", "SPORTS", "PLANTS AND TREES", "MUSIC", "NATURE", "HOUSEHOLD", "ACTIVITIES" };
+        for (int i = 0; i < 15; i++)
+            text += "category " + std::to_string(i + 1) + " " + categories[i] + "\n";
+        text += std::string("THINGS|") + kPhrase + "\n";
+        lextest::WriteFile(source, text);
+        for (const char* sub : { "/data", "/data/LEXITROPE2" })
+            mkdir((m_game.Dir() + sub).c_str(), 0700);
+        std::string out;
+        EXPECT_EQ(0, lextest::RunTool({ LEX_PHRASEDB_EXE, "--key", std::string(LEX_DATA_DIR) + "/Data/scrambler.key",
+                         source, m_game.UserFile("Lexitrope2.dat") },
+                         &out, lextest::ErrorOutput::kWithOutput))
+            << out;
+        if (!m_game.StartToTitle(LEX_GAME_EXE, LEX_DATA_DIR, { "Misc:DisableWorldRecords=1" }))
+            return false;
+        m_game.Settle();
+        m_game.Click(91, 719); // Options
+        m_game.Settle();
+        m_game.Click(512 - 210 + 80, 384 - 240 + 137); // Show tips
+        m_game.Click(512 - 64, 384 - 240 + 480 - 38); // OK
+        m_game.Settle();
+        m_game.Click(231, 602); // Play
+        m_game.Settle();
+        m_game.Click(512 + 85, 318); // Classic
+        if (!m_game.WaitForLog("CPlayState::Init() - Exit")) {
+            ADD_FAILURE() << "the play screen did not open";
+            return false;
+        }
+        m_game.Settle();
+        // A first game opens with the how-to-play pages; Resume closes them.
+        if (m_game.LogCount("for GAMEPLAY state") > 0) {
+            m_game.Click(511, 616);
+            m_game.Settle();
+        }
+        return true;
+    }
+    // The window after ms, kept as name without waiting for the screen to settle (a sign keeps its
+    // stars and its prompt moving).
+    std::vector<uint8_t> Snap(const std::string& name, uint32_t ms)
+    {
+        host::ClockSleep(ms);
+        std::vector<uint8_t> shot;
+        EXPECT_TRUE(m_game.Shot(&shot));
+        m_x.KeepPhotograph(m_game.PhotoPath(name), m_game.X(), m_game.Y(), GameUnderX::kWidth, GameUnderX::kHeight);
+        return shot;
+    }
+    void ExpectCleanLog()
+    {
+        std::string log = m_game.Log();
+        for (const char* bad : { "did not load", "is missing", "failed to load", "Can't load" })
+            EXPECT_EQ(log.find(bad), std::string::npos) << bad;
+    }
+    // The grid as it stands once everything has come to rest, the pointer out of the way; how many
+    // tiles could be read.
+    int ReadGrid(char grid[kRows][kCols])
+    {
+        m_game.MoveMouse(150, 520);
+        std::vector<uint8_t> shot = m_game.Settle();
+        int read = 0;
+        for (int r = 0; r < kRows; r++)
+            for (int c = 0; c < kCols; c++) {
+                grid[r][c] = m_reader.Read(shot, CellLeft(c), CellTop(r));
+                read += grid[r][c] != '?';
+            }
+        return read;
+    }
+    void ClickTiles(const Path& path)
+    {
+        for (auto p : path)
+            m_game.Click(CellLeft(p.first) + kTile / 2, CellTop(p.second) + kTile / 2);
+    }
+    // Finds a word on the grid and chains it; its spelling, empty when the grid shows none.
+    std::string ChainAWord()
+    {
+        char grid[kRows][kCols];
+        if (ReadGrid(grid) < 40)
+            return std::string();
+        Path path = m_finder.Find(grid, m_played);
+        if (path.empty())
+            return std::string();
+        std::string word = m_finder.Spell(grid, path);
+        m_played.insert(word);
+        ClickTiles(path);
+        m_last = path.back();
+        return word;
+    }
+    // Pressing the chain's last tile again hands the word in.
+    void SubmitChain()
+    {
+        m_game.Click(CellLeft(m_last.first) + kTile / 2, CellTop(m_last.second) + kTile / 2);
+        m_game.Settle();
+    }
+
+    lextest::XServer m_x;
+    GameUnderX m_game { &m_x, "look" };
+    TileReader m_reader;
+    WordFinder m_finder;
+    std::set<std::string> m_played;
+    std::pair<int, int> m_last;
+};
+
+// How many sampled pixels of the rectangle differ clearly between two window pictures.
+int AreaDifferences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; y += 2)
+        for (int x = x0; x < x1; x += 2) {
+            size_t i = (size_t)(y * GameUnderX::kWidth + x) * 3;
+            if (abs(a[i] - b[i]) + abs(a[i + 1] - b[i + 1]) + abs(a[i + 2] - b[i + 2]) > 60)
+                n++;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST_F(Look, AClassicGameMidwayWithAChainAndRevealedLetters)
+{
+    ASSERT_TRUE(m_reader.Init()) << "the built tile pictures are missing";
+    ASSERT_TRUE(m_finder.Init()) << "the built word tree is missing";
+    ASSERT_TRUE(StartClassic());
+    std::vector<uint8_t> start = m_game.Photo("classic-start");
+    char grid[kRows][kCols];
+    EXPECT_EQ(kRows * kCols, ReadGrid(grid)) << "not every tile at rest can be read";
+
+    // Two words played, then one more chained and left standing: the board shows revealed letters,
+    // the grid a chain with its connectors.
+    for (int i = 0; i < 2; i++) {
+        ASSERT_FALSE(ChainAWord().empty()) << "no word found on the grid";
+        SubmitChain();
+    }
+    ASSERT_FALSE(ChainAWord().empty()) << "no word found on the grid";
+    m_game.MoveMouse(150, 520);
+    std::vector<uint8_t> midgame = m_game.Photo("classic-midgame");
+    EXPECT_GT(AreaDifferences(start, midgame, 230, 60, 860, 120), 10) << "the board revealed no letter";
+    EXPECT_GT(AreaDifferences(start, midgame, 30, 260, 370, 320), 10) << "the score did not move";
+    EXPECT_GT(AreaDifferences(start, midgame, 422, 210, 884, 690), 200) << "no chain on the grid";
+    ExpectCleanLog();
+}
+
+TEST_F(Look, EveryThemeAndTheLevelEndSignAfterARightGuess)
+{
+    ASSERT_TRUE(StartClassic());
+    // Each theme by the arrow beside its name: a theme changes the top band and the background.
+    std::vector<std::vector<uint8_t>> themes = { m_game.Photo("theme-1") };
+    for (int i = 2; i <= 4; i++) {
+        m_game.Click(713, 749);
+        m_game.MoveMouse(150, 520);
+        themes.push_back(m_game.Photo("theme-" + std::to_string(i)));
+    }
+    for (size_t i = 0; i < themes.size(); i++)
+        for (size_t j = i + 1; j < themes.size(); j++)
+            EXPECT_GT(AreaDifferences(themes[i], themes[j], 0, 0, 1024, 200), 500)
+                << "themes " << i + 1 << " and " << j + 1 << " look alike";
+    m_game.Click(713, 749); // round to the first again
+    m_game.MoveMouse(150, 520);
+    std::vector<uint8_t> before = m_game.Settle();
+
+    // The right guess wins the level: the board fills, and the level-end sign comes down.
+    m_game.Click(937, 90); // Guess!
+    m_game.Photo("guess");
+    m_game.Type(kPhrase);
+    m_game.Key("Return", false);
+    std::vector<uint8_t> end = Snap("level-end", 5000);
+    EXPECT_GT(AreaDifferences(before, end, 300, 250, 724, 600), 1000) << "no level-end sign";
+    ExpectCleanLog();
+}
+
+TEST_F(Look, AGameShuffledOutOfTurnsToTheGameOverSign)
+{
+    ASSERT_TRUE(m_reader.Init()) << "the built tile pictures are missing";
+    ASSERT_TRUE(StartClassic());
+    std::vector<uint8_t> start = m_game.Settle();
+    // Every shuffle costs a turn; once none is left the final guess opens over the grid. The turns
+    // go in a quick run of shuffles, then one at a time until the grid is covered.
+    for (int i = 0; i < 20; i++) {
+        m_game.Click(953, 646); // Shuffle
+        host::ClockSleep(700);
+    }
+    char grid[kRows][kCols];
+    int more = 0;
+    while (more < 15 && ReadGrid(grid) >= 40) {
+        m_game.Click(953, 646);
+        more++;
+    }
+    EXPECT_LT(more, 15) << "the turns never ran out";
+    m_game.Photo("final-guess");
+    // A wrong last guess ends the game.
+    m_game.Type("not this one");
+    m_game.Key("Return", false);
+    std::vector<uint8_t> over = Snap("game-over", 4000);
+    EXPECT_GT(AreaDifferences(start, over, 300, 250, 724, 600), 1000) << "no game-over sign";
+    ExpectCleanLog();
+}
+
+// A tile's flip, from the built frames, as one sheet: at rest, squashed to its edge, the back face
+// opening and closing, the letter growing back, and the hover glow. The tile's width in the
+// picture is the turn: it narrows to almost nothing and widens again, twice.
+TEST(LookSheet, TheFlipFramesReadAsATurn)
+{
+    std::vector<std::string> frames;
+    std::vector<int> widths;
+    for (int f = 1; f <= 20; f++) {
+        std::string path = Built("GAME/IMAGES/LETTERS/BIG/LETTERA/" + std::to_string(f) + ".PNG");
+        Picture p;
+        ASSERT_TRUE(ReadPng(path, &p)) << path;
+        frames.push_back(path);
+        int left = p.w, right = -1;
+        for (int y = 0; y < p.h; y++)
+            for (int x = 0; x < p.w; x++)
+                if (p.rgba[(size_t)(y * p.w + x) * 4 + 3] >= 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        widths.push_back(right >= left ? right - left + 1 : 0);
+    }
+    const char* keep = getenv("LEX_TOUR_PHOTOS");
+    std::string dir = keep && *keep ? keep : lextest::MakeTempDir("lexflip");
+    std::vector<std::string> args = { "montage" };
+    args.insert(args.end(), frames.begin(), frames.end());
+    args.insert(args.end(), { "-background", "#303040", "-tile", "10x2", "-geometry", "60x60+6+6", dir + "/flip-sheet.png" });
+    EXPECT_EQ(0, lextest::RunTool(args, nullptr));
+    if (!(keep && *keep))
+        lextest::RemoveTree(dir);
+
+    std::string seen;
+    for (int w : widths)
+        seen += std::to_string(w) + " ";
+    // At rest full width; narrowing while it turns away, to an edge; the back face wide again; a
+    // second edge; the letter back at full width by frame 18; the glow frame full width.
+    EXPECT_GE(widths[0], 54) << seen;
+    EXPECT_LT(widths[2], widths[0]) << seen;
+    int firstEdge = (int)(std::min_element(widths.begin() + 1, widths.begin() + 8) - widths.begin());
+    EXPECT_LT(widths[firstEdge], 12) << seen;
+    int backWidest = (int)(std::max_element(widths.begin() + firstEdge, widths.begin() + 13) - widths.begin());
+    EXPECT_GE(widths[backWidest], 50) << seen;
+    int secondEdge = (int)(std::min_element(widths.begin() + backWidest, widths.begin() + 16) - widths.begin());
+    EXPECT_LT(widths[secondEdge], 12) << seen;
+    EXPECT_GE(widths[17], 54) << seen;
+    EXPECT_GE(widths[19], 54) << seen;
+    for (int f = secondEdge + 1; f < 17; f++)
+        EXPECT_LE(widths[f], widths[f + 1]) << "the letter does not widen steadily back, frame " << f + 1 << ": " << seen;
+}
