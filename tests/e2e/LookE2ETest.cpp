@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -113,13 +114,13 @@ private:
 
 typedef std::vector<std::pair<int, int>> Path;
 
-// How much a letter is worth to a player who wants to see the phrase: the common letters of
-// English first, so a word is likely to reveal some.
-int Worth(char l)
+// How much a letter is worth to a player who wants to see the phrase: one the phrase still hides
+// far above all, then the common letters of English.
+int Worth(char l, const std::string& hidden)
 {
     static const char order[] = "ETAOINSRHLDCUMFPGWYBVKXJQZ";
     const char* p = strchr(order, l);
-    return p ? 26 - (int)(p - order) : 0;
+    return (hidden.find(l) != std::string::npos ? 100 : 0) + (p ? 26 - (int)(p - order) : 0);
 }
 
 // The best word the grid spells with neighbouring tiles (each tile once), by the worth of its
@@ -131,8 +132,9 @@ public:
         return m_words.Init(nullptr, nullptr, false, false, false)
             && m_words.ReadWordTreeFromFile((std::string(LEX_DATA_DIR) + "/Data/wordtree.qwt").c_str()) > 1000;
     }
-    Path Find(const char grid[kRows][kCols], const std::set<std::string>& played)
+    Path Find(const char grid[kRows][kCols], const std::set<std::string>& played, const std::string& hidden)
     {
+        m_sHidden = hidden;
         m_pGrid = grid;
         m_pPlayed = &played;
         m_best.clear();
@@ -166,7 +168,7 @@ private:
             std::set<char> distinct(word.begin(), word.end());
             int worth = 0;
             for (char d : distinct)
-                worth += Worth(d);
+                worth += Worth(d, m_sHidden);
             if (worth > m_nBestWorth) {
                 m_nBestWorth = worth;
                 m_best = *path;
@@ -184,12 +186,25 @@ private:
     CQorWordMgr m_words;
     const char (*m_pGrid)[kCols] = nullptr;
     const std::set<std::string>* m_pPlayed = nullptr;
+    std::string m_sHidden;
     Path m_best;
     int m_nBestWorth = 0;
 };
 
 // The phrase of the first level.
 const char kPhrase[] = "A bright red kite";
+
+// The letters of a phrase, each once, in upper case.
+std::string PhraseLetters(const char* phrase)
+{
+    std::string letters;
+    for (const char* p = phrase; *p; p++) {
+        char l = (char)toupper((unsigned char)*p);
+        if (l >= 'A' && l <= 'Z' && letters.find(l) == std::string::npos)
+            letters += l;
+    }
+    return letters;
+}
 
 class Look : public ::testing::Test {
 protected:
@@ -287,11 +302,16 @@ protected:
         char grid[kRows][kCols];
         if (ReadGrid(grid) < 40)
             return std::string();
-        Path path = m_finder.Find(grid, m_played);
+        Path path = m_finder.Find(grid, m_played, m_sHidden);
         if (path.empty())
             return std::string();
         std::string word = m_finder.Spell(grid, path);
         m_played.insert(word);
+        for (char l : word) {
+            size_t at = m_sHidden.find(l);
+            if (at != std::string::npos)
+                m_sHidden.erase(at, 1);
+        }
         ClickTiles(path);
         m_last = path.back();
         return word;
@@ -308,6 +328,8 @@ protected:
     TileReader m_reader;
     WordFinder m_finder;
     std::set<std::string> m_played;
+    // The phrase's letters no word has shown yet.
+    std::string m_sHidden = PhraseLetters(kPhrase);
     std::pair<int, int> m_last;
 };
 
