@@ -364,6 +364,21 @@ bool ArtRecipeFrame(cairo_t* cr, const ArtJob& job)
         cairo_set_line_width(cr, 1.5);
         cairo_stroke(cr);
     }
+    // tiles=WORD: the word as a row of small letter tiles above the text (the studio's badge).
+    std::string tiles = job.Str("tiles", "");
+    if (!tiles.empty()) {
+        static const char* kFaces[] = { "orange", "teal", "red", "green", "blue", "purple" };
+        double n = (double)tiles.size(), size = std::min((job.w - 36) / (n * 1.12), job.h * 0.42);
+        double gap = size * 0.12, x0 = (job.w - (n * size + (n - 1) * gap)) / 2, y0 = job.Num("tiley", 14);
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            double tx0 = x0 + (double)i * (size + gap);
+            ArtRoundRect(cr, tx0, y0, size, size, size * 0.18);
+            ArtShadow(cr, 1, size * 0.06, (int)std::max(1.0, size * 0.06), 0.45);
+            cairo_new_path(cr);
+            ArtLetterTile(cr, st, tx0, y0, size, size, 1, 0, tiles.substr(i, 1), st.Font("tile"),
+                st.Colour(kFaces[i % 6]), st.Colour("white"), size * 0.18);
+        }
+    }
     std::string text = job.Text("text");
     if (!text.empty()) {
         ArtTextOpts o;
