@@ -365,7 +365,11 @@ TEST_F(Look, AClassicGameMidwayWithAChainAndRevealedLetters)
     }
     ASSERT_FALSE(ChainAWord().empty()) << "no word found on the grid";
     m_game.MoveMouse(150, 520);
+    // The board reveals its letters after the word's score has flown, later still on a loaded
+    // machine, so the photograph is taken again until they show.
     std::vector<uint8_t> midgame = m_game.Photo("classic-midgame");
+    for (int i = 0; i < 15 && AreaDifferences(start, midgame, 230, 60, 860, 120) <= 10; i++)
+        midgame = m_game.Photo("classic-midgame");
     EXPECT_GT(AreaDifferences(start, midgame, 230, 60, 860, 120), 10) << "the board revealed no letter";
     EXPECT_GT(AreaDifferences(start, midgame, 30, 260, 370, 320), 10) << "the score did not move";
     EXPECT_GT(AreaDifferences(start, midgame, 422, 210, 884, 690), 200) << "no chain on the grid";
