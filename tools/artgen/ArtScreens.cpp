@@ -394,7 +394,7 @@ bool ArtRecipeScreen(cairo_t* cr, const ArtJob& job)
         LooseTiles(cr, st, tx.Get("SCORES_TILES"), 20, 10, 200, 70, 50, seed + 4);
         LooseTiles(cr, st, tx.Get("SCORES_TILES2"), 800, 10, 200, 70, 50, seed + 5);
     } else if (kind == "join") {
-        ArtPanel(cr, st, 90, 110, 844, 130, 20, st.Colour("teal"), true, 2.5);
+        ArtPanel(cr, st, 90, 94, 844, 146, 20, st.Colour("teal"), true, 2.5);
         ArtPanel(cr, st, 90, 246, 844, 176, 20, st.Colour("blue"), true, 2.5);
         ArtPanel(cr, st, 90, 600, 844, 150, 20, st.Colour("purple"), true, 2.5);
         ArtTextOpts o;
@@ -407,9 +407,19 @@ bool ArtRecipeScreen(cairo_t* cr, const ArtJob& job)
         l.sFont = st.Font("label");
         l.fSize = 18;
         l.nAlign = -1;
-        ArtText(cr, tx.Get("JOIN_NAME_LABEL"), 110, 120, 160, 24, l);
-        ArtText(cr, tx.Get("JOIN_AVATAR_LABEL"), 640, 120, 200, 24, l);
+        // The labels stand above what they name: the name field's top is at 130.
+        ArtText(cr, tx.Get("JOIN_NAME_LABEL"), 110, 101, 160, 24, l);
+        ArtText(cr, tx.Get("JOIN_AVATAR_LABEL"), 640, 101, 200, 24, l);
         ArtText(cr, tx.Get("JOIN_STATS_LABEL"), 110, 256, 400, 24, l);
+        // Under the lifetime points and rounds, and over the four medal counts the lobby writes.
+        ArtTextOpts m = l;
+        m.fSize = 14;
+        m.nAlign = 0;
+        ArtText(cr, tx.Get("JOIN_POINTS_LABEL"), 142, 370, 200, 20, m);
+        ArtText(cr, tx.Get("JOIN_ROUNDS_LABEL"), 690, 370, 200, 20, m);
+        const char* medals[] = { "JOIN_MEDAL_BESTWORD", "JOIN_MEDAL_POINTS", "JOIN_MEDAL_LETTERS", "JOIN_MEDAL_WORDS" };
+        for (int i = 0; i < 4; i++)
+            ArtText(cr, tx.Get(medals[i]), 352 + 80 * i, 338, 80, 20, m);
         ArtText(cr, tx.Get("JOIN_MORE_LABEL"), 110, 610, 400, 24, l);
         ArtLabels(cr, job, job.Str("labels", ""), l);
     } else if (kind == "play") {
