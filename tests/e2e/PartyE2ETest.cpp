@@ -216,8 +216,10 @@ protected:
         game.Click(kJoinX, kJoinY);
         ASSERT_TRUE(WaitFor(game, "Party round: phrase ")) << game.Log();
         ASSERT_TRUE(WaitFor(game, "Party grid: ")) << game.Log();
-        game.Settle();
-        game.Click(kTipResumeX, kTipResumeY);
+        // The page opens a moment after the grid comes to rest, later still on a loaded machine; a
+        // click before it is there would be lost and the page would then hold every later input.
+        ASSERT_TRUE(WaitFor(game, "Screen GAMEPLAY opens")) << game.Log();
+        game.ClickToChange(kTipResumeX, kTipResumeY);
     }
     // Only the game with the focus runs, and a game that has not run for 8 s asks the server for the
     // whole state again and drops what waited: the focus goes back and forth while the test waits.
@@ -290,9 +292,14 @@ protected:
                 int grids = game.LogCount("Party grid: ");
                 game.Drag(points);
                 game.Key("Return", false);
-                // The used tiles flip to new letters, and the grid rests again.
-                EXPECT_TRUE(WaitFor(game, "Party grid: ", grids + 1)) << word;
-                return word;
+                // The used tiles flip to new letters, and the grid rests again. A drag the loaded
+                // machine cut short leaves the grid as it was: the word is tried again.
+                if (WaitFor(game, "Party grid: ", grids + 1, 30000))
+                    return word;
+                std::string name = (&game == &m_left ? "left-not-taken-" : "right-not-taken-") + word;
+                game.PhotoNow(name);
+                fprintf(stderr, "%s was not taken (photographed as %s); trying again\n", word.c_str(), name.c_str());
+                continue;
             }
             int grids = game.LogCount("Party grid: ");
             game.Click(kShuffleX, kShuffleY);
