@@ -296,7 +296,25 @@ protected:
         for (auto p : path)
             m_game.Click(CellLeft(p.first) + kTile / 2, CellTop(p.second) + kTile / 2);
     }
-    // Finds a word on the grid and chains it; its spelling, empty when the grid shows none.
+    // Whether exactly the path's tiles are lit (orange) in the settled picture. Each tile is sampled
+    // left of its letter and off the eight directions a connector can take.
+    bool ChainShows(const Path& path)
+    {
+        m_game.MoveMouse(150, 520);
+        std::vector<uint8_t> shot = m_game.Settle();
+        for (int r = 0; r < kRows; r++)
+            for (int c = 0; c < kCols; c++) {
+                int x = CellLeft(c) + 9, y = CellTop(r) + 21;
+                const uint8_t* p = &shot[((size_t)y * GameUnderX::kWidth + (size_t)x) * 3];
+                bool lit = p[0] > p[2] + 80;
+                if (lit != (std::find(path.begin(), path.end(), std::make_pair(c, r)) != path.end()))
+                    return false;
+            }
+        return true;
+    }
+    // Finds a word on the grid and chains it; its spelling, empty when the grid shows none. A click
+    // the loaded machine dropped leaves another chain: it is cleared with the right button and the
+    // word chained again.
     std::string ChainAWord()
     {
         char grid[kRows][kCols];
@@ -306,21 +324,34 @@ protected:
         if (path.empty())
             return std::string();
         std::string word = m_finder.Spell(grid, path);
+        for (int attempt = 0; attempt < 3; attempt++) {
+            ClickTiles(path);
+            if (ChainShows(path))
+                break;
+            fprintf(stderr, "the chain of %s did not show; chained again\n", word.c_str());
+            m_game.RightClick(CellLeft(path[0].first) + kTile / 2, CellTop(path[0].second) + kTile / 2);
+        }
         m_played.insert(word);
         for (char l : word) {
             size_t at = m_sHidden.find(l);
             if (at != std::string::npos)
                 m_sHidden.erase(at, 1);
         }
-        ClickTiles(path);
         m_last = path.back();
         return word;
     }
-    // Pressing the chain's last tile again hands the word in.
-    void SubmitChain()
+    // Pressing the chain's last tile again hands the word in; true once the game has taken it.
+    bool SubmitChain()
     {
-        m_game.Click(CellLeft(m_last.first) + kTile / 2, CellTop(m_last.second) + kTile / 2);
-        m_game.Settle();
+        int taken = m_game.LogCount("CPlayState - a word was accepted");
+        for (int attempt = 0; attempt < 3; attempt++) {
+            m_game.Click(CellLeft(m_last.first) + kTile / 2, CellTop(m_last.second) + kTile / 2);
+            if (m_game.WaitForLog("CPlayState - a word was accepted", taken + 1, 20000)) {
+                m_game.Settle();
+                return true;
+            }
+        }
+        return false;
     }
 
     lextest::XServer m_x;
@@ -360,8 +391,9 @@ TEST_F(Look, AClassicGameMidwayWithAChainAndRevealedLetters)
     // Two words played, then one more chained and left standing: the board shows revealed letters,
     // the grid a chain with its connectors.
     for (int i = 0; i < 2; i++) {
-        ASSERT_FALSE(ChainAWord().empty()) << "no word found on the grid";
-        SubmitChain();
+        std::string word = ChainAWord();
+        ASSERT_FALSE(word.empty()) << "no word found on the grid";
+        ASSERT_TRUE(SubmitChain()) << word << " was not taken\n" << m_game.Log();
     }
     ASSERT_FALSE(ChainAWord().empty()) << "no word found on the grid";
     m_game.MoveMouse(150, 520);
@@ -399,8 +431,14 @@ TEST_F(Look, EveryThemeAndTheLevelEndSignAfterARightGuess)
     m_game.Photo("guess");
     m_game.Type(kPhrase);
     m_game.Key("Return", false);
-    std::vector<uint8_t> end = Snap("level-end", 5000);
+    // The sign's stars twinkle, so the screen never settles: it is watched until the sign is down
+    // (later on a loaded machine), then given a moment to finish its slide.
+    EXPECT_TRUE(m_game.WaitForLog("CPlayState - the guess was right")) << m_game.Log();
+    std::vector<uint8_t> end = Snap("level-end", 1000);
+    for (int i = 0; i < 40 && AreaDifferences(before, end, 300, 250, 724, 600) <= 1000; i++)
+        end = Snap("level-end", 500);
     EXPECT_GT(AreaDifferences(before, end, 300, 250, 724, 600), 1000) << "no level-end sign";
+    end = Snap("level-end", 2000);
     ExpectCleanLog();
 }
 
@@ -426,8 +464,12 @@ TEST_F(Look, AGameShuffledOutOfTurnsToTheGameOverSign)
     // A wrong last guess ends the game.
     m_game.Type("not this one");
     m_game.Key("Return", false);
-    std::vector<uint8_t> over = Snap("game-over", 4000);
+    EXPECT_TRUE(m_game.WaitForLog("CPlayState - the guess was wrong")) << m_game.Log();
+    std::vector<uint8_t> over = Snap("game-over", 1000);
+    for (int i = 0; i < 40 && AreaDifferences(start, over, 300, 250, 724, 600) <= 1000; i++)
+        over = Snap("game-over", 500);
     EXPECT_GT(AreaDifferences(start, over, 300, 250, 724, 600), 1000) << "no game-over sign";
+    over = Snap("game-over", 2000);
     ExpectCleanLog();
 }
 

@@ -228,6 +228,14 @@ void GameUnderX::Click(int x, int y)
         << m_sName;
 }
 
+void GameUnderX::RightClick(int x, int y)
+{
+    Focus();
+    EXPECT_TRUE(Xdotool({ "mousemove", std::to_string(m_nX + x), std::to_string(m_nY + y), "sleep", "0.2",
+        "mousedown", "3", "sleep", "0.1", "mouseup", "3" }))
+        << m_sName;
+}
+
 std::vector<uint8_t> GameUnderX::ClickToChange(int x, int y, int tries)
 {
     std::vector<uint8_t> before = Settle(), after;

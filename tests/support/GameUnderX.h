@@ -70,6 +70,7 @@ public:
     // at the first point, moves through the others and releases at the last; Key sends an xdotool key
     // name ("Return", "ctrl+q") and settles unless told not to; Type types text.
     void Click(int x, int y);
+    void RightClick(int x, int y);
     // Clicks where the screen is expected to change, as a player would: when the settled picture
     // still looks as before (a click that landed during a transition is dropped), clicks once more,
     // at most tries times. The settled picture after the last click.

@@ -139,6 +139,10 @@ bool XServer::StartWindowManager()
         if (RunTool({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }, &out) == 0
             && out.find("window id") != std::string::npos)
             break;
+        // On a loaded machine the manager can give up on its first try at the display; it is started
+        // again rather than waited for.
+        if (waitpid(m_wm, nullptr, WNOHANG) == m_wm)
+            m_wm = Spawn({ "openbox", "--sm-disable" }, -1, ErrorOutput::kDiscard);
         host::ClockSleep(50);
     }
     if (out.find("window id") == std::string::npos) {

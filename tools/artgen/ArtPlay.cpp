@@ -909,6 +909,25 @@ bool ArtRecipeBand(cairo_t* cr, const ArtJob& job)
             cairo_fill(cr);
         }
     }
+    // The phrase's category and credit are white lines across the top middle: a dark ribbon hangs
+    // there so they read over any decoration.
+    {
+        double x0 = 236, x1 = 788, y1 = 38, r = 10;
+        cairo_new_sub_path(cr);
+        cairo_move_to(cr, x0, 0);
+        cairo_line_to(cr, x1, 0);
+        cairo_line_to(cr, x1, y1 - r);
+        cairo_arc(cr, x1 - r, y1 - r, r, 0, M_PI / 2);
+        cairo_line_to(cr, x0 + r, y1);
+        cairo_arc(cr, x0 + r, y1 - r, r, M_PI / 2, M_PI);
+        cairo_close_path(cr);
+        ArtShadow(cr, 0, 3, 4, 0.35);
+        ArtVerticalGradient(cr, 0, y1, b.Darker(0.45).Alpha(0.92), b.Darker(0.6).Alpha(0.92));
+        cairo_fill_preserve(cr);
+        ArtSet(cr, { 1, 1, 1, 0.3 });
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+    }
     // Every band ends in a shaded lip so the play screen's rail meets it cleanly.
     cairo_rectangle(cr, 0, job.h - 6, job.w, 6);
     ArtVerticalGradient(cr, job.h - 6, job.h, { 0, 0, 0, 0 }, { 0, 0, 0, 0.35 });
