@@ -256,7 +256,14 @@ TEST_F(PlayE2E, StrategyLeftAndContinuedInTheNextRunUntilTheTokensRunOut)
     // The vowel dialog costs nothing until a vowel is chosen.
     ASSERT_TRUE(ClickUntilLog(kStrategyVowel[0], kStrategyVowel[1], "Screen VOWEL opens"));
     EXPECT_EQ(WaitFor("the vowel dialog opens").tokens, 20);
-    m_game.Photo("play-vowel");
+    std::vector<uint8_t> vowels = m_game.Photo("play-vowel");
+    // The six vowel buttons are the dialog's own orange pictures, not the plain stand-ins drawn when
+    // a picture is missing.
+    for (int k = 0; k < 6; k++) {
+        const uint8_t* p = &vowels[((size_t)(415 + 12) * lextest::GameUnderX::kWidth + (size_t)(291 + 86 * k - 26)) * 3];
+        EXPECT_TRUE(p[0] > p[2] + 80 && p[0] > p[1] + 30)
+            << "vowel button " << k << " is " << (int)p[0] << "," << (int)p[1] << "," << (int)p[2];
+    }
     ASSERT_TRUE(ClickUntilLog(291, 415, "CPlayState - a vowel was bought")); // A
     Figures bought = WaitFor("a vowel was bought");
     EXPECT_GT(bought.tokens, 0);

@@ -89,6 +89,10 @@ bool CVowelState::AddGuiControls()
     m_QorGui.Init(g_hWnd, nullptr);
     for (int k = 0; k < 6; k++) {
         const VowelRow& row = s_aryVowels[k];
+        // The buttons' pictures come with this dialog's own folder; a missing one is drawn plain. A
+        // stand-in made any earlier would hide the real pictures, which never replace a set.
+        for (int frame = 1; frame <= 4; frame++)
+            Play_EnsurePicture(row.sImageSet, frame, 76, 76);
         CMessageBoxButtonCtrl* button = new CMessageBoxButtonCtrl;
         if (!button->Init(row.nCommand, m_nBoxLeft + 80 + 86 * k, 415, row.nCommand, &g_Kez, row.sImageSet, 0, 128)
             || !m_QorGui.AddControl(button, true)) {
