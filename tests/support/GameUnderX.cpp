@@ -34,6 +34,11 @@ GameUnderX::GameUnderX(const XServer* x, const std::string& name)
 GameUnderX::~GameUnderX()
 {
     Stop();
+    // The game's data is complete: a picture drawn as a plain stand-in is a missing or misnamed one.
+    std::string log = Log(), missing;
+    for (size_t at = log.find("Stand-in picture"); at != std::string::npos; at = log.find("Stand-in picture", at + 1))
+        missing += log.substr(at, log.find('\n', at) - at) + "\n";
+    EXPECT_TRUE(missing.empty()) << m_sName << " drew stand-ins:\n" << missing;
     RemoveTree(m_sDir);
 }
 

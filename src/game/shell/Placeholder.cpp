@@ -10,6 +10,7 @@
 #include "engine/VirtPage.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsDraw.h"
+#include "game/kit/UtilsSystem.h"
 #include "lib/font/QorText.h"
 #include "platform/ddraw/DirectSurf.h"
 #include "platform/win/Rect.h"
@@ -51,6 +52,8 @@ CImage* Plate(const char* set, int frame, int w, int h, DWORD colour, int border
     if (!image || !image->GetSurface())
         return image;
     *made = true;
+    // With the game's data complete no stand-in is ever needed; the log says which picture was missing.
+    Utils_LogTrace("Stand-in picture for %s frame %d (%d x %d)\n", set, frame, w, h);
     CDirectSurf* surface = image->GetSurface();
     surface->Fill(Blend(colour, PlaceholderRgb(0, 0, 0), 1, 2));
     if (w <= 2 * border || h <= 2 * border)

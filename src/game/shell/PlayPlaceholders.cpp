@@ -43,7 +43,8 @@ const Placeholder s_aryPlaceholders[] = {
     { "GAME_LAYOUTS_STRATEGY_TOKENICON", 1, 12, 48, 48 },
     { "GAME_LAYOUTS_STRATEGY_TOKENNUMBERS", 0, 12, 28, 38 },
     { "GAME_LAYOUTS_STRATEGY_TOKENS", 1, 1, 184, 140 },
-    { "GAME_LAYOUTS_CLASSIC_METER", 5, 10, 64, 420 },
+    { "GAME_LAYOUTS_CLASSIC_METER", 5, 6, 64, 420 }, // the flash and the frame
+    { "GAME_LAYOUTS_CLASSIC_METER", 9, 10, 64, 420 }, // the back and the fill
     { "PLAY_BUTTONS_SUBMIT", 1, 4, 130, 56 },
     { "PLAY_BUTTONS_GUESS", 1, 4, 130, 70 },
     { "PLAY_BUTTONS_SHUFFLE", 1, 4, 130, 56 },
