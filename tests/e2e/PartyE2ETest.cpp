@@ -343,7 +343,7 @@ TEST_F(PartyE2E, TwoPlayersJoinPlayARoundSeeTheStandingsAndGoOnToTheNext)
     std::set<char> wanted(text.begin(), text.end());
     wanted.erase(' ');
     std::string word = PlayWord(m_left, wanted);
-    ASSERT_FALSE(word.empty()) << "no word on the left board";
+    ASSERT_FALSE(word.empty()) << "no word on the left board\n" << m_left.Log();
     wanted.erase(word[0]);
     std::string shown = word; // the panels keep words in lower case
     for (char& c : shown)
