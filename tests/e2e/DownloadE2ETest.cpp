@@ -28,6 +28,7 @@
 #include "std/QorSystem.h"
 #include "std/HostClock.h"
 #include "support/GameUnderX.h"
+#include "support/ServerUnderTest.h"
 #include "support/TestEnv.h"
 #include "support/XServer.h"
 
@@ -49,21 +50,19 @@ std::string Tail(const std::string& text)
     return text.size() > 3000 ? text.substr(text.size() - 3000) : text;
 }
 
-class DownloadE2E : public ::testing::Test {
+class DownloadE2E : public lextest::GameWindowTest {
 protected:
+    DownloadE2E() : GameWindowTest("download") {}
     void SetUp() override
     {
         m_sDir = lextest::MakeTempDir("lexdownload");
-        ASSERT_TRUE(m_x.Start(1280, 1024)) << m_x.Error();
-        m_x.UseInThisProcess();
+        GameWindowTest::SetUp();
     }
     void TearDown() override
     {
         m_game.Stop();
-        lextest::StopChild(&m_server);
-        if (m_nServerOut >= 0)
-            close(m_nServerOut);
-        m_x.Stop();
+        m_server.Stop();
+        GameWindowTest::TearDown();
         lextest::RemoveTree(m_sDir);
     }
 
@@ -73,29 +72,9 @@ protected:
         std::string phraseFile = m_sDir + "/phrases.txt", editFile = m_sDir + "/edits.txt";
         lextest::WriteFile(phraseFile, phrases);
         lextest::WriteFile(editFile, edits);
-        int out[2];
-        if (pipe(out) != 0)
-            return -1;
-        m_server = lextest::Spawn({ "env", std::string("LEXITROPE2_GET_PASSWORD=") + kGetPassword,
-                                      std::string("LEXITROPE2_SUBMIT_PASSWORD=") + kSubmitPassword, LEX_SERVER_EXE,
-                                      "--port", "0", "--data", m_sDir + "/server.db", "--key", kKeyFile, "--phrases",
-                                      phraseFile, "--word-edits", editFile },
-            out[1]);
-        close(out[1]);
-        m_nServerOut = out[0];
-        // The address comes on the line that says the server listens.
-        std::string line;
-        char ch;
-        while (read(m_nServerOut, &ch, 1) == 1) {
-            if (ch != '\n') {
-                line += ch;
-                continue;
-            }
-            if (line.find("listening on http://") != std::string::npos)
-                return atoi(line.c_str() + line.rfind(':') + 1);
-            line.clear();
-        }
-        return -1;
+        return m_server.Start({ "env", std::string("LEXITROPE2_GET_PASSWORD=") + kGetPassword,
+            std::string("LEXITROPE2_SUBMIT_PASSWORD=") + kSubmitPassword, LEX_SERVER_EXE, "--port", "0", "--data",
+            m_sDir + "/server.db", "--key", kKeyFile, "--phrases", phraseFile, "--word-edits", editFile });
     }
 
     // The local Classic table's cache value as the game keeps it in its preferences, holding one
@@ -184,10 +163,7 @@ protected:
     }
 
     std::string m_sDir;
-    lextest::XServer m_x;
-    lextest::GameUnderX m_game { &m_x, "download" };
-    pid_t m_server = -1;
-    int m_nServerOut = -1;
+    lextest::ServerUnderTest m_server;
 };
 
 } // namespace

@@ -13,21 +13,9 @@
 
 namespace {
 
-class FrontEndTour : public ::testing::Test {
+class FrontEndTour : public lextest::GameWindowTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_x.Start(1280, 1024)) << m_x.Error();
-        m_x.UseInThisProcess();
-    }
-    void TearDown() override
-    {
-        m_game.Stop();
-        m_x.Stop();
-    }
-
-    lextest::XServer m_x;
-    lextest::GameUnderX m_game { &m_x, "tour" };
+    FrontEndTour() : GameWindowTest("tour") {}
 };
 
 } // namespace

@@ -206,18 +206,22 @@ std::string PhraseLetters(const char* phrase)
     return letters;
 }
 
-class Look : public ::testing::Test {
+// How many sampled pixels of the rectangle differ clearly between two window pictures.
+int AreaDifferences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; y += 2)
+        for (int x = x0; x < x1; x += 2) {
+            size_t i = (size_t)(y * GameUnderX::kWidth + x) * 3;
+            if (abs(a[i] - b[i]) + abs(a[i + 1] - b[i + 1]) + abs(a[i + 2] - b[i + 2]) > 60)
+                n++;
+        }
+    return n;
+}
+
+class Look : public lextest::GameWindowTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_x.Start(1280, 1024)) << m_x.Error();
-        m_x.UseInThisProcess();
-    }
-    void TearDown() override
-    {
-        m_game.Stop();
-        m_x.Stop();
-    }
+    Look() : GameWindowTest("look") {}
     // A game of one known phrase (the database in the user folder is the game's first choice) with
     // the tips switched off in the options, started on the first Classic level with the how-to-play
     // pages closed.
@@ -270,6 +274,19 @@ protected:
         EXPECT_TRUE(m_game.Shot(&shot));
         m_x.KeepPhotograph(m_game.PhotoPath(name), m_game.X(), m_game.Y(), GameUnderX::kWidth, GameUnderX::kHeight);
         return shot;
+    }
+    // A sign whose stars twinkle never lets the screen settle: once the log says what brings it, it
+    // is watched until it covers the middle of the screen (later on a loaded machine), then given a
+    // moment to finish its slide and kept as name. Whether it came.
+    bool WaitForSign(const std::string& logLine, const std::vector<uint8_t>& before, const std::string& name)
+    {
+        EXPECT_TRUE(m_game.WaitForLog(logLine)) << m_game.Log();
+        std::vector<uint8_t> shot = Snap(name, 1000);
+        for (int i = 0; i < 40 && AreaDifferences(before, shot, 300, 250, 724, 600) <= 1000; i++)
+            shot = Snap(name, 500);
+        bool shown = AreaDifferences(before, shot, 300, 250, 724, 600) > 1000;
+        Snap(name, 2000);
+        return shown;
     }
     void ExpectCleanLog()
     {
@@ -354,8 +371,6 @@ protected:
         return false;
     }
 
-    lextest::XServer m_x;
-    GameUnderX m_game { &m_x, "look" };
     TileReader m_reader;
     WordFinder m_finder;
     std::set<std::string> m_played;
@@ -363,19 +378,6 @@ protected:
     std::string m_sHidden = PhraseLetters(kPhrase);
     std::pair<int, int> m_last;
 };
-
-// How many sampled pixels of the rectangle differ clearly between two window pictures.
-int AreaDifferences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1)
-{
-    int n = 0;
-    for (int y = y0; y < y1; y += 2)
-        for (int x = x0; x < x1; x += 2) {
-            size_t i = (size_t)(y * GameUnderX::kWidth + x) * 3;
-            if (abs(a[i] - b[i]) + abs(a[i + 1] - b[i + 1]) + abs(a[i + 2] - b[i + 2]) > 60)
-                n++;
-        }
-    return n;
-}
 
 } // namespace
 
@@ -431,14 +433,7 @@ TEST_F(Look, EveryThemeAndTheLevelEndSignAfterARightGuess)
     m_game.Photo("guess");
     m_game.Type(kPhrase);
     m_game.Key("Return", false);
-    // The sign's stars twinkle, so the screen never settles: it is watched until the sign is down
-    // (later on a loaded machine), then given a moment to finish its slide.
-    EXPECT_TRUE(m_game.WaitForLog("CPlayState - the guess was right")) << m_game.Log();
-    std::vector<uint8_t> end = Snap("level-end", 1000);
-    for (int i = 0; i < 40 && AreaDifferences(before, end, 300, 250, 724, 600) <= 1000; i++)
-        end = Snap("level-end", 500);
-    EXPECT_GT(AreaDifferences(before, end, 300, 250, 724, 600), 1000) << "no level-end sign";
-    end = Snap("level-end", 2000);
+    EXPECT_TRUE(WaitForSign("CPlayState - the guess was right", before, "level-end")) << "no level-end sign";
     ExpectCleanLog();
 }
 
@@ -464,12 +459,7 @@ TEST_F(Look, AGameShuffledOutOfTurnsToTheGameOverSign)
     // A wrong last guess ends the game.
     m_game.Type("not this one");
     m_game.Key("Return", false);
-    EXPECT_TRUE(m_game.WaitForLog("CPlayState - the guess was wrong")) << m_game.Log();
-    std::vector<uint8_t> over = Snap("game-over", 1000);
-    for (int i = 0; i < 40 && AreaDifferences(start, over, 300, 250, 724, 600) <= 1000; i++)
-        over = Snap("game-over", 500);
-    EXPECT_GT(AreaDifferences(start, over, 300, 250, 724, 600), 1000) << "no game-over sign";
-    over = Snap("game-over", 2000);
+    EXPECT_TRUE(WaitForSign("CPlayState - the guess was wrong", start, "game-over")) << "no game-over sign";
     ExpectCleanLog();
 }
 

@@ -10,8 +10,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -20,6 +18,7 @@
 #include "lib/word/QorWordMgr.h"
 #include "std/HostClock.h"
 #include "support/GameUnderX.h"
+#include "support/ServerUnderTest.h"
 #include "support/TestEnv.h"
 #include "support/XServer.h"
 
@@ -143,7 +142,7 @@ protected:
     {
         m_left.Stop();
         m_right.Stop();
-        lextest::StopChild(&m_server, 15);
+        m_server.Stop();
         m_x.Stop();
         lextest::RemoveTree(m_sDir);
     }
@@ -155,30 +154,9 @@ protected:
         for (const char* p : kPhrases)
             text += std::string("Test|") + p + "|Party test\n";
         ASSERT_TRUE(lextest::WriteFile(phrases, text));
-        int out[2];
-        ASSERT_EQ(0, pipe(out));
-        m_server = lextest::Spawn({ LEX_SERVER_EXE, "--port", "0", "--data", m_sDir + "/server.db", "--key",
-                                      LEX_SOURCE_DIR "/data/online/scrambler.key", "--phrases", phrases },
-            out[1]);
-        close(out[1]);
-        ASSERT_GT(m_server, 0);
-        std::string line;
-        uint32_t start = host::ClockMs();
-        struct pollfd p = { out[0], POLLIN, 0 };
-        while (line.find('\n') == std::string::npos && host::ClockMs() - start < lextest::kPatienceMs) {
-            if (poll(&p, 1, 200) <= 0)
-                continue;
-            char buf[256];
-            ssize_t n = read(out[0], buf, sizeof(buf));
-            if (n <= 0)
-                break;
-            line.append(buf, (size_t)n);
-        }
-        close(out[0]);
-        size_t colon = line.rfind(':');
-        ASSERT_NE(std::string::npos, colon) << "the server named no address: " << line;
-        m_nPort = atoi(line.c_str() + colon + 1);
-        ASSERT_GT(m_nPort, 0) << line;
+        m_nPort = m_server.Start({ LEX_SERVER_EXE, "--port", "0", "--data", m_sDir + "/server.db", "--key",
+            LEX_SOURCE_DIR "/data/online/scrambler.key", "--phrases", phrases });
+        ASSERT_GT(m_nPort, 0) << m_server.Error();
     }
     // The game's data with a machine-side information file that points every service at the server.
     void MakeDataDir()
@@ -312,7 +290,7 @@ protected:
     lextest::XServer m_x;
     GameUnderX m_left { &m_x, "left" };
     GameUnderX m_right { &m_x, "right" };
-    pid_t m_server = -1;
+    lextest::ServerUnderTest m_server;
     int m_nPort = 0;
     WordFinder m_words;
 };

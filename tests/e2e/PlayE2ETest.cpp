@@ -39,12 +39,13 @@ struct Figures {
     int level = -1, score = -1, turns = -1, tokens = -1;
 };
 
-class PlayE2E : public ::testing::Test {
+class PlayE2E : public lextest::GameWindowTest {
 protected:
+    PlayE2E() : GameWindowTest("play") {}
     void SetUp() override
     {
-        ASSERT_TRUE(m_x.Start(1280, 1024)) << m_x.Error();
-        m_x.UseInThisProcess();
+        GameWindowTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         // The database the game plays: one phrase, written by the game's own library.
         ASSERT_TRUE(QorEncryptLoadKeyFile(LEX_SOURCE_DIR "/data/online/scrambler.key"));
         m_sDir = lextest::MakeTempDir("lexplaye2e");
@@ -57,8 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        m_game.Stop();
-        m_x.Stop();
+        GameWindowTest::TearDown();
         lextest::RemoveTree(m_sDir);
     }
 
@@ -176,8 +176,6 @@ protected:
         return "";
     }
 
-    lextest::XServer m_x;
-    lextest::GameUnderX m_game { &m_x, "play" };
     std::string m_sDir, m_sPhrases;
 };
 

@@ -44,25 +44,13 @@ int Luma(DWORD c)
     return (299 * Red(c) + 587 * Green(c) + 114 * Blue(c)) / 1000;
 }
 
-class DataScreens : public frontendtest::FrontEndTest {
+class DataScreens : public frontendtest::BuiltDataTest {
 protected:
     void SetUp() override
     {
-        frontendtest::FrontEndTest::SetUp();
-        ASSERT_NE(0, g_RezMgr.Open((std::string(LEX_DATA_DIR) + "/MAIN.REZ").c_str(), 1, 0));
-        // What start-up loads for every screen: the GAME pictures.
-        CRezDir* game = g_RezMgr.GetDirFromPath("GAME\\IMAGES");
-        ASSERT_NE(nullptr, game);
-        ASSERT_GT(g_Kez.GetImageMgr()->AddImageSets(game, "GAME", "_"), 100);
+        frontendtest::BuiltDataTest::SetUp();
         g_User.Clear();
         g_User.Init("Ann");
-    }
-    void TearDown() override
-    {
-        g_StateMgr.Term();
-        g_Kez.GetImageMgr()->RemoveImageSets("GAME", "_");
-        g_RezMgr.Close();
-        frontendtest::FrontEndTest::TearDown();
     }
     // Runs the current screen's frame and keeps the picture.
     void Show()

@@ -16,22 +16,12 @@
 
 namespace {
 
-class FastChatData : public frontendtest::FrontEndTest {
+class FastChatData : public frontendtest::BuiltDataTest {
 protected:
-    void SetUp() override
-    {
-        frontendtest::FrontEndTest::SetUp();
-        ASSERT_NE(0, g_RezMgr.Open((std::string(LEX_DATA_DIR) + "/MAIN.REZ").c_str(), 1, 0));
-        CRezDir* game = g_RezMgr.GetDirFromPath("GAME\\IMAGES");
-        ASSERT_NE(nullptr, game);
-        ASSERT_GT(g_Kez.GetImageMgr()->AddImageSets(game, "GAME", "_"), 100);
-    }
     void TearDown() override
     {
         g_FastChatMgr.Term();
-        g_Kez.GetImageMgr()->RemoveImageSets("GAME", "_");
-        g_RezMgr.Close();
-        frontendtest::FrontEndTest::TearDown();
+        frontendtest::BuiltDataTest::TearDown();
     }
     // Every menu below root, depth first, with its items.
     static void Walk(const CFastChatMenu& menu, int* menus, int* strings)

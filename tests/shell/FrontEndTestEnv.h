@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ImageMgr.h"
+#include "engine/rez/RezMgr.h"
 #include "game/shell/BaseState.h"
 #include "game/shell/Fades.h"
 #include "game/shell/Logics.h"
@@ -151,6 +153,27 @@ protected:
     host::CFakeWindow m_screen;
     host::CScriptedEvents m_input;
     CTestApp m_app;
+};
+
+// The same over the game's own built archive, opened as the game opens it, with the GAME pictures
+// that start-up loads for every screen.
+class BuiltDataTest : public FrontEndTest {
+protected:
+    void SetUp() override
+    {
+        FrontEndTest::SetUp();
+        ASSERT_NE(0, g_RezMgr.Open((std::string(LEX_DATA_DIR) + "/MAIN.REZ").c_str(), 1, 0));
+        CRezDir* game = g_RezMgr.GetDirFromPath("GAME\\IMAGES");
+        ASSERT_NE(nullptr, game);
+        ASSERT_GT(g_Kez.GetImageMgr()->AddImageSets(game, "GAME", "_"), 100);
+    }
+    void TearDown() override
+    {
+        g_StateMgr.Term();
+        g_Kez.GetImageMgr()->RemoveImageSets("GAME", "_");
+        g_RezMgr.Close();
+        FrontEndTest::TearDown();
+    }
 };
 
 } // namespace frontendtest

@@ -25,15 +25,11 @@
 
 namespace {
 
-class Lobby : public frontendtest::FrontEndTest {
+class Lobby : public frontendtest::BuiltDataTest {
 protected:
     void SetUp() override
     {
-        frontendtest::FrontEndTest::SetUp();
-        ASSERT_NE(0, g_RezMgr.Open((std::string(LEX_DATA_DIR) + "/MAIN.REZ").c_str(), 1, 0));
-        CRezDir* game = g_RezMgr.GetDirFromPath("GAME\\IMAGES");
-        ASSERT_NE(nullptr, game);
-        ASSERT_GT(g_Kez.GetImageMgr()->AddImageSets(game, "GAME", "_"), 100);
+        frontendtest::BuiltDataTest::SetUp();
         g_User.Clear();
         g_User.Init("Ann");
         g_User.SetQorID("ANNID");
@@ -47,11 +43,8 @@ protected:
     }
     void TearDown() override
     {
-        g_StateMgr.Term();
-        g_Kez.GetImageMgr()->RemoveImageSets("GAME", "_");
-        g_RezMgr.Close();
         g_bDisablePartyEmail = false;
-        frontendtest::FrontEndTest::TearDown();
+        frontendtest::BuiltDataTest::TearDown();
     }
     CJoinState* Open()
     {

@@ -3,6 +3,8 @@
 // in the window's own coordinates, watched through its log and photographed. Several can share one
 // X server (a Party game needs two).
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -100,6 +102,26 @@ private:
     pid_t m_pid = -1;
     int m_nExit = -1;
     int m_nX = 0, m_nY = 0;
+};
+
+// A window test that plays one run of the game on a private X server of its own; a test adds its
+// own set-up after this one's and its own ending before it.
+class GameWindowTest : public ::testing::Test {
+protected:
+    explicit GameWindowTest(const std::string& name) : m_game(&m_x, name) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_x.Start(1280, 1024)) << m_x.Error();
+        m_x.UseInThisProcess();
+    }
+    void TearDown() override
+    {
+        m_game.Stop();
+        m_x.Stop();
+    }
+
+    XServer m_x;
+    GameUnderX m_game;
 };
 
 } // namespace lextest
