@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
@@ -115,7 +116,7 @@ bool ImportWordEdits(CServerDb& db, const std::string& path)
 // version. Every item carries the index 1, which every reply's span of indices holds.
 bool AddWordEdits(CServerDb& db, const int64_t* versions, std::string* items)
 {
-    for (int l = 0; l < 3; ++l) {
+    for (int l = 0; l < (int)std::size(kWordLists); ++l) {
         CServerStmt s(db, "SELECT id, op, word FROM word_edits WHERE list = ? AND id > ? ORDER BY id");
         s.Bind(1, std::string(kWordLists[l].name)).Bind(2, versions[l]);
         int64_t last = 0;
@@ -205,7 +206,7 @@ void GetPhrases(CServerApp* app, const CServerForm& form, CServerReply* reply)
     int64_t start = 0, limit = 0, versions[3] = { 0, 0, 0 };
     bool badRange = (form.Has("start") && (!form.GetInt("start", &start) || start < 0))
         || (form.Has("limit") && (!form.GetInt("limit", &limit) || limit < 0));
-    for (int l = 0; l < 3; ++l) {
+    for (int l = 0; l < (int)std::size(kWordLists); ++l) {
         std::string key = std::string(kWordLists[l].stem) + "listversion";
         badRange = badRange || (form.Has(key) && (!form.GetInt(key, &versions[l]) || versions[l] < 0));
     }

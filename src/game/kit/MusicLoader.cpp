@@ -96,6 +96,16 @@ bool CMusicLoader::QueueMusicForUnloading(const char* soundName)
     return false;
 }
 
+bool CMusicLoader::FadeOutAndUnload(const char* soundName, unsigned int ms)
+{
+    CSoundMgr* sounds = g_Kez.IsValid() ? g_Kez.GetSoundMgr() : nullptr;
+    CSound* music = sounds && soundName ? sounds->GetSound(soundName) : nullptr;
+    if (!music || !music->IsBufPlaying())
+        return false;
+    music->FadeBufVolume(0, ms, 1);
+    return QueueMusicForUnloading(soundName);
+}
+
 bool CMusicLoader::UnloadMusicIfNotPlaying(const char* soundName)
 {
     CSoundMgr* sounds = g_Kez.GetSoundMgr();

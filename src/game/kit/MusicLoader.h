@@ -50,6 +50,9 @@ public:
     // Notes a track to unload once it has stopped; false for no name, a name of more than
     // MAX_NAME - 1 characters, no such sound or a full queue. A name may be queued twice.
     bool QueueMusicForUnloading(const char* soundName);
+    // A screen's track on its way out: when the named sound is playing it fades to silence over ms
+    // and is queued for unloading. False when it is not playing.
+    bool FadeOutAndUnload(const char* soundName, unsigned int ms);
     // Removes and deletes the named sound when it exists and is not playing.
     bool UnloadMusicIfNotPlaying(const char* soundName);
     // Unloads the queued tracks that have stopped; tracks still fading out wait for a later frame.

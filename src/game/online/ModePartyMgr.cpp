@@ -34,6 +34,9 @@ CQorGuiMgr* PlayGui()
 void LogRestingGrid()
 {
     static char s_sLast[CGridMgr::MAX_CELLS + CGridMgr::MAX_ROWS + 1];
+    // Only the log reads the line, and this runs every frame.
+    if (!g_bUseAppLog)
+        return;
     int cols = g_GridMgr.GetNumCols(), rows = g_GridMgr.GetNumRows();
     if (cols < 2 || rows < 2 || g_GridMgr.IsDoingLetterSpinningSequence() || g_GridMgr.AreAnyLettersFlipping())
         return;

@@ -168,13 +168,7 @@ void CDownloadState::SetupNewBox(const char* picture, int frame)
     snprintf(CMessageBoxState::m_sBodyText, sizeof(CMessageBoxState::m_sBodyText), "%s", m_sBody);
     // Built over the screen underneath, drawn afresh, so nothing of a larger old box stays around a
     // smaller new one.
-    if (CBaseState* covered = dynamic_cast<CBaseState*>(g_StateMgr.GetSaveState()))
-        covered->OnRePaint(true);
-    g_Kez.DrawDynamicObjects();
-    if (m_nSubState == SUBSTATE_RESULT)
-        CMessageBoxState::BuildBox(true);
-    else
-        BuildBox(true);
+    OnRePaint(false);
 }
 
 bool CDownloadState::OnUpdate()

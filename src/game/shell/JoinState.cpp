@@ -22,6 +22,7 @@
 #include "game/kit/UtilsDraw.h"
 #include "game/kit/UtilsNumbers.h"
 #include "game/kit/UtilsPrefs.h"
+#include "game/kit/UtilsSprites.h"
 #include "game/kit/UtilsSystem.h"
 #include "game/online/NetPlayerMgr.h"
 #include "game/online/PartyComm.h"
@@ -49,7 +50,6 @@ const int kButtonFlags = 128;
 const tagRECT kNameClickArea = { 161, 137, 563, 185 };
 const tagRECT kNameTextArea = { 175, 139, 548, 161 };
 const tagRECT kIDLineArea = { 200, 203, 550, 218 };
-const tagRECT kStatsPanel = { 102, 252, 926, 414 };
 const tagRECT kScoreArea = { 160, 322, 326, 368 };
 const tagRECT kRoundsArea = { 751, 322, 830, 368 };
 const int kMedalX[CJoinState::NUM_MEDALS] = { 392, 472, 552, 632 };
@@ -65,16 +65,6 @@ int LowerRowCount()
 int LowerRowX(int i)
 {
     return g_bDisablePartyEmail ? 368 + 287 * i : 259 + 253 * i;
-}
-
-void PostCommand(DWORD id, LPARAM param)
-{
-    PostMessage(g_hWnd, WM_COMMAND, id, param);
-}
-
-bool InArea(const tagRECT& r, int x, int y)
-{
-    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
 
 // The name in a record from the server need not end inside its field.
@@ -140,14 +130,10 @@ bool CJoinState::Init(UINT id, int param, void* data, UINT flags)
 
     m_NameEdit.Init(NAME_FIELD, 513, 325, MAX_NAME, 250);
     m_NameEdit.SetText(name);
-    DrawName();
     AddGuiControls();
     if (CSound* music = g_MusicLoader.LoadMusicFromRez(kMusic, kMusic))
         music->PlayBuf(g_nMusicVolume, 0, 0, 1);
-    DrawMainObjects();
-    g_Kez.UpdateObjects(1);
-    g_Kez.DrawFixedObjects();
-    g_Kez.DrawDynamicObjects();
+    OnRePaint(false);
     Fades_DoRandomTransition(650);
     Utils_LogTrace("CJoinState::Init() - Exit\n");
     return true;
@@ -228,10 +214,6 @@ void CJoinState::DrawAvatar()
 
 void CJoinState::DrawStats()
 {
-    if (CImage* screen = g_Kez.GetImageMgr() ? g_Kez.GetImageMgr()->GetImage("JOIN_SCREENS", 1) : nullptr) {
-        tagRECT r = kStatsPanel;
-        Utils_ScreenImageToPagesBlit(screen, &r);
-    }
     CNetPlayerStats& life = g_JoinLocalPlayer.GetLifeStats();
     char text[64];
     Utils_FormatNumberStringWithCommas64(text, life.GetScore(), nullptr);
@@ -289,7 +271,7 @@ void CJoinState::Redraw()
 bool CJoinState::OnKeyDown(int ch, LONG)
 {
     if (ch == 27)
-        PostCommand(CMD_GOTO_TITLE, 0);
+        Shell_PostCommand(CMD_GOTO_TITLE, 0);
     else if (ch == 9)
         m_NameEdit.ToggleFocus();
     return true;
@@ -317,7 +299,7 @@ bool CJoinState::OnLButtonDown(WORD flags, int x, int y)
         m_NameEdit.SetFocus(false);
         return true;
     }
-    m_NameEdit.SetFocus(InArea(kNameClickArea, x, y));
+    m_NameEdit.SetFocus(Utils_IsPointInRect(x, y, kNameClickArea));
     return true;
 }
 
@@ -352,7 +334,7 @@ bool CJoinState::OnCommand(WORD, DWORD id, LPARAM param)
         return true;
     case CMD_JOIN_JOIN:
         Redraw();
-        PostCommand(CMD_PUSH_WORKINGJOINGAME, 0);
+        Shell_PostCommand(CMD_PUSH_WORKINGJOINGAME, 0);
         return true;
     case CMD_JOIN_HELP:
         Redraw();
@@ -360,7 +342,7 @@ bool CJoinState::OnCommand(WORD, DWORD id, LPARAM param)
         return true;
     case CMD_JOIN_MAINMENU:
         Redraw();
-        PostCommand(CMD_GOTO_TITLE, 0);
+        Shell_PostCommand(CMD_GOTO_TITLE, 0);
         return true;
     case CMD_JOIN_ADDEMAIL:
         Redraw();
@@ -376,23 +358,21 @@ bool CJoinState::OnCommand(WORD, DWORD id, LPARAM param)
         return true;
     case CMD_GAMECODE_RESULT:
         if (param == CMD_USERNAME_DONE)
-            PostCommand(CMD_JOIN_JOIN, 0);
+            Shell_PostCommand(CMD_JOIN_JOIN, 0);
         return true;
     case CMD_ADDEMAIL_RESULT:
         if (param == CMD_USERNAME_DONE && g_sAddEmail[0])
-            PostCommand(CMD_PUSH_WORKINGADDEMAIL, 0);
+            Shell_PostCommand(CMD_PUSH_WORKINGADDEMAIL, 0);
         return true;
     case CMD_GETSTATS_RESULT:
         if (param != CMD_USERNAME_DONE || !g_sGetStats[0])
             return true;
         if (strchr(g_sGetStats, '@')) {
-            PostCommand(CMD_PUSH_WORKINGSENDRECOVERYEMAIL, 0);
+            Shell_PostCommand(CMD_PUSH_WORKINGSENDRECOVERYEMAIL, 0);
         } else {
             for (char* c = g_sGetStats; *c; c++)
                 *c = (char)toupper((unsigned char)*c);
-            CWorkingGetStatsState::SetQorID(g_sGetStats);
-            memset(&g_LifeStats, 0, sizeof(g_LifeStats));
-            PostCommand(CMD_PUSH_WORKINGGETSTATS, 0);
+            CWorkingGetStatsState::Request(g_sGetStats);
         }
         return true;
     case CMD_JOIN_QUESTION:
@@ -426,11 +406,7 @@ bool CJoinState::OnCommand(WORD, DWORD id, LPARAM param)
 
 void CJoinState::FinishGetStats()
 {
-    if (!g_LifeStats.sName[0]) {
-        snprintf(g_LifeStats.sName, sizeof(g_LifeStats.sName), "%s", g_User.GetName());
-        if (g_LifeStats.nAvatarIndex == 0)
-            g_LifeStats.nAvatarIndex = Qor_GetRandom(1, 39);
-    }
+    CWorkingGetStatsState::FillMissingName(false);
     char name[MAX_NAME + 1];
     CopyRecordName(name, sizeof(name), g_LifeStats);
     LifeStatsFromRecord(g_LifeStats, &g_JoinLocalPlayer.GetLifeStats());
@@ -446,29 +422,29 @@ bool CJoinState::OnPop(UINT poppedId)
     switch (poppedId) {
     case STATE_WORKINGADDEMAIL:
         if (!CWorkingAddEMailState::GetError())
-            PostCommand(CMD_MSG_ADDEMAIL_SUCCESS, 0);
+            Shell_PostCommand(CMD_MSG_ADDEMAIL_SUCCESS, 0);
         else if (!CWorkingAddEMailState::GetCanceled())
-            PostCommand(CMD_MSG_PARTY_COMM_ERROR, 0);
+            Shell_PostCommand(CMD_MSG_PARTY_COMM_ERROR, 0);
         break;
     case STATE_WORKINGSENDRECOVERYEMAIL:
         OnRePaint(false);
         if (!CWorkingSendRecoveryEMailState::GetError())
-            PostCommand(CMD_MSG_RECOVEREMAIL_SUCCESS, 0);
+            Shell_PostCommand(CMD_MSG_RECOVEREMAIL_SUCCESS, 0);
         else if (!CWorkingSendRecoveryEMailState::GetCanceled())
-            PostCommand(CMD_MSG_PARTY_COMM_ERROR, 0);
+            Shell_PostCommand(CMD_MSG_PARTY_COMM_ERROR, 0);
         break;
     case STATE_WORKINGGETSTATS:
         if (!CWorkingGetStatsState::GetError())
             FinishGetStats();
         else if (!CWorkingGetStatsState::GetCanceled())
-            PostCommand(CMD_MSG_LIFESTATS_ERROR, 0);
+            Shell_PostCommand(CMD_MSG_LIFESTATS_ERROR, 0);
         break;
     case STATE_WORKINGJOINGAME:
         if (!CWorkingJoinGameState::GetError()) {
             g_nPlayMode = 2;
-            PostCommand(CMD_NEW_GAME, 0);
+            Shell_PostCommand(CMD_NEW_GAME, 0);
         } else if (!CWorkingJoinGameState::GetCanceled())
-            PostCommand(CMD_MSG_PARTY_LAST_ERROR, 0);
+            Shell_PostCommand(CMD_MSG_PARTY_LAST_ERROR, 0);
         return true;
     default:
         break;
@@ -490,12 +466,7 @@ bool CJoinState::OnPush(UINT)
 
 bool CJoinState::OnExit(UINT toId)
 {
-    CSoundMgr* sounds = g_Kez.IsValid() ? g_Kez.GetSoundMgr() : nullptr;
-    CSound* music = sounds ? sounds->GetSound(kMusic) : nullptr;
-    if (music && music->IsBufPlaying()) {
-        music->FadeBufVolume(0, 1500, 1);
-        g_MusicLoader.QueueMusicForUnloading(kMusic);
-    }
+    g_MusicLoader.FadeOutAndUnload(kMusic, 1500);
     if (toId != STATE_PLAY)
         g_PartyComm.Term();
     return true;

@@ -420,12 +420,7 @@ bool CScoresState::OnPop(UINT)
 
 bool CScoresState::OnExit(UINT)
 {
-    CSoundMgr* sounds = g_Kez.IsValid() ? g_Kez.GetSoundMgr() : nullptr;
-    CSound* music = sounds ? sounds->GetSound(kMusic) : nullptr;
-    if (music && music->IsBufPlaying()) {
-        music->FadeBufVolume(0, 1500, 1);
-        g_MusicLoader.QueueMusicForUnloading(kMusic);
-    }
+    g_MusicLoader.FadeOutAndUnload(kMusic, 1500);
     return true;
 }
 

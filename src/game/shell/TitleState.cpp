@@ -412,23 +412,11 @@ bool CTitleState::StartGetPartyPlayerQorID()
 
 bool CTitleState::StartGetPartyPlayerLifeStats()
 {
-    CWorkingGetStatsState::SetQorID(g_User.GetQorID());
-    memset(&g_LifeStats, 0, sizeof(g_LifeStats));
-    PostCommand(CMD_PUSH_WORKINGGETSTATS, 0);
+    CWorkingGetStatsState::Request(g_User.GetQorID());
     return true;
 }
 
 namespace {
-
-// The lobby shows the profile's name and a random face until the server knows better.
-void FillMissingLifeStatsName(bool always)
-{
-    if (!always && g_LifeStats.sName[0])
-        return;
-    snprintf(g_LifeStats.sName, sizeof(g_LifeStats.sName), "%s", g_User.GetName());
-    if (always || g_LifeStats.nAvatarIndex == 0)
-        g_LifeStats.nAvatarIndex = Qor_GetRandom(1, 39);
-}
 
 // The lobby switches Party mode on once a game is joined.
 void EnterLobby()
@@ -444,14 +432,14 @@ bool CTitleState::FinishGetPartyPlayerQorID()
     if (!CWorkingGenerateQorIDState::m_sQorID[0])
         return false;
     g_User.SetQorID(CWorkingGenerateQorIDState::m_sQorID);
-    FillMissingLifeStatsName(true);
+    CWorkingGetStatsState::FillMissingName(true);
     EnterLobby();
     return true;
 }
 
 bool CTitleState::FinishGetPartyPlayerLifeStats()
 {
-    FillMissingLifeStatsName(false);
+    CWorkingGetStatsState::FillMissingName(false);
     EnterLobby();
     return true;
 }

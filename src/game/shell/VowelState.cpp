@@ -8,6 +8,7 @@
 #include "game/puzzle/GridLetter.h"
 #include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/PhraseDisplay.h"
+#include "game/shell/Placeholder.h"
 #include "game/shell/PlayPlaceholders.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
@@ -91,8 +92,7 @@ bool CVowelState::AddGuiControls()
         const VowelRow& row = s_aryVowels[k];
         // The buttons' pictures come with this dialog's own folder; a missing one is drawn plain. A
         // stand-in made any earlier would hide the real pictures, which never replace a set.
-        for (int frame = 1; frame <= 4; frame++)
-            Play_EnsurePicture(row.sImageSet, frame, 76, 76);
+        Placeholder_Frames(row.sImageSet, 1, 4, 76, 76);
         CMessageBoxButtonCtrl* button = new CMessageBoxButtonCtrl;
         if (!button->Init(row.nCommand, m_nBoxLeft + 80 + 86 * k, 415, row.nCommand, &g_Kez, row.sImageSet, 0, 128)
             || !m_QorGui.AddControl(button, true)) {

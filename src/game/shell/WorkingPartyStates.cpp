@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/kit/CommandIds.h"
+#include "game/kit/ShellGlobals.h"
 #include "game/kit/User.h"
 #include "game/online/PartyComm.h"
 #include "game/shell/EntryDialogs.h"
 #include "game/shell/TitleState.h"
+#include "std/QorRandom.h"
 #include "std/QorSystem.h"
 
 bool CWorkingGetStatsState::m_bError = true;
@@ -22,6 +25,22 @@ const int64_t kStatsTimeLimitMs = 30000;
 const int64_t kJoinTimeLimitMs = 60000;
 
 } // namespace
+
+void CWorkingGetStatsState::Request(const char* id)
+{
+    SetQorID(id);
+    memset(&g_LifeStats, 0, sizeof(g_LifeStats));
+    Shell_PostCommand(CMD_PUSH_WORKINGGETSTATS, 0);
+}
+
+void CWorkingGetStatsState::FillMissingName(bool always)
+{
+    if (!always && g_LifeStats.sName[0])
+        return;
+    snprintf(g_LifeStats.sName, sizeof(g_LifeStats.sName), "%s", g_User.GetName());
+    if (always || g_LifeStats.nAvatarIndex == 0)
+        g_LifeStats.nAvatarIndex = Qor_GetRandom(1, 39);
+}
 
 void CWorkingGetStatsState::SetQorID(const char* id)
 {

@@ -12,6 +12,11 @@ public:
     void CancelComm() override;
     void UpdateComm() override;
     static void SetQorID(const char* id);
+    // Clears the party record and posts the command that opens this box for id's statistics.
+    static void Request(const char* id);
+    // The lobby shows the profile's name and a random face until the server knows better; a new
+    // player (always) gets both afresh.
+    static void FillMissingName(bool always);
     static bool GetError() { return m_bError; }
     static bool GetCanceled() { return m_bCanceled; }
     static bool m_bError, m_bCanceled;
