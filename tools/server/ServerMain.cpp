@@ -10,6 +10,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 #include "ServerApp.h"
 
 namespace {
@@ -30,8 +32,29 @@ int Usage()
         "  --port 0 lets the system pick a port; the address is printed on the first line.\n"
         "  --phrases FILE adds CATEGORY|phrase|credit lines; --word-edits FILE adds \"LIST OP WORD\" lines\n"
         "  (LIST bad, add or remove; OP add or del) that the phrase downloads pass on to the games.\n"
-        "  LEXITROPE2_GET_PASSWORD and LEXITROPE2_SUBMIT_PASSWORD set the phrase service's passwords.\n");
+        "  LEXITROPE2_GET_PASSWORD and LEXITROPE2_SUBMIT_PASSWORD set the phrase service's passwords;\n"
+        "  where they are unset, the files get-password and submit-password in $CREDENTIALS_DIRECTORY.\n");
     return 2;
+}
+
+// A service manager hands the passwords over as files in $CREDENTIALS_DIRECTORY that only the
+// service's user may read (systemd's LoadCredential=); one line each, its line end not included.
+void ReadCredential(const char* name, std::string* value)
+{
+    const char* dir = getenv("CREDENTIALS_DIRECTORY");
+    if (!dir || !*dir)
+        return;
+    std::string path = std::string(dir) + "/" + name;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return;
+    char buf[512];
+    size_t n = fread(buf, 1, sizeof(buf), f);
+    fclose(f);
+    std::string text(buf, n);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    *value = text;
 }
 
 } // namespace
@@ -78,8 +101,12 @@ int main(int argc, char** argv)
     }
     if (const char* p = getenv("LEXITROPE2_GET_PASSWORD"))
         settings.m_sGetPassword = p;
+    else
+        ReadCredential("get-password", &settings.m_sGetPassword);
     if (const char* p = getenv("LEXITROPE2_SUBMIT_PASSWORD"))
         settings.m_sSubmitPassword = p;
+    else
+        ReadCredential("submit-password", &settings.m_sSubmitPassword);
 
     CServerApp app;
     if (!app.Init(settings))
