@@ -60,9 +60,12 @@ std::string CServerApp::Address() const
 
 bool CServerApp::Run()
 {
-    if (!Start())
-        return false;
+    // Set first, so a signal that comes while the listener starts is kept for the loop below.
     m_bInRun = true;
+    if (!Start()) {
+        m_bInRun = false;
+        return false;
+    }
     char byte;
     for (;;) {
         pollfd p { m_aStopPipe[0], POLLIN, 0 };
