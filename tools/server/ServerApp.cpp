@@ -1,16 +1,19 @@
-// The listener refuses bodies over the form's limit before they are read whole; every request,
-// whatever its path, is answered by the service table, so a bad request costs one error reply.
+// Every POST, whatever its path, is answered by the service table, so a bad request costs one error
+// reply; the HTTP listener in front (HttpFront.h) bounds what a request may cost before that.
 #include "ServerApp.h"
 
-#include <httplib.h>
-#include <chrono>
+#include <fcntl.h>
 #include <stdio.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include "ServerServices.h"
 #include "game/kit/QorEncrypt.h"
 
 CServerApp::CServerApp()
     : m_nPort(0)
+    , m_aStopPipe { -1, -1 }
+    , m_bInRun(false)
 {
 }
 
@@ -28,29 +31,19 @@ bool CServerApp::Init(const ServerSettings& settings)
     }
     if (!m_Db.Init(m_Settings.m_sDataFile.c_str()))
         return false;
-    m_pHttp.reset(new httplib::Server);
-    m_pHttp->set_payload_max_length(SERVERFORM_MAX_BODY);
-    m_pHttp->set_read_timeout(10, 0);
-    m_pHttp->set_write_timeout(10, 0);
-    auto answer = [this](const httplib::Request& req, httplib::Response& res) {
-        CServerReply reply;
-        m_Table.Dispatch(req.path, req.body, &reply);
-        res.status = reply.m_nStatus;
-        res.set_content(reply.m_sBody, "text/plain");
+    if (pipe2(m_aStopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        Term();
+        return false;
+    }
+    auto answer = [this](const std::string& path, const std::string& body, CServerReply* reply) {
+        m_Table.Dispatch(path, body, reply);
     };
-    m_pHttp->Post(".*", answer);
-    m_pHttp->Get(".*", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("lexitrope2-server\n", "text/plain");
-    });
-    if (m_Settings.m_nPort == 0)
-        m_nPort = m_pHttp->bind_to_any_port(m_Settings.m_sBindHost.c_str());
-    else
-        m_nPort = m_pHttp->bind_to_port(m_Settings.m_sBindHost.c_str(), m_Settings.m_nPort) ? m_Settings.m_nPort : -1;
-    if (m_nPort <= 0) {
+    if (!m_Http.Init(m_Settings.m_sBindHost, m_Settings.m_nPort, m_Settings.m_Limits, answer)) {
         fprintf(stderr, "lexitrope2-server: cannot listen on %s:%d\n", m_Settings.m_sBindHost.c_str(), m_Settings.m_nPort);
         Term();
         return false;
     }
+    m_nPort = m_Http.Port();
     if (m_Settings.m_sMailHost.empty())
         m_Settings.m_sMailHost = Address();
     if (!RegisterServerServices(this)) {
@@ -67,33 +60,50 @@ std::string CServerApp::Address() const
 
 bool CServerApp::Run()
 {
-    return m_pHttp && m_pHttp->listen_after_bind();
+    // Set first, so a signal that comes while the listener starts is kept for the loop below.
+    m_bInRun = true;
+    if (!Start()) {
+        m_bInRun = false;
+        return false;
+    }
+    char byte;
+    for (;;) {
+        pollfd p { m_aStopPipe[0], POLLIN, 0 };
+        if (poll(&p, 1, -1) > 0 && read(m_aStopPipe[0], &byte, 1) == 1)
+            break;
+    }
+    m_bInRun = false;
+    m_Http.Stop();
+    return true;
 }
 
 bool CServerApp::Start()
 {
-    if (!m_pHttp || m_Thread.joinable())
-        return false;
-    m_Thread = std::thread([this] { m_pHttp->listen_after_bind(); });
-    // Stop only reaches a listener that is running, so Start returns once it is.
-    for (int i = 0; i < 5000 && !m_pHttp->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return m_pHttp->is_running();
+    return m_Http.Start();
 }
 
 void CServerApp::Stop()
 {
-    if (m_pHttp)
-        m_pHttp->stop();
-    if (m_Thread.joinable())
-        m_Thread.join();
+    if (m_bInRun) {
+        if (m_aStopPipe[1] >= 0) {
+            char byte = 1;
+            ssize_t n = write(m_aStopPipe[1], &byte, 1);
+            (void)n;
+        }
+        return;
+    }
+    m_Http.Stop();
 }
 
 void CServerApp::Term()
 {
-    Stop();
+    m_Http.Term();
     m_GameServer.Stop();
-    m_pHttp.reset();
     m_Db.Term();
+    for (int& fd : m_aStopPipe) {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
     m_nPort = 0;
 }

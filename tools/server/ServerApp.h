@@ -1,17 +1,13 @@
 // The server program as an object: its settings, its database, its table of services and the HTTP
 // listener in front of them. The program's main and the tests both run it this way.
 #pragma once
-#include <memory>
+#include <atomic>
 #include <string>
-#include <thread>
 
 #include "GameServer.h"
+#include "HttpFront.h"
 #include "ServerDb.h"
 #include "ServiceTable.h"
-
-namespace httplib {
-class Server;
-}
 
 struct ServerSettings {
     std::string m_sBindHost = "127.0.0.1";
@@ -32,6 +28,8 @@ struct ServerSettings {
     // The party game server's own ports: HTTP polls and TCP links (0: the kernel picks).
     int m_nPartyHttpPort = 8128;
     int m_nPartyTcpPort = 8129;
+    // What the HTTP listener holds for strangers at most.
+    HttpFrontLimits m_Limits;
 };
 
 class CServerApp {
@@ -44,10 +42,11 @@ public:
     // Loads the key, opens the database, registers the services and binds the port; false with the
     // reason on standard error.
     bool Init(const ServerSettings& settings);
-    // Serves until Stop (from another thread or a signal).
+    // Serves until Stop (from another thread or a signal handler).
     bool Run();
-    // Serves on a thread of its own (tests).
+    // Serves on threads of its own (tests).
     bool Start();
+    // From a signal handler while Run serves: only asks Run to end.
     void Stop();
     void Term();
 
@@ -57,13 +56,16 @@ public:
     CServiceTable& Table() { return m_Table; }
     const ServerSettings& Settings() const { return m_Settings; }
     lexserver::CGameServer& GameServer() { return m_GameServer; }
+    CHttpFront& Http() { return m_Http; }
 
 private:
     ServerSettings m_Settings;
     CServerDb m_Db;
     CServiceTable m_Table;
     lexserver::CGameServer m_GameServer;
-    std::unique_ptr<httplib::Server> m_pHttp;
-    std::thread m_Thread;
+    CHttpFront m_Http;
     int m_nPort;
+    // Run's wake-up: Stop writes a byte, which a signal handler may do.
+    int m_aStopPipe[2];
+    std::atomic<bool> m_bInRun;
 };

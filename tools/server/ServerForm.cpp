@@ -3,6 +3,7 @@
 // reach this split.
 #include "ServerForm.h"
 
+#include <stdint.h>
 #include <string.h>
 #include <vector>
 
@@ -42,22 +43,40 @@ bool KeyOk(const std::string& key)
 
 bool CServerForm::ParseInt(const std::string& text, int64_t* out)
 {
-    if (text.empty() || text.size() > 19)
+    if (text.empty() || text.size() > 20)
         return false;
     size_t i = text[0] == '-' ? 1 : 0;
     if (i == text.size())
         return false;
+    // Gathered as a negative number, whose range reaches one further than the positive one, and
+    // refused the moment the next digit would leave it.
+    bool negative = text[0] == '-';
     int64_t v = 0;
     for (; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9')
             return false;
-        v = v * 10 + (text[i] - '0');
+        int digit = text[i] - '0';
+        if (v < (INT64_MIN + digit) / 10)
+            return false;
+        v = v * 10 - digit;
     }
-    *out = text[0] == '-' ? -v : v;
+    if (!negative && v == INT64_MIN)
+        return false;
+    *out = negative ? v : -v;
     return true;
 }
 
 bool CServerForm::Parse(const std::string& body, std::string* reason)
+{
+    if (ParseFields(body, reason))
+        return true;
+    // Nothing of a refused body is left to be read by mistake.
+    m_Fields.clear();
+    m_bScrambled = false;
+    return false;
+}
+
+bool CServerForm::ParseFields(const std::string& body, std::string* reason)
 {
     m_Fields.clear();
     m_bScrambled = false;

@@ -17,7 +17,7 @@ class CServerForm {
 public:
     // Reads a body; false (with the reason) for a body that is not a well-formed form: a field without
     // "=", an empty or strange key, a key given twice, a control byte, a value that does not decode,
-    // or too much of anything.
+    // or too much of anything. A refused body leaves no fields.
     bool Parse(const std::string& body, std::string* reason);
 
     bool Has(const std::string& key) const { return m_Fields.count(key) != 0; }
@@ -33,6 +33,8 @@ public:
     static bool ParseInt(const std::string& text, int64_t* out);
 
 private:
+    bool ParseFields(const std::string& body, std::string* reason);
+
     std::map<std::string, std::string> m_Fields;
     bool m_bScrambled = false;
 };

@@ -1,12 +1,13 @@
 // lexitrope2-server: the game's web services on one port, with its data in one SQLite file.
 //   lexitrope2-server [--port N] [--bind ADDR] [--data FILE] [--key FILE] [--phrases FILE] [--word-edits FILE]
-//                     [--mail-host HOST] [--party-port N] [--party-tcp-port N]
+//                     [--mail-host HOST] [--party-port N] [--party-tcp-port N] [the HTTP limits, see --help]
 // --phrases and --word-edits add phrases and word-list edits from a file at start-up; the last two are
 // the party game server's HTTP and TCP ports.
 // The phrase service's passwords come from the environment (LEXITROPE2_GET_PASSWORD,
 // LEXITROPE2_SUBMIT_PASSWORD), never from the command line, where other users could read them.
 #include <signal.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -26,15 +27,53 @@ void OnSignal(int)
 
 int Usage()
 {
+    HttpFrontLimits d;
     fprintf(stderr,
         "usage: lexitrope2-server [--port N] [--bind ADDR] [--data FILE] [--key FILE] [--phrases FILE] "
-        "[--word-edits FILE] [--mail-host HOST] [--party-port N] [--party-tcp-port N]\n"
+        "[--word-edits FILE] [--mail-host HOST] [--party-port N] [--party-tcp-port N] [HTTP limits]\n"
         "  --port 0 lets the system pick a port; the address is printed on the first line.\n"
         "  --phrases FILE adds CATEGORY|phrase|credit lines; --word-edits FILE adds \"LIST OP WORD\" lines\n"
         "  (LIST bad, add or remove; OP add or del) that the phrase downloads pass on to the games.\n"
         "  LEXITROPE2_GET_PASSWORD and LEXITROPE2_SUBMIT_PASSWORD set the phrase service's passwords;\n"
-        "  where they are unset, the files get-password and submit-password in $CREDENTIALS_DIRECTORY.\n");
+        "  where they are unset, the files get-password and submit-password in $CREDENTIALS_DIRECTORY.\n"
+        "HTTP limits (what the web port holds for clients at most):\n"
+        "  --max-connections N        open connections in all (default %d)\n"
+        "  --max-per-address N        open connections from one address (default %d; behind a proxy, as many as\n"
+        "                             --max-connections)\n"
+        "  --idle-seconds N           a connection silent this long is closed, kept-alive ones too (default %d)\n"
+        "  --request-seconds N        a request must arrive whole within this time (default %d)\n"
+        "  --max-headers N            header lines of a request (default %d)\n"
+        "  --header-bytes N           memory of a connection, which its request line and headers must fit (default %d)\n"
+        "  --service-threads N        threads answering requests (default %d)\n"
+        "  --max-queued N             requests waiting for a service thread; more are answered 503 (default %d)\n"
+        "  --body-memory-mb N         request bodies held at once, in all; more are answered 503 (default %d)\n"
+        "  --backlog N                connections the kernel queues before they are accepted (default %d)\n"
+        "  A request body may be at most %d bytes (413 past that).\n",
+        d.m_nMaxConnections, d.m_nMaxPerAddress, d.m_nIdleSeconds, d.m_nRequestSeconds, d.m_nMaxHeaders,
+        d.m_nHeaderBytes, d.m_nServiceThreads, d.m_nMaxQueued, d.m_nBodyMemoryMB, d.m_nBacklog,
+        (int)SERVERFORM_MAX_BODY);
     return 2;
+}
+
+// A whole positive number of at most max, for the limits.
+bool ReadCount(const char* v, int max, int* out)
+{
+    char* end = nullptr;
+    long n = strtol(v, &end, 10);
+    if (!*v || *end || n < 1 || n > max)
+        return false;
+    *out = (int)n;
+    return true;
+}
+
+// Every connection is a descriptor: the soft limit goes as high as the system lets it.
+void RaiseDescriptorLimit()
+{
+    rlimit r;
+    if (getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+        r.rlim_cur = r.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &r);
+    }
 }
 
 // A service manager hands the passwords over as files in $CREDENTIALS_DIRECTORY that only the
@@ -95,8 +134,34 @@ int main(int argc, char** argv)
                 return Usage();
             (a[12] == 0 ? settings.m_nPartyHttpPort : settings.m_nPartyTcpPort) = (int)port;
         }
-        else
-            return Usage();
+        else {
+            HttpFrontLimits& l = settings.m_Limits;
+            struct {
+                const char* name;
+                int* value;
+                int max;
+            } limits[] = {
+                { "--max-connections", &l.m_nMaxConnections, 1000000 },
+                { "--max-per-address", &l.m_nMaxPerAddress, 1000000 },
+                { "--idle-seconds", &l.m_nIdleSeconds, 86400 },
+                { "--request-seconds", &l.m_nRequestSeconds, 86400 },
+                { "--max-headers", &l.m_nMaxHeaders, 100000 },
+                { "--header-bytes", &l.m_nHeaderBytes, 1 << 24 },
+                { "--service-threads", &l.m_nServiceThreads, 256 },
+                { "--max-queued", &l.m_nMaxQueued, 1000000 },
+                { "--body-memory-mb", &l.m_nBodyMemoryMB, 1 << 20 },
+                { "--backlog", &l.m_nBacklog, 65535 },
+            };
+            bool known = false;
+            for (auto& lim : limits)
+                if (!strcmp(a, lim.name)) {
+                    if (!ReadCount(v, lim.max, lim.value))
+                        return Usage();
+                    known = true;
+                }
+            if (!known)
+                return Usage();
+        }
         ++i;
     }
     if (const char* p = getenv("LEXITROPE2_GET_PASSWORD"))
@@ -108,6 +173,7 @@ int main(int argc, char** argv)
     else
         ReadCredential("submit-password", &settings.m_sSubmitPassword);
 
+    RaiseDescriptorLimit();
     CServerApp app;
     if (!app.Init(settings))
         return 1;

@@ -353,6 +353,53 @@ void Preferences()
     InitProfileStore("");
 }
 
+
+// Sessions of requests to lexitrope2-server as the game's clients post them, most scrambled: each a
+// selector byte (0 phrases, 1 leaderboard, 2 multi-game, 3 tell-a-friend, 4 newsletter), a 16-bit
+// little-endian length and the body.
+void ServerRequests()
+{
+    auto request = [](Bytes& out, uint8_t path, const std::string& text, bool scramble) {
+        std::string body = text;
+        if (scramble) {
+            std::string buf(2 * text.size() + 64, '\0');
+            if (qorEncryptToHTTPString(text.c_str(), &buf[0], (int)buf.size(), 0) != 1)
+                Fail("a server request did not scramble");
+            body = buf.c_str();
+        }
+        out.push_back(path);
+        PutLE(out, (uint32_t)body.size(), 2);
+        out.insert(out.end(), body.begin(), body.end());
+    };
+    Bytes scores;
+    std::string rows;
+    for (int i = 1; i <= 3; i++) {
+        std::string n = std::to_string(i);
+        rows += "name[" + n + "]=P" + n + "&score[" + n + "]=" + std::to_string(100 * i) + "&gameguid[" + n
+            + "]=g" + n + "&bestword[" + n + "]=ZEST&round[" + n + "]=2&avgwordlength[" + n + "]=5&";
+    }
+    request(scores, 1, rows + "action=addscores&game=lx2&board=classic_daily&version=v&region=r&language=english", true);
+    request(scores, 1, "action=getscores&board=classic_daily&start=1&end=20", true);
+    request(scores, 1, "action=getscores&board=classic_alltime&start=2&end=3", false);
+    Put("server", "scores", scores);
+    Bytes identity;
+    request(identity, 2, "action=generateid&game=LX2&installguid=G1", true);
+    request(identity, 2, "action=validatecrc&id=0123456789abcdef", true);
+    request(identity, 2, "action=associateemail&id=0123456789abcdef&email=ann@example.org&name=A\\046B", true);
+    request(identity, 2, "action=recoverbyemail&email=ann@example.org", true);
+    request(identity, 2, "action=getstats&id=0123456789abcdef&installguid=G1", true);
+    request(identity, 2, "action=check&game=lx2&version=v", true);
+    Put("server", "identity", identity);
+    Bytes phrases;
+    request(phrases, 0, "action=submit&phrase=new one&category=FOOD&creator=Me&_guid=ABC&password=submit-secret", true);
+    request(phrases, 0, "action=get&limit=10&start=0&password=get-secret&badwordlistversion=0", true);
+    Put("server", "phrases", phrases);
+    Bytes mail;
+    request(mail, 3, "action=check&version=v&installguid=G&language=l&region=r", true);
+    request(mail, 3, "action=tellfriend&game=lx2&name=Ann&fromemail=ann@example.org&toemail1=bo@example.org", false);
+    request(mail, 4, std::string("action=addemail&game=lx2&email=ann@example.org"), false);
+    Put("server", "mail", mail);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -375,6 +422,7 @@ int main(int argc, char** argv)
     SavedLevels();
     PartyRecords();
     Preferences();
+    ServerRequests();
     std::error_code ec;
     fs::remove_all(s_sOut + "/.scratch", ec);
     return s_nFailures ? 1 : 0;

@@ -1,0 +1,451 @@
+// lexitrope2-server's HTTP front against strangers, on a real listener on 127.0.0.1: silent and
+// slow connections by the thousand while a normal client is answered quickly, the time limits that
+// close them, hostile headers and lengths answered at once, the cap per address, replies of the
+// right length on kept-alive connections, and numbers too large for 64 bits refused.
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "ServerApp.h"
+#include "ServerServices.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+const std::string kKeyFile = std::string(LEX_SOURCE_DIR) + "/data/online/scrambler.key";
+const std::string kRead = "action=getscores&board=classic_daily&start=1&end=20";
+
+double MsSince(Clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// A connection to the server from a chosen loopback address (the whole of 127/8 is this machine),
+// so one test can play many clients.
+int Connect(int port, const char* from = "127.0.0.1")
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &a.sin_addr);
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons((uint16_t)port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (bind(fd, (sockaddr*)&a, sizeof(a)) != 0 || connect(fd, (sockaddr*)&to, sizeof(to)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool SendAll(int fd, const std::string& data)
+{
+    for (size_t at = 0; at < data.size();) {
+        ssize_t n = send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        at += (size_t)n;
+    }
+    return true;
+}
+
+// Reads until the server closes the connection or ms pass; *closed tells which.
+std::string ReadUntilClosed(int fd, int ms, bool* closed)
+{
+    std::string got;
+    auto start = Clock::now();
+    *closed = false;
+    while (MsSince(start) < ms) {
+        pollfd p { fd, POLLIN, 0 };
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        char buf[4096];
+        ssize_t n = recv(fd, buf, sizeof(buf), 0);
+        if (n <= 0) {
+            *closed = true;
+            break;
+        }
+        got.append(buf, (size_t)n);
+    }
+    return got;
+}
+
+// One reply read by its Content-Length, as a kept-alive client must; empty when none came whole.
+std::string ReadReply(int fd, std::string* pending)
+{
+    auto start = Clock::now();
+    for (;;) {
+        size_t end = pending->find("\r\n\r\n");
+        if (end != std::string::npos) {
+            std::string head = pending->substr(0, end);
+            std::transform(head.begin(), head.end(), head.begin(), ::tolower);
+            size_t at = head.find("content-length:");
+            if (at == std::string::npos)
+                return std::string();
+            size_t length = strtoul(head.c_str() + at + 15, nullptr, 10);
+            if (pending->size() >= end + 4 + length) {
+                std::string body = pending->substr(end + 4, length);
+                pending->erase(0, end + 4 + length);
+                return body;
+            }
+        }
+        if (MsSince(start) > 10000)
+            return std::string();
+        pollfd p { fd, POLLIN, 0 };
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        char buf[4096];
+        ssize_t n = recv(fd, buf, sizeof(buf), 0);
+        if (n <= 0)
+            return std::string();
+        pending->append(buf, (size_t)n);
+    }
+}
+
+std::string PostText(const std::string& path, const std::string& body, const char* version = "HTTP/1.1",
+    const char* extra = "")
+{
+    return "POST " + path + " " + version + "\r\nHost: 127.0.0.1\r\n" + extra
+        + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size())
+        + "\r\n\r\n" + body;
+}
+
+struct ServerFront : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        // A connection the server closes while the test still writes is a result, not the end.
+        signal(SIGPIPE, SIG_IGN);
+        // A thousand connections and their server ends in one process.
+        rlimit r;
+        if (getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+            r.rlim_cur = r.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &r);
+        }
+    }
+    void SetUp() override
+    {
+        dir = lextest::MakeTempDir("lexfront");
+        settings.m_nPort = 0;
+        settings.m_sDataFile = dir + "/server.db";
+        settings.m_sKeyFile = kKeyFile;
+    }
+    void TearDown() override
+    {
+        for (int fd : fds)
+            close(fd);
+        app.Term();
+        lextest::RemoveTree(dir);
+    }
+    bool Start()
+    {
+        if (!app.Init(settings) || !app.Start())
+            return false;
+        // One row on the board, and the board's reply as the services word it: what every read
+        // over HTTP must bring back byte for byte.
+        CServerReply reply;
+        app.Table().Dispatch(SERVER_PATH_LEADERBOARD,
+            "name[1]=Ann&score[1]=5&gameguid[1]=g1&action=addscores&board=classic_daily", &reply);
+        app.Table().Dispatch(SERVER_PATH_LEADERBOARD, kRead, &reply);
+        board = reply.m_sBody;
+        return reply.m_sBody.rfind("retval=ok&", 0) == 0 && reply.m_sBody.find("name[1]=Ann") != std::string::npos;
+    }
+    // Waits until the server counts this many open connections, at most 30 s.
+    bool WaitForConnections(int n)
+    {
+        for (int i = 0; i < 3000 && app.Http().OpenConnections() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return app.Http().OpenConnections() >= n;
+    }
+
+    std::string dir;
+    ServerSettings settings;
+    CServerApp app;
+    std::string board;
+    std::vector<int> fds;
+};
+
+TEST_F(ServerFront, ANormalClientIsAnsweredQuicklyBesideAThousandSilentAndTwentySlowConnections)
+{
+    // Limits far enough that the strangers stay connected for the whole test: what is measured is
+    // that they cost the others nothing, not that they are cut.
+    settings.m_Limits.m_nIdleSeconds = 120;
+    settings.m_Limits.m_nRequestSeconds = 120;
+    ASSERT_TRUE(Start());
+    // The silent ones come from twenty addresses, fifty each, under the cap per address.
+    for (int i = 0; i < 1000; ++i) {
+        std::string from = "127.0.1." + std::to_string(1 + i / 50);
+        int fd = Connect(app.Port(), from.c_str());
+        ASSERT_GE(fd, 0) << i;
+        fds.push_back(fd);
+    }
+    std::vector<int> slow;
+    std::string slowText = PostText(SERVER_PATH_LEADERBOARD, kRead);
+    for (int i = 0; i < 20; ++i) {
+        int fd = Connect(app.Port(), "127.0.2.1");
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+        slow.push_back(fd);
+    }
+    ASSERT_TRUE(WaitForConnections(1020)) << app.Http().OpenConnections();
+
+    std::atomic<bool> done { false };
+    std::thread dribble([&] {
+        // A byte every 2 s on each slow connection, never the whole request.
+        for (size_t at = 0; !done && at + 1 < slowText.size(); ++at) {
+            for (int fd : slow)
+                send(fd, slowText.data() + at, 1, MSG_NOSIGNAL);
+            for (int i = 0; i < 40 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+
+    // Half the normal requests on a new connection each, half on one kept alive, over some 6 s.
+    std::vector<double> ms;
+    httplib::Client kept("127.0.0.1", app.Port());
+    kept.set_keep_alive(true);
+    for (int i = 0; i < 300; ++i) {
+        auto start = Clock::now();
+        httplib::Result res = i % 2 ? kept.Post(SERVER_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded")
+                                    : httplib::Client("127.0.0.1", app.Port())
+                                          .Post(SERVER_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded");
+        ms.push_back(MsSince(start));
+        ASSERT_TRUE(res) << i;
+        EXPECT_EQ(res->body, board) << i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    done = true;
+    dribble.join();
+    std::sort(ms.begin(), ms.end());
+    double p99 = ms[ms.size() * 99 / 100];
+    EXPECT_LT(p99, 200.0) << "p50 " << ms[ms.size() / 2] << " ms, max " << ms.back() << " ms";
+    // The strangers were there all along.
+    EXPECT_GE(app.Http().OpenConnections(), 1020);
+}
+
+TEST_F(ServerFront, SilentAndSlowConnectionsAreClosedByTheirLimits)
+{
+    settings.m_Limits.m_nIdleSeconds = 1;
+    settings.m_Limits.m_nRequestSeconds = 2;
+    ASSERT_TRUE(Start());
+    int silent = Connect(app.Port());
+    int kept = Connect(app.Port());
+    ASSERT_TRUE(silent >= 0 && kept >= 0);
+    fds = { silent, kept };
+
+    // A kept-alive connection that was answered, then left idle, is closed like a silent one.
+    std::string pending;
+    ASSERT_TRUE(SendAll(kept, PostText(SERVER_PATH_LEADERBOARD, kRead)));
+    EXPECT_EQ(ReadReply(kept, &pending), board);
+    bool closed = false;
+    auto start = Clock::now();
+    ReadUntilClosed(silent, 10000, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_LT(MsSince(start), 4000.0);
+    ReadUntilClosed(kept, 10000, &closed);
+    EXPECT_TRUE(closed);
+
+    // A byte every 300 ms keeps a connection from ever being silent; its request's time still ends.
+    std::string text = PostText(SERVER_PATH_LEADERBOARD, kRead);
+    int slow = Connect(app.Port());
+    ASSERT_GE(slow, 0);
+    fds.push_back(slow);
+    start = Clock::now();
+    closed = false;
+    for (size_t at = 0; at < text.size() && !closed; ++at) {
+        send(slow, text.data() + at, 1, MSG_NOSIGNAL);
+        ReadUntilClosed(slow, 300, &closed);
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_GT(MsSince(start), 1500.0);
+    EXPECT_LT(MsSince(start), 6000.0);
+}
+
+TEST_F(ServerFront, HostileHeadersAndLengthsAreAnsweredAtOnceAndTheServerGoesOn)
+{
+    ASSERT_TRUE(Start());
+    std::string manyHeaders = "POST " SERVER_PATH_LEADERBOARD " HTTP/1.1\r\nHost: x\r\n";
+    for (int i = 0; i < 20000; ++i)
+        manyHeaders += "X-" + std::to_string(i) + ": y\r\n";
+    std::string overHeaderCount = "POST " SERVER_PATH_LEADERBOARD " HTTP/1.1\r\nHost: x\r\n";
+    for (int i = 0; i < 150; ++i)
+        overHeaderCount += "X-" + std::to_string(i) + ": y\r\n";
+    struct {
+        const char* what;
+        std::string request;
+        const char* status; // the reply's status line starts so; empty: the server may just close
+    } cases[] = {
+        { "20,000 headers", manyHeaders + "\r\n", "" },
+        { "more header lines than allowed", overHeaderCount + "Content-Length: 0\r\n\r\n", "HTTP/1.1 431" },
+        { "one header of 100 kB", "POST / HTTP/1.1\r\nHost: x\r\nX: " + std::string(100000, 'a') + "\r\n\r\n", "" },
+        { "Content-Length -1", "POST " SERVER_PATH_LEADERBOARD " HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\nabc",
+            "HTTP/1.1 400" },
+        { "Content-Length past the body limit",
+            "POST " SERVER_PATH_LEADERBOARD " HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999\r\n\r\nabc",
+            "HTTP/1.1 413" },
+        { "Content-Length past 64 bits",
+            "POST " SERVER_PATH_LEADERBOARD " HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+            "HTTP/1.1 4" },
+        { "not HTTP", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11) + "\r\n\r\n", "" },
+    };
+    for (auto& c : cases) {
+        int fd = Connect(app.Port());
+        ASSERT_GE(fd, 0) << c.what;
+        auto start = Clock::now();
+        SendAll(fd, c.request);
+        shutdown(fd, SHUT_WR);
+        bool closed = false;
+        std::string reply = ReadUntilClosed(fd, 8000, &closed);
+        close(fd);
+        EXPECT_TRUE(closed) << c.what;
+        EXPECT_LT(MsSince(start), 3000.0) << c.what;
+        EXPECT_EQ(reply.rfind(c.status, 0), 0u) << c.what << ": " << reply.substr(0, 80);
+        httplib::Client good("127.0.0.1", app.Port());
+        auto res = good.Post(SERVER_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->body, board) << c.what;
+    }
+}
+
+TEST_F(ServerFront, OneAddressGetsItsShareOfConnectionsAndNoMore)
+{
+    settings.m_Limits.m_nMaxPerAddress = 8;
+    ASSERT_TRUE(Start());
+    for (int i = 0; i < 8; ++i) {
+        int fd = Connect(app.Port(), "127.0.3.1");
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+    }
+    ASSERT_TRUE(WaitForConnections(8));
+    // The ninth is accepted by the kernel and closed by the server straight away.
+    int extra = Connect(app.Port(), "127.0.3.1");
+    ASSERT_GE(extra, 0);
+    fds.push_back(extra);
+    bool closed = false;
+    ReadUntilClosed(extra, 5000, &closed);
+    EXPECT_TRUE(closed);
+    // Another address is served as ever.
+    httplib::Client good("127.0.0.1", app.Port());
+    auto res = good.Post(SERVER_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+}
+
+TEST_F(ServerFront, KeptAliveConnectionsGetEveryReplyWholeInBothHttpVersions)
+{
+    ASSERT_TRUE(Start());
+    // Replies of different lengths one after another on one connection: a reply cut or run on
+    // would show as the next one read wrong. HTTP/1.0 with Keep-Alive is what ApacheBench sends.
+    const std::string expected[] = { board, "retval=ok&valid=false",
+        "retval=error&reason=unknownaction" };
+    const std::pair<const char*, std::string> requests[] = { { SERVER_PATH_LEADERBOARD, kRead },
+        { SERVER_PATH_MULTIGAME, "action=validatecrc&id=x" }, { SERVER_PATH_PHRASES, "action=nothing" } };
+    for (const char* version : { "HTTP/1.1", "HTTP/1.0" }) {
+        int fd = Connect(app.Port());
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+        const char* extra = strcmp(version, "HTTP/1.0") ? "" : "Connection: Keep-Alive\r\n";
+        std::string pending;
+        for (int i = 0; i < 300; ++i) {
+            auto& r = requests[i % 3];
+            ASSERT_TRUE(SendAll(fd, PostText(r.first, r.second, version, extra))) << version << " " << i;
+            ASSERT_EQ(ReadReply(fd, &pending), expected[i % 3]) << version << " " << i;
+        }
+        // Two requests in one segment are answered in order.
+        std::string two = PostText(requests[1].first, requests[1].second, version, extra)
+            + PostText(requests[0].first, requests[0].second, version, extra);
+        ASSERT_TRUE(SendAll(fd, two));
+        EXPECT_EQ(ReadReply(fd, &pending), expected[1]) << version;
+        EXPECT_EQ(ReadReply(fd, &pending), expected[0]) << version;
+    }
+}
+
+TEST_F(ServerFront, BodiesUpToTheLimitAreReadAndPastItRefused)
+{
+    ASSERT_TRUE(Start());
+    httplib::Client c("127.0.0.1", app.Port());
+    // Past the 8 kB that was once the cap, and sent in chunks with no length given.
+    std::string big = kRead + "&x=" + std::string(200000, 'a');
+    auto res = c.Post(SERVER_PATH_LEADERBOARD, big, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, board);
+    size_t sent = 0;
+    std::string piece(64 * 1024, 'a');
+    res = c.Post(
+        SERVER_PATH_LEADERBOARD,
+        [&](size_t, httplib::DataSink& sink) {
+            if (sent > SERVERFORM_MAX_BODY + piece.size())
+                sink.done();
+            else
+                sink.write(piece.data(), piece.size());
+            sent += piece.size();
+            return true;
+        },
+        "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 413);
+}
+
+TEST(ServerNumbers, NumbersPastSixtyFourBitsAreRefusedLikeAnyBadField)
+{
+    struct {
+        const char* text;
+        bool ok;
+        int64_t value;
+    } cases[] = {
+        { "9223372036854775807", true, INT64_MAX },
+        { "-9223372036854775807", true, -INT64_MAX },
+        { "0000000000000000042", true, 42 },
+        { "-0", true, 0 },
+        { "9223372036854775808", false, 0 },
+        { "9999999999999999999", false, 0 },
+        { "-9999999999999999999", false, 0 },
+        { "18446744073709551616", false, 0 },
+        { "", false, 0 },
+        { "-", false, 0 },
+        { "+1", false, 0 },
+        { "1 ", false, 0 },
+        { "0x10", false, 0 },
+    };
+    for (auto& c : cases) {
+        int64_t v = -1;
+        EXPECT_EQ(CServerForm::ParseInt(c.text, &v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+TEST_F(ServerFront, ANineteenDigitRangeIsRefusedAndTheServerGoesOn)
+{
+    ASSERT_TRUE(Start());
+    httplib::Client c("127.0.0.1", app.Port());
+    for (const char* range : { "start=9999999999999999999&end=1", "start=1&end=9223372036854775808" }) {
+        auto res = c.Post(SERVER_PATH_LEADERBOARD, std::string("action=getscores&board=classic_daily&") + range,
+            "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res) << range;
+        EXPECT_EQ(res->body, "retval=error&reason=badrange") << range;
+    }
+    auto res = c.Post(SERVER_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, board);
+}
+
+} // namespace

@@ -1,0 +1,365 @@
+// One polling thread reads every connection; a request read whole is handed to a service thread
+// with its connection suspended, and the reply is sent once the connection is resumed. A watch
+// thread closes the connections whose request has not arrived whole within its time: the library's
+// own timeout counts only silence, so a client sending a byte now and then would otherwise hold its
+// connection for ever.
+#include "HttpFront.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+const char kBanner[] = "lexitrope2-server\n";
+
+MHD_Result AccessCb(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
+    const char* data, size_t* size, void** state)
+{
+    return static_cast<CHttpFront*>(cls)->OnRequest(c, url, method, data, size, state) ? MHD_YES : MHD_NO;
+}
+
+void CompletedCb(void* cls, MHD_Connection*, void** state, MHD_RequestTerminationCode)
+{
+    static_cast<CHttpFront*>(cls)->OnCompleted(*state);
+    *state = nullptr;
+}
+
+void ConnectionCb(void* cls, MHD_Connection* c, void** socketState, MHD_ConnectionNotificationCode code)
+{
+    static_cast<CHttpFront*>(cls)->OnConnection(c, socketState, code == MHD_CONNECTION_NOTIFY_STARTED);
+}
+
+bool SamePeer(int fd, const sockaddr_storage& peer, socklen_t len)
+{
+    sockaddr_storage now;
+    socklen_t nowLen = sizeof(now);
+    return getpeername(fd, (sockaddr*)&now, &nowLen) == 0 && nowLen == len && memcmp(&now, &peer, len) == 0;
+}
+
+} // namespace
+
+struct CHttpFront::Conn {
+    int m_nFd = -1;
+    sockaddr_storage m_Peer {};
+    socklen_t m_nPeerLen = 0;
+    // When the current request's time began: the connection's opening, or the last reply.
+    Clock::time_point m_Since;
+    // With a service thread: its time does not count against the client.
+    bool m_bBusy = false;
+    bool m_bCut = false;
+};
+
+struct CHttpFront::Request {
+    Conn* m_pConn = nullptr;
+    MHD_Connection* m_pConnection = nullptr;
+    std::string m_sPath;
+    std::string m_sBody;
+    size_t m_nCounted = 0; // bytes of the body charged to the shared allowance
+    int m_nRefusal = 0; // a status to answer with instead of the service's reply
+    const char* m_sRefusal = nullptr;
+    bool m_bAnswered = false;
+    CServerReply m_Reply;
+};
+
+CHttpFront::CHttpFront()
+    : m_nListenFd(-1)
+    , m_nPort(0)
+    , m_pDaemon(nullptr)
+    , m_bStopping(false)
+    , m_bWatching(false)
+    , m_nBodyBytes(0)
+{
+}
+
+CHttpFront::~CHttpFront()
+{
+    Term();
+}
+
+bool CHttpFront::Init(const std::string& host, int port, const HttpFrontLimits& limits, HttpPostHandler handler)
+{
+    Term();
+    m_Limits = limits;
+    m_Handler = std::move(handler);
+    addrinfo hints {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    std::string service = std::to_string(port);
+    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
+        fprintf(stderr, "lexitrope2-server: cannot resolve the address '%s'\n", host.c_str());
+        return false;
+    }
+    for (addrinfo* a = found; a && m_nListenFd < 0; a = a->ai_next) {
+        int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+        if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, m_Limits.m_nBacklog) == 0)
+            m_nListenFd = fd;
+        else
+            close(fd);
+    }
+    freeaddrinfo(found);
+    if (m_nListenFd < 0)
+        return false;
+    sockaddr_storage bound;
+    socklen_t len = sizeof(bound);
+    getsockname(m_nListenFd, (sockaddr*)&bound, &len);
+    m_nPort = ntohs(bound.ss_family == AF_INET6 ? ((sockaddr_in6*)&bound)->sin6_port : ((sockaddr_in*)&bound)->sin_port);
+    return true;
+}
+
+bool CHttpFront::Start()
+{
+    if (m_nListenFd < 0 || m_pDaemon)
+        return false;
+    m_bStopping = false;
+    m_bWatching = true;
+    for (int i = 0; i < (m_Limits.m_nServiceThreads > 0 ? m_Limits.m_nServiceThreads : 1); ++i)
+        m_ServiceThreads.emplace_back([this] { ServiceLoop(); });
+    m_DeadlineThread = std::thread([this] { DeadlineLoop(); });
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
+    m_pDaemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &AccessCb, this,
+        MHD_OPTION_LISTEN_SOCKET, (MHD_socket)m_nListenFd,
+        MHD_OPTION_CONNECTION_LIMIT, (unsigned)m_Limits.m_nMaxConnections,
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, (unsigned)m_Limits.m_nMaxPerAddress,
+        MHD_OPTION_CONNECTION_TIMEOUT, (unsigned)m_Limits.m_nIdleSeconds,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, (size_t)m_Limits.m_nHeaderBytes,
+        MHD_OPTION_NOTIFY_COMPLETED, &CompletedCb, this,
+        MHD_OPTION_NOTIFY_CONNECTION, &ConnectionCb, this,
+        MHD_OPTION_END);
+    if (!m_pDaemon) {
+        fprintf(stderr, "lexitrope2-server: the HTTP listener did not start\n");
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void CHttpFront::Stop()
+{
+    int listenFd = m_nListenFd;
+    if (m_pDaemon) {
+        // No new connections; the socket comes back to be closed here.
+        listenFd = MHD_quiesce_daemon(m_pDaemon);
+        if (listenFd < 0)
+            listenFd = m_nListenFd;
+    }
+    {
+        std::lock_guard<std::mutex> g(m_QueueMutex);
+        m_bStopping = true;
+    }
+    m_QueueCond.notify_all();
+    // The service threads answer what is queued and resume those connections before they end, so
+    // none is still suspended when the listener stops.
+    for (auto& t : m_ServiceThreads)
+        t.join();
+    m_ServiceThreads.clear();
+    if (m_pDaemon) {
+        MHD_stop_daemon(m_pDaemon);
+        m_pDaemon = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> g(m_ConnMutex);
+        m_bWatching = false;
+    }
+    m_ConnCond.notify_all();
+    if (m_DeadlineThread.joinable())
+        m_DeadlineThread.join();
+    if (listenFd >= 0)
+        close(listenFd);
+    m_nListenFd = -1;
+}
+
+void CHttpFront::Term()
+{
+    Stop();
+    m_nPort = 0;
+    m_Handler = nullptr;
+}
+
+int CHttpFront::OpenConnections()
+{
+    std::lock_guard<std::mutex> g(m_ConnMutex);
+    return (int)m_Conns.size();
+}
+
+int CHttpFront::Send(MHD_Connection* c, int status, const std::string& body)
+{
+    MHD_Response* res = MHD_create_response_from_buffer(body.size(), (void*)body.data(), MHD_RESPMEM_MUST_COPY);
+    if (!res)
+        return 0;
+    MHD_add_response_header(res, "Content-Type", "text/plain");
+    MHD_Result ok = MHD_queue_response(c, status, res);
+    MHD_destroy_response(res);
+    return ok == MHD_YES;
+}
+
+int CHttpFront::OnRequest(MHD_Connection* c, const char* url, const char* method, const char* data, size_t* size,
+    void** state)
+{
+    Request* r = static_cast<Request*>(*state);
+    if (!r) {
+        r = new Request;
+        *state = r;
+        r->m_pConnection = c;
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        r->m_pConn = info ? static_cast<Conn*>(info->socket_context) : nullptr;
+        if (MHD_get_connection_values(c, MHD_HEADER_KIND, nullptr, nullptr) > m_Limits.m_nMaxHeaders)
+            return Send(c, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, "retval=error&reason=toomanyheaders");
+        if (!strcmp(method, MHD_HTTP_METHOD_GET) || !strcmp(method, MHD_HTTP_METHOD_HEAD))
+            return Send(c, MHD_HTTP_OK, kBanner);
+        if (strcmp(method, MHD_HTTP_METHOD_POST))
+            return Send(c, MHD_HTTP_METHOD_NOT_ALLOWED, "retval=error&reason=method");
+        r->m_sPath = url;
+        // A body declared too long is refused; one a little too long is read and dropped first, so
+        // its client, still sending, hears the refusal instead of a reset connection.
+        const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+        unsigned long long declared = length ? strtoull(length, nullptr, 10) : 0;
+        if (declared > 4ull * SERVERFORM_MAX_BODY)
+            return Send(c, MHD_HTTP_CONTENT_TOO_LARGE, "retval=error&reason=toolarge");
+        if (declared > (unsigned long long)SERVERFORM_MAX_BODY) {
+            r->m_nRefusal = MHD_HTTP_CONTENT_TOO_LARGE;
+            r->m_sRefusal = "toolarge";
+        }
+        return 1;
+    }
+    if (*size) {
+        size_t n = *size;
+        *size = 0;
+        if (r->m_nRefusal)
+            return 1; // read and dropped until the body ends
+        size_t limit = (size_t)m_Limits.m_nBodyMemoryMB << 20;
+        if (r->m_sBody.size() + n > SERVERFORM_MAX_BODY) {
+            r->m_nRefusal = MHD_HTTP_CONTENT_TOO_LARGE;
+            r->m_sRefusal = "toolarge";
+        } else if (m_nBodyBytes.fetch_add(n) + n > limit) {
+            m_nBodyBytes -= n;
+            r->m_nRefusal = MHD_HTTP_SERVICE_UNAVAILABLE;
+            r->m_sRefusal = "busy";
+        } else {
+            r->m_nCounted += n;
+            r->m_sBody.append(data, n);
+            return 1;
+        }
+        m_nBodyBytes -= r->m_nCounted;
+        r->m_nCounted = 0;
+        std::string().swap(r->m_sBody);
+        return 1;
+    }
+    if (r->m_bAnswered) {
+        if (r->m_pConn) {
+            std::lock_guard<std::mutex> g(m_ConnMutex);
+            r->m_pConn->m_bBusy = false;
+            r->m_pConn->m_Since = Clock::now(); // the reply gets a time of its own to go out
+        }
+        return Send(c, r->m_Reply.m_nStatus, r->m_Reply.m_sBody);
+    }
+    if (r->m_nRefusal)
+        return Send(c, r->m_nRefusal, std::string("retval=error&reason=") + r->m_sRefusal);
+    std::unique_lock<std::mutex> q(m_QueueMutex);
+    if (m_bStopping) {
+        // The service threads are gone: answered here, as the last requests of the run.
+        q.unlock();
+        m_Handler(r->m_sPath, r->m_sBody, &r->m_Reply);
+        return Send(c, r->m_Reply.m_nStatus, r->m_Reply.m_sBody);
+    }
+    if ((int)m_Queue.size() >= m_Limits.m_nMaxQueued)
+        return Send(c, MHD_HTTP_SERVICE_UNAVAILABLE, "retval=error&reason=busy");
+    if (r->m_pConn) {
+        std::lock_guard<std::mutex> g(m_ConnMutex);
+        r->m_pConn->m_bBusy = true;
+    }
+    MHD_suspend_connection(c);
+    m_Queue.push_back(r);
+    q.unlock();
+    m_QueueCond.notify_one();
+    return 1;
+}
+
+void CHttpFront::ServiceLoop()
+{
+    for (;;) {
+        std::unique_lock<std::mutex> q(m_QueueMutex);
+        m_QueueCond.wait(q, [this] { return m_bStopping || !m_Queue.empty(); });
+        if (m_Queue.empty())
+            return; // stopping, and nothing left to answer
+        Request* r = m_Queue.front();
+        m_Queue.pop_front();
+        q.unlock();
+        m_Handler(r->m_sPath, r->m_sBody, &r->m_Reply);
+        std::string().swap(r->m_sBody);
+        m_nBodyBytes -= r->m_nCounted;
+        r->m_nCounted = 0;
+        r->m_bAnswered = true;
+        MHD_resume_connection(r->m_pConnection);
+    }
+}
+
+void CHttpFront::OnCompleted(void* state)
+{
+    Request* r = static_cast<Request*>(state);
+    if (!r)
+        return;
+    m_nBodyBytes -= r->m_nCounted;
+    if (r->m_pConn) {
+        std::lock_guard<std::mutex> g(m_ConnMutex);
+        r->m_pConn->m_bBusy = false;
+        r->m_pConn->m_Since = Clock::now(); // the next request's time begins
+    }
+    delete r;
+}
+
+void CHttpFront::OnConnection(MHD_Connection* c, void** socketState, bool opened)
+{
+    std::lock_guard<std::mutex> g(m_ConnMutex);
+    if (!opened) {
+        Conn* k = static_cast<Conn*>(*socketState);
+        m_Conns.erase(k);
+        delete k;
+        *socketState = nullptr;
+        return;
+    }
+    Conn* k = new Conn;
+    k->m_Since = Clock::now();
+    if (const MHD_ConnectionInfo* fd = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD))
+        k->m_nFd = fd->connect_fd;
+    if (const MHD_ConnectionInfo* peer = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS)) {
+        if (peer->client_addr) {
+            k->m_nPeerLen = peer->client_addr->sa_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+            memcpy(&k->m_Peer, peer->client_addr, k->m_nPeerLen);
+        }
+    }
+    m_Conns.insert(k);
+    *socketState = k;
+}
+
+void CHttpFront::DeadlineLoop()
+{
+    std::unique_lock<std::mutex> g(m_ConnMutex);
+    while (m_bWatching) {
+        m_ConnCond.wait_for(g, std::chrono::milliseconds(200));
+        auto limit = Clock::now() - std::chrono::seconds(m_Limits.m_nRequestSeconds);
+        for (Conn* k : m_Conns) {
+            if (k->m_bBusy || k->m_bCut || k->m_Since > limit || k->m_nFd < 0)
+                continue;
+            // The listener closes a connection only after it has told us, under this lock, so the
+            // descriptor is still this connection's; the peer check is a second guard.
+            if (SamePeer(k->m_nFd, k->m_Peer, k->m_nPeerLen))
+                shutdown(k->m_nFd, SHUT_RDWR);
+            k->m_bCut = true;
+        }
+    }
+}

@@ -1,0 +1,95 @@
+// The server's HTTP listener: event-driven (libmicrohttpd on epoll), so a connection that is slow,
+// silent or half-sent costs a socket and a little memory, never a thread. Every limit a stranger
+// could otherwise push against is bounded here: connections in all and per address, header count
+// and size, body size and the memory all bodies in flight may take, the time a request may take to
+// arrive whole, the time a kept-alive connection may stay idle, and the queue of requests waiting
+// for a service thread. Requests are answered by a handler on a small pool of service threads, so a
+// slow service never holds up the reading of other requests.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ServerForm.h"
+
+struct MHD_Daemon;
+struct MHD_Connection;
+
+struct HttpFrontLimits {
+    int m_nMaxConnections = 2000; // open connections in all
+    int m_nMaxPerAddress = 64; // open connections from one client address
+    int m_nIdleSeconds = 5; // a connection with no traffic for this long is closed
+    int m_nRequestSeconds = 15; // from the first byte of a request (or the last reply) to its whole body
+    int m_nMaxHeaders = 100; // header lines of one request
+    int m_nHeaderBytes = 32768; // memory of one connection, which its request line and headers must fit
+    int m_nServiceThreads = 8; // threads that run the services
+    int m_nMaxQueued = 1024; // requests read whole and waiting for a service thread
+    int m_nBodyMemoryMB = 256; // bytes of request bodies held at once, in all
+    int m_nBacklog = 1024; // the kernel's queue of connections not yet accepted
+};
+
+// Answers one POST: its path and body; the reply is sent as text with its status.
+typedef std::function<void(const std::string& path, const std::string& body, CServerReply* reply)> HttpPostHandler;
+
+class CHttpFront {
+public:
+    CHttpFront();
+    ~CHttpFront();
+    CHttpFront(const CHttpFront&) = delete;
+    CHttpFront& operator=(const CHttpFront&) = delete;
+
+    // Binds the listening socket (port 0: the kernel picks one); false with the reason on standard
+    // error.
+    bool Init(const std::string& host, int port, const HttpFrontLimits& limits, HttpPostHandler handler);
+    // Serves on threads of its own until Stop.
+    bool Start();
+    // Answers what was already read, then closes every connection. Safe to call twice.
+    void Stop();
+    void Term();
+
+    int Port() const { return m_nPort; }
+    bool IsRunning() const { return m_pDaemon != nullptr; }
+    int OpenConnections();
+
+    // Private to the listener's callbacks.
+    struct Conn;
+    struct Request;
+    int OnRequest(MHD_Connection* c, const char* url, const char* method, const char* data, size_t* size,
+        void** state);
+    void OnCompleted(void* state);
+    void OnConnection(MHD_Connection* c, void** socketState, bool opened);
+
+private:
+    void ServiceLoop();
+    void DeadlineLoop();
+    int Send(MHD_Connection* c, int status, const std::string& body);
+
+    HttpFrontLimits m_Limits;
+    HttpPostHandler m_Handler;
+    int m_nListenFd;
+    int m_nPort;
+    MHD_Daemon* m_pDaemon;
+
+    // Requests waiting for a service thread.
+    std::mutex m_QueueMutex;
+    std::condition_variable m_QueueCond;
+    std::deque<Request*> m_Queue;
+    bool m_bStopping;
+    std::vector<std::thread> m_ServiceThreads;
+
+    // Open connections, for the deadline watch.
+    std::mutex m_ConnMutex;
+    std::condition_variable m_ConnCond;
+    std::set<Conn*> m_Conns;
+    bool m_bWatching;
+    std::thread m_DeadlineThread;
+
+    std::atomic<size_t> m_nBodyBytes;
+};
