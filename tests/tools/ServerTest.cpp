@@ -84,9 +84,11 @@ TEST_F(Server, IdentityAndStatistics)
     EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=validatecrc&id=" + id), "retval=ok&valid=true");
     std::string forged = id.substr(0, 15) + (id[15] == '0' ? "1" : "0");
     EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=validatecrc&id=" + forged), "retval=ok&valid=false");
-    EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=recoverbyemail&email=ann@example.org"), "retval=ok&sendok=false");
+    // Recovery never says whether it knows an address.
+    EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=recoverbyemail&email=ann@example.org"), "retval=ok&sendok=true");
     // The name arrives escaped; the server stores "A&B=C" and nothing else.
-    EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=associateemail&id=" + id + "&email=ann@example.org&name=A\\046B\\075C"),
+    EXPECT_EQ(Post(SERVER_PATH_MULTIGAME,
+                  "action=associateemail&id=" + id + "&email=ann@example.org&name=A\\046B\\075C&installguid=G1"),
         "retval=ok");
     EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=associateemail&id=" + forged + "&email=ann@example.org&name=X")
                   .rfind("retval=error", 0),

@@ -1,6 +1,6 @@
 // lexitrope2-server: the game's web services on one port, with its data in one SQLite file.
 //   lexitrope2-server [--port N] [--bind ADDR] [--data FILE] [--key FILE] [--phrases FILE] [--word-edits FILE]
-//                     [--mail-host HOST] [--party-port N] [--party-tcp-port N]
+//                     [--mail-host HOST] [--party-port N] [--party-tcp-port N] [--database URL] [caps]
 // --phrases and --word-edits add phrases and word-list edits from a file at start-up; the last two are
 // the party game server's HTTP and TCP ports.
 // The phrase service's passwords come from the environment (LEXITROPE2_GET_PASSWORD,
@@ -11,10 +11,26 @@
 #include <string.h>
 
 #include "ServerApp.h"
+#include "ServerStore.h"
 
 namespace {
 
 CServerApp* s_pApp = nullptr;
+
+// The caps and expiries of the tables that grow with requests.
+const struct {
+    const char* option;
+    int64_t ServerLimits::*value;
+    const char* help;
+} kLimits[] = {
+    { "--max-boards", &ServerLimits::m_nMaxBoards, "leaderboards (a post to a new one past this is refused)" },
+    { "--max-board-rows", &ServerLimits::m_nMaxBoardRows, "rows a board keeps (its lowest go first)" },
+    { "--max-players", &ServerLimits::m_nMaxPlayers, "player IDs issued" },
+    { "--max-newsletter", &ServerLimits::m_nMaxNewsletter, "newsletter addresses" },
+    { "--max-submissions", &ServerLimits::m_nMaxSubmissions, "players' phrases waiting for review" },
+    { "--max-mail", &ServerLimits::m_nMaxMail, "recovery mails, and tell-a-friend rows, waiting for the mailer" },
+    { "--mail-days", &ServerLimits::m_nMailDays, "days those wait before they expire" },
+};
 
 void OnSignal(int)
 {
@@ -30,7 +46,15 @@ int Usage()
         "  --port 0 lets the system pick a port; the address is printed on the first line.\n"
         "  --phrases FILE adds CATEGORY|phrase|credit lines; --word-edits FILE adds \"LIST OP WORD\" lines\n"
         "  (LIST bad, add or remove; OP add or del) that the phrase downloads pass on to the games.\n"
-        "  LEXITROPE2_GET_PASSWORD and LEXITROPE2_SUBMIT_PASSWORD set the phrase service's passwords.\n");
+        "  LEXITROPE2_GET_PASSWORD and LEXITROPE2_SUBMIT_PASSWORD set the phrase service's passwords.\n"
+        "  --database postgresql://... keeps the data in PostgreSQL (several servers may share it) instead\n"
+        "  of the SQLite file of --data. Daily boards drop their rows after a day. Caps (default):\n");
+    ServerLimits defaults;
+    for (auto& l : kLimits)
+        fprintf(stderr, "  %s N  %s (%lld)\n", l.option, l.help, (long long)(defaults.*l.value));
+    fprintf(stderr, "  --recoveries-per-day N, --tells-per-day N  recovery mails and tell-a-friend sends per\n"
+                    "  address and per install a day (%d, %d)\n",
+        defaults.m_nRecoveriesPerDay, defaults.m_nTellsPerDay);
     return 2;
 }
 
@@ -57,6 +81,33 @@ int main(int argc, char** argv)
             settings.m_sBindHost = v;
         else if (!strcmp(a, "--data"))
             settings.m_sDataFile = v;
+        else if (!strcmp(a, "--database")) {
+            if (strncmp(v, "postgresql://", 13) && strncmp(v, "postgres://", 11))
+                return Usage();
+            settings.m_sDataFile = v;
+        } else if (!strncmp(a, "--max-", 6) || !strcmp(a, "--mail-days") || !strcmp(a, "--recoveries-per-day")
+            || !strcmp(a, "--tells-per-day")) {
+            char* end = nullptr;
+            long long n = strtoll(v, &end, 10);
+            if (!*v || *end || n < 0 || n > 1000000000000LL)
+                return Usage();
+            ServerLimits& lim = ServerStoreLimits();
+            bool known = true;
+            if (!strcmp(a, "--recoveries-per-day"))
+                lim.m_nRecoveriesPerDay = n > 1000000 ? 1000000 : (int)n;
+            else if (!strcmp(a, "--tells-per-day"))
+                lim.m_nTellsPerDay = n > 1000000 ? 1000000 : (int)n;
+            else {
+                known = false;
+                for (auto& l : kLimits)
+                    if (!strcmp(a, l.option)) {
+                        lim.*l.value = n;
+                        known = true;
+                    }
+            }
+            if (!known)
+                return Usage();
+        }
         else if (!strcmp(a, "--key"))
             settings.m_sKeyFile = v;
         else if (!strcmp(a, "--phrases"))

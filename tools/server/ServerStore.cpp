@@ -1,0 +1,112 @@
+// The counts behind the caps live in the store itself, so several server processes on one
+// PostgreSQL database share them; a count row is updated in the transaction that adds the rows.
+#include "ServerStore.h"
+
+#include <stdio.h>
+
+#include "ServerChecks.h"
+#include "ServerDb.h"
+
+namespace {
+
+const long long kDay = 24 * 60 * 60;
+
+} // namespace
+
+ServerLimits& ServerStoreLimits()
+{
+    static ServerLimits s_Limits;
+    return s_Limits;
+}
+
+bool ServerStoreSchema(CServerDb& db)
+{
+    return db.Schema("CREATE TABLE IF NOT EXISTS store_counts (name TEXT PRIMARY KEY, n BIGINT NOT NULL)")
+        && db.Schema("CREATE TABLE IF NOT EXISTS allowances (akey TEXT NOT NULL, day BIGINT NOT NULL, "
+                     "uses BIGINT NOT NULL, PRIMARY KEY (akey, day))")
+        && db.Schema("CREATE INDEX IF NOT EXISTS allowances_by_day ON allowances (day)");
+}
+
+bool ServerStoreCounted(CServerDb& db, const char* table)
+{
+    if (!db.Begin())
+        return false;
+    CServerStmt have(db, "SELECT n FROM store_counts WHERE name = ?");
+    have.Bind(1, std::string(table));
+    bool ok = have.Step();
+    if (!ok && !have.Failed()) {
+        // The table's name is this program's own, never a client's.
+        std::string count = std::string("SELECT COUNT(*) FROM ") + table;
+        CServerStmt rows(db, count.c_str());
+        CServerStmt ins(db, "INSERT INTO store_counts (name, n) VALUES (?, ?) ON CONFLICT (name) DO NOTHING");
+        ok = rows.Step();
+        if (ok) {
+            ins.Bind(1, std::string(table)).Bind(2, rows.Int(0));
+            ok = ins.Run();
+        }
+    }
+    if (!ok) {
+        db.Rollback();
+        return false;
+    }
+    return db.Commit();
+}
+
+bool ServerStoreTake(CServerDb& db, const char* table, int64_t cap, int64_t n)
+{
+    CServerStmt up(db, "UPDATE store_counts SET n = n + ? WHERE name = ? AND n + ? <= ?");
+    up.Bind(1, n).Bind(2, std::string(table)).Bind(3, n).Bind(4, cap);
+    return up.Run() && up.Changes() == 1;
+}
+
+bool ServerStoreGive(CServerDb& db, const char* table, int64_t n)
+{
+    CServerStmt up(db, "UPDATE store_counts SET n = CASE WHEN n > ? THEN n - ? ELSE 0 END WHERE name = ?");
+    up.Bind(1, n).Bind(2, n).Bind(3, std::string(table));
+    return up.Run();
+}
+
+bool ServerStoreAllow(CServerDb& db, const std::string& key, int perDay, bool* failed)
+{
+    int64_t day = ServerNow() / kDay;
+    CServerStmt old(db, "DELETE FROM allowances WHERE day < ?");
+    old.Bind(1, day);
+    CServerStmt use(db, "INSERT INTO allowances (akey, day, uses) VALUES (?, ?, 1) ON CONFLICT (akey, day) "
+                        "DO UPDATE SET uses = allowances.uses + 1 WHERE allowances.uses < ?");
+    use.Bind(1, key).Bind(2, day).Bind(3, (int64_t)perDay);
+    bool ran = old.Run() && use.Run();
+    if (failed)
+        *failed = !ran;
+    return ran && perDay > 0 && use.Changes() == 1;
+}
+
+bool ServerStoreExpireMail(CServerDb& db, const char* table)
+{
+    std::string sql = std::string("DELETE FROM ") + table + " WHERE created < ?";
+    CServerStmt del(db, sql.c_str());
+    del.Bind(1, (int64_t)(ServerNow() - ServerStoreLimits().m_nMailDays * kDay));
+    if (!del.Run())
+        return false;
+    return del.Changes() == 0 || ServerStoreGive(db, table, del.Changes());
+}
+
+std::string ServerStoreFold(const std::string& address)
+{
+    std::string out = address;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+    return out;
+}
+
+std::string ServerStoreHash(const std::string& text)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char out[17];
+    snprintf(out, sizeof(out), "%016llx", (unsigned long long)h);
+    return out;
+}
