@@ -382,8 +382,12 @@ TEST_P(Store, AMillionRowBoardAnswersInMilliseconds)
     ASSERT_TRUE(app.Db().Exec(fill.c_str()));
     if (app.Db().IsPostgres())
         ASSERT_TRUE(app.Db().Exec("ANALYZE"));
+    // The bulk load's log is written back once here, not by the first post that follows it.
+    if (!app.Db().IsPostgres())
+        ASSERT_TRUE(app.Db().Exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+    double filled = Ms(t0);
     ASSERT_TRUE(LeaderboardRebuildRanks(app.Db()));
-    printf("[ %s ] filled %d rows in %.0f ms\n", GetParam(), kRows, Ms(t0));
+    printf("[ %s ] filled %d rows in %.0f ms, counted in %.0f ms\n", GetParam(), kRows, filled, Ms(t0) - filled);
 
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -450,6 +454,47 @@ TEST_P(Store, AMillionRowBoardAnswersInMilliseconds)
     EXPECT_LT(median(posts), 10 * kSlack);
     EXPECT_LT(median(pages), 50 * kSlack);
     EXPECT_LT(median(others), 10 * kSlack);
+}
+
+// Two servers on one store, as several processes share one PostgreSQL database: posts through both
+// at once each land once (a replay through the other server too), and both answer the board alike.
+TEST_P(Store, TwoServersOnOneStoreKeepOneBoard)
+{
+    CServerApp second;
+    ASSERT_TRUE(second.Init(settings));
+    ASSERT_TRUE(second.Start());
+    const int kWriters = 4, kPosts = 25;
+    std::atomic<int> answered { 0 };
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            httplib::Client mine("127.0.0.1", (w % 2 ? second : app).Port()), other("127.0.0.1", (w % 2 ? app : second).Port());
+            mine.set_read_timeout(30, 0);
+            other.set_read_timeout(30, 0);
+            for (int i = 0; i < kPosts; ++i) {
+                std::string g = std::to_string(w) + "x" + std::to_string(i);
+                std::string text = "action=addscores&board=shared&name[1]=P" + g + "&score[1]="
+                    + std::to_string((w * kPosts + i) % 37) + "&gameguid[1]=" + g;
+                answered += Post(SERVER_PATH_LEADERBOARD, text, &mine).rfind("retval=ok&rank[1]=", 0) == 0;
+                answered += Post(SERVER_PATH_LEADERBOARD, text, &other).rfind("retval=ok&rank[1]=", 0) == 0;
+            }
+        });
+    for (auto& t : writers)
+        t.join();
+    EXPECT_EQ(answered.load(), 2 * kWriters * kPosts);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM scores WHERE board = 'shared'"), kWriters * kPosts);
+    EXPECT_EQ(Count("SELECT nrows FROM boards WHERE board = 'shared'"), kWriters * kPosts);
+    std::string get = "action=getscores&board=shared&start=1&end=100";
+    httplib::Client viaSecond("127.0.0.1", second.Port());
+    std::string one = Post(SERVER_PATH_LEADERBOARD, get), two = Post(SERVER_PATH_LEADERBOARD, get, &viaSecond);
+    EXPECT_EQ(one, two);
+    auto rows = Rows(one);
+    ASSERT_EQ(rows.size(), (size_t)(kWriters * kPosts));
+    for (auto& r : rows)
+        EXPECT_EQ(atoll(r.second["rank"].c_str()),
+            Count("SELECT COUNT(*) FROM scores WHERE board = 'shared' AND score > " + r.second["score"]) + 1)
+            << r.first;
+    second.Term();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Store, ::testing::Values("sqlite", "postgresql"),

@@ -413,10 +413,14 @@ bool LeaderboardRebuildRanks(CServerDb& db)
         return false;
     bool ok = db.Exec("DELETE FROM score_counts") && db.Exec("DELETE FROM boards")
         && db.Exec("INSERT INTO boards (board, nrows) SELECT board, COUNT(*) FROM scores GROUP BY board");
-    for (int l = 0; ok && l < kLevels; ++l) {
-        std::string shift = std::to_string(kBits * l);
+    // Level 0 from the rows (in the order of the board's index), each level above from the one below.
+    ok = ok
+        && db.Exec("INSERT INTO score_counts (board, level, bucket, n) SELECT board, 0, score, COUNT(*) FROM scores "
+                   "GROUP BY board, score");
+    for (int l = 1; ok && l < kLevels; ++l) {
         std::string sql = "INSERT INTO score_counts (board, level, bucket, n) SELECT board, " + std::to_string(l)
-            + ", score >> " + shift + ", COUNT(*) FROM scores GROUP BY board, score >> " + shift;
+            + ", bucket >> " + std::to_string(kBits) + ", SUM(n) FROM score_counts WHERE level = "
+            + std::to_string(l - 1) + " GROUP BY board, bucket >> " + std::to_string(kBits);
         ok = db.Exec(sql.c_str());
     }
     if (!ok) {
