@@ -497,6 +497,38 @@ TEST_P(Store, TwoServersOnOneStoreKeepOneBoard)
     second.Term();
 }
 
+// A file written before the server kept counts and row keys: it opens with its rows ranked, and the
+// IDs its rows once stored stay in it, never in a reply.
+TEST(StoreFile, AnOlderFileOpensWithItsRowsRanked)
+{
+    std::string dir = lextest::MakeTempDir("lexstoreold");
+    {
+        CServerDb old;
+        ASSERT_TRUE(old.Init((dir + "/server.db").c_str()));
+        ASSERT_TRUE(old.Exec("CREATE TABLE scores (id INTEGER PRIMARY KEY, board TEXT NOT NULL, score INTEGER NOT NULL, "
+                             "name TEXT NOT NULL, items TEXT NOT NULL, gameguid TEXT, installguid TEXT, "
+                             "received INTEGER NOT NULL, UNIQUE (board, gameguid, installguid, name))"));
+        ASSERT_TRUE(old.Exec("INSERT INTO scores (board, score, name, items, gameguid, installguid, received) VALUES "
+                             "('b', 5, 'A', 'name=A&qorid=0123456789ABCDEF&score=5&', 'g1', 'I', strftime('%s','now')), "
+                             "('b', 9, 'B', 'name=B&score=9&', 'g2', 'I', strftime('%s','now')), "
+                             "('b', 5, 'C', 'name=C&score=5&', NULL, NULL, strftime('%s','now'))"));
+    }
+    ServerSettings settings;
+    settings.m_nPort = 0;
+    settings.m_sKeyFile = kKeyFile;
+    settings.m_sDataFile = dir + "/server.db";
+    CServerApp app;
+    ASSERT_TRUE(app.Init(settings));
+    CServerReply reply;
+    app.Table().Dispatch(SERVER_PATH_LEADERBOARD, "action=getscores&board=b&start=1&end=10", &reply);
+    EXPECT_EQ(reply.m_sBody, "retval=ok&name[1]=B&score[1]=9&rank[1]=1&name[2]=A&score[2]=5&rank[2]=2"
+                             "&name[3]=C&score[3]=5&rank[3]=2");
+    app.Table().Dispatch(SERVER_PATH_LEADERBOARD, "action=addscores&board=b&name[1]=D&score[1]=7&gameguid[1]=g3", &reply);
+    EXPECT_EQ(reply.m_sBody, "retval=ok&rank[1]=2");
+    app.Term();
+    lextest::RemoveTree(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Store, ::testing::Values("sqlite", "postgresql"),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 

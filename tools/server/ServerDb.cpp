@@ -257,7 +257,7 @@ ServerDbConn* CServerDb::Open()
             // The message may quote the address, which may hold a password: say only what failed.
             const char* msg = PQerrorMessage(c->pg);
             const char* cut = strstr(msg, "failed:");
-            fprintf(stderr, "lexitrope2-server: cannot reach the PostgreSQL database%s", cut ? cut + 7 : "\n");
+            fprintf(stderr, "lexitrope2-server: cannot reach the PostgreSQL database:%s", cut ? cut + 7 : " no reason given\n");
             PQfinish(c->pg);
             delete c;
             return nullptr;
