@@ -396,7 +396,8 @@ void GetScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
 bool HasColumn(CServerDb& db, const char* table, const char* column)
 {
     if (db.IsPostgres()) {
-        CServerStmt s(db, "SELECT 1 FROM information_schema.columns WHERE table_name = ? AND column_name = ?");
+        CServerStmt s(db, "SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() "
+                          "AND table_name = ? AND column_name = ?");
         s.Bind(1, std::string(table)).Bind(2, std::string(column));
         return s.Step();
     }

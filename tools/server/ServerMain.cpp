@@ -17,21 +17,6 @@ namespace {
 
 CServerApp* s_pApp = nullptr;
 
-// The caps and expiries of the tables that grow with requests.
-const struct {
-    const char* option;
-    int64_t ServerLimits::*value;
-    const char* help;
-} kLimits[] = {
-    { "--max-boards", &ServerLimits::m_nMaxBoards, "leaderboards (a post to a new one past this is refused)" },
-    { "--max-board-rows", &ServerLimits::m_nMaxBoardRows, "rows a board keeps (its lowest go first)" },
-    { "--max-players", &ServerLimits::m_nMaxPlayers, "player IDs issued" },
-    { "--max-newsletter", &ServerLimits::m_nMaxNewsletter, "newsletter addresses" },
-    { "--max-submissions", &ServerLimits::m_nMaxSubmissions, "players' phrases waiting for review" },
-    { "--max-mail", &ServerLimits::m_nMaxMail, "recovery mails, and tell-a-friend rows, waiting for the mailer" },
-    { "--mail-days", &ServerLimits::m_nMailDays, "days those wait before they expire" },
-};
-
 void OnSignal(int)
 {
     if (s_pApp)
@@ -46,15 +31,8 @@ int Usage()
         "  --port 0 lets the system pick a port; the address is printed on the first line.\n"
         "  --phrases FILE adds CATEGORY|phrase|credit lines; --word-edits FILE adds \"LIST OP WORD\" lines\n"
         "  (LIST bad, add or remove; OP add or del) that the phrase downloads pass on to the games.\n"
-        "  LEXITROPE2_GET_PASSWORD and LEXITROPE2_SUBMIT_PASSWORD set the phrase service's passwords.\n"
-        "  --database postgresql://... keeps the data in PostgreSQL (several servers may share it) instead\n"
-        "  of the SQLite file of --data. Daily boards drop their rows after a day. Caps (default):\n");
-    ServerLimits defaults;
-    for (auto& l : kLimits)
-        fprintf(stderr, "  %s N  %s (%lld)\n", l.option, l.help, (long long)(defaults.*l.value));
-    fprintf(stderr, "  --recoveries-per-day N, --tells-per-day N  recovery mails and tell-a-friend sends per\n"
-                    "  address and per install a day (%d, %d)\n",
-        defaults.m_nRecoveriesPerDay, defaults.m_nTellsPerDay);
+        "  LEXITROPE2_GET_PASSWORD and LEXITROPE2_SUBMIT_PASSWORD set the phrase service's passwords.\n");
+    ServerStoreHelp(stderr);
     return 2;
 }
 
@@ -81,31 +59,8 @@ int main(int argc, char** argv)
             settings.m_sBindHost = v;
         else if (!strcmp(a, "--data"))
             settings.m_sDataFile = v;
-        else if (!strcmp(a, "--database")) {
-            if (strncmp(v, "postgresql://", 13) && strncmp(v, "postgres://", 11))
-                return Usage();
-            settings.m_sDataFile = v;
-        } else if (!strncmp(a, "--max-", 6) || !strcmp(a, "--mail-days") || !strcmp(a, "--recoveries-per-day")
-            || !strcmp(a, "--tells-per-day")) {
-            char* end = nullptr;
-            long long n = strtoll(v, &end, 10);
-            if (!*v || *end || n < 0 || n > 1000000000000LL)
-                return Usage();
-            ServerLimits& lim = ServerStoreLimits();
-            bool known = true;
-            if (!strcmp(a, "--recoveries-per-day"))
-                lim.m_nRecoveriesPerDay = n > 1000000 ? 1000000 : (int)n;
-            else if (!strcmp(a, "--tells-per-day"))
-                lim.m_nTellsPerDay = n > 1000000 ? 1000000 : (int)n;
-            else {
-                known = false;
-                for (auto& l : kLimits)
-                    if (!strcmp(a, l.option)) {
-                        lim.*l.value = n;
-                        known = true;
-                    }
-            }
-            if (!known)
+        else if (!strcmp(a, "--database") || ServerStoreIsOption(a)) {
+            if (!ServerStoreOption(a, v, &settings.m_sDataFile))
                 return Usage();
         }
         else if (!strcmp(a, "--key"))

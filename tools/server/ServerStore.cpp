@@ -3,6 +3,8 @@
 #include "ServerStore.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "ServerChecks.h"
 #include "ServerDb.h"
@@ -17,6 +19,70 @@ ServerLimits& ServerStoreLimits()
 {
     static ServerLimits s_Limits;
     return s_Limits;
+}
+
+namespace {
+
+const struct {
+    const char* option;
+    int64_t ServerLimits::*value;
+    const char* help;
+} kCaps[] = {
+    { "--max-boards", &ServerLimits::m_nMaxBoards, "leaderboards (a post to a new one past this is refused)" },
+    { "--max-board-rows", &ServerLimits::m_nMaxBoardRows, "rows a board keeps (its lowest go first)" },
+    { "--max-players", &ServerLimits::m_nMaxPlayers, "player IDs issued" },
+    { "--max-newsletter", &ServerLimits::m_nMaxNewsletter, "newsletter addresses" },
+    { "--max-submissions", &ServerLimits::m_nMaxSubmissions, "players' phrases waiting for review" },
+    { "--max-mail", &ServerLimits::m_nMaxMail, "recovery mails and tell-a-friend rows waiting for the mailer" },
+    { "--mail-days", &ServerLimits::m_nMailDays, "days those wait before they expire" },
+};
+
+} // namespace
+
+bool ServerStoreIsOption(const char* option)
+{
+    for (auto& c : kCaps)
+        if (!strcmp(option, c.option))
+            return true;
+    return !strcmp(option, "--database") || !strcmp(option, "--recoveries-per-day")
+        || !strcmp(option, "--tells-per-day");
+}
+
+bool ServerStoreOption(const char* option, const char* value, std::string* where)
+{
+    if (!strcmp(option, "--database")) {
+        if (strncmp(value, "postgresql://", 13) && strncmp(value, "postgres://", 11))
+            return false;
+        *where = value;
+        return true;
+    }
+    char* end = nullptr;
+    long long n = strtoll(value, &end, 10);
+    if (!*value || *end || n < 0 || n > 1000000000000LL)
+        return false;
+    ServerLimits& lim = ServerStoreLimits();
+    if (!strcmp(option, "--recoveries-per-day") || !strcmp(option, "--tells-per-day")) {
+        (option[2] == 'r' ? lim.m_nRecoveriesPerDay : lim.m_nTellsPerDay) = n > 1000000 ? 1000000 : (int)n;
+        return true;
+    }
+    for (auto& c : kCaps)
+        if (!strcmp(option, c.option)) {
+            lim.*c.value = n;
+            return true;
+        }
+    return false;
+}
+
+void ServerStoreHelp(FILE* out)
+{
+    ServerLimits defaults;
+    fprintf(out, "  --database postgresql://... keeps the data in PostgreSQL (several servers may share it) instead\n"
+                 "  of the SQLite file of --data. Daily boards drop their rows after a day. Caps (default):\n");
+    for (auto& c : kCaps)
+        fprintf(out, "  %s N  %s (%lld)\n", c.option, c.help, (long long)(defaults.*c.value));
+    fprintf(out, "  --recoveries-per-day N, --tells-per-day N  recovery mails and tell-a-friend sends per address\n"
+                 "  and per install a day (%d, %d)\n",
+        defaults.m_nRecoveriesPerDay, defaults.m_nTellsPerDay);
 }
 
 bool ServerStoreSchema(CServerDb& db)

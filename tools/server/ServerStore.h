@@ -3,6 +3,7 @@
 // the per-address and per-player allowances of the requests that send mail.
 #pragma once
 #include <cstdint>
+#include <stdio.h>
 #include <string>
 
 class CServerDb;
@@ -21,6 +22,12 @@ struct ServerLimits {
 
 // The limits every service reads; set once before the server starts.
 ServerLimits& ServerStoreLimits();
+// The command line's store options: "--database postgresql://..." (the store's address goes to
+// *where) and one option for each cap. False for a value that is not one.
+bool ServerStoreIsOption(const char* option);
+bool ServerStoreOption(const char* option, const char* value, std::string* where);
+// Their lines of --help, with the defaults.
+void ServerStoreHelp(FILE* out);
 
 // Creates the store's own tables (counts and allowances).
 bool ServerStoreSchema(CServerDb& db);
