@@ -1,6 +1,7 @@
 // lexitrope2-server as the game's clients meet it: each service's exchanges, the damage table of
 // truncated, oversized and hostile requests (each answered with an error while the server keeps
 // serving), and a kill during a burst of writes that leaves a sound database with every answered row.
+// The service exchanges run on both stores: an SQLite file and a PostgreSQL server of the test's own.
 #include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "ServerApp.h"
 #include "ServerServices.h"
 #include "game/kit/QorEncrypt.h"
+#include "support/PgServer.h"
 #include "support/TestEnv.h"
 
 extern char** environ;
@@ -38,12 +40,19 @@ std::string Unscramble(const std::string& text)
     return out.data();
 }
 
-struct Server : ::testing::Test {
+struct Server : ::testing::TestWithParam<const char*> {
     void SetUp() override
     {
         dir = lextest::MakeTempDir("lexserver");
         settings.m_nPort = 0;
         settings.m_sDataFile = dir + "/server.db";
+        if (std::string(GetParam()) == "postgresql") {
+            if (!pg.Start()) {
+                GTEST_SKIP() << pg.Why();
+            }
+            settings.m_sDataFile = pg.NewDatabase();
+            ASSERT_FALSE(settings.m_sDataFile.empty());
+        }
         settings.m_sKeyFile = kKeyFile;
         settings.m_sGetPassword = "get-secret";
         settings.m_sSubmitPassword = "submit-secret";
@@ -55,6 +64,7 @@ struct Server : ::testing::Test {
     {
         client.reset();
         app.Term();
+        pg.Stop();
         lextest::RemoveTree(dir);
     }
     // Posts a form text (scrambled unless plain) and answers the reply's text, unscrambled.
@@ -69,12 +79,13 @@ struct Server : ::testing::Test {
     }
 
     std::string dir;
+    lextest::PgServer pg;
     ServerSettings settings;
     CServerApp app;
     std::unique_ptr<httplib::Client> client;
 };
 
-TEST_F(Server, IdentityAndStatistics)
+TEST_P(Server, IdentityAndStatistics)
 {
     std::string reply = Post(SERVER_PATH_MULTIGAME, "action=generateid&game=LX2&installguid=G1");
     ASSERT_EQ(reply.rfind("retval=ok&data=", 0), 0u) << reply;
@@ -84,9 +95,11 @@ TEST_F(Server, IdentityAndStatistics)
     EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=validatecrc&id=" + id), "retval=ok&valid=true");
     std::string forged = id.substr(0, 15) + (id[15] == '0' ? "1" : "0");
     EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=validatecrc&id=" + forged), "retval=ok&valid=false");
-    EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=recoverbyemail&email=ann@example.org"), "retval=ok&sendok=false");
+    // Recovery never says whether it knows an address.
+    EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=recoverbyemail&email=ann@example.org"), "retval=ok&sendok=true");
     // The name arrives escaped; the server stores "A&B=C" and nothing else.
-    EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=associateemail&id=" + id + "&email=ann@example.org&name=A\\046B\\075C"),
+    EXPECT_EQ(Post(SERVER_PATH_MULTIGAME,
+                  "action=associateemail&id=" + id + "&email=ann@example.org&name=A\\046B\\075C&installguid=G1"),
         "retval=ok");
     EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=associateemail&id=" + forged + "&email=ann@example.org&name=X")
                   .rfind("retval=error", 0),
@@ -104,7 +117,7 @@ TEST_F(Server, IdentityAndStatistics)
     EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=getstats&id=" + forged).rfind("retval=error", 0), 0u);
 }
 
-TEST_F(Server, LeaderboardRanksDailyAndAllTime)
+TEST_P(Server, LeaderboardRanksDailyAndAllTime)
 {
     std::string put = "name[1]=Ann&score[1]=100&gameguid[1]=g1&bestword[1]=ZEBRA&"
                       "name[2]=Bo&score[2]=300&gameguid[2]=g2&"
@@ -126,7 +139,7 @@ TEST_F(Server, LeaderboardRanksDailyAndAllTime)
         "retval=ok&bestword[1]=ZEBRA&gameguid[1]=g1&name[1]=Ann&score[1]=100&rank[1]=1");
 }
 
-TEST_F(Server, PhrasesTellAFriendAndNewsletter)
+TEST_P(Server, PhrasesTellAFriendAndNewsletter)
 {
     app.Db().Exec("INSERT INTO phrases (id, category, phrase, creator) VALUES (2001, 'PLACES', 'a b & c', 'Zed'), "
                   "(2002, 'FOOD', 'ham', 'Y'), (2003, 'FOOD', 'jam', 'Y')");
@@ -164,7 +177,7 @@ TEST_F(Server, PhrasesTellAFriendAndNewsletter)
     EXPECT_EQ(Post(SERVER_PATH_EMAIL, "action=addemail&email=bad").rfind("retval=error", 0), 0u);
 }
 
-TEST_F(Server, WordListEditsFromTheHostsFileFollowTheClientsVersions)
+TEST_P(Server, WordListEditsFromTheHostsFileFollowTheClientsVersions)
 {
     // The host's file: each word's last line counts; lines that are not LIST OP WORD are skipped.
     std::string edits = dir + "/edits.txt";
@@ -203,7 +216,7 @@ TEST_F(Server, WordListEditsFromTheHostsFileFollowTheClientsVersions)
         "retval=ok&badwordadd[1]=TROLL&badwordversion[1]=5");
 }
 
-TEST_F(Server, DamagedAndHostileRequestsGetErrorsAndTheServerGoesOn)
+TEST_P(Server, DamagedAndHostileRequestsGetErrorsAndTheServerGoesOn)
 {
     std::string good = Scramble("action=validatecrc&id=0000000000000000");
     struct {
@@ -252,6 +265,9 @@ TEST_F(Server, DamagedAndHostileRequestsGetErrorsAndTheServerGoesOn)
         "retval=ok&name[1]=x'); DROP TABLE scores;--&score[1]=5&rank[1]=1");
     EXPECT_TRUE(app.Db().IntegrityCheck());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Server, ::testing::Values("sqlite", "postgresql"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 #ifdef LEX_SERVER_EXE
 // The program itself, killed while several clients write: the database comes back whole, with every

@@ -1,7 +1,8 @@
-// The newsletter sign-up: one address a request, kept once.
+// The newsletter sign-up: one address a request, kept once, up to the store's cap.
 #include "ServerApp.h"
 #include "ServerChecks.h"
 #include "ServerServices.h"
+#include "ServerStore.h"
 
 namespace {
 
@@ -17,11 +18,16 @@ void AddEmail(CServerApp* app, const CServerForm& form, CServerReply* reply)
         reply->Error("internal", 500);
         return;
     }
-    CServerStmt ins(db, "INSERT OR IGNORE INTO newsletter (email, game, created) VALUES (?, ?, ?)");
+    CServerStmt ins(db, "INSERT INTO newsletter (email, game, created) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
     ins.Bind(1, email).Bind(2, form.Get("game")).Bind(3, (int64_t)ServerNow());
     if (!ins.Run()) {
         db.Rollback();
         reply->Error("internal", 500);
+        return;
+    }
+    if (ins.Changes() == 1 && !ServerStoreTake(db, "newsletter", ServerStoreLimits().m_nMaxNewsletter)) {
+        db.Rollback();
+        reply->Error("full");
         return;
     }
     if (!db.Commit()) {
@@ -35,7 +41,7 @@ void AddEmail(CServerApp* app, const CServerForm& form, CServerReply* reply)
 
 bool RegisterEmailCaptureService(CServerApp* app)
 {
-    if (!app->Db().Exec("CREATE TABLE IF NOT EXISTS newsletter (email TEXT PRIMARY KEY, game TEXT, created INTEGER)"))
+    if (!app->Db().Exec("CREATE TABLE IF NOT EXISTS newsletter (email TEXT PRIMARY KEY, game TEXT, created BIGINT)"))
         return false;
     return app->Table().Register(
         SERVER_PATH_EMAIL, "addemail", [app](const CServerForm& f, CServerReply* r) { AddEmail(app, f, r); });

@@ -2,6 +2,10 @@
 // "recoverbyemail" records a mail of the IDs tied to an address (the server never sends mail; the
 // host's own mailer may read the outbox), "validatecrc" says whether an ID is one this server issued,
 // and "getstats" answers a player's lifetime party statistics as the party protocol's player record.
+// An ID is its player's secret, with the install it was issued to: changing its address or name takes
+// both, and the IDs go out only in the recovery mail to the address they are tied to. Recovery answers
+// alike whether or not it knows the address, and each address and each install may ask a few times a
+// day.
 // An ID is 12 random upper-case hex digits and a 4-digit check of them.
 #include <stdio.h>
 #include <string.h>
@@ -12,6 +16,7 @@
 #include "ServerApp.h"
 #include "ServerChecks.h"
 #include "ServerServices.h"
+#include "ServerStore.h"
 
 namespace {
 
@@ -84,13 +89,18 @@ void GenerateId(CServerApp* app, const CServerForm& form, CServerReply* reply)
     for (int tries = 0; tries < 8 && !ok; ++tries) {
         if (!NewId(&id))
             break;
-        CServerStmt ins(db, "INSERT OR IGNORE INTO players (qorid, installguid, created) VALUES (?, ?, ?)");
+        CServerStmt ins(db, "INSERT INTO players (qorid, installguid, created) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
         ins.Bind(1, id).Bind(2, form.Get("installguid")).Bind(3, (int64_t)ServerNow());
-        ok = ins.Run() && db.Changes() == 1;
+        ok = ins.Run() && ins.Changes() == 1;
     }
     if (!ok) {
         db.Rollback();
         reply->Error("internal", 500);
+        return;
+    }
+    if (!ServerStoreTake(db, "players", ServerStoreLimits().m_nMaxPlayers)) {
+        db.Rollback();
+        reply->Error("full");
         return;
     }
     if (!db.Commit()) {
@@ -113,11 +123,23 @@ void AssociateEmail(CServerApp* app, const CServerForm& form, CServerReply* repl
         reply->Error("internal", 500);
         return;
     }
-    CServerStmt up(db, "UPDATE players SET email = ?, name = ? WHERE qorid = ?");
-    up.Bind(1, email).Bind(2, name).Bind(3, id);
-    if (!up.Run() || db.Changes() != 1) {
+    // The install the ID was issued to must ask; an ID issued without one is held by its ID alone until
+    // an install ties an address to it, and from then on by that install.
+    CServerStmt who(db, "SELECT COALESCE(installguid, '') FROM players WHERE qorid = ?");
+    who.Bind(1, id);
+    const std::string& install = form.Get("installguid");
+    bool known = who.Step();
+    std::string holder = known ? who.Text(0) : std::string();
+    if (!known || (!holder.empty() && !ServerSecretsEqual(install, holder)) || install.size() > 64) {
         db.Rollback();
-        reply->Error("unknownid");
+        reply->Error(who.Failed() ? "internal" : "unknownid", who.Failed() ? 500 : 200);
+        return;
+    }
+    CServerStmt up(db, "UPDATE players SET email = ?, name = ?, installguid = ? WHERE qorid = ?");
+    up.Bind(1, email).Bind(2, name).Bind(3, install).Bind(4, id);
+    if (!up.Run() || up.Changes() != 1) {
+        db.Rollback();
+        reply->Error("internal", 500);
         return;
     }
     if (!db.Commit()) {
@@ -139,13 +161,23 @@ void RecoverByEmail(CServerApp* app, const CServerForm& form, CServerReply* repl
         reply->Error("internal", 500);
         return;
     }
+    const ServerLimits& lim = ServerStoreLimits();
+    const std::string& install = form.Get("installguid");
+    bool failed = false;
+    bool allowed = ServerStoreExpireMail(db, "mail_outbox")
+        && ServerStoreAllow(db, "recover-to:" + ServerStoreFold(email), lim.m_nRecoveriesPerDay, &failed)
+        && (install.empty() || ServerStoreAllow(db, "recover-by:" + install, lim.m_nRecoveriesPerDay, &failed));
     std::string ids;
-    CServerStmt s(db, "SELECT qorid, name FROM players WHERE email = ? ORDER BY created");
-    s.Bind(1, email);
-    while (s.Step())
-        ids += s.Text(0) + " " + s.Text(1) + "\n";
-    bool ok = !s.Failed();
-    if (ok && !ids.empty()) {
+    bool ok = !failed;
+    if (allowed) {
+        CServerStmt s(db, "SELECT qorid, name FROM players WHERE email = ? ORDER BY created");
+        s.Bind(1, email);
+        while (s.Step())
+            ids += s.Text(0) + " " + s.Text(1) + "\n";
+        ok = !s.Failed();
+    }
+    // A full outbox keeps what waits in it; the mail is not written, and the answer is the same.
+    if (ok && !ids.empty() && ServerStoreTake(db, "mail_outbox", lim.m_nMaxMail)) {
         CServerStmt ins(db, "INSERT INTO mail_outbox (kind, address, body, created) VALUES ('recovery', ?, ?, ?)");
         ins.Bind(1, email).Bind(2, ids).Bind(3, (int64_t)ServerNow());
         ok = ins.Run();
@@ -159,13 +191,14 @@ void RecoverByEmail(CServerApp* app, const CServerForm& form, CServerReply* repl
         reply->Error("internal", 500);
         return;
     }
-    reply->Ok(ids.empty() ? "&sendok=false" : "&sendok=true");
+    // The same answer for an address with IDs, one without and one that asked too often: the reply
+    // never tells whether an address is registered.
+    reply->Ok("&sendok=true");
 }
 
 void ValidateId(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
     const std::string& id = form.Get("id");
-    std::lock_guard<std::recursive_mutex> g(app->Db().Lock());
     bool valid = IdentityIdWellFormed(id) && PlayerExists(app->Db(), id);
     reply->Ok(valid ? "&valid=true" : "&valid=false");
 }
@@ -178,12 +211,14 @@ void GetStats(CServerApp* app, const CServerForm& form, CServerReply* reply)
         return;
     }
     CServerDb& db = app->Db();
-    std::lock_guard<std::recursive_mutex> g(db.Lock());
-    CServerStmt s(db, "SELECT COALESCE(st.name, p.name, ''), COALESCE(st.avatar, 0), COALESCE(st.rounds, 0), "
-                      "COALESCE(st.spare1, 0), COALESCE(st.spare2, 0), COALESCE(st.medal_bestword, 0), "
-                      "COALESCE(st.medal_mostpoints, 0), COALESCE(st.medal_phraseletters, 0), "
-                      "COALESCE(st.medal_mostwords, 0), COALESCE(st.score, 0), p.rowid "
-                      "FROM players p LEFT JOIN player_stats st ON st.qorid = p.qorid WHERE p.qorid = ?");
+    // The record's last number is the player's place in the order of issue.
+    std::string sql = std::string("SELECT COALESCE(st.name, p.name, ''), COALESCE(st.avatar, 0), COALESCE(st.rounds, 0), "
+                                  "COALESCE(st.spare1, 0), COALESCE(st.spare2, 0), COALESCE(st.medal_bestword, 0), "
+                                  "COALESCE(st.medal_mostpoints, 0), COALESCE(st.medal_phraseletters, 0), "
+                                  "COALESCE(st.medal_mostwords, 0), COALESCE(st.score, 0), ")
+        + (db.IsPostgres() ? "p.num" : "p.rowid")
+        + " FROM players p LEFT JOIN player_stats st ON st.qorid = p.qorid WHERE p.qorid = ?";
+    CServerStmt s(db, sql.c_str());
     s.Bind(1, id);
     if (!s.Step()) {
         reply->Error(s.Failed() ? "internal" : "unknownid", s.Failed() ? 500 : 200);
@@ -223,15 +258,18 @@ bool IdentityIdWellFormed(const std::string& id)
 bool RegisterIdentityService(CServerApp* app)
 {
     CServerDb& db = app->Db();
-    if (!db.Exec("CREATE TABLE IF NOT EXISTS players (qorid TEXT PRIMARY KEY, installguid TEXT, email TEXT, "
-                 "name TEXT, created INTEGER)")
-        || !db.Exec("CREATE INDEX IF NOT EXISTS players_by_email ON players (email)")
-        || !db.Exec("CREATE TABLE IF NOT EXISTS player_stats (qorid TEXT PRIMARY KEY REFERENCES players (qorid), "
-                    "name TEXT, avatar INTEGER, rounds INTEGER, spare1 INTEGER, spare2 INTEGER, "
-                    "medal_bestword INTEGER, medal_mostpoints INTEGER, medal_phraseletters INTEGER, "
-                    "medal_mostwords INTEGER, score INTEGER)")
-        || !db.Exec("CREATE TABLE IF NOT EXISTS mail_outbox (id INTEGER PRIMARY KEY, kind TEXT, address TEXT, "
-                    "body TEXT, created INTEGER)"))
+    // PostgreSQL has no row numbers of its own: its players carry one.
+    if (!db.Schema(std::string("CREATE TABLE IF NOT EXISTS players (qorid TEXT PRIMARY KEY, installguid TEXT, "
+                               "email TEXT, name TEXT, created BIGINT")
+            + (db.IsPostgres() ? ", num BIGSERIAL)" : ")"))
+        || !db.Schema("CREATE INDEX IF NOT EXISTS players_by_email ON players (email)")
+        || !db.Schema("CREATE TABLE IF NOT EXISTS player_stats (qorid TEXT PRIMARY KEY REFERENCES players (qorid), "
+                      "name TEXT, avatar BIGINT, rounds BIGINT, spare1 BIGINT, spare2 BIGINT, "
+                      "medal_bestword BIGINT, medal_mostpoints BIGINT, medal_phraseletters BIGINT, "
+                      "medal_mostwords BIGINT, score BIGINT)")
+        || !db.Schema("CREATE TABLE IF NOT EXISTS mail_outbox (id {id}, kind TEXT, address TEXT, "
+                      "body TEXT, created BIGINT)")
+        || !db.Schema("CREATE INDEX IF NOT EXISTS mail_outbox_by_age ON mail_outbox (created)"))
         return false;
     CServiceTable& t = app->Table();
     auto reg = [&](const char* action, void (*fn)(CServerApp*, const CServerForm&, CServerReply*)) {

@@ -1,13 +1,23 @@
 // The leaderboards: "addscores" stores a request's rows on one board and answers each row's rank;
 // "getscores" answers a range of a board's rows, best first. A board whose name ends in "daily"
-// ranks only the rows it received in the last 24 hours. The server counts the rows and works out
-// every rank itself: nothing a client says about ranks or row counts is taken.
+// ranks only the rows it received in the last 24 hours: older rows leave it. The server counts the
+// rows and works out every rank itself: nothing a client says about ranks or row counts is taken,
+// and nothing that names a player (its ID, its install, an e-mail address) is sent back.
+//
+// Ranks come from a count tree beside the rows: for each board, level L holds how many rows have each
+// value of score >> (4 * L), so the rows above a score are the sum of at most 15 siblings on each
+// of 16 levels, and the row at a place on the board is found by walking down the same levels. A rank,
+// a post and a page of the board cost the same on a board of ten rows or ten million (plus, for a
+// page that starts inside a run of equal scores, the run before it).
 #include <map>
+#include <string.h>
+#include <set>
 #include <vector>
 
 #include "ServerApp.h"
 #include "ServerChecks.h"
 #include "ServerServices.h"
+#include "ServerStore.h"
 
 namespace {
 
@@ -16,10 +26,21 @@ const int kMaxItemsPerRow = 40;
 const int kMaxRowsPerGet = 100;
 const size_t kMaxValue = 255;
 const long long kDay = 24 * 60 * 60;
+const int kLevels = 16, kBits = 4;
+// Rows removed from a board in one go (yesterday's rows of a daily board, the rows past its cap).
+const int kRemoveBatch = 2000;
 
 bool IsDaily(const std::string& board)
 {
     return board.size() >= 5 && board.compare(board.size() - 5, 5, "daily") == 0;
+}
+
+// Items a row never keeps or shows: ranks are the server's, and the player's ID, install and
+// addresses are the player's own.
+bool PrivateItem(const std::string& key)
+{
+    static const std::set<std::string> kPrivate = { "rank", "dailyrank", "qorid", "installguid", "email" };
+    return kPrivate.count(key) != 0 || key.find("email") != std::string::npos;
 }
 
 // The rows of a form: every "key[n]" item grouped by n. False for an index out of range.
@@ -38,11 +59,140 @@ bool CollectRows(const CServerForm& form, std::map<int, std::map<std::string, st
     return true;
 }
 
-int64_t RankOf(CServerDb& db, const std::string& board, int64_t score, long long since)
+// Rows on the board scoring more than score, from the count tree.
+int64_t Above(CServerDb& db, const std::string& board, int64_t score, bool* failed)
 {
-    CServerStmt s(db, "SELECT COUNT(*) FROM scores WHERE board = ? AND score > ? AND received >= ?");
-    s.Bind(1, board).Bind(2, score).Bind(3, (int64_t)since);
-    return s.Step() ? s.Int(0) + 1 : 0;
+    static const std::string kSql = [] {
+        std::string s = "SELECT COALESCE(SUM(n), 0) FROM (";
+        for (int l = 0; l < kLevels; ++l)
+            s += std::string(l ? " UNION ALL " : "") + "SELECT n FROM score_counts WHERE board = ? AND level = "
+                + std::to_string(l) + " AND bucket > ? AND bucket <= ?";
+        return s + ") AS above";
+    }();
+    CServerStmt s(db, kSql.c_str());
+    for (int l = 0; l < kLevels; ++l) {
+        int64_t b = score >> (kBits * l);
+        s.Bind(3 * l + 1, board).Bind(3 * l + 2, b).Bind(3 * l + 3, b | ((1 << kBits) - 1));
+    }
+    if (!s.Step()) {
+        *failed = true;
+        return 0;
+    }
+    return s.Int(0);
+}
+
+// Adds delta rows of each score to the count tree.
+bool Count(CServerDb& db, const std::string& board, const std::map<int64_t, int64_t>& deltas)
+{
+    static const std::string kSql = [] {
+        std::string s = "INSERT INTO score_counts (board, level, bucket, n) VALUES ";
+        for (int l = 0; l < kLevels; ++l)
+            s += std::string(l ? ", " : "") + "(?, " + std::to_string(l) + ", ?, ?)";
+        return s + " ON CONFLICT (board, level, bucket) DO UPDATE SET n = score_counts.n + excluded.n";
+    }();
+    for (auto& d : deltas) {
+        CServerStmt s(db, kSql.c_str());
+        for (int l = 0; l < kLevels; ++l)
+            s.Bind(3 * l + 1, board).Bind(3 * l + 2, d.first >> (kBits * l)).Bind(3 * l + 3, d.second);
+        if (!s.Run())
+            return false;
+    }
+    // Buckets a removal emptied go, so a daily board's tree does not keep every score it ever saw.
+    CServerStmt del(db, "DELETE FROM score_counts WHERE board = ? AND level = ? AND bucket = ? AND n <= 0");
+    for (auto& d : deltas) {
+        for (int l = 0; d.second < 0 && l < kLevels; ++l) {
+            del.Reset();
+            del.Bind(1, board).Bind(2, (int64_t)l).Bind(3, d.first >> (kBits * l));
+            if (!del.Run())
+                return false;
+        }
+    }
+    return true;
+}
+
+// Removes rows (id, score) of a board with their counts.
+bool RemoveRows(CServerDb& db, const std::string& board, const std::vector<std::pair<int64_t, int64_t>>& rows)
+{
+    std::map<int64_t, int64_t> deltas;
+    for (auto& r : rows) {
+        CServerStmt del(db, "DELETE FROM scores WHERE id = ?");
+        del.Bind(1, r.first);
+        if (!del.Run())
+            return false;
+        if (del.Changes() == 1)
+            --deltas[r.second];
+    }
+    if (deltas.empty())
+        return true;
+    int64_t removed = 0;
+    for (auto& d : deltas)
+        removed -= d.second;
+    CServerStmt up(db, "UPDATE boards SET nrows = nrows - ? WHERE board = ?");
+    up.Bind(1, removed).Bind(2, board);
+    return Count(db, board, deltas) && up.Run();
+}
+
+// Within a post's transaction: yesterday's rows of a daily board leave it.
+bool RemoveStale(CServerDb& db, const std::string& board, long long now)
+{
+    std::vector<std::pair<int64_t, int64_t>> stale;
+    CServerStmt s(db, "SELECT id, score FROM scores WHERE board = ? AND received < ? ORDER BY received LIMIT ?");
+    s.Bind(1, board).Bind(2, (int64_t)(now - kDay)).Bind(3, (int64_t)kRemoveBatch);
+    while (s.Step())
+        stale.push_back({ s.Int(0), s.Int(1) });
+    return !s.Failed() && RemoveRows(db, board, stale);
+}
+
+// Takes the board for this transaction (a post on one board waits for the one before it, and posts
+// to other boards do not), making it when it is new. False with the reason when it cannot.
+bool TakeBoard(CServerDb& db, const std::string& board, int64_t* rows, const char** reason)
+{
+    *reason = "internal";
+    CServerStmt lock(db, "UPDATE boards SET nrows = nrows WHERE board = ?");
+    lock.Bind(1, board);
+    if (!lock.Run())
+        return false;
+    if (lock.Changes() == 0) {
+        CServerStmt n(db, "SELECT COUNT(*) FROM boards");
+        if (!n.Step())
+            return false;
+        if (n.Int(0) >= ServerStoreLimits().m_nMaxBoards) {
+            *reason = "toomanyboards";
+            return false;
+        }
+        CServerStmt ins(db, "INSERT INTO boards (board, nrows) VALUES (?, 0) ON CONFLICT (board) DO NOTHING");
+        ins.Bind(1, board);
+        CServerStmt again(db, "UPDATE boards SET nrows = nrows WHERE board = ?");
+        again.Bind(1, board);
+        if (!ins.Run() || !again.Run())
+            return false;
+    }
+    CServerStmt s(db, "SELECT nrows FROM boards WHERE board = ?");
+    s.Bind(1, board);
+    if (!s.Step())
+        return false;
+    *rows = s.Int(0);
+    return true;
+}
+
+// A board holds at most its cap: the lowest rows (the latest among equals) go.
+bool KeepCap(CServerDb& db, const std::string& board, int64_t rows)
+{
+    int64_t over = rows - ServerStoreLimits().m_nMaxBoardRows;
+    while (over > 0) {
+        int64_t n = over < kRemoveBatch ? over : kRemoveBatch;
+        std::vector<std::pair<int64_t, int64_t>> low;
+        CServerStmt s(db, "SELECT id, score FROM scores WHERE board = ? ORDER BY score, received DESC, id DESC LIMIT ?");
+        s.Bind(1, board).Bind(2, n);
+        while (s.Step())
+            low.push_back({ s.Int(0), s.Int(1) });
+        if (s.Failed() || !RemoveRows(db, board, low))
+            return false;
+        if (low.empty())
+            break;
+        over -= (int64_t)low.size();
+    }
+    return true;
 }
 
 void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
@@ -59,7 +209,7 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
     }
     struct Row {
         int index;
-        std::string name, items, gameguid, installguid;
+        std::string name, items, key, gameguid, installguid;
         int64_t score;
     };
     std::vector<Row> valid;
@@ -77,10 +227,16 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
                 reply->Error("badrow");
                 return;
             }
-            row.items += item.first + "=" + ServerEscape(item.second) + "&";
+            if (!PrivateItem(item.first))
+                row.items += item.first + "=" + ServerEscape(item.second) + "&";
         }
         row.gameguid = r.second["gameguid"];
         row.installguid = r.second["installguid"];
+        // The game posts a row up to three times: a row is known again by its game, or, for a row
+        // without one, by all it says.
+        row.key = row.gameguid.empty()
+            ? "c:" + ServerStoreHash(row.installguid + '\n' + std::to_string(row.score) + '\n' + row.items)
+            : "g:" + ServerStoreHash(row.gameguid + '\n' + row.installguid + '\n' + row.name);
         valid.push_back(row);
     }
     CServerDb& db = app->Db();
@@ -89,27 +245,38 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
         return;
     }
     long long now = ServerNow();
-    std::string items;
-    bool ok = true;
-    for (auto& row : valid) {
-        // The game posts a row up to three times; the same game's row is kept once, with its first time.
-        CServerStmt ins(db, "INSERT OR IGNORE INTO scores (board, score, name, items, gameguid, installguid, "
-                            "received) VALUES (?, ?, ?, ?, NULLIF(?, ''), ?, ?)");
+    int64_t boardRows = 0;
+    const char* reason = "internal";
+    bool ok = TakeBoard(db, board, &boardRows, &reason) && (!IsDaily(board) || RemoveStale(db, board, now));
+    std::map<int64_t, int64_t> added;
+    int64_t fresh = 0;
+    for (size_t i = 0; ok && i < valid.size(); ++i) {
+        const Row& row = valid[i];
+        CServerStmt ins(db, "INSERT INTO scores (board, score, name, items, gameguid, installguid, received, rowkey) "
+                            "VALUES (?, ?, ?, ?, NULLIF(?, ''), ?, ?, ?) ON CONFLICT DO NOTHING");
         ins.Bind(1, board).Bind(2, row.score).Bind(3, row.name).Bind(4, row.items).Bind(5, row.gameguid)
-            .Bind(6, row.installguid).Bind(7, (int64_t)now);
-        if (!ins.Run()) {
-            ok = false;
-            break;
+            .Bind(6, row.installguid).Bind(7, (int64_t)now).Bind(8, row.key);
+        ok = ins.Run();
+        if (ok && ins.Changes() == 1) {
+            ++added[row.score];
+            ++fresh;
         }
     }
+    if (ok && fresh) {
+        CServerStmt up(db, "UPDATE boards SET nrows = nrows + ? WHERE board = ?");
+        up.Bind(1, fresh).Bind(2, board);
+        ok = Count(db, board, added) && up.Run() && KeepCap(db, board, boardRows + fresh);
+    }
     // Ranks once every row of the request is in, so rows of one request rank among each other.
+    std::string items;
+    bool failed = false;
     for (size_t i = 0; ok && i < valid.size(); ++i) {
-        int64_t rank = RankOf(db, board, valid[i].score, IsDaily(board) ? now - kDay : 0);
+        int64_t rank = Above(db, board, valid[i].score, &failed) + 1;
         items += "&rank[" + std::to_string(valid[i].index) + "]=" + std::to_string(rank);
     }
-    if (!ok) {
+    if (!ok || failed) {
         db.Rollback();
-        reply->Error("internal", 500);
+        reply->Error(reason, strcmp(reason, "internal") ? 200 : 500);
         return;
     }
     if (!db.Commit()) {
@@ -117,6 +284,54 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
         return;
     }
     reply->Ok(items);
+}
+
+// A daily board read after a quiet day: its stale rows go first, in a transaction of their own.
+bool ClearStale(CServerDb& db, const std::string& board)
+{
+    long long now = ServerNow();
+    {
+        CServerStmt any(db, "SELECT 1 FROM scores WHERE board = ? AND received < ? LIMIT 1");
+        any.Bind(1, board).Bind(2, (int64_t)(now - kDay));
+        if (!any.Step())
+            return !any.Failed();
+    }
+    if (!db.Begin())
+        return false;
+    int64_t rows = 0;
+    const char* reason = nullptr;
+    if (!TakeBoard(db, board, &rows, &reason) || !RemoveStale(db, board, now)) {
+        db.Rollback();
+        return false;
+    }
+    return db.Commit();
+}
+
+// The score of the row at a place (1 = best) and the rows that score more; false past the end.
+bool FindPlace(CServerDb& db, const std::string& board, int64_t place, int64_t* score, int64_t* above, bool* failed)
+{
+    CServerStmt s(db, "SELECT bucket, n FROM score_counts WHERE board = ? AND level = ? AND bucket >= ? "
+                      "AND bucket <= ? ORDER BY bucket DESC");
+    int64_t parent = 0, before = 0;
+    for (int l = kLevels - 1; l >= 0; --l) {
+        s.Reset();
+        s.Bind(1, board).Bind(2, (int64_t)l).Bind(3, parent << kBits).Bind(4, (parent << kBits) | ((1 << kBits) - 1));
+        bool found = false;
+        while (!found && s.Step()) {
+            if (before + s.Int(1) >= place) {
+                parent = s.Int(0);
+                found = true;
+            } else
+                before += s.Int(1);
+        }
+        if (!found) {
+            *failed = s.Failed();
+            return false;
+        }
+    }
+    *score = parent;
+    *above = before;
+    return true;
 }
 
 void GetScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
@@ -131,13 +346,25 @@ void GetScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
     if (last - first >= kMaxRowsPerGet)
         last = first + kMaxRowsPerGet - 1;
     CServerDb& db = app->Db();
-    std::lock_guard<std::recursive_mutex> g(db.Lock());
-    long long since = IsDaily(board) ? ServerNow() - kDay : 0;
-    CServerStmt s(db, "SELECT items, score FROM scores WHERE board = ? AND received >= ? "
+    if (IsDaily(board) && !ClearStale(db, board)) {
+        reply->Error("internal", 500);
+        return;
+    }
+    CServerRead view(db);
+    int64_t score = 0, above = 0;
+    bool failed = false;
+    if (!FindPlace(db, board, first, &score, &above, &failed)) {
+        if (failed)
+            reply->Error("internal", 500);
+        else
+            reply->Ok("&");
+        return;
+    }
+    CServerStmt s(db, "SELECT items, score FROM scores WHERE board = ? AND score <= ? "
                       "ORDER BY score DESC, received, id LIMIT ? OFFSET ?");
-    s.Bind(1, board).Bind(2, (int64_t)since).Bind(3, last - first + 1).Bind(4, first - 1);
+    s.Bind(1, board).Bind(2, score).Bind(3, last - first + 1).Bind(4, first - 1 - above);
     std::string items;
-    int64_t index = first;
+    int64_t index = first, rank = above + 1, previous = score;
     while (s.Step()) {
         std::string stored = s.Text(0);
         std::string i = "[" + std::to_string(index) + "]=";
@@ -146,11 +373,17 @@ void GetScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
             size_t eq = stored.find('=', pos), amp = stored.find('&', pos);
             if (eq == std::string::npos || amp == std::string::npos || eq > amp)
                 break;
-            items += "&" + stored.substr(pos, eq - pos) + i + stored.substr(eq + 1, amp - eq - 1);
+            std::string key = stored.substr(pos, eq - pos);
+            // Rows stored before the server kept private items out still hold them.
+            if (!PrivateItem(key))
+                items += "&" + key + i + stored.substr(eq + 1, amp - eq - 1);
             pos = amp + 1;
         }
         // Ties share a rank: the rank is one more than the rows that scored more.
-        items += "&rank" + i + std::to_string(RankOf(db, board, s.Int(1), since));
+        if (s.Int(1) != previous)
+            rank = index;
+        previous = s.Int(1);
+        items += "&rank" + i + std::to_string(rank);
         ++index;
     }
     if (s.Failed()) {
@@ -160,14 +393,67 @@ void GetScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
     reply->Ok(items.empty() ? "&" : items);
 }
 
+bool HasColumn(CServerDb& db, const char* table, const char* column)
+{
+    if (db.IsPostgres()) {
+        CServerStmt s(db, "SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() "
+                          "AND table_name = ? AND column_name = ?");
+        s.Bind(1, std::string(table)).Bind(2, std::string(column));
+        return s.Step();
+    }
+    CServerStmt s(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+    s.Bind(1, std::string(table)).Bind(2, std::string(column));
+    return s.Step();
+}
+
 } // namespace
+
+bool LeaderboardRebuildRanks(CServerDb& db)
+{
+    if (!db.Begin())
+        return false;
+    bool ok = db.Exec("DELETE FROM score_counts") && db.Exec("DELETE FROM boards")
+        && db.Exec("INSERT INTO boards (board, nrows) SELECT board, COUNT(*) FROM scores GROUP BY board");
+    // Level 0 from the rows (in the order of the board's index), each level above from the one below.
+    ok = ok
+        && db.Exec("INSERT INTO score_counts (board, level, bucket, n) SELECT board, 0, score, COUNT(*) FROM scores "
+                   "GROUP BY board, score");
+    for (int l = 1; ok && l < kLevels; ++l) {
+        std::string sql = "INSERT INTO score_counts (board, level, bucket, n) SELECT board, " + std::to_string(l)
+            + ", bucket >> " + std::to_string(kBits) + ", SUM(n) FROM score_counts WHERE level = "
+            + std::to_string(l - 1) + " GROUP BY board, bucket >> " + std::to_string(kBits);
+        ok = db.Exec(sql.c_str());
+    }
+    if (!ok) {
+        db.Rollback();
+        return false;
+    }
+    return db.Commit();
+}
 
 bool RegisterLeaderboardService(CServerApp* app)
 {
-    if (!app->Db().Exec("CREATE TABLE IF NOT EXISTS scores (id INTEGER PRIMARY KEY, board TEXT NOT NULL, "
-                        "score INTEGER NOT NULL, name TEXT NOT NULL, items TEXT NOT NULL, gameguid TEXT, "
-                        "installguid TEXT, received INTEGER NOT NULL, UNIQUE (board, gameguid, installguid, name))")
-        || !app->Db().Exec("CREATE INDEX IF NOT EXISTS scores_by_board ON scores (board, score DESC)"))
+    CServerDb& db = app->Db();
+    if (!db.Schema("CREATE TABLE IF NOT EXISTS scores (id {id}, board TEXT NOT NULL, score BIGINT NOT NULL, "
+                   "name TEXT NOT NULL, items TEXT NOT NULL, gameguid TEXT, installguid TEXT, "
+                   "received BIGINT NOT NULL, rowkey TEXT)")
+        || !db.Schema("CREATE TABLE IF NOT EXISTS boards (board TEXT PRIMARY KEY, nrows BIGINT NOT NULL)")
+        || !db.Schema("CREATE TABLE IF NOT EXISTS score_counts (board TEXT NOT NULL, level BIGINT NOT NULL, "
+                      "bucket BIGINT NOT NULL, n BIGINT NOT NULL, PRIMARY KEY (board, level, bucket))"))
+        return false;
+    // A store from before the count tree: its rows get a row key column and are counted once.
+    bool counted = true;
+    if (!HasColumn(db, "scores", "rowkey")) {
+        if (!db.Exec("ALTER TABLE scores ADD COLUMN rowkey TEXT"))
+            return false;
+        counted = false;
+    }
+    if (!db.Schema("CREATE UNIQUE INDEX IF NOT EXISTS scores_by_key ON scores (board, rowkey)")
+        || !db.Schema("CREATE INDEX IF NOT EXISTS scores_by_place ON scores (board, score DESC, received, id)")
+        || !db.Schema("CREATE INDEX IF NOT EXISTS scores_by_age ON scores (board, received)")
+        || !db.Exec("DROP INDEX IF EXISTS scores_by_board"))
+        return false;
+    if (!counted && !LeaderboardRebuildRanks(db))
         return false;
     CServiceTable& t = app->Table();
     return t.Register(SERVER_PATH_LEADERBOARD, "addscores",

@@ -13,7 +13,7 @@ namespace {
 
 bool LoadPhrases(CServerDb& db, std::vector<lexserver::GameServerPhrase>* out)
 {
-    std::lock_guard<std::recursive_mutex> g(db.Lock());
+    CServerRead view(db);
     CServerStmt s(db, "SELECT id, phrase, category, creator FROM phrases WHERE disabled = 0 ORDER BY id");
     while (s.Step()) {
         lexserver::GameServerPhrase p;
@@ -28,7 +28,6 @@ bool LoadPhrases(CServerDb& db, std::vector<lexserver::GameServerPhrase>* out)
 
 bool LoadLife(CServerDb& db, const std::string& qorid, lexserver::GameServerLifeStats* l)
 {
-    std::lock_guard<std::recursive_mutex> g(db.Lock());
     CServerStmt s(db, "SELECT name, avatar, rounds, medal_bestword, medal_mostpoints, medal_phraseletters, "
                       "medal_mostwords, score FROM player_stats WHERE qorid = ?");
     s.Bind(1, qorid);
@@ -54,9 +53,14 @@ void SaveLife(CServerDb& db, const std::string& qorid, const lexserver::GameServ
         db.Rollback();
         return;
     }
-    CServerStmt s(db, "INSERT OR REPLACE INTO player_stats (qorid, name, avatar, rounds, spare1, spare2, "
+    CServerStmt s(db, "INSERT INTO player_stats (qorid, name, avatar, rounds, spare1, spare2, "
                       "medal_bestword, medal_mostpoints, medal_phraseletters, medal_mostwords, score) "
-                      "VALUES (?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?)");
+                      "VALUES (?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?) ON CONFLICT (qorid) DO UPDATE SET "
+                      "name = excluded.name, avatar = excluded.avatar, rounds = excluded.rounds, spare1 = 0, "
+                      "spare2 = 0, medal_bestword = excluded.medal_bestword, "
+                      "medal_mostpoints = excluded.medal_mostpoints, "
+                      "medal_phraseletters = excluded.medal_phraseletters, "
+                      "medal_mostwords = excluded.medal_mostwords, score = excluded.score");
     s.Bind(1, qorid).Bind(2, l.name).Bind(3, (int64_t)l.avatar).Bind(4, (int64_t)l.roundsPlayed);
     for (int i = 0; i < 4; ++i)
         s.Bind(5 + i, (int64_t)l.medals[i]);

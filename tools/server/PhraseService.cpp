@@ -16,6 +16,7 @@
 #include "ServerApp.h"
 #include "ServerChecks.h"
 #include "ServerServices.h"
+#include "ServerStore.h"
 
 namespace {
 
@@ -168,13 +169,15 @@ bool ImportPhrases(CServerDb& db, const std::string& path)
                 path.c_str(), lineNo);
             continue;
         }
-        CServerStmt next(db, "SELECT MAX(COALESCE(MAX(id), 0) + 1, ?) FROM phrases");
-        next.Bind(1, kFirstServerId);
+        CServerStmt next(db, "SELECT COALESCE(MAX(id), 0) + 1 FROM phrases");
         int64_t id = next.Step() ? next.Int(0) : kFirstServerId;
-        CServerStmt ins(db, "INSERT OR IGNORE INTO phrases (id, category, phrase, creator) VALUES (?, ?, ?, ?)");
+        if (id < kFirstServerId)
+            id = kFirstServerId;
+        CServerStmt ins(db, "INSERT INTO phrases (id, category, phrase, creator) VALUES (?, ?, ?, ?) "
+                            "ON CONFLICT DO NOTHING");
         ins.Bind(1, id).Bind(2, category).Bind(3, phrase).Bind(4, credit);
         ok = ins.Run();
-        added += db.Changes();
+        added += ins.Changes();
     }
     fclose(f);
     if (!ok) {
@@ -218,7 +221,7 @@ void GetPhrases(CServerApp* app, const CServerForm& form, CServerReply* reply)
     if (limit == 0 || limit > most)
         limit = most;
     CServerDb& db = app->Db();
-    std::lock_guard<std::recursive_mutex> g(db.Lock());
+    CServerRead view(db);
     std::string items;
     if (!AddWordEdits(db, versions, &items)) {
         reply->Error("internal", 500);
@@ -262,13 +265,20 @@ void SubmitPhrase(CServerApp* app, const CServerForm& form, CServerReply* reply)
         return;
     }
     // The queue may send one submission more than once; its id keeps it single.
-    CServerStmt ins(db, "INSERT OR IGNORE INTO phrase_submissions (guid, phrase, category, creator, installguid, "
-                        "received) VALUES (?, ?, ?, ?, ?, ?)");
+    CServerStmt ins(db, "INSERT INTO phrase_submissions (guid, phrase, category, creator, installguid, "
+                        "received) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
     ins.Bind(1, guid).Bind(2, phrase).Bind(3, category).Bind(4, creator).Bind(5, form.Get("installguid"))
         .Bind(6, (int64_t)ServerNow());
     if (!ins.Run()) {
         db.Rollback();
         reply->Error("internal", 500);
+        return;
+    }
+    // Submissions wait for the host's review up to a cap; past it new ones are refused.
+    if (ins.Changes() == 1
+        && !ServerStoreTake(db, "phrase_submissions", ServerStoreLimits().m_nMaxSubmissions)) {
+        db.Rollback();
+        reply->Error("full");
         return;
     }
     if (!db.Commit()) {
@@ -283,12 +293,12 @@ void SubmitPhrase(CServerApp* app, const CServerForm& form, CServerReply* reply)
 bool RegisterPhraseService(CServerApp* app)
 {
     CServerDb& db = app->Db();
-    if (!db.Exec("CREATE TABLE IF NOT EXISTS phrases (id INTEGER PRIMARY KEY, category TEXT NOT NULL, "
-                 "phrase TEXT NOT NULL, creator TEXT NOT NULL, disabled INTEGER NOT NULL DEFAULT 0, "
-                 "UNIQUE (category, phrase))")
-        || !db.Exec("CREATE TABLE IF NOT EXISTS phrase_submissions (id INTEGER PRIMARY KEY, guid TEXT UNIQUE, "
-                    "phrase TEXT, category TEXT, creator TEXT, installguid TEXT, received INTEGER)")
-        || !db.Exec("CREATE TABLE IF NOT EXISTS word_edits (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    if (!db.Schema("CREATE TABLE IF NOT EXISTS phrases (id INTEGER PRIMARY KEY, category TEXT NOT NULL, "
+                   "phrase TEXT NOT NULL, creator TEXT NOT NULL, disabled BIGINT NOT NULL DEFAULT 0, "
+                   "UNIQUE (category, phrase))")
+        || !db.Schema("CREATE TABLE IF NOT EXISTS phrase_submissions (id {id}, guid TEXT UNIQUE, "
+                      "phrase TEXT, category TEXT, creator TEXT, installguid TEXT, received BIGINT)")
+        || !db.Schema("CREATE TABLE IF NOT EXISTS word_edits (id {autoid}, "
                     "list TEXT NOT NULL CHECK (list IN ('bad', 'add', 'remove')), "
                     "op TEXT NOT NULL CHECK (op IN ('add', 'del')), word TEXT NOT NULL)"))
         return false;

@@ -1,50 +1,194 @@
-// The journal is a write-ahead log with full syncs: a commit is on disk before the reply goes out.
+// SQLite: one writer connection under a lock, with a full sync at each commit, and a pool of reader
+// connections that the write-ahead log lets read while the writer writes. PostgreSQL: a pool of
+// connections, each statement prepared once per connection and kept for the next request.
 #include "ServerDb.h"
 
+#include <libpq-fe.h>
+#include <map>
 #include <sqlite3.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+struct ServerDbConn {
+    sqlite3* lite = nullptr;
+    PGconn* pg = nullptr;
+    // PostgreSQL: the statements this connection prepared, by their text and value types.
+    std::map<std::string, std::string> prepared;
+    int changes = 0;
+    // Transaction nesting on this connection, and whether an inner part gave up.
+    int depth = 0;
+    bool doomed = false;
+};
+
+namespace {
+
+// The most connections one store opens; a request beyond them waits for one to come free.
+const int kMaxConns = 48;
+const Oid kTextOid = 25, kInt8Oid = 20;
+
+struct Binding {
+    CServerDb* db;
+    ServerDbConn* conn;
+};
+// The connections this thread holds, latest last.
+thread_local std::vector<Binding> t_Bound;
+
+bool IsPostgresAddress(const char* where)
+{
+    return !strncmp(where, "postgresql://", 13) || !strncmp(where, "postgres://", 11);
+}
+
+// "?" marks become "$1", "$2"...; quoted texts are left as they are.
+std::string NumberMarks(const char* sql)
+{
+    std::string out;
+    int n = 0;
+    bool quoted = false;
+    for (const char* p = sql; *p; ++p) {
+        if (*p == '\'')
+            quoted = !quoted;
+        if (*p == '?' && !quoted)
+            out += "$" + std::to_string(++n);
+        else
+            out += *p;
+    }
+    return out;
+}
+
+void QuietNotices(void*, const char*)
+{
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+} // namespace
 
 CServerStmt::CServerStmt(CServerDb& db, const char* sql)
-    : m_pStmt(nullptr)
+    : m_Db(db)
+    , m_pConn(db.Bound())
+    , m_bOwnConn(false)
     , m_bFailed(false)
+    , m_nChanges(0)
+    , m_pLite(nullptr)
+    , m_pResult(nullptr)
+    , m_nRow(-1)
+    , m_bRan(false)
 {
-    if (!db.Handle() || sqlite3_prepare_v2(db.Handle(), sql, -1, &m_pStmt, nullptr) != SQLITE_OK) {
-        fprintf(stderr, "lexitrope2-server: bad statement: %s\n", db.Handle() ? sqlite3_errmsg(db.Handle()) : "no db");
-        m_pStmt = nullptr;
-        m_bFailed = true;
+    if (!m_pConn) {
+        m_pConn = db.Acquire();
+        m_bOwnConn = m_pConn != nullptr;
     }
+    if (!m_pConn) {
+        Fail("no database");
+        return;
+    }
+    if (m_pConn->lite) {
+        if (sqlite3_prepare_v2(m_pConn->lite, sql, -1, &m_pLite, nullptr) != SQLITE_OK) {
+            Fail(sqlite3_errmsg(m_pConn->lite));
+            m_pLite = nullptr;
+        }
+    } else
+        m_sSql = NumberMarks(sql);
 }
 
 CServerStmt::~CServerStmt()
 {
-    if (m_pStmt)
-        sqlite3_finalize(m_pStmt);
+    if (m_pLite)
+        sqlite3_finalize(m_pLite);
+    if (m_pResult)
+        PQclear(m_pResult);
+    if (m_bOwnConn)
+        m_Db.Release(m_pConn);
+}
+
+void CServerStmt::Fail(const char* what)
+{
+    if (!m_bFailed)
+        fprintf(stderr, "lexitrope2-server: database: %s\n", what);
+    m_bFailed = true;
 }
 
 CServerStmt& CServerStmt::Bind(int index, const std::string& text)
 {
-    if (m_pStmt && sqlite3_bind_text(m_pStmt, index, text.c_str(), (int)text.size(), SQLITE_TRANSIENT) != SQLITE_OK)
-        m_bFailed = true;
+    if (m_pLite) {
+        if (sqlite3_bind_text(m_pLite, index, text.c_str(), (int)text.size(), SQLITE_TRANSIENT) != SQLITE_OK)
+            Fail("bad value");
+    } else if (m_pConn && m_pConn->pg && index >= 1) {
+        if ((int)m_Values.size() < index) {
+            m_Values.resize(index);
+            m_Types.resize(index, 0);
+        }
+        m_Values[index - 1] = text;
+        m_Types[index - 1] = 't';
+    }
     return *this;
 }
 
 CServerStmt& CServerStmt::Bind(int index, int64_t value)
 {
-    if (m_pStmt && sqlite3_bind_int64(m_pStmt, index, (sqlite3_int64)value) != SQLITE_OK)
-        m_bFailed = true;
+    if (m_pLite) {
+        if (sqlite3_bind_int64(m_pLite, index, (sqlite3_int64)value) != SQLITE_OK)
+            Fail("bad value");
+    } else if (m_pConn && m_pConn->pg && index >= 1) {
+        Bind(index, std::to_string(value));
+        m_Types[index - 1] = 'i';
+    }
     return *this;
 }
 
 bool CServerStmt::Step()
 {
-    if (!m_pStmt || m_bFailed)
+    if (m_bFailed || !m_pConn)
         return false;
-    int rc = sqlite3_step(m_pStmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc != SQLITE_DONE)
-        m_bFailed = true;
-    return false;
+    if (m_pLite) {
+        int rc = sqlite3_step(m_pLite);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            Fail(sqlite3_errmsg(m_pConn->lite));
+        else
+            m_pConn->changes = m_nChanges = sqlite3_changes(m_pConn->lite);
+        return false;
+    }
+    if (!m_pConn->pg)
+        return false;
+    if (!m_bRan) {
+        m_bRan = true;
+        std::string key = m_sSql + '\x01' + std::string(m_Types.begin(), m_Types.end());
+        auto it = m_pConn->prepared.find(key);
+        if (it == m_pConn->prepared.end()) {
+            std::string name = "s" + std::to_string(m_pConn->prepared.size());
+            std::vector<Oid> types;
+            for (char t : m_Types)
+                types.push_back(t == 'i' ? kInt8Oid : t == 't' ? kTextOid : 0);
+            PGresult* r = PQprepare(m_pConn->pg, name.c_str(), m_sSql.c_str(), (int)types.size(), types.data());
+            bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            if (!ok)
+                Fail(PQresultErrorMessage(r));
+            PQclear(r);
+            if (!ok)
+                return false;
+            it = m_pConn->prepared.emplace(key, name).first;
+        }
+        std::vector<const char*> values;
+        for (size_t i = 0; i < m_Values.size(); ++i)
+            values.push_back(m_Types[i] ? m_Values[i].c_str() : nullptr);
+        m_pResult = PQexecPrepared(
+            m_pConn->pg, it->second.c_str(), (int)values.size(), values.data(), nullptr, nullptr, 0);
+        ExecStatusType st = PQresultStatus(m_pResult);
+        if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
+            Fail(PQresultErrorMessage(m_pResult));
+            return false;
+        }
+        m_pConn->changes = m_nChanges = atoi(PQcmdTuples(m_pResult));
+    }
+    return ++m_nRow < PQntuples(m_pResult);
 }
 
 bool CServerStmt::Run()
@@ -56,26 +200,46 @@ bool CServerStmt::Run()
 
 std::string CServerStmt::Text(int column)
 {
-    const unsigned char* t = m_pStmt ? sqlite3_column_text(m_pStmt, column) : nullptr;
-    return t ? std::string((const char*)t) : std::string();
+    if (m_pLite) {
+        const unsigned char* t = sqlite3_column_text(m_pLite, column);
+        return t ? std::string((const char*)t, sqlite3_column_bytes(m_pLite, column)) : std::string();
+    }
+    if (!m_pResult || m_nRow < 0 || m_nRow >= PQntuples(m_pResult) || column >= PQnfields(m_pResult)
+        || PQgetisnull(m_pResult, m_nRow, column))
+        return std::string();
+    return std::string(PQgetvalue(m_pResult, m_nRow, column), PQgetlength(m_pResult, m_nRow, column));
 }
 
 int64_t CServerStmt::Int(int column)
 {
-    return m_pStmt ? (int64_t)sqlite3_column_int64(m_pStmt, column) : 0;
+    if (m_pLite)
+        return (int64_t)sqlite3_column_int64(m_pLite, column);
+    return (int64_t)strtoll(Text(column).c_str(), nullptr, 10);
 }
 
 void CServerStmt::Reset()
 {
-    if (m_pStmt) {
-        sqlite3_reset(m_pStmt);
-        sqlite3_clear_bindings(m_pStmt);
+    if (m_pLite) {
+        sqlite3_reset(m_pLite);
+        sqlite3_clear_bindings(m_pLite);
+        m_bFailed = false;
+        return;
     }
-    m_bFailed = m_pStmt == nullptr;
+    if (m_pResult)
+        PQclear(m_pResult);
+    m_pResult = nullptr;
+    m_nRow = -1;
+    m_bRan = false;
+    m_Values.clear();
+    m_Types.clear();
+    m_bFailed = !m_pConn || !m_pConn->pg;
 }
 
 CServerDb::CServerDb()
-    : m_pDb(nullptr)
+    : m_bPostgres(false)
+    , m_bOpen(false)
+    , m_pWriter(nullptr)
+    , m_nConns(0)
 {
 }
 
@@ -84,18 +248,58 @@ CServerDb::~CServerDb()
     Term();
 }
 
-bool CServerDb::Init(const char* path)
+ServerDbConn* CServerDb::Open()
 {
-    if (m_pDb || !path || !*path)
-        return false;
-    if (sqlite3_open_v2(path, &m_pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
-        != SQLITE_OK) {
-        fprintf(stderr, "lexitrope2-server: cannot open %s: %s\n", path, m_pDb ? sqlite3_errmsg(m_pDb) : "no memory");
-        Term();
-        return false;
+    ServerDbConn* c = new ServerDbConn;
+    if (m_bPostgres) {
+        c->pg = PQconnectdb(m_sWhere.c_str());
+        if (PQstatus(c->pg) != CONNECTION_OK) {
+            // The message may quote the address, which may hold a password: say only what failed.
+            const char* msg = PQerrorMessage(c->pg);
+            const char* cut = strstr(msg, "failed:");
+            fprintf(stderr, "lexitrope2-server: cannot reach the PostgreSQL database:%s", cut ? cut + 7 : " no reason given\n");
+            PQfinish(c->pg);
+            delete c;
+            return nullptr;
+        }
+        PQsetNoticeProcessor(c->pg, QuietNotices, nullptr);
+        return c;
     }
-    sqlite3_busy_timeout(m_pDb, 5000);
-    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") || !Exec("PRAGMA foreign_keys=ON")) {
+    if (sqlite3_open_v2(m_sWhere.c_str(), &c->lite, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr)
+        != SQLITE_OK) {
+        fprintf(stderr, "lexitrope2-server: cannot open %s: %s\n", m_sWhere.c_str(),
+            c->lite ? sqlite3_errmsg(c->lite) : "no memory");
+        sqlite3_close_v2(c->lite);
+        delete c;
+        return nullptr;
+    }
+    sqlite3_busy_timeout(c->lite, 5000);
+    return c;
+}
+
+bool CServerDb::Init(const char* where)
+{
+    if (m_bOpen || !where || !*where)
+        return false;
+    m_sWhere = where;
+    m_bPostgres = IsPostgresAddress(where);
+    if (m_bPostgres) {
+        ServerDbConn* c = Open();
+        if (!c)
+            return false;
+        std::lock_guard<std::mutex> g(m_PoolMutex);
+        ++m_nConns;
+        m_Free.push_back(c);
+        m_bOpen = true;
+        return true;
+    }
+    m_pWriter = Open();
+    if (!m_pWriter)
+        return false;
+    m_bOpen = true;
+    if (!ExecOn(m_pWriter, "PRAGMA journal_mode=WAL") || !ExecOn(m_pWriter, "PRAGMA synchronous=FULL")
+        || !ExecOn(m_pWriter, "PRAGMA foreign_keys=ON")) {
         Term();
         return false;
     }
@@ -104,61 +308,237 @@ bool CServerDb::Init(const char* path)
 
 void CServerDb::Term()
 {
-    if (m_pDb) {
-        sqlite3_close_v2(m_pDb);
-        m_pDb = nullptr;
+    std::lock_guard<std::mutex> g(m_PoolMutex);
+    for (ServerDbConn* c : m_Free) {
+        if (c->lite)
+            sqlite3_close_v2(c->lite);
+        if (c->pg)
+            PQfinish(c->pg);
+        delete c;
     }
+    m_Free.clear();
+    m_nConns = 0;
+    if (m_pWriter) {
+        sqlite3_close_v2(m_pWriter->lite);
+        delete m_pWriter;
+        m_pWriter = nullptr;
+    }
+    m_bOpen = false;
+}
+
+ServerDbConn* CServerDb::Acquire()
+{
+    std::unique_lock<std::mutex> g(m_PoolMutex);
+    if (!m_bOpen)
+        return nullptr;
+    while (m_Free.empty() && m_nConns >= kMaxConns)
+        m_PoolFree.wait(g);
+    if (!m_Free.empty()) {
+        ServerDbConn* c = m_Free.back();
+        m_Free.pop_back();
+        return c;
+    }
+    ++m_nConns;
+    g.unlock();
+    ServerDbConn* c = Open();
+    if (!c) {
+        g.lock();
+        --m_nConns;
+        m_PoolFree.notify_one();
+    }
+    return c;
+}
+
+void CServerDb::Release(ServerDbConn* c)
+{
+    if (!c)
+        return;
+    std::lock_guard<std::mutex> g(m_PoolMutex);
+    if (c->pg && PQstatus(c->pg) != CONNECTION_OK) {
+        // A connection the server dropped is not handed out again; the next request opens another.
+        PQfinish(c->pg);
+        delete c;
+        --m_nConns;
+    } else
+        m_Free.push_back(c);
+    m_PoolFree.notify_one();
+}
+
+ServerDbConn* CServerDb::Bound()
+{
+    for (auto it = t_Bound.rbegin(); it != t_Bound.rend(); ++it)
+        if (it->db == this)
+            return it->conn;
+    return nullptr;
+}
+
+void CServerDb::Bind(ServerDbConn* conn)
+{
+    t_Bound.push_back({ this, conn });
+}
+
+void CServerDb::Unbind(ServerDbConn* conn)
+{
+    for (auto it = t_Bound.end(); it != t_Bound.begin();) {
+        --it;
+        if (it->db == this && it->conn == conn) {
+            t_Bound.erase(it);
+            return;
+        }
+    }
+}
+
+bool CServerDb::ExecOn(ServerDbConn* conn, const char* sql)
+{
+    if (conn->lite) {
+        char* err = nullptr;
+        if (sqlite3_exec(conn->lite, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            fprintf(stderr, "lexitrope2-server: %s\n", err ? err : "database error");
+            sqlite3_free(err);
+            return false;
+        }
+        conn->changes = sqlite3_changes(conn->lite);
+        return true;
+    }
+    PGresult* r = PQexec(conn->pg, sql);
+    ExecStatusType st = PQresultStatus(r);
+    bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    if (!ok)
+        fprintf(stderr, "lexitrope2-server: %s", PQresultErrorMessage(r));
+    else
+        conn->changes = atoi(PQcmdTuples(r));
+    PQclear(r);
+    return ok;
 }
 
 bool CServerDb::Exec(const char* sql)
 {
-    std::lock_guard<std::recursive_mutex> g(m_Mutex);
-    char* err = nullptr;
-    if (!m_pDb || sqlite3_exec(m_pDb, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        fprintf(stderr, "lexitrope2-server: %s\n", err ? err : "no database");
-        sqlite3_free(err);
+    if (ServerDbConn* c = Bound())
+        return ExecOn(c, sql);
+    if (!m_bOpen)
         return false;
+    if (!m_bPostgres) {
+        std::lock_guard<std::recursive_mutex> g(m_WriteMutex);
+        return m_pWriter && ExecOn(m_pWriter, sql);
     }
-    return true;
+    ServerDbConn* c = Acquire();
+    if (!c)
+        return false;
+    bool ok = ExecOn(c, sql);
+    Release(c);
+    return ok;
+}
+
+bool CServerDb::Schema(const std::string& sql)
+{
+    std::string s = Replace(sql, "{id}", m_bPostgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY");
+    s = Replace(s, "{autoid}", m_bPostgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT");
+    return Exec(s.c_str());
 }
 
 bool CServerDb::Begin()
 {
-    m_Mutex.lock();
-    if (Exec("BEGIN IMMEDIATE"))
+    ServerDbConn* c = Bound();
+    if (c && c->depth > 0) {
+        ++c->depth;
         return true;
-    m_Mutex.unlock();
-    return false;
+    }
+    if (!m_bOpen)
+        return false;
+    if (!m_bPostgres) {
+        m_WriteMutex.lock();
+        c = m_pWriter;
+        if (!c || !ExecOn(c, "BEGIN IMMEDIATE")) {
+            m_WriteMutex.unlock();
+            return false;
+        }
+    } else {
+        c = Acquire();
+        if (!c)
+            return false;
+        if (!ExecOn(c, "BEGIN")) {
+            Release(c);
+            return false;
+        }
+    }
+    c->depth = 1;
+    c->doomed = false;
+    Bind(c);
+    return true;
 }
 
 bool CServerDb::Commit()
 {
-    bool ok = Exec("COMMIT");
+    ServerDbConn* c = Bound();
+    if (!c || c->depth <= 0)
+        return false;
+    if (--c->depth > 0)
+        return !c->doomed;
+    bool ok = !c->doomed && ExecOn(c, "COMMIT");
     if (!ok)
-        Exec("ROLLBACK");
-    m_Mutex.unlock();
+        ExecOn(c, "ROLLBACK");
+    Unbind(c);
+    if (m_bPostgres)
+        Release(c);
+    else
+        m_WriteMutex.unlock();
     return ok;
 }
 
 void CServerDb::Rollback()
 {
-    Exec("ROLLBACK");
-    m_Mutex.unlock();
+    ServerDbConn* c = Bound();
+    if (!c || c->depth <= 0)
+        return;
+    c->doomed = true;
+    if (--c->depth > 0)
+        return;
+    ExecOn(c, "ROLLBACK");
+    Unbind(c);
+    if (m_bPostgres)
+        Release(c);
+    else
+        m_WriteMutex.unlock();
 }
 
 bool CServerDb::IntegrityCheck()
 {
-    std::lock_guard<std::recursive_mutex> g(m_Mutex);
+    if (m_bPostgres) {
+        CServerStmt s(*this, "SELECT 1");
+        return s.Step() && s.Int(0) == 1;
+    }
     CServerStmt s(*this, "PRAGMA integrity_check");
     return s.Step() && s.Text(0) == "ok";
 }
 
-int64_t CServerDb::LastInsertId()
-{
-    return m_pDb ? (int64_t)sqlite3_last_insert_rowid(m_pDb) : 0;
-}
-
 int CServerDb::Changes()
 {
-    return m_pDb ? sqlite3_changes(m_pDb) : 0;
+    ServerDbConn* c = Bound();
+    return c ? c->changes : 0;
+}
+
+CServerRead::CServerRead(CServerDb& db)
+    : m_Db(db)
+    , m_pConn(nullptr)
+{
+    if (db.Bound())
+        return; // inside a transaction or another read: read there
+    m_pConn = db.Acquire();
+    if (!m_pConn)
+        return;
+    if (!db.ExecOn(m_pConn, db.IsPostgres() ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN")) {
+        db.Release(m_pConn);
+        m_pConn = nullptr;
+        return;
+    }
+    db.Bind(m_pConn);
+}
+
+CServerRead::~CServerRead()
+{
+    if (!m_pConn)
+        return;
+    m_Db.ExecOn(m_pConn, "COMMIT");
+    m_Db.Unbind(m_pConn);
+    m_Db.Release(m_pConn);
 }

@@ -1,17 +1,30 @@
-// The server's one SQLite file: opened (and created) at start-up, every change inside a transaction,
-// so a server killed at any moment loses nothing it already answered for. One connection serves every
-// request thread; the lock serialises them.
+// The server's store behind one small interface, on one of two engines:
+// - SQLite (a file path): the embedded default. The journal is a write-ahead log, so reads run on
+//   connections of their own and never wait behind the one writer, which a lock serialises.
+// - PostgreSQL (a "postgresql://" or "postgres://" address): for a hosted service where several
+//   server processes share one database; every request takes a connection from a pool.
+// Statements are always prepared, with "?" for each value; the text of a statement never carries
+// anything a client sent. The SQL the services write is the part both engines read alike (upserts as
+// "INSERT ... ON CONFLICT"); the few places that differ ask IsPostgres or use Schema's words.
+// Every change is inside a short transaction (Begin ... Commit); a commit is on disk before the reply
+// goes out, so a server killed at any moment loses nothing it already answered for.
 #pragma once
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
+struct pg_result;
 
 class CServerDb;
+struct ServerDbConn;
 
-// One prepared statement; finalised when it goes out of scope.
+// One prepared statement on the connection the calling thread holds for this store (its transaction
+// or its read), or on a pooled connection it holds itself until it goes out of scope.
 class CServerStmt {
 public:
     CServerStmt(CServerDb& db, const char* sql);
@@ -19,7 +32,7 @@ public:
     CServerStmt(const CServerStmt&) = delete;
     CServerStmt& operator=(const CServerStmt&) = delete;
 
-    bool IsValid() const { return m_pStmt != nullptr; }
+    bool IsValid() const { return m_pConn != nullptr && !m_bFailed; }
     CServerStmt& Bind(int index, const std::string& text);
     CServerStmt& Bind(int index, int64_t value);
     // True while a row is there; false at the end or on an error (see Failed).
@@ -29,11 +42,27 @@ public:
     bool Failed() const { return m_bFailed; }
     std::string Text(int column);
     int64_t Int(int column);
+    // Rows the statement changed (once it ran).
+    int Changes() const { return m_nChanges; }
     void Reset();
 
 private:
-    sqlite3_stmt* m_pStmt;
+    void Fail(const char* what);
+
+    CServerDb& m_Db;
+    ServerDbConn* m_pConn;
+    bool m_bOwnConn;
     bool m_bFailed;
+    int m_nChanges;
+    // SQLite
+    sqlite3_stmt* m_pLite;
+    // PostgreSQL: the statement's text with $n marks, the values bound and the result being read.
+    std::string m_sSql;
+    std::vector<std::string> m_Values;
+    std::vector<char> m_Types; // 't' text, 'i' integer, 0 unbound
+    pg_result* m_pResult;
+    int m_nRow;
+    bool m_bRan;
 };
 
 class CServerDb {
@@ -43,23 +72,59 @@ public:
     CServerDb(const CServerDb&) = delete;
     CServerDb& operator=(const CServerDb&) = delete;
 
-    bool Init(const char* path);
+    // A file path (SQLite, created when missing) or a PostgreSQL address.
+    bool Init(const char* where);
     void Term();
+    bool IsPostgres() const { return m_bPostgres; }
+    // A statement without values (tables, or a test's own change).
     bool Exec(const char* sql);
-    // Transactions: Begin takes the lock, Commit or Rollback releases it.
+    // A table or index definition; "{id}" becomes the engine's own auto-numbered primary key and
+    // "{autoid}" one that never reuses a number.
+    bool Schema(const std::string& sql);
+    // Transactions: Begin holds a connection for the thread (SQLite: the writer, under its lock),
+    // Commit or Rollback gives it back. A Begin inside a transaction joins it.
     bool Begin();
     bool Commit();
     void Rollback();
-    // The lock for a read that spans several statements.
-    std::recursive_mutex& Lock() { return m_Mutex; }
-    sqlite3* Handle() { return m_pDb; }
-    // SQLite's own check of the file: true when it answers "ok".
+    // The engine's own check of the store: true when it is sound.
     bool IntegrityCheck();
-    int64_t LastInsertId();
-    // Rows the last statement changed.
+    // Rows the last statement of the thread's transaction changed.
     int Changes();
 
 private:
-    sqlite3* m_pDb;
-    std::recursive_mutex m_Mutex;
+    friend class CServerStmt;
+    friend class CServerRead;
+    ServerDbConn* Open();
+    ServerDbConn* Acquire();
+    void Release(ServerDbConn* conn);
+    ServerDbConn* Bound();
+    void Bind(ServerDbConn* conn);
+    void Unbind(ServerDbConn* conn);
+    bool ExecOn(ServerDbConn* conn, const char* sql);
+
+    std::string m_sWhere;
+    bool m_bPostgres;
+    bool m_bOpen;
+    // SQLite's one writer and its lock.
+    ServerDbConn* m_pWriter;
+    std::recursive_mutex m_WriteMutex;
+    // The pool: connections not in use, and how many there are in all.
+    std::mutex m_PoolMutex;
+    std::condition_variable m_PoolFree;
+    std::vector<ServerDbConn*> m_Free;
+    int m_nConns;
+};
+
+// A consistent view of the store for several reads (one snapshot), on a connection of its own: it
+// never waits for the writer. Inside a transaction it reads the transaction's own connection.
+class CServerRead {
+public:
+    explicit CServerRead(CServerDb& db);
+    ~CServerRead();
+    CServerRead(const CServerRead&) = delete;
+    CServerRead& operator=(const CServerRead&) = delete;
+
+private:
+    CServerDb& m_Db;
+    ServerDbConn* m_pConn;
 };

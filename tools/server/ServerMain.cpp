@@ -1,6 +1,7 @@
 // lexitrope2-server: the game's web services on one port, with its data in one SQLite file.
 //   lexitrope2-server [--port N] [--bind ADDR] [--data FILE] [--key FILE] [--phrases FILE] [--word-edits FILE]
-//                     [--mail-host HOST] [--party-port N] [--party-tcp-port N] [the HTTP limits, see --help]
+//                     [--mail-host HOST] [--party-port N] [--party-tcp-port N] [--database URL]
+//                     [the caps and HTTP limits, see --help]
 // --phrases and --word-edits add phrases and word-list edits from a file at start-up; the last two are
 // the party game server's HTTP and TCP ports.
 // The phrase service's passwords come from the environment (LEXITROPE2_GET_PASSWORD,
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "ServerApp.h"
+#include "ServerStore.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ int Usage()
         d.m_nMaxConnections, d.m_nMaxPerAddress, d.m_nIdleSeconds, d.m_nRequestSeconds, d.m_nMaxHeaders,
         d.m_nHeaderBytes, d.m_nServiceThreads, d.m_nMaxQueued, d.m_nBodyMemoryMB, d.m_nBacklog,
         (int)SERVERFORM_MAX_BODY);
+    ServerStoreHelp(stderr);
     return 2;
 }
 
@@ -119,6 +122,10 @@ int main(int argc, char** argv)
             settings.m_sBindHost = v;
         else if (!strcmp(a, "--data"))
             settings.m_sDataFile = v;
+        else if (!strcmp(a, "--database") || ServerStoreIsOption(a)) {
+            if (!ServerStoreOption(a, v, &settings.m_sDataFile))
+                return Usage();
+        }
         else if (!strcmp(a, "--key"))
             settings.m_sKeyFile = v;
         else if (!strcmp(a, "--phrases"))

@@ -1,8 +1,25 @@
 // The list of services. A new service adds its Register call here.
 #include "ServerServices.h"
 
+#include "ServerApp.h"
+#include "ServerStore.h"
+
 bool RegisterServerServices(CServerApp* app)
 {
-    return RegisterPhraseService(app) && RegisterLeaderboardService(app) && RegisterIdentityService(app)
-        && RegisterTellFriendService(app) && RegisterEmailCaptureService(app) && RegisterPartyService(app);
+    // The tables are made in one transaction, and on a PostgreSQL database under a lock, so servers
+    // that start together on one database do not make them twice.
+    CServerDb& db = app->Db();
+    if (!db.Begin())
+        return false;
+    bool ok = (!db.IsPostgres() || db.Exec("SELECT pg_advisory_xact_lock(8127)")) && ServerStoreSchema(db)
+        && RegisterPhraseService(app) && RegisterLeaderboardService(app) && RegisterIdentityService(app)
+        && RegisterTellFriendService(app) && RegisterEmailCaptureService(app);
+    // The tables with a cap on their rows (see ServerStore.h).
+    for (const char* table : { "players", "mail_outbox", "tellfriend", "newsletter", "phrase_submissions" })
+        ok = ok && ServerStoreCounted(db, table);
+    if (!ok) {
+        db.Rollback();
+        return false;
+    }
+    return db.Commit() && RegisterPartyService(app);
 }

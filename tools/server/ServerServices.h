@@ -3,6 +3,7 @@
 #pragma once
 
 class CServerApp;
+class CServerDb;
 
 bool RegisterServerServices(CServerApp* app);
 
@@ -13,6 +14,10 @@ bool RegisterIdentityService(CServerApp* app); // player IDs and the statistics 
 bool RegisterTellFriendService(CServerApp* app); // the check and send steps, recorded, never mailed
 bool RegisterEmailCaptureService(CServerApp* app); // the newsletter sign-up
 bool RegisterPartyService(CServerApp* app); // the party match check and the game server beside it
+
+// Counts every board's rows again for its ranks: for a store whose rows were written without the
+// server (a bulk load) or before it kept counts.
+bool LeaderboardRebuildRanks(CServerDb& db);
 
 // The first id the phrase service gives a phrase: above every id of the shipped phrase database and
 // below 9,999, past which the game folds ids back onto the shipped ones.

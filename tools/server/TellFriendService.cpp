@@ -1,9 +1,11 @@
 // Tell a friend: the check step names the host that takes the send step (this server unless the
 // host set another), and the send step records each friend's address for the host's own mailer. The
-// server sends no mail itself.
+// server sends no mail itself. Each sender address and each player (its install) may send a few times
+// a day; the rows wait for the mailer a few days, up to the store's cap of mail.
 #include "ServerApp.h"
 #include "ServerChecks.h"
 #include "ServerServices.h"
+#include "ServerStore.h"
 
 namespace {
 
@@ -25,12 +27,25 @@ void Send(CServerApp* app, const CServerForm& form, CServerReply* reply)
         reply->Error("internal", 500);
         return;
     }
+    const ServerLimits& lim = ServerStoreLimits();
+    const std::string& install = form.Get("installguid");
+    bool failed = false;
+    bool allowed = ServerStoreExpireMail(db, "tellfriend")
+        && ServerStoreAllow(db, "tell-from:" + ServerStoreFold(from), lim.m_nTellsPerDay, &failed)
+        && (install.empty() || ServerStoreAllow(db, "tell-by:" + install, lim.m_nTellsPerDay, &failed));
+    if (!allowed) {
+        db.Rollback();
+        reply->Error(failed ? "internal" : "toomany", failed ? 500 : 200);
+        return;
+    }
     int sent = 0;
     bool ok = true;
     for (int k = 1; k <= 4 && ok; ++k) {
         const std::string& to = form.Get("toemail" + std::to_string(k));
         if (!ServerEmailOk(to))
             continue;
+        if (!ServerStoreTake(db, "tellfriend", lim.m_nMaxMail))
+            break;
         CServerStmt ins(db, "INSERT INTO tellfriend (fromname, fromemail, toemail, installguid, created) "
                             "VALUES (?, ?, ?, ?, ?)");
         ins.Bind(1, name).Bind(2, from).Bind(3, to).Bind(4, form.Get("installguid")).Bind(5, (int64_t)ServerNow());
@@ -54,8 +69,9 @@ void Send(CServerApp* app, const CServerForm& form, CServerReply* reply)
 
 bool RegisterTellFriendService(CServerApp* app)
 {
-    if (!app->Db().Exec("CREATE TABLE IF NOT EXISTS tellfriend (id INTEGER PRIMARY KEY, fromname TEXT, "
-                        "fromemail TEXT, toemail TEXT, installguid TEXT, created INTEGER)"))
+    if (!app->Db().Schema("CREATE TABLE IF NOT EXISTS tellfriend (id {id}, fromname TEXT, "
+                          "fromemail TEXT, toemail TEXT, installguid TEXT, created BIGINT)")
+        || !app->Db().Schema("CREATE INDEX IF NOT EXISTS tellfriend_by_age ON tellfriend (created)"))
         return false;
     CServiceTable& t = app->Table();
     return t.Register(SERVER_PATH_TELLFRIEND, "check", [app](const CServerForm& f, CServerReply* r) { Check(app, f, r); })

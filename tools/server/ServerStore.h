@@ -1,0 +1,49 @@
+// What keeps the store's tables bounded: the caps and expiries of every table that grows with
+// requests (set from the command line; see lexitrope2-server --help), the counts behind the caps, and
+// the per-address and per-player allowances of the requests that send mail.
+#pragma once
+#include <cstdint>
+#include <stdio.h>
+#include <string>
+
+class CServerDb;
+
+struct ServerLimits {
+    int64_t m_nMaxBoards = 1000; // leaderboards; a post to a new board past this is refused
+    int64_t m_nMaxBoardRows = 2000000; // rows a board keeps; past this its lowest rows go
+    int64_t m_nMaxPlayers = 5000000; // player IDs "generateid" issues
+    int64_t m_nMaxNewsletter = 1000000; // newsletter addresses
+    int64_t m_nMaxSubmissions = 100000; // players' phrases waiting for review
+    int64_t m_nMaxMail = 100000; // recovery mails and tell-a-friend rows waiting for the host's mailer
+    int64_t m_nMailDays = 14; // ... and the days they wait before they expire
+    int m_nRecoveriesPerDay = 3; // recovery mails per address and per player
+    int m_nTellsPerDay = 5; // tell-a-friend sends per sender address and per player
+};
+
+// The limits every service reads; set once before the server starts.
+ServerLimits& ServerStoreLimits();
+// The command line's store options: "--database postgresql://..." (the store's address goes to
+// *where) and one option for each cap. False for a value that is not one.
+bool ServerStoreIsOption(const char* option);
+bool ServerStoreOption(const char* option, const char* value, std::string* where);
+// Their lines of --help, with the defaults.
+void ServerStoreHelp(FILE* out);
+
+// Creates the store's own tables (counts and allowances).
+bool ServerStoreSchema(CServerDb& db);
+// Starts the count of a capped table from its rows, once (at start-up, after its table exists).
+bool ServerStoreCounted(CServerDb& db, const char* table);
+// Within a transaction: counts n more rows of a capped table; false (and nothing counted) once the
+// table would pass its cap.
+bool ServerStoreTake(CServerDb& db, const char* table, int64_t cap, int64_t n = 1);
+// Within a transaction: gives back rows of a capped table that were removed.
+bool ServerStoreGive(CServerDb& db, const char* table, int64_t n);
+// Within a transaction: one more use of an allowance (for example "recover:" and an address) in the
+// current day; false once the day's uses reach perDay. Allowances of past days are removed.
+bool ServerStoreAllow(CServerDb& db, const std::string& key, int perDay, bool* failed);
+// Within a transaction: removes the rows of a mail table older than the limits keep them.
+bool ServerStoreExpireMail(CServerDb& db, const char* table);
+// An address as the allowances know it: in lower case.
+std::string ServerStoreFold(const std::string& address);
+// A text's stable 64-bit hash, in hex (FNV-1a).
+std::string ServerStoreHash(const std::string& text);
