@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "GameServer.h"
 #include "ServerApp.h"
 
 namespace {
@@ -31,6 +32,7 @@ int Usage()
         "  --phrases FILE adds CATEGORY|phrase|credit lines; --word-edits FILE adds \"LIST OP WORD\" lines\n"
         "  (LIST bad, add or remove; OP add or del) that the phrase downloads pass on to the games.\n"
         "  LEXITROPE2_GET_PASSWORD and LEXITROPE2_SUBMIT_PASSWORD set the phrase service's passwords.\n");
+    fputs(lexserver::GameServerLimitsHelp(), stderr);
     return 2;
 }
 
