@@ -1054,6 +1054,14 @@ void CGameServer::Stop()
     im.httpListen = im.tcpListen = -1;
 }
 
+void CGameServer::UseSettingsForTest(const GameServerSettings& settings)
+{
+    if (m_Thread.joinable())
+        return;
+    std::lock_guard<std::mutex> g(m_pImpl->lock);
+    m_pImpl->s = settings;
+}
+
 std::string CGameServer::HandleHttpRequest(const std::string& request)
 {
     std::lock_guard<std::mutex> g(m_pImpl->lock);

@@ -104,6 +104,7 @@ public:
     // request as it came in (empty while the request is incomplete), and one TCP link's bytes fed
     // through the server's framing in pieces of `piece` bytes, as a peer sends them; what the server
     // sends back is read and dropped, and the server's timers run after every piece.
+    void UseSettingsForTest(const GameServerSettings& settings);
     std::string HandleHttpRequest(const std::string& request);
     void FeedTcpLink(const std::string& bytes, size_t piece);
 
