@@ -417,5 +417,6 @@ TEST(PartyServerMemory, StatisticsLookupsOfManyLargeIdsKeepNothing)
             << i;
     long long grown = HeldBytes() - before;
     server.Stop();
+    printf("400 statistics lookups of 200 kB ids: the process holds %lld kB more\n", grown / 1024);
     EXPECT_LT(grown, 10LL * 1024 * 1024) << "held " << grown / 1024 << " kB more after 400 lookups";
 }
