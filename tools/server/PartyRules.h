@@ -29,8 +29,8 @@ bool PartyTakeUpdate(const std::string& phrase, const unsigned char* update, Par
 // Whether the letters a board showed cover every letter of the phrase.
 bool PartyPhraseShown(const std::string& phrase, uint32_t shownLetters);
 
-// The highest points a word spelled by these letters can score: its letters' points times the best
-// multipliers of its cells. Exposed for the tests.
+// Whether a word (as an update carries it, at most 13 characters) can have scored `cellPoints` on its
+// own and `total` with the x2, x3 and x4 cells of its chain, at most one power-up per cell.
 bool PartyWordPointsAllowed(const char* word, int cellPoints, int64_t total);
 
 } // namespace lexserver
