@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/online/PartyComm.h"
+#include "game/puzzle/LetterChain.h"
 #include "game/kit/QorEncrypt.h"
 #include "peers/HttpTestPeer.h"
 #include "platform/host/HttpStream.h"
@@ -98,16 +99,30 @@ Bytes Envelope(int type, const Bytes& data)
     return e;
 }
 
-// A 200-byte update for a phrase with the round figures the medals are taken from.
-Bytes Update(int phraseId, int bestPoints, int phraseLetters, int words, int points)
+// A 200-byte update as a board sends it after a word: the word and its own points, the round's
+// figures so far, and the letters the board shows.
+Bytes Update(int phraseId, const char* word, int words, int points, int phraseLetters, const std::string& shown = "")
 {
     Bytes u(200, 0);
     QorMultiClientPutInt(u.data(), phraseId);
-    QorMultiClientPutInt(u.data() + 64, bestPoints);
+    snprintf((char*)u.data() + 4, 14, "%s", word);
+    QorMultiClientPutInt(u.data() + 20, CLetterChain::GetPointsForWord(word));
     QorMultiClientPutInt(u.data() + 68, phraseLetters);
     QorMultiClientPutInt(u.data() + 72, words);
     QorMultiClientPutInt(u.data() + 76, points);
+    memcpy(u.data() + 80, shown.data(), shown.size() < 26 ? shown.size() : 26);
+    QorMultiClientPutInt(u.data() + 112, (int)(shown.size() < 26 ? shown.size() : 26));
     return Envelope(1001, u);
+}
+
+// The letters of a phrase, as a board that shows all of it lists them.
+std::string PhraseLetters(const char* phrase)
+{
+    std::string out;
+    for (const char* c = phrase; *c; ++c)
+        if (*c >= 'A' && *c <= 'Z' && out.find(*c) == std::string::npos)
+            out += *c;
+    return out;
 }
 
 struct PartySession : ::testing::Test {
@@ -165,8 +180,10 @@ TEST_F(PartySession, TwoPlayersPlayARoundThroughToTheNext)
     EXPECT_TRUE(ann.comm.GetClient().IsSocketConnected());
     EXPECT_TRUE(bob.comm.GetClient().IsSocketConnected());
 
-    // Ann's update reaches Bob stamped with her index, whatever her record claims.
-    Bytes up = Update(round.m_nPhraseID, 90, 3, 2, 150);
+    // Ann's update reaches Bob stamped with her index, whatever her record claims: one word on a x2 cell.
+    const int jazzy = CLetterChain::GetPointsForWord("JAZZY");
+    const int stitch = CLetterChain::GetPointsForWord("STITCH");
+    Bytes up = Update(round.m_nPhraseID, "JAZZY", 1, 2 * jazzy, 1);
     ASSERT_TRUE(ann.comm.GetClient().SendMessage(
         QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, bobIndex, 0, 0, up.data(), (int)up.size()));
     int got = bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL);
@@ -174,13 +191,18 @@ TEST_F(PartySession, TwoPlayersPlayARoundThroughToTheNext)
     EXPECT_EQ(bob.senders[got], annIndex);
     EXPECT_EQ(bob.seen[got].second, up);
 
-    // Bob shows the whole phrase: the server asks both for their final figures.
+    // Bob finds five smaller words, and then his board shows the whole phrase: the server asks both
+    // for their final figures.
+    Bytes bobLast;
+    for (int w = 1; w <= 5; ++w) {
+        bobLast = Update(round.m_nPhraseID, "STITCH", w, w * stitch, w, w == 5 ? PhraseLetters(round.m_sPhrase) : "");
+        ASSERT_TRUE(bob.comm.BroadCastMessage(bobLast.data(), (int)bobLast.size()));
+    }
     size_t annMark = ann.seen.size(), bobMark = bob.seen.size();
     ASSERT_TRUE(bob.comm.EndRound());
     ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_NEED_STATS, annMark), 0);
     ASSERT_GE(bob.WaitFor(QORMULTICLIENT_SERVER_NEED_STATS, bobMark), 0);
-    Bytes annFinal = Update(round.m_nPhraseID, 90, 3, 2, 150);
-    Bytes bobFinal = Update(round.m_nPhraseID, 40, 9, 5, 400);
+    Bytes annFinal = up, bobFinal = bobLast;
     ASSERT_TRUE(ann.comm.RoundEndStatsMessage(annFinal.data(), (int)annFinal.size()));
     ASSERT_TRUE(bob.comm.RoundEndStatsMessage(bobFinal.data(), (int)bobFinal.size()));
     int a11 = ann.WaitFor(QORMULTICLIENT_SERVER_DISPLAY_STATS, annMark);
@@ -197,7 +219,8 @@ TEST_F(PartySession, TwoPlayersPlayARoundThroughToTheNext)
     EXPECT_EQ(bobLife.medals[1], 1); // most points
     EXPECT_EQ(bobLife.medals[2], 1); // phrase letters
     EXPECT_EQ(bobLife.medals[3], 1); // most words
-    EXPECT_EQ(bobLife.score, 400);
+    EXPECT_EQ(bobLife.score, 5 * stitch);
+    EXPECT_EQ(annLife.score, 2 * jazzy);
 
     // Both click on: the next round comes at once, with the next phrase.
     annMark = ann.seen.size();
@@ -374,10 +397,16 @@ TEST(PartyServerProgram, TheWebPortSendsPlayersToTheGameServer)
     {
         Player ann, stranger;
         ASSERT_TRUE(ann.Join(id.c_str(), "Ann", 6));
-        EXPECT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_NEXT_ROUND), 0);
+        int r = ann.WaitFor(QORMULTICLIENT_SERVER_NEXT_ROUND);
+        ASSERT_GE(r, 0);
+        QorMultiClient_Server_Next_Round_Data round;
+        round.Get(ann.seen[r].second.data(), (int)ann.seen[r].second.size());
         // An ID the identity service never issued is turned away with the server's text.
         EXPECT_FALSE(stranger.Join("NOTANID", "Eve", 1));
         EXPECT_STREQ(stranger.comm.GetLastErrorMessage(), "This player ID is not known here.");
+        // Her board shows the whole phrase, and says so.
+        Bytes shown = Update(round.m_nPhraseID, "", 0, 0, 0, PhraseLetters(round.m_sPhrase));
+        ASSERT_TRUE(ann.comm.BroadCastMessage(shown.data(), (int)shown.size()));
         ann.comm.EndRound();
         ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_NEED_STATS), 0);
         ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 8000), 0);
@@ -425,10 +454,11 @@ TEST_F(PartySession, AWordsUpdateReachesTheOtherPlayerAndCountsForTheMedals)
     ASSERT_EQ(g_NetPlayerMgr.GetState(), NETPLAYERMGR_STATE_PLAYING);
     g_NetPhrase = g_NetPlayerMgr.GetNextPhrase();
     ASSERT_NE(g_pPartyWordHooks, nullptr);
-    g_pPartyWordHooks->SetLocalWord("STITCH", 350);
+    const int stitch = CLetterChain::GetPointsForWord("STITCH");
+    g_pPartyWordHooks->SetLocalWord("STITCH", stitch);
     g_pPartyWordHooks->ResetRevealAndTriedLetters();
     g_pPartyWordHooks->AddRevealLetter('S');
-    g_pPartyWordHooks->WordDone("STITCH", 350, 2);
+    g_pPartyWordHooks->WordDone("STITCH", stitch, 2);
     size_t mark = bob.seen.size();
     int got = bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, mark);
     ASSERT_GE(got, 0);
@@ -438,7 +468,7 @@ TEST_F(PartySession, AWordsUpdateReachesTheOtherPlayerAndCountsForTheMedals)
     u.Unpack(env.data() + 4);
     EXPECT_EQ(u.nPhraseID, round.m_nPhraseID);
     EXPECT_STREQ(u.sCurWord, "STITCH");
-    EXPECT_EQ(u.nPoints, 350);
+    EXPECT_EQ(u.nPoints, stitch);
     EXPECT_EQ(u.nNumRevealedLetters, 1);
     EXPECT_EQ(bob.senders[got], g_PartyComm.GetPlayerIndex());
     g_NetPlayerMgr.Term();

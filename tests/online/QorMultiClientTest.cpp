@@ -490,6 +490,19 @@ TEST_F(MultiClientPoll, FailedPollsKeepTheirRecordsUntilTheLinkIsLost)
     EXPECT_EQ(quiet(), before);
 }
 
+TEST_F(MultiClientPoll, AJoinedSeatsPollsCarryItsJoinValuesAsTheToken)
+{
+    // A join answer with no port: the client stays on polls, each proving the seat it was given.
+    client.SetGameInfo(nullptr, 3, nullptr, nullptr, false);
+    client.SetGameServerSocketInfo("127.0.0.1", -1, 0, 0, 0x0123456789ABCDEFLL, -2, 0);
+    client.SetGameID(7);
+    client.DoGetMessageUpdateThread();
+    auto reqs = peer.Requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].body.rfind("action=message&game=7&player=3&token=0123456789ABCDEFFFFFFFFFFFFFFFFE&", 0), 0u)
+        << reqs[0].body;
+}
+
 TEST_F(MultiClientPoll, RepliesThatRunPastTheirEndAreCutThere)
 {
     Bytes good = Record(QORMULTICLIENT_SERVER_PLAYER_LEFT, 0, 1, { 1, 0, 0, 0 });

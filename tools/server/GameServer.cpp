@@ -1,6 +1,7 @@
 // The party match and game server: matching, joins, relays, rounds, medals, time-outs, over HTTP polls
 // and TCP. The rules the game leaves to the server are written down in docs/architecture.md.
 #include "GameServer.h"
+#include "PartyRules.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -13,6 +14,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <random>
+#include <set>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -34,6 +36,8 @@ const int kGameUpdate = 1001;
 const int kGameChat = 1005;
 const int kGameFastChat = 1006;
 const int kHttpIdleMs = 10000;
+const size_t kMaxIdLength = 63;
+const size_t kMaxEnemies = 16; // muted players one player keeps (a game has three others)
 const char kPartyPath[] = "QorLX2MultiGameServer/QorLX2MultiGameServer";
 
 int64_t NowMs()
@@ -123,13 +127,6 @@ int Listen(const std::string& address, int port, int* boundPort)
 
 } // namespace
 
-struct RoundFigures {
-    int bestWordPoints = 0;
-    int points = 0;
-    int phraseLetters = 0;
-    int words = 0;
-};
-
 struct Player {
     int index = 0;
     int64_t unique = 0;
@@ -144,7 +141,14 @@ struct Player {
     bool sentRoundEnd = false;
     bool clicked = false;
     std::vector<int> enemies;
-    RoundFigures figures;
+    PartyRoundFigures figures;
+    // The seat's poll token: the two join values, as the client sends them back.
+    std::string PollToken() const
+    {
+        char t[40];
+        snprintf(t, sizeof(t), "%016llX%016llX", (unsigned long long)join1, (unsigned long long)join2);
+        return t;
+    }
 };
 
 struct Game {
@@ -185,7 +189,14 @@ struct CGameServer::Impl {
     std::vector<HttpConn> http;
     std::vector<TcpConn> pending; // TCP links before their hello
     std::vector<std::unique_ptr<Game>> games;
-    std::map<std::string, GameServerLifeStats> life;
+    std::vector<std::unique_ptr<Player>> gone; // removed this turn, freed at the start of the next
+    // Lifetime records of players seen lately; the host's store (or nothing) holds the rest.
+    struct LifeEntry {
+        GameServerLifeStats stats;
+        int64_t used = 0;
+    };
+    std::map<std::string, LifeEntry> life;
+    int64_t lastSweep = 0;
     int nextGameId = 1;
     std::mt19937_64 rng { std::random_device {}() };
 
@@ -221,18 +232,60 @@ struct CGameServer::Impl {
     // The lifetime record of a player, from the host's store when there is one.
     GameServerLifeStats& Life(const std::string& qorid)
     {
+        int64_t now = NowMs();
         auto it = life.find(qorid);
-        if (it != life.end())
-            return it->second;
-        GameServerLifeStats& l = life[qorid];
+        if (it != life.end()) {
+            it->second.used = now;
+            return it->second.stats;
+        }
+        LifeEntry& e = life[qorid];
+        e.used = now;
         if (s.loadLife)
-            s.loadLife(qorid, &l);
-        return l;
+            s.loadLife(qorid, &e.stats);
+        return e.stats;
+    }
+
+    // Drops the records of players no longer seated once they are older than the expiry, and the
+    // oldest of them past the cap. Without a host store this forgets their figures.
+    void SweepLife(int64_t now)
+    {
+        std::set<std::string> seatedIds;
+        for (auto& g : games)
+            for (auto& p : g->players)
+                seatedIds.insert(p->qorid);
+        std::vector<std::pair<int64_t, std::string>> idle;
+        for (auto it = life.begin(); it != life.end();) {
+            bool seated = seatedIds.count(it->first) != 0;
+            if (seated)
+                it->second.used = now;
+            if (!seated && now - it->second.used >= s.lifeExpiryMs) {
+                it = life.erase(it);
+                continue;
+            }
+            if (!seated)
+                idle.push_back({ it->second.used, it->first });
+            ++it;
+        }
+        if (life.size() <= (size_t)s.maxLifeRecords)
+            return;
+        std::sort(idle.begin(), idle.end());
+        for (size_t i = 0; i < idle.size() && life.size() > (size_t)s.maxLifeRecords; ++i)
+            life.erase(idle[i].second);
     }
     void SaveLife(const std::string& qorid)
     {
         if (s.saveLife)
             s.saveLife(qorid, Life(qorid));
+    }
+
+    static bool SameToken(const std::string& a, const std::string& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        unsigned char diff = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            diff |= (unsigned char)(a[i] ^ b[i]);
+        return diff == 0;
     }
 
     std::string JoinedRecord(Game* g, Player* p, bool welcomeFirst)
@@ -280,7 +333,7 @@ struct CGameServer::Impl {
             p->inRound = true;
             p->sentRoundEnd = false;
             p->clicked = false;
-            p->figures = RoundFigures();
+            p->figures = PartyRoundFigures();
         }
         counters->rounds++;
         SendAll(g, QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, NextRoundPayload(g));
@@ -310,7 +363,7 @@ struct CGameServer::Impl {
                 Player* best = nullptr;
                 int bestValue = 0;
                 for (Player* p : ranked) {
-                    const RoundFigures& f = p->figures;
+                    const PartyRoundFigures& f = p->figures;
                     int v = c == 0 ? f.bestWordPoints : c == 1 ? f.points : c == 2 ? f.phraseLetters : f.words;
                     // A tie goes to the player who joined first, as the boards rank it.
                     if (!best || v > bestValue) {
@@ -363,6 +416,7 @@ struct CGameServer::Impl {
     }
 
     // ---- players ----
+    // The game a join goes to; null when a new one is needed and the server holds its most.
     Game* MatchGame(const std::string& code, bool onlyOneOrEmpty)
     {
         for (auto& g : games) {
@@ -372,6 +426,8 @@ struct CGameServer::Impl {
                 continue;
             return g.get();
         }
+        if ((int)games.size() >= s.maxGames)
+            return nullptr;
         auto g = std::make_unique<Game>();
         g->id = nextGameId++;
         if (nextGameId > 60000)
@@ -393,7 +449,7 @@ struct CGameServer::Impl {
         char id[256], name[256];
         QorMultiClient_Player_Join_Data jd;
         jd.Get(data, length, id, sizeof(id), name, sizeof(name));
-        if (!id[0] || strlen(id) > 63) {
+        if (!id[0] || strlen(id) > kMaxIdLength) {
             AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "No valid player ID.", 19);
             counters->refused++;
             return nullptr;
@@ -402,7 +458,17 @@ struct CGameServer::Impl {
         for (char* c = name; *c; ++c)
             if ((unsigned char)*c < 32)
                 *c = ' ';
+        if (code.size() > kMaxIdLength) {
+            AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "No valid game code.", 19);
+            counters->refused++;
+            return nullptr;
+        }
         Game* g = MatchGame(code, onlyOneOrEmpty);
+        if (!g) {
+            AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "The party server is full.", 25);
+            counters->refused++;
+            return nullptr;
+        }
         auto p = std::make_unique<Player>();
         p->index = g->nextIndex++;
         if (g->nextIndex > 32000)
@@ -465,31 +531,33 @@ struct CGameServer::Impl {
                 (void)!send(p->fd, p->tcpOut.data(), p->tcpOut.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             close(p->fd);
         }
+        p->fd = -1;
         int index = p->index;
+        // The player leaves its game at once but is freed only between two turns of the loop: the
+        // caller may be reading its records still.
         for (size_t i = 0; i < g->players.size(); ++i)
             if (g->players[i].get() == p) {
+                gone.push_back(std::move(g->players[i]));
                 g->players.erase(g->players.begin() + (long)i);
                 break;
             }
         SendAll(g, notice, 0, index, IntPayload(index));
     }
 
-    // Takes the relayed figures of an update, when it is for the round in play.
+    // Takes the words of an update into the server's count, when it is for the round in play.
     void NoteFigures(Game* g, Player* p, const unsigned char* env, int envLength)
     {
-        if (envLength < 4 + kUpdateSize)
+        if (envLength < 4 + kUpdateSize || (g->phase != Game::PLAYING && g->phase != Game::WAITING_STATS))
             return;
         int type = env[0] | env[1] << 8;
         int n = env[2] | env[3] << 8;
         if (type != kGameUpdate || n != kUpdateSize)
             return;
         const unsigned char* u = env + 4;
-        if (ReadInt(u) != g->phrase.id)
+        if (ReadInt(u) != g->phrase.id || !p->inRound)
             return;
-        p->figures.bestWordPoints = ReadInt(u + 64);
-        p->figures.phraseLetters = ReadInt(u + 68);
-        p->figures.words = ReadInt(u + 72);
-        p->figures.points = ReadInt(u + 76);
+        if (!PartyTakeUpdate(g->phrase.text, u, &p->figures))
+            counters->refused++;
     }
 
     // A game message's envelope must fit the record that carries it.
@@ -549,8 +617,11 @@ struct CGameServer::Impl {
             RemovePlayer(g, p, QORMULTICLIENT_SERVER_PLAYER_LEFT);
             return false;
         case QORMULTICLIENT_SEND_END_ROUND:
-            if (g->phase == Game::PLAYING && p->inRound)
+            // Only a board whose last update showed the whole phrase ends the round.
+            if (g->phase == Game::PLAYING && p->inRound && PartyPhraseShown(g->phrase.text, p->figures.shownLetters))
                 EndRound(g, now);
+            else
+                counters->refused++;
             return true;
         case QORMULTICLIENT_SEND_ADD_ENEMY:
         case QORMULTICLIENT_SEND_REMOVE_ENEMY: {
@@ -560,7 +631,7 @@ struct CGameServer::Impl {
             }
             int who = ReadInt(d);
             p->enemies.erase(std::remove(p->enemies.begin(), p->enemies.end(), who), p->enemies.end());
-            if (type == QORMULTICLIENT_SEND_ADD_ENEMY && who != p->index)
+            if (type == QORMULTICLIENT_SEND_ADD_ENEMY && who != p->index && p->enemies.size() < kMaxEnemies)
                 p->enemies.push_back(who);
             return true;
         }
@@ -616,8 +687,12 @@ struct CGameServer::Impl {
         std::string id = Field(f, "id");
         QorMultiClient_Server_Joined_Data d;
         GameServerLifeStats l;
-        if (life.count(id) || s.loadLife)
-            l = Life(id);
+        // A lookup keeps nothing: only seated players' records are held here.
+        auto it = life.find(id);
+        if (it != life.end())
+            l = it->second.stats;
+        else if (s.loadLife && !id.empty() && id.size() <= kMaxIdLength)
+            s.loadLife(id, &l);
         d.m_sName = new char[l.name.size() + 1];
         memcpy(d.m_sName, l.name.c_str(), l.name.size() + 1);
         d.m_nAvatarIndex = l.avatar;
@@ -642,8 +717,9 @@ struct CGameServer::Impl {
         int index = atoi(Field(f, "player").c_str());
         Game* g = FindGame(gameId);
         Player* p = g ? FindPlayer(g, index) : nullptr;
-        // A player on its TCP link polls no more; a poll in its name is not its own.
-        if (p && p->fd >= 0)
+        // A seat is held by the token its join answer carried, never by its numbers alone; a player
+        // on its TCP link polls no more, so a poll in its name is not its own.
+        if (p && (p->fd >= 0 || !SameToken(p->PollToken(), Field(f, "token"))))
             p = nullptr;
         std::string refusal;
         while (d && end - d >= 2) {
@@ -813,6 +889,12 @@ struct CGameServer::Impl {
             return;
         }
         p->tcpIn.append(buf, (size_t)n);
+        TakeInput(g, p, now);
+    }
+
+    // Handles the whole records a player's link has brought.
+    void TakeInput(Game* g, Player* p, int64_t now)
+    {
         bool gone = false;
         bool ok = TakeRecords(p->tcpIn, [&](const unsigned char* r, int length) {
             int type = r[2] | r[3] << 8;
@@ -853,11 +935,14 @@ struct CGameServer::Impl {
         int64_t v1 = QorMultiClientReadInt64FromBuffer(cur, end, error);
         int64_t v2 = QorMultiClientReadInt64FromBuffer(cur, end, error);
         Player* found = nullptr;
+        Game* game = nullptr;
         if (length == 22 && type == QORMULTICLIENT_SEND_HELLO)
             for (auto& g : games)
                 for (auto& p : g->players)
-                    if (p->index == index && p->join1 == v1 && p->join2 == v2 && p->fd < 0)
+                    if (p->index == index && p->join1 == v1 && p->join2 == v2 && p->fd < 0) {
                         found = p.get();
+                        game = g.get();
+                    }
         if (!found) {
             counters->refused++;
             close(c.fd);
@@ -871,6 +956,9 @@ struct CGameServer::Impl {
         found->tcpOut += found->pollOut;
         found->pollOut.clear();
         c.fd = -1;
+        // Records that came in the hello's segment are not left waiting for the next read.
+        if (!found->tcpIn.empty())
+            TakeInput(game, found, now);
     }
 
     void FlushPlayer(Game* g, Player* p)
@@ -887,6 +975,18 @@ struct CGameServer::Impl {
     int m_nTcpPort = 0;
     int m_nHttpPort = 0;
 };
+
+const char* GameServerLimitsHelp()
+{
+    static char text[512];
+    GameServerSettings d;
+    snprintf(text, sizeof(text),
+        "  The party game server holds at most %d games (a join past that is refused), %d HTTP links and\n"
+        "  %d TCP links waiting for their hello; a player whose unsent records pass %zu kB is dropped. It keeps\n"
+        "  the lifetime records of at most %d players not seated, each for %d s after its last use.\n",
+        d.maxGames, d.maxConnections, d.maxConnections, kMaxPending / 1024, d.maxLifeRecords, d.lifeExpiryMs / 1000);
+    return text;
+}
 
 CGameServer::CGameServer()
     : m_pImpl(new Impl)
@@ -927,10 +1027,10 @@ bool CGameServer::Start(const GameServerSettings& settings)
 
 void CGameServer::Stop()
 {
-    if (!m_Thread.joinable())
-        return;
-    m_bStop = true;
-    m_Thread.join();
+    if (m_Thread.joinable()) {
+        m_bStop = true;
+        m_Thread.join();
+    }
     Impl& im = *m_pImpl;
     std::lock_guard<std::mutex> g(im.lock);
     for (auto& c : im.http)
@@ -946,9 +1046,109 @@ void CGameServer::Stop()
     im.http.clear();
     im.pending.clear();
     im.games.clear();
-    close(im.httpListen);
-    close(im.tcpListen);
+    im.gone.clear();
+    if (im.httpListen >= 0)
+        close(im.httpListen);
+    if (im.tcpListen >= 0)
+        close(im.tcpListen);
     im.httpListen = im.tcpListen = -1;
+}
+
+void CGameServer::UseSettingsForTest(const GameServerSettings& settings)
+{
+    if (m_Thread.joinable())
+        return;
+    std::lock_guard<std::mutex> g(m_pImpl->lock);
+    m_pImpl->s = settings;
+}
+
+std::string CGameServer::HandleHttpRequest(const std::string& request)
+{
+    std::lock_guard<std::mutex> g(m_pImpl->lock);
+    HttpConn c;
+    c.in = request.substr(0, kMaxHttpRequest + 8192);
+    m_pImpl->ServeHttp(c, NowMs());
+    return c.out;
+}
+
+void CGameServer::FeedTcpLink(const std::string& bytes, size_t piece)
+{
+    if (m_Thread.joinable())
+        return;
+    Impl& im = *m_pImpl;
+    std::lock_guard<std::mutex> g(im.lock);
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0)
+        return;
+    SetNonBlocking(sv[0]);
+    SetNonBlocking(sv[1]);
+    TcpConn link;
+    link.fd = sv[0];
+    link.opened = NowMs();
+    im.pending.push_back(link);
+    if (piece == 0)
+        piece = 1;
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+        size_t n = std::min(piece, bytes.size() - at);
+        if (send(sv[1], bytes.data() + at, n, MSG_NOSIGNAL) != (ssize_t)n)
+            break;
+        int64_t now = NowMs();
+        // The link's bytes go where the server's loop would take them: the hello reader, then the player.
+        for (int turn = 0; turn < 64; ++turn) {
+            pollfd pfd = { sv[0], POLLIN, 0 };
+            if (poll(&pfd, 1, 0) != 1)
+                break;
+            Player* owner = nullptr;
+            Game* game = nullptr;
+            for (auto& gm : im.games)
+                for (auto& p : gm->players)
+                    if (p->fd == sv[0]) {
+                        owner = p.get();
+                        game = gm.get();
+                    }
+            bool waiting = false;
+            for (auto& c : im.pending)
+                if (c.fd == sv[0]) {
+                    im.ReadPending(c, now);
+                    waiting = true;
+                }
+            if (!waiting && owner)
+                im.ReadPlayer(game, owner, now);
+            if (!waiting && !owner)
+                break; // the server closed the link
+        }
+        for (auto& gm : im.games) {
+            for (size_t pi = 0; pi < gm->players.size();) {
+                Player* p = gm->players[pi].get();
+                size_t before = gm->players.size();
+                im.FlushPlayer(gm.get(), p);
+                if (gm->players.size() == before)
+                    ++pi;
+            }
+            if (!gm->players.empty())
+                im.Tick(gm.get(), now);
+        }
+        char drain[4096];
+        while (recv(sv[1], drain, sizeof(drain), MSG_DONTWAIT) > 0) {
+        }
+        im.gone.clear();
+    }
+    close(sv[1]);
+    // The server's end goes as the loop would let it go: as a lost link, or a hello that never came.
+    for (auto& gm : im.games)
+        for (size_t pi = 0; pi < gm->players.size(); ++pi)
+            if (gm->players[pi]->fd == sv[0]) {
+                im.PlayerLost(gm.get(), gm->players[pi].get());
+                break;
+            }
+    for (auto& c : im.pending)
+        if (c.fd == sv[0]) {
+            close(c.fd);
+            c.fd = -1;
+        }
+    im.pending.erase(std::remove_if(im.pending.begin(), im.pending.end(), [](const TcpConn& c) { return c.fd < 0; }),
+        im.pending.end());
+    im.gone.clear();
 }
 
 std::string CGameServer::HttpHost() const
@@ -966,10 +1166,14 @@ std::string CGameServer::HandleHttpBody(const std::string& body)
 bool CGameServer::GetLifeStats(const std::string& qorid, GameServerLifeStats* out)
 {
     std::lock_guard<std::mutex> g(m_pImpl->lock);
-    if (!m_pImpl->life.count(qorid) && !m_pImpl->s.loadLife)
+    GameServerLifeStats l;
+    auto it = m_pImpl->life.find(qorid);
+    if (it != m_pImpl->life.end())
+        l = it->second.stats;
+    else if (!m_pImpl->s.loadLife || !m_pImpl->s.loadLife(qorid, &l))
         return false;
     if (out)
-        *out = m_pImpl->Life(qorid);
+        *out = l;
     return true;
 }
 
@@ -997,6 +1201,8 @@ void CGameServer::Run()
         size_t nHttp = 0, nPending = 0;
         {
             std::lock_guard<std::mutex> g(im.lock);
+            // Nothing holds a removed player any more: the owners below are taken afresh.
+            im.gone.clear();
             fds.push_back({ im.httpListen, POLLIN, 0 });
             fds.push_back({ im.tcpListen, POLLIN, 0 });
             for (auto& c : im.http)
@@ -1021,6 +1227,11 @@ void CGameServer::Run()
                 int fd = accept(im.httpListen, nullptr, nullptr);
                 if (fd < 0)
                     break;
+                if ((int)im.http.size() >= im.s.maxConnections) {
+                    close(fd);
+                    im.counters->refused++;
+                    continue;
+                }
                 SetNonBlocking(fd);
                 HttpConn c;
                 c.fd = fd;
@@ -1033,6 +1244,11 @@ void CGameServer::Run()
                 int fd = accept(im.tcpListen, nullptr, nullptr);
                 if (fd < 0)
                     break;
+                if ((int)im.pending.size() >= im.s.maxConnections) {
+                    close(fd);
+                    im.counters->refused++;
+                    continue;
+                }
                 SetNonBlocking(fd);
                 int one = 1;
                 setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
@@ -1116,6 +1332,10 @@ void CGameServer::Run()
                 if (game->players.size() == before)
                     ++pi;
             }
+        }
+        if (now - im.lastSweep >= 1000) {
+            im.lastSweep = now;
+            im.SweepLife(now);
         }
         im.games.erase(std::remove_if(im.games.begin(), im.games.end(),
                            [](const std::unique_ptr<Game>& game) { return game->players.empty(); }),

@@ -45,6 +45,11 @@ struct GameServerSettings {
     int warningMs = 5000; // the "next round soon" warning comes this long before the next round
     int keepAliveMs = 10000; // the keep-alive period the join answer gives
     int silenceMs = 30000; // a player silent this long times out
+    // Bounds on what strangers can make the server hold (see GameServerLimitsHelp).
+    int maxGames = 2000; // games at once; a join that needs one more is refused
+    int maxConnections = 1000; // HTTP links, and TCP links before their hello, each
+    int maxLifeRecords = 10000; // lifetime records held for players not seated
+    int lifeExpiryMs = 3600000; // a record not used this long is let go
     std::vector<GameServerPhrase> phrases;
     // Where the lifetime figures live when a host program keeps them (its database); without these
     // the server keeps them in memory. Both are called on the server's thread.
@@ -71,6 +76,9 @@ struct GameServerLifeStats {
     int64_t score = 0;
 };
 
+// The party server's bounds, as lines for a program's --help.
+const char* GameServerLimitsHelp();
+
 class CGameServer {
 public:
     CGameServer();
@@ -91,6 +99,14 @@ public:
 
     // Answers one HTTP POST body of the party path (for a host program that serves HTTP itself).
     std::string HandleHttpBody(const std::string& body);
+
+    // For the fuzz targets and tests, on a server that is not started: the reply to one whole HTTP
+    // request as it came in (empty while the request is incomplete), and one TCP link's bytes fed
+    // through the server's framing in pieces of `piece` bytes, as a peer sends them; what the server
+    // sends back is read and dropped, and the server's timers run after every piece.
+    void UseSettingsForTest(const GameServerSettings& settings);
+    std::string HandleHttpRequest(const std::string& request);
+    void FeedTcpLink(const std::string& bytes, size_t piece);
 
     struct Impl;
 

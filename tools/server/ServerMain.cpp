@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "GameServer.h"
 #include "ServerApp.h"
 #include "ServerStore.h"
 
@@ -55,6 +56,8 @@ int Usage()
         d.m_nHeaderBytes, d.m_nServiceThreads, d.m_nMaxQueued, d.m_nBodyMemoryMB, d.m_nBacklog,
         (int)SERVERFORM_MAX_BODY);
     ServerStoreHelp(stderr);
+        "  LEXITROPE2_GET_PASSWORD and LEXITROPE2_SUBMIT_PASSWORD set the phrase service's passwords.\n");
+    fputs(lexserver::GameServerLimitsHelp(), stderr);
     return 2;
 }
 

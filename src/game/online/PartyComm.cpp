@@ -275,9 +275,10 @@ void CPartyComm::HandleJoinMessage()
         int y = QorMultiClientReadIntFromBuffer(c, end, error);
         int keepAlive = QorMultiClientReadIntFromBuffer(c, end, error);
         char* session = QorMultiClientReadNullTerminatedStringFromBuffer(c, end, error);
-        m_Client.SetGameID(gameId);
         // A join answer cut short leaves the client on HTTP polling rather than dialling a half port.
+        // The join values go first: a poll under the new game id carries them as its token.
         m_Client.SetGameServerSocketInfo(address, error ? -1 : port, x, y, v1, v2, keepAlive);
+        m_Client.SetGameID(gameId);
         Copy(g_sPartySessionID, sizeof(g_sPartySessionID), session);
         delete[] address;
         delete[] session;

@@ -891,6 +891,13 @@ void CQorMultiClient::StepPoll()
     char* req = m_pRequest;
     int size = m_nRequestBufferSize;
     snprintf(req, (size_t)size, "action=message&game=%i&player=%i", m_nGameID, m_nPlayerIndex);
+    if (m_nGameID > 0) {
+        // The seat is the joined player's by the join values its answer carried.
+        char token[48];
+        snprintf(token, sizeof(token), "&token=%016llX%016llX", (unsigned long long)m_nJoinValue1,
+            (unsigned long long)m_nJoinValue2);
+        Append(req, size, token);
+    }
     if (m_sVersion) {
         Append(req, size, "&version=");
         AppendEscaped(req, size, m_sVersion);

@@ -1,0 +1,422 @@
+// The party game server against players who do not play fair, driven record by record through its
+// poll path and its TCP port on 127.0.0.1: a seat is held by its token and not by its numbers, a
+// self-reported score earns nothing that the relayed words do not support, a record that shares the
+// hello's segment is answered at once, and statistics lookups keep no memory.
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include "GameServer.h"
+#include "PartyRules.h"
+#include "game/online/QorMultiClient.h"
+#include "game/puzzle/LetterChain.h"
+
+typedef std::vector<unsigned char> Bytes;
+
+namespace {
+
+struct Rec {
+    int type = 0, word2 = 0, word3 = 0;
+    Bytes payload;
+};
+
+std::string Record(int type, int word2, int word3, const Bytes& payload)
+{
+    std::vector<unsigned char> out(payload.size() + 8);
+    int n = QorMultiClientWriteRecord(out.data(), type, word2, word3, payload.data(), (int)payload.size());
+    return std::string((const char*)out.data(), (size_t)n);
+}
+
+// The records of a poll reply ("retval=ok&data=" and the records).
+std::vector<Rec> Records(const std::string& reply)
+{
+    std::vector<Rec> out;
+    if (reply.compare(0, 15, "retval=ok&data=") != 0)
+        return out;
+    const unsigned char* p = (const unsigned char*)reply.data() + 15;
+    const unsigned char* end = (const unsigned char*)reply.data() + reply.size();
+    while (end - p >= 8) {
+        int length = p[0] | p[1] << 8;
+        if (length < 6 || end - p < length + 2)
+            break;
+        Rec r;
+        r.type = p[2] | p[3] << 8;
+        r.word2 = p[4] | p[5] << 8;
+        r.word3 = p[6] | p[7] << 8;
+        r.payload.assign(p + 8, p + 2 + length);
+        out.push_back(r);
+        p += length + 2;
+    }
+    return out;
+}
+
+int Find(const std::vector<Rec>& recs, int type)
+{
+    for (size_t i = 0; i < recs.size(); ++i)
+        if (recs[i].type == type)
+            return (int)i;
+    return -1;
+}
+
+Bytes Envelope(int type, const Bytes& data)
+{
+    Bytes e(4);
+    QorMultiClientPutShort(e.data(), type);
+    QorMultiClientPutShort(e.data() + 2, (int)data.size());
+    e.insert(e.end(), data.begin(), data.end());
+    return e;
+}
+
+// A seat taken through the poll path, as a client without TCP holds it.
+struct Seat {
+    lexserver::CGameServer* server = nullptr;
+    int game = 0, index = 0, phraseId = 0;
+    std::string phrase, token;
+    Bytes joinValues;
+    std::vector<Rec> seen;
+
+    bool Join(lexserver::CGameServer& s, const char* id, const char* code)
+    {
+        server = &s;
+        unsigned char join[128];
+        QorMultiClient_Player_Join_Data jd;
+        jd.m_sPlayerID = id;
+        jd.m_sName = id;
+        int n = jd.Put(join, sizeof(join));
+        std::string reply = s.HandleHttpBody(std::string("action=message&game=-2&player=0&gameinstname=") + code
+            + "&data=" + Record(QORMULTICLIENT_SEND_JOIN, 0, 0, Bytes(join, join + n)));
+        seen = Records(reply);
+        int a = Find(seen, QORMULTICLIENT_SERVER_JOIN_ANSWER);
+        if (a < 0 || seen[a].payload.size() < 18)
+            return false;
+        const Bytes& p = seen[a].payload;
+        index = seen[a].word2;
+        game = p[0] | p[1] << 8;
+        joinValues.assign(p.begin() + 2, p.begin() + 18);
+        bool error = false;
+        const unsigned char* c = p.data() + 2;
+        unsigned long long v1 = (unsigned long long)QorMultiClientReadInt64FromBuffer(c, p.data() + p.size(), error);
+        unsigned long long v2 = (unsigned long long)QorMultiClientReadInt64FromBuffer(c, p.data() + p.size(), error);
+        char t[40];
+        snprintf(t, sizeof(t), "%016llX%016llX", v1, v2);
+        token = t;
+        int r = Find(seen, QORMULTICLIENT_SERVER_NEXT_ROUND);
+        if (r >= 0) {
+            QorMultiClient_Server_Next_Round_Data d;
+            d.Get(seen[r].payload.data(), (int)seen[r].payload.size());
+            phraseId = d.m_nPhraseID;
+            phrase = d.m_sPhrase;
+        }
+        return true;
+    }
+    std::string Head(const std::string& tokenField) const
+    {
+        return "action=message&game=" + std::to_string(game) + "&player=" + std::to_string(index) + tokenField
+            + "&data=";
+    }
+    std::vector<Rec> Poll(const std::string& records = std::string())
+    {
+        std::vector<Rec> got = Records(server->HandleHttpBody(Head("&token=" + token) + records));
+        seen.insert(seen.end(), got.begin(), got.end());
+        return got;
+    }
+};
+
+// One board's honest figures, and the 1001 updates that report them.
+struct Board {
+    int phraseId = 0;
+    int words = 0, points = 0, phraseLetters = 0;
+    std::string shown;
+    std::string Word(const char* word, int multiplier, int revealed)
+    {
+        int cell = CLetterChain::GetPointsForWord(word);
+        return Claim(word, cell, words + 1, points + cell * multiplier, phraseLetters + revealed);
+    }
+    std::string Claim(const char* word, int cellPoints, int nWords, int nPoints, int nPhraseLetters)
+    {
+        words = nWords;
+        points = nPoints;
+        phraseLetters = nPhraseLetters;
+        Bytes u(200, 0);
+        QorMultiClientPutInt(u.data(), phraseId);
+        snprintf((char*)u.data() + 4, 14, "%s", word);
+        QorMultiClientPutInt(u.data() + 20, cellPoints);
+        QorMultiClientPutInt(u.data() + 64, cellPoints);
+        QorMultiClientPutInt(u.data() + 68, nPhraseLetters);
+        QorMultiClientPutInt(u.data() + 72, nWords);
+        QorMultiClientPutInt(u.data() + 76, nPoints);
+        memcpy(u.data() + 80, shown.data(), shown.size() < 26 ? shown.size() : 26);
+        QorMultiClientPutInt(u.data() + 112, (int)(shown.size() < 26 ? shown.size() : 26));
+        return Record(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, Envelope(1001, u));
+    }
+};
+
+lexserver::GameServerSettings Settings()
+{
+    lexserver::GameServerSettings s;
+    s.roundMs = 60000;
+    s.statsWaitMs = 2000;
+    s.displayMs = 60000;
+    s.warningMs = 1000;
+    s.phrases = { { 201, "A STITCH IN TIME", "Saying", "" } };
+    return s;
+}
+
+struct PartyGuard : ::testing::Test {
+    void SetUp() override { ASSERT_TRUE(server.Start(Settings())); }
+    void TearDown() override { server.Stop(); }
+    lexserver::CGameServer server;
+};
+
+} // namespace
+
+TEST_F(PartyGuard, AStrangerWhoKnowsTheNumbersCannotReadSpeakForOrRemoveASeat)
+{
+    Seat ann, bob;
+    ASSERT_TRUE(ann.Join(server, "ANNID", "club"));
+    ASSERT_TRUE(bob.Join(server, "BOBID", "club"));
+    ASSERT_EQ(ann.game, bob.game);
+    // Ann has Bob's arrival waiting; strangers now poll in her name, each with a message and a leave.
+    std::string chat = Record(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, Envelope(1006, { 9, 0, 0, 0 }));
+    std::string leave = Record(QORMULTICLIENT_SEND_EXIT_GAME, 0, 0, {});
+    std::string wrong = ann.token;
+    wrong[5] = wrong[5] == '0' ? '1' : '0';
+    const struct {
+        const char* what;
+        std::string field;
+    } strangers[] = {
+        { "no token", "" },
+        { "an empty token", "&token=" },
+        { "a token one digit off", "&token=" + wrong },
+        { "another seat's token", "&token=" + bob.token },
+        { "the token cut short", "&token=" + ann.token.substr(0, 16) },
+    };
+    for (auto& s : strangers) {
+        std::string reply = server.HandleHttpBody(ann.Head(s.field) + chat + leave);
+        EXPECT_EQ(reply, "retval=ok&data=") << s.what;
+    }
+    EXPECT_EQ(server.NumPlayers(), 2);
+    EXPECT_EQ(Find(bob.Poll(), QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL), -1);
+    // Ann's own poll still finds what was hers.
+    std::vector<Rec> mine = ann.Poll();
+    int joined = Find(mine, QORMULTICLIENT_SERVER_PLAYER_JOINED);
+    ASSERT_GE(joined, 0);
+    EXPECT_EQ(mine[joined].word3, bob.index);
+    // And her own leave is taken.
+    ann.Poll(leave);
+    EXPECT_EQ(server.NumPlayers(), 1);
+}
+
+TEST_F(PartyGuard, ASelfReportedScoreEarnsNothingAndOnlyAWholePhraseEndsTheRound)
+{
+    Seat ann, bob;
+    ASSERT_TRUE(ann.Join(server, "ANNID", "cheat"));
+    ASSERT_TRUE(bob.Join(server, "BOBID", "cheat"));
+    ASSERT_EQ(ann.phrase, "A STITCH IN TIME");
+    Board annBoard, bobBoard;
+    annBoard.phraseId = bobBoard.phraseId = ann.phraseId;
+
+    // Ann claims the most a number holds, for a word and in every other way a client can say it.
+    const int kMost = 0x7FFFFFFF;
+    std::string claims = annBoard.Claim("CAT", kMost, 1, kMost, 1) + annBoard.Claim("ZZZ", 100, 2, kMost, 2)
+        + annBoard.Claim("DOG", CLetterChain::GetPointsForWord("DOG"), 9, kMost, kMost);
+    unsigned char stats[QorMultiClient_Player_Update_Stats_Data::SIZE];
+    QorMultiClient_Player_Update_Stats_Data sd;
+    sd.m_nScore = kMost;
+    sd.m_nBestWords = sd.m_nMostPoints = sd.m_nPhraseLetters = sd.m_nMostWords = kMost;
+    sd.Put(stats, sizeof(stats));
+    claims += Record(QORMULTICLIENT_SEND_UPDATE_STATS, 0, 0, Bytes(stats, stats + sizeof(stats)));
+    // Her board shows nothing, yet she says it shows the whole phrase.
+    claims += Record(QORMULTICLIENT_SEND_END_ROUND, 0, 0, {});
+    long refusedBefore = server.Counters().refused.load();
+    EXPECT_EQ(Find(ann.Poll(claims), QORMULTICLIENT_SERVER_NEED_STATS), -1);
+    EXPECT_GE(server.Counters().refused.load(), refusedBefore + 4);
+    EXPECT_EQ(Find(bob.Poll(), QORMULTICLIENT_SERVER_NEED_STATS), -1);
+
+    // Bob plays two words, the second with a x2 cell, and his board then shows every letter.
+    std::string bobWords = bobBoard.Word("STITCH", 1, 1);
+    bobBoard.shown = "ACEHIMNST";
+    bobWords += bobBoard.Word("TIME", 2, 2) + Record(QORMULTICLIENT_SEND_END_ROUND, 0, 0, {});
+    bob.Poll(bobWords);
+    for (int i = 0; i < 500 && Find(bob.seen, QORMULTICLIENT_SERVER_DISPLAY_STATS) < 0; ++i) {
+        if (Find(bob.seen, QORMULTICLIENT_SERVER_NEED_STATS) >= 0 && Find(ann.seen, QORMULTICLIENT_SERVER_NEED_STATS) >= 0) {
+            ann.Poll(Record(QORMULTICLIENT_SEND_ROUND_END_STATS, 0, 0, Envelope(1001, Bytes(200, 0))));
+            bob.Poll(Record(QORMULTICLIENT_SEND_ROUND_END_STATS, 0, 0, Envelope(1001, Bytes(200, 0))));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ann.Poll();
+        bob.Poll();
+    }
+    ASSERT_GE(Find(bob.seen, QORMULTICLIENT_SERVER_DISPLAY_STATS), 0);
+
+    lexserver::GameServerLifeStats annLife, bobLife;
+    ASSERT_TRUE(server.GetLifeStats("ANNID", &annLife));
+    ASSERT_TRUE(server.GetLifeStats("BOBID", &bobLife));
+    EXPECT_EQ(annLife.roundsPlayed, 1);
+    EXPECT_EQ(annLife.score, 0);
+    for (int m = 0; m < 4; ++m) {
+        EXPECT_EQ(annLife.medals[m], 0) << "medal " << m;
+        EXPECT_EQ(bobLife.medals[m], 1) << "medal " << m;
+    }
+    EXPECT_EQ(bobLife.score, CLetterChain::GetPointsForWord("STITCH") + 2 * CLetterChain::GetPointsForWord("TIME"));
+}
+
+TEST(PartyWordPoints, PointsAreWhatTheLettersAndTheCellsCanGive)
+{
+    const int cat = CLetterChain::GetPointsForWord("CAT");
+    const int jazzy = CLetterChain::GetPointsForWord("JAZZY");
+    const int cut = CLetterChain::GetPointsForWord("ABCDEFGHIJKLM");
+    const struct {
+        const char* word;
+        int cellPoints;
+        long long total;
+        bool allowed;
+    } cases[] = {
+        { "CAT", cat, cat, true },
+        { "cat", cat, cat, true },
+        { "JAZZY", jazzy, jazzy * 2LL * 3 * 4 * 4 * 4, true }, // five cells, each at its best
+        { "JAZZY", jazzy, jazzy * 4LL * 4 * 4 * 4 * 4 * 4, false }, // more multipliers than cells
+        { "CAT", cat, cat * 5LL, false },
+        { "CAT", cat, cat + 1LL, false },
+        { "CAT", cat + 1, cat + 1LL, false }, // a word's own points come from its letters
+        { "CAT", cat, 0x7FFFFFFF, false },
+        { "CAT", cat, -cat, false },
+        { "C4T", cat, cat, false },
+        { "AT", 0, 0, false },
+        { "ABCDEFGHIJKLM", cut + 600, cut + 600LL, true }, // cut to 13 on the wire: bounded, not known
+        { "ABCDEFGHIJKLM", 0x7FFFFFFF, 0x7FFFFFFF, false },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(lexserver::PartyWordPointsAllowed(c.word, c.cellPoints, c.total), c.allowed)
+            << c.word << " " << c.cellPoints << " " << c.total;
+}
+
+TEST_F(PartyGuard, ARecordInTheHellosSegmentIsAnsweredAtOnce)
+{
+    Seat ann;
+    ASSERT_TRUE(ann.Join(server, "ANNID", "quick"));
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa {};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons((uint16_t)server.TcpPort());
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, (sockaddr*)&sa, sizeof(sa)), 0);
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    // The hello and a game-state request in one send, as the client sends its queue right after it.
+    std::string segment = Record(QORMULTICLIENT_SEND_HELLO, 0, ann.index, ann.joinValues)
+        + Record(QORMULTICLIENT_SEND_GET_STATE, 0, ann.index, Bytes(48, 0xFF));
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(send(fd, segment.data(), segment.size(), MSG_NOSIGNAL), (ssize_t)segment.size());
+    std::string in;
+    bool round = false;
+    while (!round) {
+        pollfd pfd = { fd, POLLIN, 0 };
+        if (poll(&pfd, 1, 2000) != 1)
+            break;
+        char buf[4096];
+        ssize_t n = recv(fd, buf, sizeof(buf), 0);
+        if (n <= 0)
+            break;
+        in.append(buf, (size_t)n);
+        round = Find(Records("retval=ok&data=" + in), QORMULTICLIENT_SERVER_NEXT_ROUND) >= 0;
+    }
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    close(fd);
+    ASSERT_TRUE(round) << "no answer to the record sent with the hello";
+    EXPECT_LT(ms, 100);
+}
+
+namespace {
+
+// The memory the process holds: the allocator's live bytes under a sanitizer (whose quarantine keeps
+// freed blocks), the resident size otherwise.
+long long HeldBytes()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return (long long)__sanitizer_get_current_allocated_bytes();
+#else
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+#endif
+}
+
+std::string Post(int port, const std::string& body)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa {};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons((uint16_t)port);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, (sockaddr*)&sa, sizeof(sa)) != 0) {
+        close(fd);
+        return std::string();
+    }
+    std::string req = "POST /QorLX2MultiGameServer/QorLX2MultiGameServer HTTP/1.1\r\nHost: x\r\nContent-Length: "
+        + std::to_string(body.size()) + "\r\n\r\n" + body;
+    size_t sent = 0;
+    while (sent < req.size()) {
+        ssize_t n = send(fd, req.data() + sent, req.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += (size_t)n;
+    }
+    std::string reply;
+    char buf[4096];
+    for (;;) {
+        pollfd pfd = { fd, POLLIN, 0 };
+        if (poll(&pfd, 1, 5000) != 1)
+            break;
+        ssize_t n = recv(fd, buf, sizeof(buf), 0);
+        if (n <= 0)
+            break;
+        reply.append(buf, (size_t)n);
+    }
+    close(fd);
+    return reply;
+}
+
+} // namespace
+
+TEST(PartyServerMemory, StatisticsLookupsOfManyLargeIdsKeepNothing)
+{
+    lexserver::GameServerSettings settings = Settings();
+    // A host store that knows no one, as the server program's database answers strangers.
+    settings.loadLife = [](const std::string&, lexserver::GameServerLifeStats*) { return false; };
+    lexserver::CGameServer server;
+    ASSERT_TRUE(server.Start(settings));
+    auto id = [](int i) {
+        std::string s(200 * 1024, 'A');
+        snprintf(&s[0], 12, "%011d", i);
+        s[11] = 'A';
+        return s;
+    };
+    for (int i = 0; i < 5; ++i) // the server's buffers and the test's own reach their working size
+        ASSERT_NE(Post(server.HttpPort(), "action=getstats&id=" + id(i) + "&installguid=x").find("retval=ok"),
+            std::string::npos);
+    long long before = HeldBytes();
+    for (int i = 5; i < 405; ++i)
+        ASSERT_NE(Post(server.HttpPort(), "action=getstats&id=" + id(i) + "&installguid=x").find("200 OK"),
+            std::string::npos)
+            << i;
+    long long grown = HeldBytes() - before;
+    server.Stop();
+    printf("400 statistics lookups of 200 kB ids: the process holds %lld kB more\n", grown / 1024);
+    EXPECT_LT(grown, 10LL * 1024 * 1024) << "held " << grown / 1024 << " kB more after 400 lookups";
+}
