@@ -56,7 +56,6 @@ int Usage()
         d.m_nHeaderBytes, d.m_nServiceThreads, d.m_nMaxQueued, d.m_nBodyMemoryMB, d.m_nBacklog,
         (int)SERVERFORM_MAX_BODY);
     ServerStoreHelp(stderr);
-        "  LEXITROPE2_GET_PASSWORD and LEXITROPE2_SUBMIT_PASSWORD set the phrase service's passwords.\n");
     fputs(lexserver::GameServerLimitsHelp(), stderr);
     return 2;
 }
