@@ -3,6 +3,9 @@
 // path no service has), a 16-bit little-endian length and that many body bytes, plain or scrambled.
 // Each goes through the service table to every service, on an in-memory database opened afresh now
 // and then so it stays small; each body is also read as a form on its own and its numbers checked.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "FuzzSupport.h"
@@ -18,13 +21,35 @@ const int kRunsPerDatabase = 2000;
 CServerApp* s_pApp = nullptr;
 int s_nRuns = 0;
 
+// The store reads through connections of its own beside its writer, so its database is a file (an
+// in-memory one would be a different, empty database on each connection).
+std::string DatabaseFile()
+{
+    static std::string s_sDir;
+    if (s_sDir.empty()) {
+        char dir[] = "/tmp/lex-fuzz-server-XXXXXX";
+        FUZZ_CHECK(mkdtemp(dir) != nullptr);
+        s_sDir = dir;
+        atexit([] {
+            for (const char* tail : { "", "-wal", "-shm" })
+                unlink((s_sDir + "/fuzz.db" + tail).c_str());
+            rmdir(s_sDir.c_str());
+        });
+    }
+    std::string file = s_sDir + "/fuzz.db";
+    for (const char* tail : { "", "-wal", "-shm" })
+        unlink((file + tail).c_str());
+    return file;
+}
+
 void Open()
 {
     delete s_pApp;
+    s_pApp = nullptr;
     s_pApp = new CServerApp;
     ServerSettings settings;
     settings.m_nPort = 0; // the party game server's ports too
-    settings.m_sDataFile = ":memory:";
+    settings.m_sDataFile = DatabaseFile();
     settings.m_sKeyFile = LEX_SOURCE_DIR "/data/online/scrambler.key";
     settings.m_sGetPassword = "get-secret";
     settings.m_sSubmitPassword = "submit-secret";
