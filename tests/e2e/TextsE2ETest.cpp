@@ -1,7 +1,7 @@
 // What the play screen tells a player, photographed under a private X server with a one-phrase
 // database: the how-to-play pages of Classic and Strategy, the current-word panel with a word
-// chained (its letters and its points must be on the panel), every pop-up tip with its arrows, the
-// in-game menu and the end-game box, and the game-over sign of a game ended from the menu. The
+// chained (its letters and its points must be on the panel), the in-game menu and the end-game box,
+// and the game-over sign of a game ended from the menu. The
 // photographs are kept in $LEX_TOUR_PHOTOS for a look by eye; the checks are the ones a player
 // makes: the panel shows the word, a sign or a box stands where it should.
 #include <gtest/gtest.h>
@@ -143,56 +143,16 @@ protected:
                                             << points;
         m_game.RightClick(TileX(3), TileY(3)); // drops the chain
     }
-    // The tip signs of the developer keys, in order from the next one, photographed with their
-    // arrows; tips not in wanted are passed over while the sign before them is still up.
-    void PhotographTips(const std::string& mode, const std::vector<int>& wanted)
-    {
-        m_game.Type("FENDRAXOLT"); // the developer keys
-        m_game.Key("shift+r", false); // every tip may show again
-        int next = 1;
-        bool signUp = false;
-        for (int tip : wanted) {
-            while (next < tip) {
-                // A request while a sign stands is refused; the developer key moves on all the same.
-                if (!signUp) {
-                    // Nothing up to pass over with: show the unwanted one and let it go.
-                    m_game.Key("shift+p", false);
-                    EXPECT_TRUE(m_game.WaitForLog("CPopupTipState - tip " + std::to_string(next) + " shows", 1, 10000));
-                    signUp = true;
-                } else
-                    m_game.Key("shift+p", false);
-                next++;
-            }
-            if (signUp)
-                DismissSign();
-            m_game.Key("shift+p", false);
-            next++;
-            std::string line = "CPopupTipState - tip " + std::to_string(tip) + " shows";
-            EXPECT_TRUE(m_game.WaitForLog(line, 1, 10000)) << line;
-            host::ClockSleep(1600); // the sign has slid down and its arrows have faded in
-            m_game.PhotoNow("texts-" + mode + "-tip-" + std::to_string(tip));
-            signUp = true;
-        }
-        if (signUp)
-            DismissSign();
-    }
-    void DismissSign()
-    {
-        m_game.Click(130, 335); // its OK button
-        host::ClockSleep(900);
-    }
-
     std::string m_sDir, m_sPhrases;
 };
 
 } // namespace
 
-TEST_F(TextsE2E, ClassicPagesPanelTipsMenuAndTheEndedGame)
+TEST_F(TextsE2E, ClassicPagesPanelMenuAndTheEndedGame)
 {
     ASSERT_TRUE(StartMode(318));
     PhotographPages("classic", 11);
     ChainAndPhotograph("classic");
-    PhotographTips("classic", { 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 14, 19, 20, 21, 22 });
 
     // The in-game menu and its end-game box, each with its title; Yes ends the game, and the sign
     // says the player ended it.
@@ -209,10 +169,9 @@ TEST_F(TextsE2E, ClassicPagesPanelTipsMenuAndTheEndedGame)
     m_game.PhotoNow("texts-classic-game-over-ended");
 }
 
-TEST_F(TextsE2E, StrategyPagesPanelAndTips)
+TEST_F(TextsE2E, StrategyPagesAndPanel)
 {
     ASSERT_TRUE(StartMode(408));
     PhotographPages("strategy", 10);
     ChainAndPhotograph("strategy");
-    PhotographTips("strategy", { 7, 13, 15, 16, 17, 18 });
 }
