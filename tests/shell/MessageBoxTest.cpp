@@ -221,12 +221,12 @@ TEST_F(MessageBox, OpeningRulesAndStoredTexts)
 {
     std::string longBody(2000, 'b');
     CMessageBoxState::Do(9, "Mixed Title", longBody.c_str(), MB_YES, MB_NO, 0, 0, false, 21, false);
-    EXPECT_STREQ(CMessageBoxState::m_sTitleText, "MIXED TITLE");
+    EXPECT_STREQ(CMessageBoxState::m_sTitleText, "Mixed Title");
     EXPECT_EQ(strlen(CMessageBoxState::m_sBodyText), 1023u);
     // A second box while one is open is refused: nothing changes.
     CMessageBoxState::Do(10, "Other", "x", MB_OK, 0, 0, 0, false, 21, false);
     EXPECT_EQ(CMessageBoxState::m_nID, 9);
-    EXPECT_STREQ(CMessageBoxState::m_sTitleText, "MIXED TITLE");
+    EXPECT_STREQ(CMessageBoxState::m_sTitleText, "Mixed Title");
     Key(0x35, 27);
     Deliver();
     EXPECT_EQ(CMessageBoxState::m_sTitleText[0], '\0');

@@ -83,6 +83,15 @@ TEST_F(ModeAndQuit, ModeButtonsFollowTheVariant)
         Key(0x35, 27); // Esc closes without a choice
         EXPECT_EQ(frontendtest::kCoveredScreen, Cur());
     }
+    // So do its close button and a click outside the box; a click inside on no button does not.
+    CModeState::Do(false);
+    ClickControl(MB_CANCEL);
+    EXPECT_EQ(frontendtest::kCoveredScreen, Cur());
+    CModeState::Do(false);
+    Click(512, 160 + 60);
+    EXPECT_EQ((UINT)STATE_MODE, Cur());
+    Click(40, 40);
+    EXPECT_EQ(frontendtest::kCoveredScreen, Cur());
     EXPECT_TRUE(Log().empty() || Log().back().rfind("Pop", 0) == 0);
     EXPECT_EQ(PLAYMODE_CLASSIC, g_nPlayMode);
 }

@@ -13,6 +13,7 @@
 #include "game/shell/GuessState.h"
 #include "game/kit/PlayInput.h"
 #include "game/kit/UtilsSprites.h"
+#include "game/kit/UtilsSystem.h"
 #include "platform/host/EventHost.h"
 #include "platform/host/MacKeyCodes.h"
 
@@ -64,8 +65,26 @@ TEST_F(PlayTest, ClassicLevelFromIntroToTheNextLevel)
     PlayFor(6000);
     // 19 turns times CAT's 175 points (a guessed phrase brings no bonus sign).
     EXPECT_EQ(g_nScore, scoreBefore + 19 * 175);
+    // A click on the rating stars chooses a rating and leaves the sign up; the strip keeps showing
+    // it once the mouse has left, and the click that continues stores it.
+    CSprite* strip = g_Kez.GetDynamicMgr()->GetSpriteFromID(SPRITEID_RATINGSTARS);
+    ASSERT_NE(strip, nullptr);
+    g_xCursor = strip->GetX() + 90; // towards the right end: five stars
+    g_yCursor = strip->GetY();
+    PlayFrame();
+    EXPECT_EQ(LevelGetRating(), 5);
+    g_bLeftClick = true;
+    g_StateMgr.GetCurState()->OnLButtonDown(1, g_xCursor, g_yCursor);
+    PlayFor(2000);
+    EXPECT_EQ(g_nLevel, 1);
+    EXPECT_TRUE(Utils_ExistSpriteID(601));
+    g_xCursor = g_yCursor = 10;
+    PlayFrame();
+    EXPECT_EQ(strip->GetImageIndex(), 5);
     g_bLeftClick = true;
     g_StateMgr.GetCurState()->OnLButtonDown(1, 10, 10);
+    PlayFrame();
+    EXPECT_EQ(LevelGetRating(), 5);
     PlayFor(2000);
     EXPECT_EQ(g_nLevel, 2);
     ASSERT_TRUE(RunUntilPlay());
@@ -91,6 +110,67 @@ TEST_F(PlayTest, ClassicOutOfTurnsOpensTheTimedGuessAndAWrongGuessEndsTheGame)
     EXPECT_TRUE(g_bGameOver);
     EXPECT_TRUE(Utils_ExistSpriteID(701));
     EXPECT_EQ(g_nTurns, 0); // the final guess cost nothing more
+}
+
+TEST_F(PlayTest, AnEmptyGuessIsRefusedAndCostsNothing)
+{
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    ASSERT_TRUE(RunUntilPlay());
+    int turns = g_nTurns;
+    Play()->OnCommand(0, CMD_OPEN_GUESS, 0);
+    ASSERT_EQ(Cur(), (UINT)STATE_GUESS);
+    // Enter on nothing, and OK on a pasted text of blanks, leave the box open.
+    g_StateMgr.GetCurState()->OnKeyDown(13, 0);
+    Pump();
+    EXPECT_EQ(Cur(), (UINT)STATE_GUESS);
+    Utils_SetClipboardText("   ");
+    g_StateMgr.GetCurState()->OnCommand(0, CMD_PASTE, 0);
+    g_StateMgr.GetCurState()->OnCommand(0, MB_OK, 0);
+    Pump();
+    EXPECT_EQ(Cur(), (UINT)STATE_GUESS);
+    g_StateMgr.GetCurState()->OnKeyDown(27, 0);
+    Pump();
+    ASSERT_EQ(Cur(), (UINT)STATE_PLAY);
+    PlayFor(500);
+    EXPECT_EQ(g_nTurns, turns);
+    EXPECT_FALSE(g_bGameOver);
+    // A wrong guess still costs its turn.
+    Play()->OnCommand(0, CMD_OPEN_GUESS, 0);
+    TypeGuess("dog day");
+    g_StateMgr.GetCurState()->OnKeyDown(13, 0);
+    Pump();
+    PlayFor(500);
+    EXPECT_EQ(g_nTurns, turns - 1);
+}
+
+TEST_F(PlayTest, TheGameOverSignGivesTheReasonTheGameEnded)
+{
+    // Ended from the menu: no guess was made, and the sign says the player ended it.
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    ASSERT_TRUE(RunUntilPlay());
+    Play()->OnCommand(0, CMD_END_GAME, 0);
+    Pump();
+    ASSERT_NE(Cur(), (UINT)STATE_PLAY);
+    g_StateMgr.GetCurState()->OnCommand(0, MB_YES, 0);
+    Pump();
+    ASSERT_EQ(Cur(), (UINT)STATE_PLAY);
+    for (int i = 0; i < 100 && !CModeMgr::GetGameOverReason(); i++)
+        PlayFrame(100);
+    EXPECT_TRUE(g_bGameOver);
+    EXPECT_EQ(CModeMgr::GetGameOverReason(), 4);
+
+    // A new game out of turns says so.
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    ASSERT_TRUE(RunUntilPlay());
+    EXPECT_EQ(CModeMgr::GetGameOverReason(), 0);
+    g_nTurns = 0;
+    PlayFor(1500);
+    ASSERT_EQ(Cur(), (UINT)STATE_GUESS);
+    g_StateMgr.GetCurState()->OnKeyDown(27, 0);
+    Pump();
+    for (int i = 0; i < 100 && !CModeMgr::GetGameOverReason(); i++)
+        PlayFrame(100);
+    EXPECT_EQ(CModeMgr::GetGameOverReason(), 1);
 }
 
 TEST_F(PlayTest, StrategyTokensPayForWordsVowelsAndTheBestWord)

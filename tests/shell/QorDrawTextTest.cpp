@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/kit/QorDrawTextQorFontDirSurf.h"
+#include "game/shell/BasicEditCtrl.h"
 #include "lib/font/QorFont.h"
 #include "lib/font/QorText.h"
 #include "platform/ddraw/DirectDrawMgr.h"
@@ -109,6 +111,29 @@ protected:
     CDirectDrawMgr m_mgr;
     CQorText m_text;
 };
+
+
+TEST_F(QorDrawTextTest, AFieldShowsTheEndOfATextTooLongForIt)
+{
+    ASSERT_TRUE(g_QorText.Init(nullptr, nullptr, nullptr, false));
+    ASSERT_NE(g_QorText.LoadFont(kSans, "Arial", false, 0, true, false, 3000), nullptr);
+    // A short text stands whole; a long one loses characters from its start, never inside a
+    // two-byte letter, until it fits.
+    EXPECT_STREQ(CBasicEditCtrl::TailThatFits("Zo\xC3\xAB", "Arial", 16 * 64, 200), "Zo\xC3\xAB");
+    std::string longName;
+    for (int i = 0; i < 40; i++)
+        longName += "\xC3\xB1o";
+    const char* tail = CBasicEditCtrl::TailThatFits(longName.c_str(), "Arial", 16 * 64, 200);
+    ASSERT_NE(tail, longName.c_str());
+    EXPECT_EQ(std::string(tail), longName.substr(tail - longName.c_str()));
+    EXPECT_NE((unsigned char)tail[0] & 0xC0, 0x80);
+    EXPECT_GT(strlen(tail), 8u);
+    int left = 0, top = 0, right = 200, bottom = 100;
+    g_QorText.Draw((CDirectSurf*)nullptr, tail, left, top, right, bottom, "Arial", 0, 16 * 64, 0, 255, 0, 0, 0, 0, 0,
+        QORTEXT_LEFT | QORTEXT_NO_WRAP, 0);
+    EXPECT_FALSE(g_QorText.DidLastDrawExceedMaxX());
+    g_QorText.Term();
+}
 
 } // namespace
 

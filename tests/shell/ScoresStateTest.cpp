@@ -73,21 +73,23 @@ TEST_F(Scores, AfterARankedGameTheAllTimeTabOpensWithTheRowHighlighted)
     CScoresState* s = Open();
     ASSERT_NE(nullptr, s);
     EXPECT_EQ(3, s->GetCurTab());
-    EXPECT_STREQ("5", s->GetCellText(0, 0));
-    EXPECT_TRUE(s->IsRowHighlighted(0));
-    EXPECT_STREQ("Ann", s->GetCellText(0, 1));
-    EXPECT_STREQ("2.50", s->GetCellText(0, 4));
-    EXPECT_STREQ("3,000", s->GetCellText(0, 5));
-    // Only the first match from row 5 on: row 6 (Ann 3000 round 8), not row 7 and not row 2.
+    // The game is listed once, lit at its place: the first match from row 5 on, row 6 (Ann 3000
+    // round 8), not row 7 and not row 2; the row above the table stays empty.
+    EXPECT_STREQ("", s->GetCellText(0, 1));
+    EXPECT_FALSE(s->IsRowHighlighted(0));
     for (int i = 1; i <= 7; i++)
         EXPECT_EQ(i == 6, s->IsRowHighlighted(i)) << i;
+    EXPECT_STREQ("6", s->GetCellText(6, 0));
+    EXPECT_STREQ("Ann", s->GetCellText(6, 1));
+    EXPECT_STREQ("3,000", s->GetCellText(6, 5));
 
-    // The local tab shows the game at its place in the table.
+    // The local tab shows the game at its place in the table, once.
     int x = 23 + 57, y = 91 + 27;
     Click(x, y);
     EXPECT_EQ(1, s->GetCurTab());
     EXPECT_TRUE(s->IsRowHighlighted(1));
-    EXPECT_STREQ("1", s->GetCellText(0, 0));
+    EXPECT_STREQ("1", s->GetCellText(1, 0));
+    EXPECT_STREQ("", s->GetCellText(0, 1));
     EXPECT_EQ(1, g_nLastGameLocalRank);
     Click(x, y); // the current tab again changes nothing
     EXPECT_EQ(1, s->GetCurTab());
@@ -99,9 +101,16 @@ TEST_F(Scores, AGameOfNoPointsShowsNoRankAndAnEmptyTableOpensOnline)
     g_pLastGameEntry = m_tables[0]->GetEntryAtIndex(0);
     CScoresState* s = Open();
     EXPECT_EQ(1, s->GetCurTab()); // the local Classic table has rows
-    EXPECT_STREQ("", s->GetCellText(0, 0));
-    EXPECT_STREQ("Cy", s->GetCellText(0, 1));
-    EXPECT_STREQ("3.00", s->GetCellText(0, 4));
+    EXPECT_STREQ("", s->GetCellText(0, 1));
+    EXPECT_STREQ("Cy", s->GetCellText(1, 1));
+    EXPECT_STREQ("3.00", s->GetCellText(1, 4));
+    EXPECT_STREQ("", s->GetEmptyLine());
+    // The daily table did not rank the game (no connection): it does not list it without a rank,
+    // and says that it is empty.
+    Click(146 + 50, 110);
+    EXPECT_EQ(2, s->GetCurTab());
+    EXPECT_STREQ("", s->GetCellText(0, 1));
+    EXPECT_STREQ("No scores yet", s->GetEmptyLine());
 
     g_pLastGameEntry = nullptr;
     m_tables[0]->RemoveAllEntries();

@@ -66,13 +66,23 @@ TEST_F(Profiles, NamesAddReselectAndStopAtFive)
     EnterName("bOB"); // an existing name in any case selects it
     EXPECT_STREQ("Bob", g_User.GetName());
     EXPECT_EQ("Ann Bob Cy ", Names());
-    EnterName(""); // nothing typed: nothing added, the current profile stays
+    // A name with no visible character is refused: the box stays open and nothing is added.
+    for (const char* blank : { "", "   " }) {
+        CUserNameState::Do(false);
+        Type(blank);
+        Key(0x24, 13);
+        EXPECT_EQ((UINT)STATE_USERNAME, Cur()) << '"' << blank << '"';
+        EXPECT_EQ(0, CurAs<CUserNameState>()->GetEdit()->GetLength());
+        Key(0x35, 27);
+        EXPECT_EQ("Cmd 44069 42033", Log().back());
+    }
+    EXPECT_EQ("Ann Bob Cy ", Names());
     EXPECT_STREQ("Bob", g_User.GetName());
 
     // The title deletes; deleting the middle of three closes the gap.
     ASSERT_TRUE(g_UserMgr.DeleteUser(g_UserMgr.GetUserAt(1)->GetGuid()));
     EXPECT_EQ("Ann Cy ", Names());
-    EnterName("Dee");
+    EnterName("  Dee "); // the blanks around a name are dropped
     EnterName("Eve");
     EnterName("Fay");
     EnterName("Gus"); // a sixth profile is refused

@@ -378,11 +378,13 @@ static bool RecipeRow(cairo_t* cr, const ArtJob& job)
 }
 
 // The eight high-score tabs in one strip (frame 1), or one tab's highlight (frames 1-8 of the
-// highlight set): tab k spans x 123k - 4 ... + 115 of the strip.
+// highlight set, highlight=1 the hover glow, highlight=2 the chosen tab's mark): tab k spans
+// x 123k - 4 ... + 115 of the strip.
 static bool RecipeTabs(cairo_t* cr, const ArtJob& job)
 {
     const CArtStyle& st = *job.pStyle;
     bool highlight = job.Num("highlight", 0) > 0;
+    bool chosen = job.Num("highlight", 0) == 2;
     std::vector<std::string> keys = ArtSplit(job.Str("tabs", ""), '/');
     for (int k = 0; k < 8; ++k) {
         if (highlight && k != job.nFrame - 1)
@@ -394,6 +396,19 @@ static bool RecipeTabs(cairo_t* cr, const ArtJob& job)
         cairo_line_to(cr, x, y + h);
         cairo_arc(cr, x + 12, y + 12, 12, M_PI, 3 * M_PI / 2);
         cairo_close_path(cr);
+        if (chosen) {
+            // A white rim and a brighter face, open at the foot where the tab meets its table.
+            ArtSet(cr, { 1, 1, 1, 0.22 });
+            cairo_fill(cr);
+            cairo_move_to(cr, x + 1.5, y + h);
+            cairo_arc(cr, x + 13.5, y + 13.5, 12, M_PI, 3 * M_PI / 2);
+            cairo_arc(cr, x + w - 13.5, y + 13.5, 12, -M_PI / 2, 0);
+            cairo_line_to(cr, x + w - 1.5, y + h);
+            ArtSet(cr, { 1, 1, 1, 1 });
+            cairo_set_line_width(cr, 3);
+            cairo_stroke(cr);
+            continue;
+        }
         if (highlight) {
             // A lit rim and a faint sheen, so the tab's own label stays readable underneath.
             ArtSet(cr, { 1, 1, 1, 0.16 });

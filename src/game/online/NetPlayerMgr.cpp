@@ -92,8 +92,12 @@ int HookAvatarY(int slot)
 {
     return slot >= 0 && slot < 4 && g_NetPlayerMgr.GetPlayerFromGoIndex(slot) ? kAvatarCenterY[slot] : -1;
 }
-const PartyWordHooks_struct s_WordHooks
-    = { HookSetLocalWord, HookHasLocalPlayer, HookResetLetters, HookAddReveal, HookAddTried, HookWordDone, HookAvatarY };
+const char* HookLocalWord()
+{
+    return g_NetPlayerMgr.GetLocalWord();
+}
+const PartyWordHooks_struct s_WordHooks = { HookSetLocalWord, HookHasLocalPlayer, HookResetLetters, HookAddReveal,
+    HookAddTried, HookWordDone, HookAvatarY, HookLocalWord };
 
 // The level-end sign's side of a round.
 const PartyLevelHooks_struct s_LevelHooks = {

@@ -25,6 +25,7 @@
 #include "game/kit/UtilsSprites.h"
 #include "game/puzzle/ScoreDisplays.h"
 #include "game/kit/UtilsNumbers.h"
+#include "game/kit/UtilsDraw.h"
 #include "game/kit/ShellGlobals.h"
 #include "std/QorRandom.h"
 #include "lib/word/QorWordMgr.h"
@@ -675,6 +676,10 @@ void CLetterChain::BuildPanel(LetterChainPanel_struct& panel, bool party)
     memset(&panel, 0, sizeof panel);
     char word[WORD_SIZE];
     GetWord(word);
+    // In Party an empty chain shows the word the player last played this round.
+    if (party && !word[0] && g_pPartyWordHooks && g_pPartyWordHooks->GetLocalWord)
+        if (const char* last = g_pPartyWordHooks->GetLocalWord())
+            snprintf(word, sizeof word, "%s", last);
     UpperCase(word);
     int len = (int)strnlen(word, sizeof panel.sWord - 1);
     memcpy(panel.sWord, word, len);
@@ -704,6 +709,21 @@ void CLetterChain::BuildPanel(LetterChainPanel_struct& panel, bool party)
     }
 }
 
+void CLetterChain::PaintPanel(const LetterChainPanel_struct& panel)
+{
+    Mode_EraseCurrentWord();
+    if (!panel.sWord[0])
+        return;
+    tagRECT word = panel.rcWord;
+    Utils_DrawQorTextToPages(panel.sWord, &word, "Primary", 0, panel.nWordSize, 0x0FFFFFFF, 255, 2, 2, 0x222222,
+        128, 0, 1024, 75);
+    if (!panel.sPoints[0])
+        return;
+    tagRECT points = panel.rcPoints;
+    Utils_DrawQorTextToPages(panel.sPoints, &points, "Primary", 0, panel.nPointsSize, 0x0FFFFFFF, 255,
+        panel.nShadowOffset, panel.nShadowOffset, 0x222222, 128, 0, 1024, 75);
+}
+
 void CLetterChain::Draw()
 {
     DrawPanel(g_nPlayMode == PLAYMODE_PARTY);
@@ -721,7 +741,10 @@ void CLetterChain::DrawPanel(bool party)
     BuildPanel(panel, party);
     if (s_pfnDrawPanel)
         s_pfnDrawPanel(panel);
-    if (panel.nPoints > 0)
+    else
+        PaintPanel(panel);
+    // A party word shown from the round's record cannot be submitted again.
+    if (panel.nPoints > 0 && m_nNumLinks > 0)
         ShowButtonSprite();
     m_bDirty = false;
 }

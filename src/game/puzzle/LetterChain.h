@@ -20,9 +20,13 @@ struct PartyWordHooks_struct {
     void (*WordDone)(const char* text, int total, int newlyRevealed);
     // The window y of the avatar centre of the player shown in that slot (0..3), -1 without one.
     int (*GetAvatarCenterY)(int slot);
+    // The local player's last word of the round, shown in the panel while the chain is empty.
+    const char* (*GetLocalWord)();
 };
 extern const PartyWordHooks_struct* g_pPartyWordHooks;
 bool Play_HasPartyLocalPlayer();
+// The current mode's rules object erases the current-word panel (nothing without one).
+void Mode_EraseCurrentWord();
 
 // Sprite ids of the chain.
 enum { SPRITEID_CONNECTOR = 303, SPRITEID_FIRSTLETTER = 304, SPRITEID_SUBMITGLOW = 1101 };
@@ -132,7 +136,9 @@ public:
     void BuildPanel(LetterChainPanel_struct& panel, bool party);
 
     // The panel drawer (null: nothing painted); the play screen sets it.
+    // While set, the panel is handed here instead of being painted, which is how tests read it.
     static void (*s_pfnDrawPanel)(const LetterChainPanel_struct& panel);
+    static void PaintPanel(const LetterChainPanel_struct& panel);
 
 private:
     // The one drawing of the panel, in the party layout or the single-player one.

@@ -24,6 +24,8 @@
 namespace {
 
 int s_nRating = 0;
+// The rating a click on the stars chose; the strip shows it while the mouse is elsewhere.
+int s_nChosenRating = 0;
 bool s_bStopStars = false;
 
 // The space bar, as the key map names it.
@@ -31,6 +33,9 @@ const int kKeySpace = host::kMacKeySpace;
 const int kSignX = 650;
 const int kBelowScreenY = 1368;
 const int kRestY = 447;
+// Where the rating strip and the prompt stand: the sign's last row and the foot of the sign.
+const int kRatingX = 652, kRatingY = 581;
+const int kPromptDy = 204;
 
 enum {
     STAR_FLY = 90011,
@@ -69,6 +74,15 @@ CSprite* AddSprite(CDynamic* owner, DWORD id, int x, int y, int z, const char* l
 bool Clicked()
 {
     return g_bLeftClick || macIsKeyDown(kKeySpace);
+}
+
+// A click on the rating strip chooses the rating; it does not end the level.
+bool ClickOnRatingStrip()
+{
+    if (!g_bLeftClick || !Shell_IsKezValid())
+        return false;
+    CSprite* strip = g_Kez.GetDynamicMgr()->GetSpriteFromID(SPRITEID_RATINGSTARS);
+    return strip && Utils_IsPointInSprite(strip, g_xCursor, g_yCursor, 0, 0);
 }
 
 bool StarMustVanish()
@@ -241,7 +255,7 @@ int LevelEndSignLogic(CDynamic* object)
     case LOGICSTATE_NEW:
         if (g_PhraseDisplay.GetNumRevealingLetters() > 0)
             break;
-        s_nRating = 0;
+        s_nRating = s_nChosenRating = 0;
         object->SetX(IsParty() ? kPartySignX : kSignX);
         object->SetY(kBelowScreenY);
         if (g_pModeMgr)
@@ -303,11 +317,15 @@ int LevelEndSignLogic(CDynamic* object)
         }
         if (now >= slots.m_dwTime3 && slots.m_nValue2) {
             slots.m_nValue2 = 0;
-            if (CSprite* prompt = AddSprite(object, SPRITEID_LEVELPROMPT, object->GetX(), object->GetY() + 224,
+            if (CSprite* prompt = AddSprite(object, SPRITEID_LEVELPROMPT, object->GetX(), object->GetY() + kPromptDy,
                     object->GetZ() + 1, "AlphaCycle"))
                 prompt->SetImage("GAME_ENDLEVEL", 2);
         }
-        if (Clicked()) {
+        if (ClickOnRatingStrip()) {
+            s_nChosenRating = s_nRating;
+            Sounds_StarRating(s_nChosenRating);
+        } else if (Clicked()) {
+            s_nRating = s_nChosenRating;
             Sounds_LevelEndSignDismiss(s_nRating);
             g_PhraseDisplay.RatePhrase(s_nRating);
             Utils_RemoveSpriteID(SPRITEID_LEVELPROMPT, false);
@@ -355,8 +373,8 @@ int LevelEndRatingLogic(CDynamic* object)
         return 1;
     switch (logic->GetState()) {
     case LOGICSTATE_NEW: {
-        object->SetX(652);
-        object->SetY(611);
+        object->SetX(kRatingX);
+        object->SetY(kRatingY);
         sprite->SetImage("GAME_RATINGS", 0);
         CImage* image = sprite->GetImage();
         int w = image ? image->GetWidth() : 0;
@@ -368,10 +386,10 @@ int LevelEndRatingLogic(CDynamic* object)
     case LOGIC_STATE_WAIT: {
         int shown = sprite->GetImageIndex();
         if (!Utils_IsPointInSprite(sprite, g_xCursor, g_yCursor, 0, 0)) {
-            if (shown > 0)
-                Sounds_StarRating(0);
-            sprite->SetImage("GAME_RATINGS", 0);
-            s_nRating = 0;
+            if (shown != s_nChosenRating)
+                Sounds_StarRating(s_nChosenRating);
+            sprite->SetImage("GAME_RATINGS", s_nChosenRating);
+            s_nRating = s_nChosenRating;
             break;
         }
         int left = slots.m_nUser4, right = slots.m_nUser5;

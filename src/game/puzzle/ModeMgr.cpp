@@ -29,6 +29,14 @@
 
 PlayScreenLink_struct g_PlayScreenLink = { nullptr, nullptr, nullptr };
 CModeMgr* g_pModeMgr = nullptr;
+bool CModeMgr::s_bEndedByPlayer = false;
+int CModeMgr::s_nGameOverReason = 0;
+
+void Mode_EraseCurrentWord()
+{
+    if (g_pModeMgr)
+        g_pModeMgr->EraseCurrentWord();
+}
 
 namespace {
 
@@ -250,11 +258,15 @@ void CModeMgr::DrawGameOverReason(int reasonFrame)
 {
     if (!IsDoingGameOver())
         return;
+    // A game the player ended from the menu was not lost to a guess or to the counters.
+    if (s_bEndedByPlayer)
+        reasonFrame = 4;
+    s_nGameOverReason = reasonFrame;
     CImage* sign = PrepareSign("GAME_GAMEOVER", 0);
     if (!sign)
         return;
     if (CImage* reason = g_Kez.GetImageMgr()->GetImage("GAME_GAMEOVER_REASON", reasonFrame))
-        Utils_ImageToImageBlit(sign, reason, 244, 348);
+        Utils_ImageToImageBlit(sign, reason, 260, 348);
 }
 
 void CModeMgr::ErasePanel(const char* setName, int frame)

@@ -59,7 +59,15 @@ public:
 
     int GetPlayMode() const { return m_nPlayMode; }
 
+    // The player ended this game from the menu: the game-over sign says so rather than a reason of
+    // the rules. Cleared when a new game starts.
+    static bool s_bEndedByPlayer;
+    // The reason frame of "GAME_GAMEOVER_REASON" the game-over sign shows (0 before one is drawn).
+    static int GetGameOverReason() { return s_nGameOverReason; }
+    static void ResetGameOverReason() { s_nGameOverReason = 0; }
+
 protected:
+    static int s_nGameOverReason;
     // Adds the layout's tiles to the fixed layer; nothing while the engine does not run.
     static void AddLayoutTiles(const ModeLayoutTile_struct* tiles, int count);
     // The level-end sign from frame fromFrame of "GAME_ENDLEVEL" with its first two rows written (the

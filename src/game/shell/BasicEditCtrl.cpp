@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lib/font/QorText.h"
 #include "platform/win/Clock.h"
 
 void CBasicEditCtrl::Clear()
@@ -119,4 +120,23 @@ void CBasicEditCtrl::UpdateCursor()
         ToggleCursor();
         m_dwNextBlinkTime = (DWORD)(now + m_dwBlinkMs);
     }
+}
+
+const char* CBasicEditCtrl::TailThatFits(const char* text, const char* font, int sizeY, int width)
+{
+    if (!text)
+        return "";
+    const char* tail = text;
+    while (*tail) {
+        int left = 0, top = 0, right = width, bottom = 1000;
+        g_QorText.Draw((CDirectSurf*)nullptr, tail, left, top, right, bottom, font, 0, sizeY, 0, 255, 0, 0, 0, 0, 0,
+            QORTEXT_LEFT | QORTEXT_TOP | QORTEXT_NO_WRAP, 0);
+        if (!g_QorText.DidLastDrawExceedMaxX())
+            break;
+        // One character on, never inside a UTF-8 sequence.
+        tail++;
+        while ((*tail & 0xC0) == 0x80)
+            tail++;
+    }
+    return tail;
 }

@@ -46,6 +46,10 @@ public:
     void SetDirty(bool dirty) { m_bDirty = dirty; }
     bool IsDirty() const { return m_bDirty; }
     int GetX() const { return m_nX; }
+
+    // The end of a UTF-8 text that fits a field width pixels wide in the font at sizeY (1/64 pixel)
+    // on one line: a field longer than its box shows its last characters, as a typist needs.
+    static const char* TailThatFits(const char* text, const char* font, int sizeY, int width);
     int GetY() const { return m_nY; }
 
 private:

@@ -220,7 +220,10 @@ void CCreateState::DrawField(CBasicEditCtrl* field, int tileY, const tagRECT& ar
         g_Kez.DrawFixedObjects();
     }
     tagRECT rect = area;
-    Utils_DrawQorTextToPages(field->IsFocus() ? field->GetTextWithCursor() : field->GetText(), &rect, "PRIMARY", 0,
+    // A text longer than the field shows its end, so it never runs past the field.
+    const char* text = field->IsFocus() ? field->GetTextWithCursor() : field->GetText();
+    text = CBasicEditCtrl::TailThatFits(text, "PRIMARY", 1300, (int)(area.right - area.left));
+    Utils_DrawQorTextToPages(text, &rect, "PRIMARY", 0,
         1300, field->IsFocus() ? 0x0000FF : 0x000080, 255, 0, 0, 0, 128, 0, flags, 0);
 }
 

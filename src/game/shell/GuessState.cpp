@@ -36,6 +36,14 @@ namespace {
 const DWORD kGuessTime = 180950;
 const int kEditID = 11001;
 
+bool HasVisibleChar(const char* text)
+{
+    for (; text && *text; text++)
+        if (!isspace((unsigned char)*text))
+            return true;
+    return false;
+}
+
 CDirectSurf* BackSurface()
 {
     CPageMgr* pages = g_Kez.IsValid() ? g_Kez.GetPageMgr() : nullptr;
@@ -209,6 +217,11 @@ bool CGuessState::OnCommand(WORD, DWORD id, LPARAM)
         for (const char* p = clip; *p; p++)
             TypeChar((unsigned char)*p);
         DrawGuessText();
+        return true;
+    }
+    if (id == MB_OK && !m_bTimed && !HasVisibleChar(m_Edit.GetText())) {
+        // Nothing typed is no guess at all: the box stays open and the turn is not spent.
+        Sounds_BadClick();
         return true;
     }
     if (id == MB_OK) {

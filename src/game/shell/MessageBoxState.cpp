@@ -76,9 +76,6 @@ void StoreBox(int id, const char* title, const char* body, int b1, int b2, int b
     CMessageBoxState::m_bDoDarken = darken;
     snprintf(
         CMessageBoxState::m_sTitleText, sizeof(CMessageBoxState::m_sTitleText), "%s", title ? title : "");
-    if (!titleIsImage)
-        for (char* p = CMessageBoxState::m_sTitleText; *p; p++)
-            *p = (char)toupper((unsigned char)*p);
     snprintf(CMessageBoxState::m_sBodyText, sizeof(CMessageBoxState::m_sBodyText), "%s", body ? body : "");
     CMessageBoxState::m_nButton1 = CMessageBoxState::ButtonTypeToButtonIndex(b1);
     CMessageBoxState::m_nButton2 = CMessageBoxState::ButtonTypeToButtonIndex(b2);
@@ -345,8 +342,9 @@ bool CMessageBoxState::BuildBox(bool fromWorkPage)
         m_MBDraw.DrawColorShadowText(back, m_sTitleText, m_nBoxLeft + 50, m_nBoxTop + 50,
             m_nBoxLeft + bw - 50, m_nBoxTop + 46, m_nTitleFontSize + 6, 2, 2, "Cartoon", &g_QorText, 255, 255,
             255, 255, 255, 0, 0, 0);
-    m_MBDraw.DrawColorShadowText(back, m_sBodyText, m_nBoxLeft + 16, m_nBoxTop + m_nTextYAdjust + 74,
-        m_nBoxLeft + bw - 16, m_nBoxTop + bh + m_nTextYAdjust - 40, m_nBodyFontSize, 1, 1, "Comic",
+    // The wording keeps clear of the body's rounded edges.
+    m_MBDraw.DrawColorShadowText(back, m_sBodyText, m_nBoxLeft + 40, m_nBoxTop + m_nTextYAdjust + 74,
+        m_nBoxLeft + bw - 40, m_nBoxTop + bh + m_nTextYAdjust - 40, m_nBodyFontSize, 1, 1, "Comic",
         &g_QorText, 255, 200, 255, 255, 255, 0, 0, 0);
     if (titleImage && titleImage->GetSurface())
         m_MBDraw.Draw(m_nHalfBackPageWidth - titleImage->GetWidth() / 2 - 2,

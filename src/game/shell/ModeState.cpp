@@ -66,7 +66,7 @@ bool CModeState::Init(UINT id, int param, void* data, UINT flags)
 bool CModeState::BuildBox(bool fromWorkPage)
 {
     Placeholder_Image(kBoxSet, m_nBoxID, 560, 470);
-    for (const char* set : { "MODE_CONTINUE_BUTTON", "MODE_CLASSIC_BUTTON", "MODE_STRATEGY_BUTTON", "MODE_PARTY_BUTTON" })
+    for (const char* set : { "MODE_CLOSE_BUTTON", "MODE_CONTINUE_BUTTON", "MODE_CLASSIC_BUTTON", "MODE_STRATEGY_BUTTON", "MODE_PARTY_BUTTON" })
         Placeholder_Frames(set, 1, 4, 240, 70);
     return CMessageBoxState::BuildBox(fromWorkPage);
 }
@@ -91,6 +91,12 @@ bool CModeState::AddGuiControls()
             cont->SetFlashing(14000, 333);
         y += 90;
     }
+    // The close button in the box's top right corner, clear of the title plate.
+    CMessageBoxButtonCtrl* close = new CMessageBoxButtonCtrl;
+    if (!close->Init(MB_CANCEL, m_nBoxLeft + m_nBoxWidth - 32, m_nBoxTop + 32, MB_CANCEL, &g_Kez, "MODE_CLOSE_BUTTON", 0,
+            128)
+        || !m_QorGui.AddControl(close, true))
+        delete close;
     add("MODE_CLASSIC_BUTTON", y, CMD_MODE_CLASSIC);
     add("MODE_STRATEGY_BUTTON", y + 90, CMD_MODE_STRATEGY);
     if (variant == 1 || variant == 3)
@@ -122,6 +128,9 @@ bool CModeState::OnCommand(WORD, DWORD id, LPARAM)
         g_nPlayMode = PLAYMODE_PARTY;
         follow = g_User.ExistQorID() ? CMD_START_LIFESTATS : CMD_START_QORID;
         break;
+    case MB_CANCEL:
+        g_StateMgr.PopState();
+        return true;
     default:
         return false;
     }
@@ -130,6 +139,15 @@ bool CModeState::OnCommand(WORD, DWORD id, LPARAM)
     g_StateMgr.PopState();
     PostMessage(g_hWnd, WM_COMMAND, (WPARAM)follow, 0);
     return true;
+}
+
+bool CModeState::OnLButtonDown(WORD flags, int x, int y)
+{
+    if (x < m_nBoxLeft || x >= m_nBoxLeft + m_nBoxWidth || y < m_nBoxTop || y >= m_nBoxTop + m_nBoxHeight) {
+        g_StateMgr.PopState();
+        return true;
+    }
+    return CMessageBoxState::OnLButtonDown(flags, x, y);
 }
 
 bool CModeState::OnKeyDown(int ch, LONG)

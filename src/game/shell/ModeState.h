@@ -14,6 +14,8 @@ public:
     bool Init(UINT id, int param, void* data, UINT flags) override;
     bool OnCommand(WORD notify, DWORD id, LPARAM param) override;
     bool OnKeyDown(int ch, LONG key) override;
+    // A click outside the box closes it, as Esc and the close button do.
+    bool OnLButtonDown(WORD flags, int x, int y) override;
     bool AddGuiControls() override;
     bool BuildBox(bool fromWorkPage) override;
 };

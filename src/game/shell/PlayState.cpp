@@ -232,6 +232,8 @@ void CPlayState::ResetValuesForNewGame()
     Utils_CreateGuid(g_sGameGuid, false);
     g_dwGameTime = 0;
     g_bGameOver = false;
+    CModeMgr::s_bEndedByPlayer = false;
+    CModeMgr::ResetGameOverReason();
     g_bGameActive = true;
     g_bLeftClick = g_bRightClick = g_bKeyDown = g_bGuiButtonClick = false;
     g_nLevel = g_nStartLevel;
@@ -650,6 +652,8 @@ bool CPlayState::SetSub_OverFinal()
             true);
     else if (g_bRemoveAllHighScores)
         Post(CMD_GOTO_TITLE, 0);
+    else if (g_nScore <= 0 && g_nPlayMode != PLAYMODE_PARTY)
+        Post(CMD_GOTO_TITLE, 0); // nothing to list: no name is asked for
     else
         Post(CMD_PUSH_SCORENAME, 0);
     return true;

@@ -524,6 +524,7 @@ bool CPlayState::OnMessageBoxResult(int boxId)
     switch (boxId) {
     case BOX_END_CONFIRM:
         if (button == MB_YES && IsOkToSetGameOver()) {
+            CModeMgr::s_bEndedByPlayer = true;
             SetSubStateDelay(PLAYSUB_OVER_EXPLANATION, 500);
             Utils_AddIgnoreClickTime(750);
         }

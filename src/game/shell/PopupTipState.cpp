@@ -31,6 +31,7 @@
 #include "game/kit/UtilsNumbers.h"
 #include "game/kit/UtilsPrefs.h"
 #include "game/kit/UtilsSprites.h"
+#include "game/kit/UtilsSystem.h"
 #include "lib/font/QorText.h"
 #include "lib/gui/QorGuiKez32ButtonCtrl.h"
 #include "lib/gui/QorGuiMgr.h"
@@ -343,6 +344,7 @@ bool CPopupTipState::DoSign(int tip)
         break;
     }
     g_User.SetTipDisplayed(tip);
+    Utils_LogTrace("CPopupTipState - tip %i shows\n", tip);
     return true;
 }
 
@@ -512,6 +514,7 @@ bool CPopupTipState::DoSprite(int tip, int x, int y, int placement)
     sprite->SetDrawFlag(DRAWFLAG_HIDDEN);
     Sounds_PopupTip();
     g_User.SetTipDisplayed(tip);
+    Utils_LogTrace("CPopupTipState - tip %i shows\n", tip);
     return true;
 }
 

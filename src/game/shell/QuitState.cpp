@@ -35,7 +35,7 @@ void CQuitState::Do(bool darken)
     m_sTitleText[0] = 0;
     m_bTitleTextIsImageName = false;
     QorInfoLoadString(g_nPlayMode == PLAYMODE_PARTY ? "QIS_MSG_QUIT_PARTY" : "QIS_MSG_QUIT", m_sBodyText, 1023, "");
-    m_nTextYAdjust = -30;
+    m_nTextYAdjust = -50; // the question stands in the body, above the buttons on the frame
     g_StateMgr.PushState(STATE_QUIT, 0, nullptr, 0);
 }
 

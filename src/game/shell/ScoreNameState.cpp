@@ -22,6 +22,7 @@
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
 #include "game/online/ScoresShellSeam.h"
+#include "game/shell/BasicEditCtrl.h"
 #include "game/shell/Placeholder.h"
 #include "game/shell/StateMgr.h"
 #include "game/shell/UtilsScores.h"
@@ -244,7 +245,8 @@ void CScoreNameState::DrawName(bool)
     }
     tagRECT field = { left + 36, top + 167, left + 414, top + 199 };
     target->FillRect(&field, 0xFF080808);
-    QorDrawText(target, m_sName, tagRECT { left + 41, top + 168, left + 412, top + 200 }, "comic", 0, 24 * 64,
+    const char* shown = CBasicEditCtrl::TailThatFits(m_sName, "comic", 24 * 64, 412 - 41 - 16);
+    QorDrawText(target, shown, tagRECT { left + 41, top + 168, left + 412, top + 200 }, "comic", 0, 24 * 64,
         0xFFFFFF, 255, 0, 0, 0, 0, 0, QORTEXT_LEFT | QORTEXT_NO_WRAP | QORTEXT_CLIP, 0);
 }
 

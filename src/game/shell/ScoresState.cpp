@@ -84,6 +84,7 @@ CScoresState::CScoresState()
     m_nViewMode = 0;
     memset(m_sCells, 0, sizeof(m_sCells));
     memset(m_bRowHighlighted, 0, sizeof(m_bRowHighlighted));
+    m_sEmptyLine[0] = 0;
 }
 
 bool CScoresState::Init(UINT id, int param, void* data, UINT flags)
@@ -272,6 +273,7 @@ void CScoresState::DisplayScores()
 {
     memset(m_sCells, 0, sizeof(m_sCells));
     memset(m_bRowHighlighted, 0, sizeof(m_bRowHighlighted));
+    m_sEmptyLine[0] = 0;
     CPageMgr* pages = g_Kez.GetPageMgr();
     DrawImage("SCORES_BACKGROUND", 1, 0, 0, false);
     s_QorGui.Draw(true);
@@ -281,6 +283,7 @@ void CScoresState::DisplayScores()
     else if (m_nCurTab == 7 || m_nCurTab == 8)
         DrawImage("SCORES_SCOREPANELS_PARTY", m_nCurTab - 6, 27, 141, false);
     DrawImage("SCORES_TABS", 1, 27, 93, false);
+    DrawImage("SCORES_TABCHOSEN", m_nCurTab, 27, 93, false);
     CDirectSurf* back = pages && pages->GetBackPage() ? pages->GetBackPage()->GetSurface() : nullptr;
     if (m_nCurTab > 6)
         DisplayScoresParty(back);
@@ -316,16 +319,25 @@ void CScoresState::DisplayScoresNormal(CDirectSurf* surface)
         ? static_cast<CHighScoreEntry*>(g_pLastGameEntry)
         : nullptr;
     int rank = LastRank(kind);
-    bool highlighted = false;
+    // The last game is listed once: lit in the table when the table holds it, else on its own row above.
+    int listedAt = 0;
+    for (int i = 1; last && i <= 20 && i <= table->GetNumEntries(); i++) {
+        CHighScoreEntry* entry = table->GetEntryAtIndex(i - 1);
+        if (entry && i >= rank && !strcmp(entry->GetName(), last->GetName()) && entry->GetScore() == last->GetScore()
+            && entry->GetRound() == last->GetRound()) {
+            listedAt = i;
+            break;
+        }
+    }
+    int shown = 0;
     for (int i = 0; i <= 20; i++) {
-        CHighScoreEntry* entry = i == 0 ? last : (i <= table->GetNumEntries() ? table->GetEntryAtIndex(i - 1) : nullptr);
+        // A table that did not rank the game does not list it.
+        CHighScoreEntry* entry = i == 0 ? (listedAt || rank <= 0 ? nullptr : last)
+                                        : (i <= table->GetNumEntries() ? table->GetEntryAtIndex(i - 1) : nullptr);
         if (!entry)
             continue;
-        bool lit = i == 0;
-        if (i > 0 && last && !highlighted && i >= rank && !strcmp(entry->GetName(), last->GetName())
-            && entry->GetScore() == last->GetScore() && entry->GetRound() == last->GetRound()) {
-            lit = highlighted = true;
-        }
+        shown++;
+        bool lit = i == 0 || i == listedAt;
         m_bRowHighlighted[i] = lit;
         int top = i == 0 ? 198 : 216 + 21 * i, bottom = top + 16;
         char rankText[16] = "";
@@ -340,6 +352,19 @@ void CScoresState::DisplayScoresNormal(CDirectSurf* surface)
         DrawNumHundredths(surface, i, kColAverage, entry->GetAvgWordLen(), 698, top, 762, bottom, 24, lit);
         DrawNum(surface, i, kColScore, entry->GetScore(), 765, top, 919, bottom, 24, lit);
     }
+    if (!shown)
+        DrawEmptyLine(surface);
+}
+
+void CScoresState::DrawEmptyLine(CDirectSurf* surface)
+{
+    char text[128];
+    QorInfoLoadString("SCORES_NONE_YET", text, sizeof text, "No scores yet");
+    snprintf(m_sEmptyLine, sizeof m_sEmptyLine, "%s", text);
+    if (!surface)
+        return;
+    tagRECT rect = { 47, 380, 977, 420 };
+    QorDrawText(surface, text, rect, "tahoma", 0, 1600, 0x323232, 255, 0, 0, 0, 63, 0, 0x1C10, 0);
 }
 
 void CScoresState::DisplayScoresParty(CDirectSurf* surface)
@@ -349,17 +374,23 @@ void CScoresState::DisplayScoresParty(CDirectSurf* surface)
     CHighScorePartyEntry* last = g_bJustFinishedPartyGame ? (kind == 2 ? &g_newPartyEntryDaily : &g_newPartyEntryAllTime)
                                                           : nullptr;
     int rank = LastRank(kind);
-    bool highlighted = false;
+    int listedAt = 0;
+    for (int i = 1; last && i <= 20 && i <= table->GetNumEntries(); i++) {
+        CHighScorePartyEntry* entry = table->GetEntryAtIndex(i - 1);
+        if (entry && i >= rank && !strcmp(entry->GetName(), last->GetName()) && entry->GetScore() == last->GetScore()
+            && entry->GetRoundsPlayed() == last->GetRoundsPlayed()) {
+            listedAt = i;
+            break;
+        }
+    }
+    int shown = 0;
     for (int i = 0; i <= 20; i++) {
-        CHighScorePartyEntry* entry
-            = i == 0 ? last : (i <= table->GetNumEntries() ? table->GetEntryAtIndex(i - 1) : nullptr);
+        CHighScorePartyEntry* entry = i == 0 ? (listedAt || rank <= 0 ? nullptr : last)
+                                             : (i <= table->GetNumEntries() ? table->GetEntryAtIndex(i - 1) : nullptr);
         if (!entry)
             continue;
-        bool lit = i == 0;
-        if (i > 0 && last && !highlighted && i >= rank && !strcmp(entry->GetName(), last->GetName())
-            && entry->GetScore() == last->GetScore() && entry->GetRoundsPlayed() == last->GetRoundsPlayed()) {
-            lit = highlighted = true;
-        }
+        shown++;
+        bool lit = i == 0 || i == listedAt;
         m_bRowHighlighted[i] = lit;
         int top = i == 0 ? 207 : 224 + 21 * i, bottom = top + 16;
         char rankText[16] = "";
@@ -376,6 +407,8 @@ void CScoresState::DisplayScoresParty(CDirectSurf* surface)
         DrawNum(surface, i, kColMedal3, entry->GetMostWords(), 728, top, 791, bottom, 24, lit);
         DrawNum64(surface, i, kColScore, entry->GetScore(), 794, top, 948, bottom, 24, lit);
     }
+    if (!shown)
+        DrawEmptyLine(surface);
 }
 
 bool CScoresState::OnKeyDown(int ch, LONG)

@@ -35,12 +35,15 @@ public:
     // an empty rank cell is "".
     const char* GetCellText(int row, int column) const;
     bool IsRowHighlighted(int row) const { return row >= 0 && row <= 20 && m_bRowHighlighted[row]; }
+    // The line an empty table shows in place of rows; empty while the table has rows.
+    const char* GetEmptyLine() const { return m_sEmptyLine; }
 
 private:
     enum { NUM_ROWS = 21, NUM_COLUMNS = 9, CELL_TEXT = 64 };
     void AddGuiControls();
     void DisplayScoresNormal(CDirectSurf* surface);
     void DisplayScoresParty(CDirectSurf* surface);
+    void DrawEmptyLine(CDirectSurf* surface);
     void DrawString(CDirectSurf* surface, int row, int column, const char* text, int left, int top, int right,
         int bottom, unsigned int flags, bool highlighted);
     void DrawNum(CDirectSurf* surface, int row, int column, int value, int left, int top, int right, int bottom,
@@ -54,6 +57,7 @@ private:
     int m_nViewMode;
     char m_sCells[NUM_ROWS][NUM_COLUMNS][CELL_TEXT];
     bool m_bRowHighlighted[NUM_ROWS];
+    char m_sEmptyLine[128];
 };
 
 // Top-left corner blit of a frame onto the work page and then the back page, with the source colour

@@ -2,6 +2,7 @@
 #include "game/shell/UserListState.h"
 
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "engine/Image.h"
@@ -312,9 +313,22 @@ bool CUserNameState::OnUpdate()
 bool CUserNameState::OnCommand(WORD, DWORD id, LPARAM)
 {
     if (id == MB_OK) {
+        // Spaces around the name are dropped; a name of nothing but spaces is no name: the box stays.
+        char name[CBasicEditCtrl::TEXT_SIZE];
+        const char* text = m_Edit.GetText();
+        while (*text == ' ')
+            text++;
+        snprintf(name, sizeof name, "%s", text);
+        for (size_t n = strlen(name); n > 0 && name[n - 1] == ' '; n--)
+            name[n - 1] = 0;
+        if (!*name) {
+            Sounds_BadClick();
+            m_Edit.RemoveAllChars();
+            DrawEditControl(&m_Edit);
+            return true;
+        }
         OnUpdate();
         DrawEditControl(&m_Edit);
-        const char* name = m_Edit.GetText();
         if (CUser* existing = g_UserMgr.GetUserFromName(name)) {
             Users_StoreCurrentUser();
             g_User.Copy(*existing);

@@ -1,0 +1,177 @@
+// What the play screen tells a player, photographed under a private X server with a one-phrase
+// database: the how-to-play pages of Classic and Strategy, the current-word panel with a word
+// chained (its letters and its points must be on the panel), the in-game menu and the end-game box,
+// and the game-over sign of a game ended from the menu. The
+// photographs are kept in $LEX_TOUR_PHOTOS for a look by eye; the checks are the ones a player
+// makes: the panel shows the word, a sign or a box stands where it should.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/kit/QorEncrypt.h"
+#include "game/puzzle/PhraseMgr.h"
+#include "std/HostClock.h"
+#include "support/GameUnderX.h"
+#include "support/TestEnv.h"
+#include "support/XServer.h"
+
+namespace {
+
+using lextest::GameUnderX;
+
+const char kPhrase[] = "the cat naps";
+int TileX(int col) { return 452 + 66 * col; }
+int TileY(int row) { return 240 + 69 * row; }
+
+// Pixels of the rectangle that are nearly white: the panel's text is white on a dark plate.
+int WhitePixels(const std::vector<uint8_t>& shot, int left, int top, int right, int bottom)
+{
+    int n = 0;
+    for (int y = top; y < bottom; y++)
+        for (int x = left; x < right; x++) {
+            const uint8_t* p = &shot[((size_t)y * GameUnderX::kWidth + (size_t)x) * 3];
+            n += p[0] > 225 && p[1] > 225 && p[2] > 225;
+        }
+    return n;
+}
+
+class TextsE2E : public lextest::GameWindowTest {
+protected:
+    TextsE2E() : GameWindowTest("texts") {}
+    void SetUp() override
+    {
+        GameWindowTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(QorEncryptLoadKeyFile(LEX_SOURCE_DIR "/data/online/scrambler.key"));
+        m_sDir = lextest::MakeTempDir("lextextse2e");
+        m_sPhrases = m_sDir + "/one-phrase.dat";
+        CPhraseMgr db;
+        ASSERT_TRUE(db.Init());
+        ASSERT_NE(db.AddPhrase(1, "ANIMALS", kPhrase, "", 0), nullptr);
+        ASSERT_TRUE(db.SavePhrasesToFile(m_sPhrases.c_str(), false, false));
+        db.Term();
+    }
+    void TearDown() override
+    {
+        GameWindowTest::TearDown();
+        lextest::RemoveTree(m_sDir);
+    }
+    bool ClickUntilLog(int x, int y, const std::string& line)
+    {
+        int before = m_game.LogCount(line);
+        for (int i = 0; i < 10; i++) {
+            m_game.Click(x, y);
+            if (m_game.WaitForLog(line, before + 1, 4000))
+                return true;
+        }
+        ADD_FAILURE() << "clicks at " << x << ", " << y << " never brought: " << line;
+        return false;
+    }
+    // From the start of the program through a mode's button to its first level, whose how-to-play
+    // pages are open (the profile is new).
+    bool StartMode(int y)
+    {
+        if (!m_game.StartToTitle(LEX_GAME_EXE, LEX_DATA_DIR, { "Misc:DisableWorldRecords=1", "Content:NeverDownload=1" },
+                { "--phrases", m_sPhrases, "--seed", "5" }))
+            return false;
+        m_game.Settle();
+        return ClickUntilLog(231, 602, "Screen MODE opens") && ClickUntilLog(597, y, "CPlayState::Init() - Enter")
+            && m_game.WaitForLog("Screen GAMEPLAY opens");
+    }
+    // Every how-to-play page, photographed, paged with its Next button; the pages close after.
+    void PhotographPages(const std::string& mode, int pages)
+    {
+        m_game.Settle();
+        for (int page = 1; page <= pages; page++) {
+            m_game.Photo("texts-" + mode + "-page-" + std::to_string(page));
+            if (page < pages)
+                m_game.ClickToChange(512 + 155, 384 + 270 - 36);
+        }
+        m_game.Key("Return");
+    }
+    // A path of three neighbouring tiles spelling a common word, read off the grid the log gives
+    // ("grid" and seven rows of seven letters), or the first three tiles of row 0.
+    std::vector<std::pair<int, int>> FindWord() const
+    {
+        std::string log = m_game.Log();
+        size_t at = log.rfind(", grid ");
+        std::string grid = at == std::string::npos ? "" : log.substr(at + 7, 7 * 8 - 1);
+        static const char* const kWords[] = { "CAT", "ACT", "TAB", "BAT", "CAN", "NAP", "PAN", "TAP", "PAT", "PET",
+            "BET", "BIT", "CUT", "PUT", "TUB", "BUT", "SUB", "BUS", "CUP", "CAR", "BAR", "RAP", "PIN", "SIP", "TIP",
+            "PIT", "COT", "POT", "TOP", "MAD", "MUD", "DOG", "PEN", "NET", "TEN", "SUN", "RUN", "FUN", "GUN", "SEA",
+            "EAR", "ARE", "ERA", "TEA", "EAT", "ATE", "SAT", "RAT", "ART", "OAR", "ORE", "ROE", "TOE", "NOT", "TON",
+            "SON", "ONE", "USE", "SUE", "RUE", "FIG", "FOG", "LOG", "LEG", "GEL", "AGE", "SAG", "GAS", "MAY", "YAM",
+            "SAY", "LAY", "SLY", "FLY", "FRY", "TRY", "ILL", "AIR", "SIR", "FIR", "FUR", "OUR", "YOU", "YES" };
+        if (grid.size() == 7 * 8 - 1)
+            for (const char* w : kWords)
+                for (int c0 = 0; c0 < 7; c0++)
+                    for (int r0 = 0; r0 < 7; r0++) {
+                        if (grid[r0 * 8 + c0] != w[0])
+                            continue;
+                        for (int c1 = c0 - 1; c1 <= c0 + 1; c1++)
+                            for (int r1 = r0 - 1; r1 <= r0 + 1; r1++) {
+                                if (c1 < 0 || c1 > 6 || r1 < 0 || r1 > 6 || grid[r1 * 8 + c1] != w[1])
+                                    continue;
+                                for (int c2 = c1 - 1; c2 <= c1 + 1; c2++)
+                                    for (int r2 = r1 - 1; r2 <= r1 + 1; r2++)
+                                        if (c2 >= 0 && c2 <= 6 && r2 >= 0 && r2 <= 6 && grid[r2 * 8 + c2] == w[2]
+                                            && !(c2 == c0 && r2 == r0))
+                                            return { { TileX(c0), TileY(r0) }, { TileX(c1), TileY(r1) },
+                                                { TileX(c2), TileY(r2) } };
+                            }
+                    }
+        ADD_FAILURE() << "no common word on the grid " << grid;
+        return { { TileX(0), TileY(0) }, { TileX(1), TileY(0) }, { TileX(2), TileY(0) } };
+    }
+    // A word chained and its panel, which must hold the word and its points after the chain and be
+    // empty before.
+    void ChainAndPhotograph(const std::string& mode)
+    {
+        m_game.Settle();
+        std::vector<uint8_t> before = m_game.Photo("texts-" + mode + "-panel-empty");
+        m_game.Drag(FindWord());
+        m_game.MoveMouse(200, 300);
+        std::vector<uint8_t> after = m_game.Photo("texts-" + mode + "-panel-chained");
+        int empty = WhitePixels(before, 30, 397, 272, 437), chained = WhitePixels(after, 30, 397, 272, 437);
+        EXPECT_GT(chained, empty + 150) << "the current-word panel shows no word: " << empty << " -> " << chained;
+        // The points line below the word.
+        int emptyPoints = WhitePixels(before, 30, 450, 272, 492), points = WhitePixels(after, 30, 450, 272, 492);
+        EXPECT_GT(points, emptyPoints + 60) << "the current-word panel shows no points: " << emptyPoints << " -> "
+                                            << points;
+        m_game.RightClick(TileX(3), TileY(3)); // drops the chain
+    }
+    std::string m_sDir, m_sPhrases;
+};
+
+} // namespace
+
+TEST_F(TextsE2E, ClassicPagesPanelMenuAndTheEndedGame)
+{
+    ASSERT_TRUE(StartMode(318));
+    PhotographPages("classic", 11);
+    ChainAndPhotograph("classic");
+
+    // The in-game menu and its end-game box, each with its title; Yes ends the game, and the sign
+    // says the player ended it.
+    m_game.Key("Escape");
+    ASSERT_TRUE(m_game.WaitForLog("Screen MENU opens"));
+    m_game.MoveMouse(100, 100);
+    m_game.Photo("texts-box-menu");
+    ASSERT_TRUE(ClickUntilLog(512, 184 + 128 + 4 * 43, "Screen MESSAGEBOX opens"));
+    m_game.MoveMouse(100, 100);
+    m_game.Photo("texts-box-endgame");
+    m_game.Key("Return", false); // Yes
+    ASSERT_TRUE(m_game.WaitForLog("CPlayState - the game is over"));
+    host::ClockSleep(2500); // the sign has slid in
+    m_game.PhotoNow("texts-classic-game-over-ended");
+}
+
+TEST_F(TextsE2E, StrategyPagesAndPanel)
+{
+    ASSERT_TRUE(StartMode(408));
+    PhotographPages("strategy", 10);
+    ChainAndPhotograph("strategy");
+}
