@@ -380,11 +380,13 @@ TEST_P(Store, AMillionRowBoardAnswersInMilliseconds)
         : "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " + std::to_string(kRows)
             + ") INSERT INTO scores (board, score, name, items, received, rowkey) SELECT" + rows + " FROM n";
     ASSERT_TRUE(app.Db().Exec(fill.c_str()));
-    if (app.Db().IsPostgres())
+    if (app.Db().IsPostgres()) {
         ASSERT_TRUE(app.Db().Exec("ANALYZE"));
+    }
     // The bulk load's log is written back once here, not by the first post that follows it.
-    if (!app.Db().IsPostgres())
+    if (!app.Db().IsPostgres()) {
         ASSERT_TRUE(app.Db().Exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
     double filled = Ms(t0);
     ASSERT_TRUE(LeaderboardRebuildRanks(app.Db()));
     printf("[ %s ] filled %d rows in %.0f ms, counted in %.0f ms\n", GetParam(), kRows, filled, Ms(t0) - filled);
