@@ -176,9 +176,13 @@ bool TakeBoard(CServerDb& db, const std::string& board, int64_t* rows, const cha
 }
 
 // A board holds at most its cap: the lowest rows (the latest among equals) go.
-bool KeepCap(CServerDb& db, const std::string& board, int64_t rows)
+bool KeepCap(CServerDb& db, const std::string& board)
 {
-    int64_t over = rows - ServerStoreLimits().m_nMaxBoardRows;
+    CServerStmt rows(db, "SELECT nrows FROM boards WHERE board = ?");
+    rows.Bind(1, board);
+    if (!rows.Step())
+        return false;
+    int64_t over = rows.Int(0) - ServerStoreLimits().m_nMaxBoardRows;
     while (over > 0) {
         int64_t n = over < kRemoveBatch ? over : kRemoveBatch;
         std::vector<std::pair<int64_t, int64_t>> low;
@@ -265,7 +269,7 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
     if (ok && fresh) {
         CServerStmt up(db, "UPDATE boards SET nrows = nrows + ? WHERE board = ?");
         up.Bind(1, fresh).Bind(2, board);
-        ok = Count(db, board, added) && up.Run() && KeepCap(db, board, boardRows + fresh);
+        ok = Count(db, board, added) && up.Run() && KeepCap(db, board);
     }
     // Ranks once every row of the request is in, so rows of one request rank among each other.
     std::string items;
