@@ -155,13 +155,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     FUZZ_CHECK(s_pWindow->Open(desc));
     FUZZ_CHECK(g_Kez.Init(s_pWindow, 64, 48, 32, 0x1680) == 1);
     AddLogics(&g_Kez);
-    FUZZ_CHECK(g_Kez.GetImageMgr()->AddImage(1024, 768, "PLAY_SCREENS", 1, 0));
-    FUZZ_CHECK(g_Kez.GetImageMgr()->AddImage(1024, 768, "CREATE_SCREENS", 1, 0));
+    // The backgrounds a theme is painted into, cut to the part holding the top picture and the first
+    // rows of the bottom tiles: painting whole screens would take most of each run.
+    FUZZ_CHECK(g_Kez.GetImageMgr()->AddImage(600, 300, "PLAY_SCREENS", 1, 0));
+    FUZZ_CHECK(g_Kez.GetImageMgr()->AddImage(600, 300, "CREATE_SCREENS", 1, 0));
     g_User.Clear();
     g_User.Init("Ann");
     // The track is the target's own; the player hears none of it.
     g_User.SetMusicMuted(true);
-    s_Bmp = Bmp(6, 4);
+    // Large enough that the bottom picture tiles the screen in a few hundred copies.
+    s_Bmp = Bmp(64, 64);
     s_Wav = Wav();
     std::string dir = fs::path(fuzz::WriteScratchFile("main.txt", nullptr, 0)).parent_path().string();
     const std::string game = "[text]\nid=HELLO\nval=Hello\n";
