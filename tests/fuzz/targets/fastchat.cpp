@@ -67,7 +67,8 @@ void Frame()
     g_Kez.UpdateObjects(1);
 }
 
-// Every phrase below menu comes back by its number (the first of that number in the tree).
+// Every phrase below menu with a number above 0 (the only numbers a receiver looks up) comes back by
+// it (the first of that number in the tree).
 void CheckPhrases(const CFastChatMenu& menu, int depth)
 {
     FUZZ_CHECK(depth <= 64);
@@ -77,7 +78,7 @@ void CheckPhrases(const CFastChatMenu& menu, int depth)
         FUZZ_CHECK(item);
         if (item->GetType() == FASTCHAT_ITEM_MENU)
             CheckPhrases(*static_cast<CFastChatMenu*>(item), depth + 1);
-        else
+        else if (static_cast<CFastChatString*>(item)->GetID() > 0)
             FUZZ_CHECK(g_FastChatMgr.GetChatStringFromID(static_cast<CFastChatString*>(item)->GetID()));
     }
 }

@@ -5,8 +5,9 @@
 // plain name of letters and digits, small pictures or a short track where the game looks for them.
 // The archive is opened beside a main archive as start-up opens a theme archive, the themes are
 // read, and every theme that loads is shown and animated. After the NUL: a flag byte (bit 0 Party,
-// bit 1 the creation screen, bit 2 a restore, bit 3 a screen change, bit 4 switching to the next
-// theme), then one byte a frame (at most 16), the time the frame moves the clock on, in 16 ms steps.
+// bit 1 the creation screen, bit 2 a restore, bit 4 switching to the next theme; no screen change,
+// which only follows the display layer dropping every surface), then one byte a frame (at most 16),
+// the time the frame moves the clock on, in 16 ms steps.
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -205,8 +206,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Frames(steps, numSteps);
         if (flags & 4)
             g_SkinMgr.OnRestore();
-        if (flags & 8)
-            g_SkinMgr.OnScreenChange();
         if (flags & 16)
             g_SkinMgr.ActivateNextItem();
         g_SkinMgr.Draw();
