@@ -55,9 +55,9 @@ bool InRect(const tagRECT& r, int x, int y)
     return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
 
-// The menu files are data anyone can replace, and a menu names its sub-menus by file: the files on
-// the way from the root to the menu being read, so a menu that names one of them (itself included)
-// is left out instead of being read again without end. The depth and the number of menus in one tree
+// The menu files are data anyone can replace, and a menu names its sub-menus by file. The files on
+// the way from the root to the menu being read are kept, so a menu that names one of them (itself
+// included) is left out instead of being read again without end. The depth and the number of menus in one tree
 // are bounded too (the shipped tree is two deep and holds a handful), so sub-menus that fan out to
 // the same files cannot multiply past what a player could ever open.
 const int kMaxMenuDepth = 8;
