@@ -381,6 +381,30 @@ TEST_F(PartyRound, AloneARoundCountsButWinsNoMedal)
     EXPECT_EQ(s.GetBestWords() + s.GetMostPoints() + s.GetPhraseLetters() + s.GetMostWords(), 0);
 }
 
+TEST(PartyStats, APeersCountsAtTheEndsOfTheirRangeStayThere)
+{
+    // Another client may send any counts; a medal or a sum on top of them does not wrap round.
+    CNetPlayerStats s, other;
+    s.SetRoundsPlayed(INT32_MAX);
+    s.SetBestWords(INT32_MAX);
+    s.AddRoundsPlayed(1);
+    s.AddBestWords(1);
+    EXPECT_EQ(s.GetRoundsPlayed(), INT32_MAX);
+    EXPECT_EQ(s.GetBestWords(), INT32_MAX);
+    s.SetScore(INT64_MAX - 5);
+    other.SetScore(10);
+    other.SetMinutesPlayed(INT32_MIN);
+    s.SetMinutesPlayed(-1);
+    s.Add(other);
+    EXPECT_EQ(s.GetScore(), INT64_MAX);
+    EXPECT_EQ(s.GetMinutesPlayed(), INT32_MIN);
+    EXPECT_EQ(s.GetRoundsPlayed(), INT32_MAX);
+    other.SetScore(INT64_MIN);
+    s.SetScore(-1);
+    s.Add(other);
+    EXPECT_EQ(s.GetScore(), INT64_MIN);
+}
+
 TEST_F(PartyRound, AStallOfMoreThanEightSecondsResynchronises)
 {
     host::FakeClock clock(100000);

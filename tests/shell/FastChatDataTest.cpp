@@ -100,4 +100,31 @@ TEST_F(FastChatData, AMenuThatListsTooMuchIsCutToWhatFits)
     lextest::RemoveTree(dir);
 }
 
+TEST_F(FastChatData, AMenuThatNamesItselfIsLeftOut)
+{
+    // The root names a menu that names the root back (in other letters), then the root itself.
+    std::string dir = lextest::MakeTempDir("fastchat");
+    std::string folder = dir + "/DATA/FASTCHAT";
+    ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
+    ASSERT_TRUE(lextest::WriteFile(folder + "/ROOT.QNF",
+        std::string("[Info]\nID=1\nName=Quick\nWidthID=2\nNumSubMenus=2\nNumStrings=1\n[SubMenu 1]\nFile=Other\n"
+                    "[SubMenu 2]\nFile=Root\n[String 1]\nID=901\nText=top line\n")));
+    ASSERT_TRUE(lextest::WriteFile(folder + "/OTHER.QNF",
+        std::string("[Info]\nID=2\nName=Other\nWidthID=2\nNumSubMenus=1\nNumStrings=1\n[SubMenu 1]\nFile=rOOt\n"
+                    "[String 1]\nID=902\nText=inner line\n")));
+    ASSERT_NE(0, g_RezMgr.OpenAdditional(dir.c_str(), 1));
+
+    ASSERT_TRUE(g_FastChatMgr.Init());
+    const CFastChatMenu& root = g_FastChatMgr.GetRoot();
+    ASSERT_EQ(2, root.GetNumItems());
+    ASSERT_EQ(FASTCHAT_ITEM_MENU, root.GetItemAt(0)->GetType());
+    const CFastChatMenu* other = static_cast<const CFastChatMenu*>(root.GetItemAt(0));
+    ASSERT_EQ(1, other->GetNumItems());
+    EXPECT_EQ(FASTCHAT_ITEM_STRING, other->GetItemAt(0)->GetType());
+    EXPECT_EQ(FASTCHAT_ITEM_STRING, root.GetItemAt(1)->GetType());
+    EXPECT_STREQ("inner line", g_FastChatMgr.GetChatStringFromID(902));
+    EXPECT_STREQ("top line", g_FastChatMgr.GetChatStringFromID(901));
+    lextest::RemoveTree(dir);
+}
+
 } // namespace

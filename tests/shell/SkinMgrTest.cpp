@@ -202,6 +202,25 @@ TEST(ThemeDelays, RandomSpreadStaysInItsRange)
         DWORD d = GetDelayTime(100, 300);
         EXPECT_LE(d, 400u);
     }
+    // Whatever a theme writes, the ends are taken without overflow and held within 0 and an hour (a
+    // missing range defaults to the delay itself, so a large delay alone doubles).
+    const DWORD hour = 3600000;
+    struct {
+        int base, range;
+        DWORD low, high;
+    } cases[] = {
+        { 2147483647, 1, hour, hour },
+        { 1073741824, 1073741824, 0, hour },
+        { -2147483647 - 1, 2147483647, 0, 0 },
+        { -50, 0, 0, 0 },
+        { 3000, 2147483647, 0, hour },
+    };
+    for (const auto& c : cases)
+        for (int i = 0; i < 20; i++) {
+            DWORD d = GetDelayTime(c.base, c.range);
+            EXPECT_GE(d, c.low) << c.base << " " << c.range;
+            EXPECT_LE(d, c.high) << c.base << " " << c.range;
+        }
 }
 
 } // namespace

@@ -38,6 +38,8 @@ bool g_bInCreateState = false;
 namespace {
 
 const int kRepaintCommand = 42059;
+// An hour: the shipped themes wait a few seconds at most between animations.
+const int kMaxSpriteDelay = 3600000;
 
 bool FolderExists(const char* path)
 {
@@ -81,11 +83,12 @@ bool RefreshSet(CImageSet* set, const char* path, bool recreate)
 
 DWORD GetDelayTime(int base, int range)
 {
-    if (range > 0) {
-        int low = base - range > 0 ? base - range : 0;
-        return (DWORD)Qor_GetRandom(low, base + range);
-    }
-    return (DWORD)base;
+    // A theme's numbers are its author's: the bounds are worked out in 64 bits, and no delay is
+    // below nothing or past the longest a sprite may sleep.
+    auto clamp = [](long long v) { return v < 0 ? 0 : (v > kMaxSpriteDelay ? kMaxSpriteDelay : (int)v); };
+    if (range > 0)
+        return (DWORD)Qor_GetRandom(clamp((long long)base - range), clamp((long long)base + range));
+    return (DWORD)clamp(base);
 }
 
 // CSkinImage ------------------------------------------------------------------------------------

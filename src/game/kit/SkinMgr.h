@@ -166,6 +166,7 @@ extern CSkinMgr g_SkinMgr;
 // Set while the phrase-creation screen runs.
 extern bool g_bInCreateState;
 
-// A random delay from max(base - range, 0) to base + range; base without a range.
+// A random delay from max(base - range, 0) to base + range; base without a range. Either end is held
+// within 0 and an hour, so any number a theme gives makes a delay.
 DWORD GetDelayTime(int base, int range);
 int SkinSpriteLogic(CDynamic* object);

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <strings.h>
+#include <vector>
 
 #include "engine/Dynamic.h"
 #include "engine/DynamicMgr.h"
@@ -51,6 +54,41 @@ bool InRect(const tagRECT& r, int x, int y)
 {
     return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
+
+// The menu files are data anyone can replace, and a menu names its sub-menus by file. The files on
+// the way from the root to the menu being read are kept, so a menu that names one of them (itself
+// included) is left out instead of being read again without end. The depth and the number of menus in one tree
+// are bounded too (the shipped tree is two deep and holds a handful), so sub-menus that fan out to
+// the same files cannot multiply past what a player could ever open.
+const int kMaxMenuDepth = 8;
+const int kMaxMenus = 256;
+std::vector<std::string> s_aryMenusOpening;
+int s_nMenusRead = 0;
+
+// Takes fileName onto the way down when it may be read, with a log line when it may not.
+bool EnterMenuFile(const char* fileName)
+{
+    if (s_aryMenusOpening.empty())
+        s_nMenusRead = 0;
+    for (const std::string& open : s_aryMenusOpening)
+        if (!strcasecmp(open.c_str(), fileName)) {
+            Utils_LogTrace("CFastChatMenu::Init() - menu %s is its own sub-menu (by way of %s); left out\n", fileName,
+                s_aryMenusOpening.back().c_str());
+            return false;
+        }
+    if ((int)s_aryMenusOpening.size() >= kMaxMenuDepth || s_nMenusRead >= kMaxMenus) {
+        Utils_LogTrace("CFastChatMenu::Init() - menu %s is past %d levels or %d menus; left out\n", fileName,
+            kMaxMenuDepth, kMaxMenus);
+        return false;
+    }
+    ++s_nMenusRead;
+    s_aryMenusOpening.push_back(fileName);
+    return true;
+}
+
+struct MenuFileScope {
+    ~MenuFileScope() { s_aryMenusOpening.pop_back(); }
+};
 
 } // namespace
 
@@ -149,6 +187,9 @@ bool CFastChatMenu::Init(CImageSet* imageSet, const char* fileName)
     if (!imageSet || !fileName)
         return false;
     Term();
+    if (!EnterMenuFile(fileName))
+        return false;
+    MenuFileScope scope;
     m_pImageSet = imageSet;
     char path[96];
     snprintf(path, sizeof(path), "DATA_FASTCHAT_%s", fileName);

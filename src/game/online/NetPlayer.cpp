@@ -58,14 +58,14 @@ void CNetPlayerStats::Clear()
 
 void CNetPlayerStats::Add(const CNetPlayerStats& o)
 {
-    m_nScore += o.m_nScore;
-    m_nBestWords += o.m_nBestWords;
-    m_nMostPoints += o.m_nMostPoints;
-    m_nPhraseLetters += o.m_nPhraseLetters;
-    m_nMostWords += o.m_nMostWords;
-    m_nGamesPlayed += o.m_nGamesPlayed;
-    m_nRoundsPlayed += o.m_nRoundsPlayed;
-    m_nMinutesPlayed += o.m_nMinutesPlayed;
+    m_nScore = Sum(m_nScore, o.m_nScore);
+    m_nBestWords = Sum(m_nBestWords, o.m_nBestWords);
+    m_nMostPoints = Sum(m_nMostPoints, o.m_nMostPoints);
+    m_nPhraseLetters = Sum(m_nPhraseLetters, o.m_nPhraseLetters);
+    m_nMostWords = Sum(m_nMostWords, o.m_nMostWords);
+    m_nGamesPlayed = Sum(m_nGamesPlayed, o.m_nGamesPlayed);
+    m_nRoundsPlayed = Sum(m_nRoundsPlayed, o.m_nRoundsPlayed);
+    m_nMinutesPlayed = Sum(m_nMinutesPlayed, o.m_nMinutesPlayed);
 }
 
 unsigned char* CNetPlayerStats::Put(unsigned char* out) const

@@ -35,11 +35,23 @@ public:
     void SetRoundsPlayed(int v) { m_nRoundsPlayed = v; }
     int GetMinutesPlayed() const { return m_nMinutesPlayed; }
     void SetMinutesPlayed(int v) { m_nMinutesPlayed = v; }
-    void AddBestWords(int n) { m_nBestWords += n; }
-    void AddMostPoints(int n) { m_nMostPoints += n; }
-    void AddPhraseLetters(int n) { m_nPhraseLetters += n; }
-    void AddMostWords(int n) { m_nMostWords += n; }
-    void AddRoundsPlayed(int n) { m_nRoundsPlayed += n; }
+    // The counts of another player come from that player's client, so every sum stops at the ends
+    // of its type instead of wrapping round.
+    void AddBestWords(int n) { m_nBestWords = Sum(m_nBestWords, n); }
+    void AddMostPoints(int n) { m_nMostPoints = Sum(m_nMostPoints, n); }
+    void AddPhraseLetters(int n) { m_nPhraseLetters = Sum(m_nPhraseLetters, n); }
+    void AddMostWords(int n) { m_nMostWords = Sum(m_nMostWords, n); }
+    void AddRoundsPlayed(int n) { m_nRoundsPlayed = Sum(m_nRoundsPlayed, n); }
+    static int Sum(int a, int b)
+    {
+        int64_t s = (int64_t)a + b;
+        return s > INT32_MAX ? INT32_MAX : (s < INT32_MIN ? INT32_MIN : (int)s);
+    }
+    static int64_t Sum(int64_t a, int64_t b)
+    {
+        int64_t s;
+        return __builtin_add_overflow(a, b, &s) ? (b > 0 ? INT64_MAX : INT64_MIN) : s;
+    }
 
 private:
     int64_t m_nScore;

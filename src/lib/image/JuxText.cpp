@@ -1,5 +1,6 @@
 // The image-script commands that write text onto the canvas with the game's text renderer, and the
 // picture that an information file may put in a text's place.
+#include <climits>
 #include <cstring>
 #include <strings.h>
 
@@ -169,10 +170,18 @@ bool CJuxProcessor::CmdText(const char* line, int pos, CxImage& image, CQorText*
         int dx, dy;
         if (!GetInt(line, pos, dx) || !GetInt(line, pos, dy))
             return false;
-        t.x1 = *x1 + dx;
-        t.y1 = *y1 + dy;
-        t.x2 = *x2 + dx;
-        t.y2 = *y2 + dy;
+        // The offsets are the script's own numbers: a rectangle they would push past the range of an
+        // int is refused rather than wrapped round onto the canvas.
+        long long sums[4] = { (long long)*x1 + dx, (long long)*y1 + dy, (long long)*x2 + dx, (long long)*y2 + dy };
+        for (long long v : sums)
+            if (v < INT_MIN || v > INT_MAX) {
+                QorLog_Trace("CJuxProcessor::CmdText - text %s offset %d %d leaves the coordinate range\n", id, dx, dy);
+                return false;
+            }
+        t.x1 = (int)sums[0];
+        t.y1 = (int)sums[1];
+        t.x2 = (int)sums[2];
+        t.y2 = (int)sums[3];
     } else if (!GetXYMinMax(line, pos, t.x1, t.y1, t.x2, t.y2, 0, 0, w - 1, h - 1)) {
         return false;
     }

@@ -186,9 +186,11 @@ TEST_F(JuxTextTest, FailuresDrawNothingAndIdsAreCollected)
 {
     CJuxDependancyInformation deps;
     ASSERT_EQ(Run("startsize 40 20\nfill 50 50 50\ntext HELLO 0 0 39 19 Sans\ntext HELLO 0 0 39 Sans 0 1024\n"
-                  "textallimg HELLO 0 Sans 0 1024\ntext NOSUCH 0 0 39 19 Sans 0 1024\ntext\n",
+                  "textallimg HELLO 0 Sans 0 1024\ntext NOSUCH 0 0 39 19 Sans 0 1024\ntext\n"
+                  // Offsets that would carry a corner past the int range are refused, not wrapped.
+                  "textallimg HELLO 2147483647 0 Sans 0 1024\ntextallimg HELLO 0 2147483640 Sans 0 1024\n",
                   &deps),
-        7);
+        9);
     EXPECT_EQ(Changed(), 0);
     EXPECT_STREQ(deps.GetFirstTextID(), "NOSUCH");
     ASSERT_EQ(Run("startsize 40 20\ntext hello 0 0 39 19 Sans 0 1024\n", &deps), 2);
