@@ -9,6 +9,7 @@
 #include "engine/ImageMgr.h"
 #include "engine/SoundMgr.h"
 #include "game/shell/MessageBoxState.h"
+#include "game/online/NetPlayerMgr.h"
 #include "game/shell/Logics.h"
 #include "game/shell/QuitState.h"
 
@@ -157,6 +158,25 @@ TEST_F(ScreenChanges, NoScreenIsBuiltAtTheExpenseOfTheCurrentOne)
         ASSERT_TRUE(g_GameMgr.SaveGameDataToMemory());
         EXPECT_EQ(Memory(), image);
     }
+}
+
+// A Party game whose server went away: the box says the player is back in the lobby, and its OK
+// leads there, with the play screen ended first and its board let go.
+TEST_F(ScreenChanges, APartyGameThatLostItsServerGoesBackToTheLobby)
+{
+    g_JoinLocalPlayer.Init("Ann", 3, 0, 0, -1, nullptr);
+    ASSERT_TRUE(StartGame(PLAYMODE_PARTY));
+    PlayFor(1000);
+    ASSERT_EQ(Cur(), (UINT)STATE_PLAY) << Log();
+    // What the round manager posts when it finds the link gone.
+    Command(CMD_PARTY_DISCONNECTED);
+    ASSERT_EQ(Cur(), (UINT)STATE_MESSAGEBOX) << Log();
+    Command(MB_OK);
+    PlayFor(300);
+    EXPECT_EQ(Cur(), (UINT)STATE_JOIN) << Log();
+    EXPECT_FALSE(ExistSaveFile());
+    g_StateMgr.Term();
+    g_JoinLocalPlayer.Clear();
 }
 
 // The number displays forget their pictures when they end: a Strategy game, then a Classic game in
