@@ -3,7 +3,7 @@
 // left. Commands go through the game manager as the game window hands them over.
 #include "shell/PlayTestEnv.h"
 
-#include <functional>
+#include <ostream>
 
 #include "engine/DynamicMgr.h"
 #include "engine/ImageMgr.h"
@@ -19,10 +19,6 @@ using playtest::PlayTest;
 
 const std::vector<std::string> kCatGrid
     = { "CATQZXJ", "QZXJQZX", "JQZXJQZ", "XJQZXJQ", "ZXJQZXJ", "QZXJQZX", "JQZXJQZ" };
-
-// The screens a player moves between with SetState; the dialogs of the table are pushed over them.
-const UINT kScreens[] = { STATE_LOGO, STATE_LOGO2, STATE_TITLE, STATE_SCORES, STATE_LOADING, STATE_CREATE,
-    STATE_JOIN };
 
 class ScreenChanges : public PlayTest {
 protected:
@@ -84,48 +80,55 @@ protected:
     }
 };
 
-TEST_F(ScreenChanges, EveryWayOutOfAGameSavesItWhole)
-{
-    struct Way {
-        std::string sName;
-        std::function<void()> leave;
-        UINT nLandsOn;
-    };
-    std::vector<Way> ways = {
-        { "quit, back to the title",
-            [this] {
-                Command(CMD_PLAY_QUIT_DIALOG);
-                ASSERT_EQ(Cur(), (UINT)STATE_QUIT);
-                Command(CMD_QUIT_TO_TITLE);
-            },
-            STATE_TITLE },
-        { "40012", [this] { Command(CMD_GOTO_TITLE); }, STATE_TITLE },
-        { "43040, saved", [this] { Command(CMD_PLAY_SAVE_AND_LEAVE); }, STATE_TITLE },
-        { "45101 closed",
-            [this] {
-                Command(kMessageBoxResultCommand, BOX_PACK_GAMEOVER);
-                PlayFor(500);
-            },
-            STATE_TITLE },
-    };
-    for (UINT screen : kScreens)
-        ways.push_back({ "42023 with " + std::to_string(screen),
-            [this, screen] { Command(CMD_SET_STATE, (int)screen); }, screen });
+// A way out of a game: a command (with its parameter) and the screen it lands on. The quit dialog's
+// "Back to the title" is reached through the bottom bar's Quit first. The switches go to every
+// screen of the table a player reaches with SetState; the dialogs are pushed over a screen.
+struct Way {
+    const char* sName;
+    int nCommand, nParam;
+    UINT nLandsOn;
+};
 
-    for (const Way& way : ways) {
-        SCOPED_TRACE(way.sName);
-        PlayAWord();
-        if (HasFatalFailure())
-            return;
-        m_log.clear();
-        way.leave();
-        EXPECT_EQ(Cur(), way.nLandsOn);
-        ExpectTheGameContinues();
-        if (HasFatalFailure())
-            return;
-        g_GameMgr.DeleteSaveFile();
-    }
+const Way kWays[] = {
+    { "QuitBackToTheTitle", CMD_QUIT_TO_TITLE, 0, STATE_TITLE },
+    { "GoToTheTitle", CMD_GOTO_TITLE, 0, STATE_TITLE },
+    { "SaveAndLeave", CMD_PLAY_SAVE_AND_LEAVE, 0, STATE_TITLE },
+    { "PackGameOverClosed", kMessageBoxResultCommand, BOX_PACK_GAMEOVER, STATE_TITLE },
+    { "SetLogo", CMD_SET_STATE, STATE_LOGO, STATE_LOGO },
+    { "SetLogo2", CMD_SET_STATE, STATE_LOGO2, STATE_LOGO2 },
+    { "SetTitle", CMD_SET_STATE, STATE_TITLE, STATE_TITLE },
+    { "SetScores", CMD_SET_STATE, STATE_SCORES, STATE_SCORES },
+    { "SetLoading", CMD_SET_STATE, STATE_LOADING, STATE_LOADING },
+    { "SetCreate", CMD_SET_STATE, STATE_CREATE, STATE_CREATE },
+    { "SetLobby", CMD_SET_STATE, STATE_JOIN, STATE_JOIN },
+};
+
+void PrintTo(const Way& way, std::ostream* os)
+{
+    *os << way.sName;
 }
+
+class WaysOut : public ScreenChanges, public ::testing::WithParamInterface<Way> { };
+
+TEST_P(WaysOut, SaveTheGameWhole)
+{
+    const Way& way = GetParam();
+    PlayAWord();
+    ASSERT_FALSE(HasFatalFailure());
+    m_log.clear();
+    if (way.nCommand == CMD_QUIT_TO_TITLE) {
+        Command(CMD_PLAY_QUIT_DIALOG);
+        ASSERT_EQ(Cur(), (UINT)STATE_QUIT);
+    }
+    Command(way.nCommand, way.nParam);
+    if (way.nCommand == kMessageBoxResultCommand)
+        PlayFor(500); // the play screen leaves after a short delay
+    EXPECT_EQ(Cur(), way.nLandsOn);
+    ExpectTheGameContinues();
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenChanges, WaysOut, ::testing::ValuesIn(kWays),
+    [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.sName); });
 
 TEST_F(ScreenChanges, ShuttingDownInAGameSavesIt)
 {
