@@ -83,12 +83,33 @@ TEST_F(Soak, RandomInputOnEveryScreenLeavesNoReport)
     std::map<std::string, int> screens;
     std::vector<lextest::GameUnderX::Control> controls;
     std::deque<std::string> recent;
+    // What went wrong, with the events before it; the soak goes on after a fault (the game started
+    // again), so one run shows every fault it meets.
+    std::vector<std::string> faults;
+    size_t reported = 0;
     int events = 0, restarts = 0;
+    auto lastEvents = [&recent] {
+        std::string last;
+        for (const std::string& e : recent)
+            last += "    " + e + "\n";
+        return last;
+    };
+    auto checkReports = [&] {
+        std::string reports = m_game.SanitizerReports();
+        if (reports.size() > reported) {
+            faults.push_back("sanitizer report by event " + std::to_string(events) + ":\n"
+                + reports.substr(reported, 1500) + "\n  after:\n" + lastEvents());
+            reported = reports.size();
+        }
+    };
     uint32_t begin = host::ClockMs();
     while (host::ClockMs() - begin < seconds * 1000) {
         if (!m_game.Running()) {
             int rc = m_game.WaitExit(1000);
-            ASSERT_EQ(rc, 0) << "seed " << seed << ": the game ended with " << rc << " after event " << events;
+            checkReports();
+            if (rc != 0)
+                faults.push_back("the game ended with " + std::to_string(rc) + " after event " + std::to_string(events)
+                    + ", after:\n" + lastEvents());
             restarts++;
             ASSERT_TRUE(start()) << "seed " << seed;
         }
@@ -97,8 +118,7 @@ TEST_F(Soak, RandomInputOnEveryScreenLeavesNoReport)
             std::string top = m_game.TopScreen();
             if (!top.empty())
                 screens[top]++;
-            std::string reports = m_game.SanitizerReports();
-            ASSERT_TRUE(reports.empty()) << "seed " << seed << ", by event " << events << ":\n" << reports;
+            checkReports();
         }
         char what[160];
         int kind = pick(100);
@@ -147,18 +167,21 @@ TEST_F(Soak, RandomInputOnEveryScreenLeavesNoReport)
             recent.pop_front();
         host::ClockSleep(50 + (uint32_t)pick(250));
     }
-    std::string reports = m_game.SanitizerReports();
-    std::string last;
-    for (const std::string& e : recent)
-        last += "  " + e + "\n";
-    EXPECT_TRUE(reports.empty()) << "seed " << seed << ":\n" << reports << "last events:\n" << last;
     // A signal ends it as a player's quit would, so its leak check runs too.
     if (m_game.Running()) {
         kill(m_game.Pid(), SIGTERM);
-        EXPECT_EQ(m_game.WaitExit(lextest::kPatienceMs), 0) << "seed " << seed;
+        int rc = m_game.WaitExit(lextest::kPatienceMs);
+        if (rc != 0)
+            faults.push_back("the game ended with " + std::to_string(rc) + " on SIGTERM at the end");
     }
-    printf("Soak seed %lu: %d events, %d restarts, %zu screens:", seed, events, restarts, screens.size());
+    checkReports();
+    printf("Soak seed %lu: %d events, %d restarts, %zu faults, %zu screens:", seed, events, restarts, faults.size(),
+        screens.size());
     for (const auto& s : screens)
         printf(" %s(%d)", s.first.c_str(), s.second);
     printf("\n");
+    std::string all;
+    for (const std::string& f : faults)
+        all += f + "\n";
+    EXPECT_TRUE(faults.empty()) << "seed " << seed << ": " << faults.size() << " faults\n" << all;
 }

@@ -50,21 +50,22 @@ const std::map<std::string, std::string> kAreaOf = {
     { "MODE", "Classic" },
     { "PLAY", "Classic" },
     { "GAMEPLAY", "Classic" },
+    { "POPUPTIP", "Classic" },
     { "MENU", "Classic" },
     { "GUESS", "Classic" },
     { "QUIT", "Classic" },
     { "SCORENAME", "Classic" },
     { "VOWEL", "Strategy" },
     { "WORKINGSENDRECOVERYEMAIL", "Strategy" },
-    { "NOCOMM", "PartyWithoutAServer" },
-    { "WORKINGGENERATEQORID", "PartyWithAServer" },
-    { "JOIN", "PartyWithAServer" },
-    { "GAMECODE", "PartyWithAServer" },
-    { "ADDEMAIL", "PartyWithAServer" },
-    { "GETSTATS", "PartyWithAServer" },
-    { "WORKINGADDEMAIL", "PartyWithAServer" },
-    { "WORKINGGETSTATS", "PartyWithAServer" },
-    { "WORKINGJOINGAME", "PartyWithAServer" },
+    { "WORKINGGENERATEQORID", "PartyWithoutAServer" },
+    { "JOIN", "OnlineWithAServer" },
+    { "DOWNLOAD", "OnlineWithAServer" },
+    { "GAMECODE", "OnlineWithAServer" },
+    { "ADDEMAIL", "OnlineWithAServer" },
+    { "GETSTATS", "OnlineWithAServer" },
+    { "WORKINGADDEMAIL", "OnlineWithAServer" },
+    { "WORKINGGETSTATS", "OnlineWithAServer" },
+    { "WORKINGJOINGAME", "OnlineWithAServer" },
 };
 
 // Screens of the table a player of this build does not meet, and why.
@@ -74,10 +75,9 @@ const std::map<std::string, const char*> kUnreached = {
     { "EMAILCAPTURE", "the newsletter box is off in the shipped build settings" },
     { "TELLFRIEND", "the tell-a-friend button is off in the shipped build settings" },
     { "WORKINGTELLAFRIEND", "the tell-a-friend button is off in the shipped build settings" },
+    { "NOCOMM", "no screen opens it" },
     { "NETCHECK", "the more-games button is off in the shipped build settings" },
     { "NONET", "the more-games button is off in the shipped build settings" },
-    { "POPUPTIP", "?" },
-    { "DOWNLOAD", "?" },
 };
 
 bool InArea(const std::string& screen, const std::string& area)
@@ -114,7 +114,8 @@ protected:
     bool Start()
     {
         bool ok = m_game.StartToTitle(LEX_GAME_EXE, m_sData.empty() ? LEX_DATA_DIR : m_sData,
-            { "Misc:DisableWorldRecords=1", "Content:NeverDownload=1" }, { "--phrases", m_sPhrases, "--seed", "5" });
+            { "Misc:DisableWorldRecords=1", m_bOfferDownload ? "Content:NeverDownload=0" : "Content:NeverDownload=1" },
+            { "--phrases", m_sPhrases, "--seed", "5" });
         if (ok) {
             m_visited.insert("LOGO");
             ok = m_game.WaitForScreen("TITLE");
@@ -236,29 +237,32 @@ protected:
         }
     }
 
-    // Presses the control at key on the front screen; false when it is not on show. A click that
-    // lands during a screen's opening is dropped, so it is clicked again until the game takes a
-    // command or changes screens.
+    // Presses the control at key on the front screen; false when it is not on show or the game
+    // took no command from it. A click that lands during a screen's opening is dropped, so it is
+    // clicked again, at most three times.
     bool Press(const std::string& key)
     {
         std::string top = m_game.TopScreen();
         for (const Control& c : m_game.Controls())
             if (Key(c) == key) {
-                m_pressed[top].insert(key);
-                for (int i = 0; i < 3; i++) {
-                    int commands = m_game.LogCount("\nCommand "), screens = m_game.LogCount("\nScreen ");
+                m_tries[top + " " + key]++;
+                std::string command = "\nCommand " + std::to_string(c.id) + " ";
+                bool took = false;
+                for (int i = 0; i < 3 && !took; i++) {
+                    int before = m_game.LogCount(command), screens = m_game.LogCount("\nScreen ");
                     m_game.Click(c.X(), c.Y());
-                    bool took = false;
                     for (int t = 0; t < 25 && !took; t++) {
                         host::ClockSleep(100);
-                        took = !m_game.Running() || m_game.LogCount("\nCommand ") > commands
-                            || m_game.LogCount("\nScreen ") > screens;
+                        // A control without a command of its own (a list, a text entry) shows
+                        // only in what it changes.
+                        took = !m_game.Running() || m_game.Ending() || m_game.LogCount(command) > before
+                            || (c.id == 0 && m_game.LogCount("\nScreen ") > screens);
                     }
-                    if (took)
-                        break;
                 }
+                if (took || c.id == 0 || m_tries[top + " " + key] >= 3)
+                    m_pressed[top].insert(key);
                 Calm();
-                return true;
+                return took;
             }
         return false;
     }
@@ -282,7 +286,7 @@ protected:
     bool Reach(const std::vector<Step>& route, const std::string& target)
     {
         for (int i = 0; i < 16; i++) {
-            if (!m_game.Running())
+            if (!m_game.Running() || m_game.Ending())
                 Ended("a control");
             std::string top = Note();
             if (top == target)
@@ -332,13 +336,13 @@ protected:
                 return;
             std::string key = Key(*next);
             int command = next->id;
-            Press(key);
-            if (!m_game.Running()) {
+            bool took = Press(key);
+            if (!m_game.Running() || m_game.Ending()) {
                 Ended("a control");
                 continue;
             }
             std::string now = Note();
-            if (now != target && !m_routes.count(now)) {
+            if (took && now != target && !m_routes.count(now)) {
                 std::vector<Step> to = route;
                 to.push_back({ target, [this, command] { PressCommand(command); } });
                 m_routes[now] = to;
@@ -359,6 +363,8 @@ protected:
     // control seen on a screen of the area pressed.
     void Report(const std::string& area)
     {
+        // The game's log beside the build, for a look at a walk that failed.
+        lextest::WriteFile(std::string(LEX_BINARY_DIR) + "/walk-" + area + ".log", m_game.Log());
         // Screens that open and close on their own (the loading screen, the working boxes) are
         // seen in the log.
         std::string log = m_game.Log();
@@ -391,10 +397,12 @@ protected:
     std::set<std::string> m_visited, m_exits;
     std::map<std::string, std::set<std::string>> m_seen, m_pressed;
     std::map<std::string, std::vector<Step>> m_routes;
+    std::map<std::string, int> m_tries;
     int m_nRestarts = 0;
     bool m_bGameUnderWay = false;
     bool m_bCheckContinue = false;
     bool m_bTyped = false;
+    bool m_bOfferDownload = false;
 
     // The game's data with a machine-side information file that points every service at port.
     void PointServicesAt(int port)
@@ -407,6 +415,31 @@ protected:
         std::string config = "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host
             + "\nmultigame=" + host + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n";
         ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf", config));
+    }
+
+    // Waits until the board in front takes moves: its level stands (or a saved one was continued).
+    void BoardReady()
+    {
+        for (int i = 0; i < 100; i++) {
+            std::string log = m_game.Log();
+            size_t play = log.rfind("Screen PLAY opens");
+            if (play == std::string::npos || log.find("CPlayState - the level stands", play) != std::string::npos
+                || log.find("CPlayState - a saved game was continued", play) != std::string::npos)
+                break;
+            host::ClockSleep(300);
+        }
+        // The letters fall in for a moment more.
+        host::ClockSleep(1500);
+    }
+
+    // From the play screen, when its board takes moves, by the control that posts command.
+    std::vector<Step> From(std::vector<Step> route, int command)
+    {
+        route.push_back({ "PLAY", [this, command] {
+            BoardReady();
+            PressCommand(command);
+        } });
+        return route;
     }
 
     // From the title through the mode dialog to a new game of the mode.
@@ -495,40 +528,52 @@ TEST_F(ScreenWalk, Classic)
 {
     ASSERT_TRUE(Start());
     std::vector<Step> play = PlayRoute(CMD_MODE_CLASSIC);
-    // The first game opens its how-to-play pages over the board; F1 opens them again.
-    std::vector<Step> pages = play;
-    pages.push_back({ "PLAY", [this] { m_game.Key("F1", false); } });
-    PressAll(pages, "GAMEPLAY");
-    // Every control of the board but the two that end the game, which come last.
-    PressAll(play, "PLAY", { CMD_PLAY_QUIT_DIALOG });
-    PressAll(RouteTo("MENU"), "MENU", { CMD_MENU_ENDGAME, CMD_MENU_QUIT, CMD_MENU_QUITCONFIRM });
-    PressAll(RouteTo("GUESS"), "GUESS");
+    PressAll(PlayRoute(CMD_MODE_CLASSIC), "MODE", { CMD_MODE_STRATEGY, CMD_MODE_PARTY });
+    // The first game opens its how-to-play pages over the board; Help opens them again.
+    PressAll(From(play, CMD_HELP), "GAMEPLAY");
+    // Every control of the board but the quit dialog's, which comes last.
+    PressAll(play, "PLAY", { CMD_PLAY_QUIT_DIALOG }, [this] { BoardReady(); });
+    std::vector<Step> menu = From(play, CMD_PLAY_MENU), guess = From(play, GCMD_GUESS);
+    PressAll(menu, "MENU", { CMD_MENU_ENDGAME, CMD_MENU_QUIT, CMD_MENU_QUITCONFIRM });
+    PressAll(guess, "GUESS");
     // The right guess: the level-end sign, clicked away to the next level.
-    ASSERT_TRUE(Reach(RouteTo("GUESS"), "GUESS"));
-    m_game.Type(kPhrase);
-    m_game.Key("Return", false);
-    ASSERT_TRUE(m_game.WaitForLog("CPlayState - the guess was right"));
-    ASSERT_TRUE(m_game.WaitForLog("bonus points"));
-    m_visited.insert("the level-end sign");
-    host::ClockSleep(1500);
-    for (int i = 0; i < 10 && !m_game.WaitForLog("SetSub_Reset() - ENTER (Level = 2", 1, 3000); i++)
-        m_game.Click(650, 500);
-    EXPECT_TRUE(m_game.WaitForLog("SetSub_Reset() - ENTER (Level = 2"));
-    Calm();
+    if (Reach(guess, "GUESS")) {
+        m_game.Type(kPhrase);
+        m_game.Key("Return", false);
+        EXPECT_TRUE(m_game.WaitForLog("CPlayState - the guess was right"));
+        if (m_game.WaitForLog("bonus points", 1, 30000)) {
+            m_visited.insert("the level-end sign");
+            host::ClockSleep(1500);
+            for (int i = 0; i < 10 && !m_game.WaitForLog("SetSub_Reset() - ENTER (Level = 2", 1, 3000); i++)
+                m_game.Click(650, 500);
+        }
+        EXPECT_TRUE(m_game.WaitForLog("SetSub_Reset() - ENTER (Level = 2", 1, 5000)) << "no level 2";
+        Calm();
+    }
     // Ways out with a game under way: each must leave it saved and offered at the next start.
-    EndBy("SIGTERM");
-    ASSERT_TRUE(Reach(play, "PLAY") || Reach(play, "POPUPTIP"));
-    EndBy("the close box");
-    ASSERT_TRUE(Reach(play, "PLAY"));
-    m_game.Key("ctrl+q", false);
-    Calm();
-    Note();
-    PressAll({}, m_game.TopScreen()); // the quit question's answers
-    ASSERT_TRUE(Reach(play, "PLAY"));
+    for (const char* how : { "SIGTERM", "the close box" }) {
+        if (Reach(play, "PLAY")) {
+            BoardReady();
+            Note();
+            EndBy(how);
+        }
+    }
+    // Ctrl+Q asks first during play: its box's answers, Yes last.
+    if (Reach(play, "PLAY")) {
+        BoardReady();
+        Note();
+        m_game.Key("ctrl+q", false);
+        Calm();
+        std::string box = Note();
+        m_exits.insert("ctrl+q");
+        std::vector<Step> ask = play;
+        ask.push_back({ "PLAY", [this] { BoardReady(); Note(); m_game.Key("ctrl+q", false); } });
+        PressAll(ask, box);
+    }
     // The quit dialog: back to the game, to the title, to the desktop.
-    PressAll(play, "QUIT");
+    PressAll(From(play, CMD_PLAY_QUIT_DIALOG), "QUIT");
     // The menu's items that end the game: to the game-over sign and the score-name box.
-    PressAll(RouteTo("MENU"), "MENU");
+    PressAll(menu, "MENU");
     for (const char* s : { "MESSAGEBOX", "SCORENAME" })
         if (m_routes.count(s))
             PressAll(RouteTo(s), s);
@@ -542,16 +587,18 @@ TEST_F(ScreenWalk, Strategy)
 {
     ASSERT_TRUE(Start());
     std::vector<Step> play = PlayRoute(CMD_MODE_STRATEGY);
-    play.push_back({ "POPUPTIP", [this] { m_game.Key("Escape", false); } });
-    ASSERT_TRUE(Reach(play, "PLAY"));
-    PressAll(play, "PLAY", { CMD_PLAY_QUIT_DIALOG, CMD_PLAY_MENU });
-    PressAll(RouteTo("VOWEL"), "VOWEL");
+    play.push_back({ "GAMEPLAY", [this] { m_game.Key("Escape", false); } });
+    PressAll(play, "PLAY", { CMD_PLAY_QUIT_DIALOG, CMD_PLAY_MENU, CMD_HELP }, [this] { BoardReady(); });
+    PressAll(From(play, GCMD_BUY_VOWEL), "VOWEL");
     // Leaving with the game under way, and a new game asked for over the saved one.
-    EndBy("SIGTERM");
-    Reach({ { "TITLE", [this] { PressCommand(CMD_TITLE_PLAY); } } }, "MODE");
-    PressCommand(CMD_MODE_STRATEGY);
-    Note();
-    PressAll(PlayRoute(CMD_MODE_STRATEGY), "WORKINGSENDRECOVERYEMAIL");
+    if (Reach(play, "PLAY")) {
+        BoardReady();
+        Note();
+        EndBy("SIGTERM");
+    }
+    std::vector<Step> over = { { "TITLE", [this] { PressCommand(CMD_TITLE_PLAY); } },
+        { "MODE", [this] { PressCommand(CMD_MODE_STRATEGY); } } };
+    PressAll(over, "WORKINGSENDRECOVERYEMAIL");
     Report("Strategy");
 }
 
@@ -563,14 +610,13 @@ TEST_F(ScreenWalk, PartyWithoutAServer)
     ASSERT_TRUE(Start());
     std::vector<Step> party = { { "TITLE", [this] { PressCommand(CMD_TITLE_PLAY); } },
         { "MODE", [this] { PressCommand(CMD_MODE_PARTY); } } };
-    Reach(party, "NONET");
-    for (const char* s : { "NONET", "NOCOMM", "NETCHECK", "MESSAGEBOX" })
-        if (m_game.TopScreen() == s || m_routes.count(s))
-            PressAll(m_routes.count(s) ? RouteTo(s) : party, s);
+    // The player's first Party game asks the server for an identity; its failure is said in a box.
+    ASSERT_TRUE(Reach(party, "MESSAGEBOX"));
+    PressAll(party, "MESSAGEBOX");
     Report("PartyWithoutAServer");
 }
 
-TEST_F(ScreenWalk, PartyWithAServer)
+TEST_F(ScreenWalk, OnlineWithAServer)
 {
     lextest::ServerUnderTest server;
     std::string phrases = m_sDir + "/phrases.txt";
@@ -581,12 +627,24 @@ TEST_F(ScreenWalk, PartyWithAServer)
     PointServicesAt(port);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(Start());
+    // To the lobby, and back to it from a round by the quit dialog and the high scores.
     std::vector<Step> party = { { "TITLE", [this] { PressCommand(CMD_TITLE_PLAY); } },
-        { "MODE", [this] { PressCommand(CMD_MODE_PARTY); } } };
-    ASSERT_TRUE(Reach(party, "JOIN"));
-    PressAll(party, "JOIN");
+        { "MODE", [this] { PressCommand(CMD_MODE_PARTY); } }, { "PLAY", [this] { PressCommand(CMD_PLAY_QUIT_DIALOG); } },
+        { "QUIT", [this] { PressCommand(CMD_QUIT_TO_TITLE); } }, { "SCORES", [this] { PressCommand(CMD_SCORES_MENU); } } };
+    PressAll(party, "JOIN", { CMD_JOIN_JOIN });
     for (const char* s : { "GAMECODE", "ADDEMAIL", "GETSTATS", "MESSAGEBOX" })
         if (m_routes.count(s))
             PressAll(RouteTo(s), s);
-    Report("PartyWithAServer");
+    // Into a round, whose board's controls are pressed, and out again.
+    std::vector<Step> round = party;
+    round.push_back({ "JOIN", [this] { PressCommand(CMD_JOIN_JOIN); } });
+    if (Reach(round, "PLAY")) {
+        PressAll(round, "PLAY", { CMD_PLAY_QUIT_DIALOG }, [this] { host::ClockSleep(1000); });
+    }
+    Reach(party, "JOIN");
+    // The offer to download phrases, made from the second run on.
+    m_bOfferDownload = true;
+    EndBy("SIGTERM");
+    PressAll({ { "TITLE", [this] { PressCommand(CMD_TITLE_PLAY); } } }, "DOWNLOAD");
+    Report("OnlineWithAServer");
 }

@@ -122,7 +122,8 @@ std::vector<std::string> GameUnderX::OpenScreens() const
         if (space == std::string::npos)
             continue;
         std::string name = line.substr(0, space), what = line.substr(space + 1);
-        if (what == "opens")
+        // A screen whose set-up runs its base's twice says it opens twice; it is one screen.
+        if (what == "opens" && (open.empty() || open.back() != name))
             open.push_back(name);
         else if (what == "closes")
             for (size_t i = open.size(); i-- > 0;)
@@ -344,15 +345,34 @@ std::vector<uint8_t> GameUnderX::Photo(const std::string& name)
     return shot;
 }
 
+bool GameUnderX::Ending() const
+{
+    std::string log = Log();
+    size_t run = log.rfind("CGameMgr::Init() - Enter");
+    return log.find("CGameMgr::Term() - Enter", run == std::string::npos ? 0 : run) != std::string::npos;
+}
+
 bool GameUnderX::Xdotool(std::vector<std::string> args)
 {
     args.insert(args.begin(), "xdotool");
     // The tool talks to this game's X server whatever this process's DISPLAY says.
     args.insert(args.begin(), { "env", "DISPLAY=" + m_pX->Display() });
-    return RunTool(args, nullptr) == 0;
+    if (RunTool(args, nullptr, ErrorOutput::kDiscard) == 0)
+        return true;
+    // Input that finds the window gone with a program on its way out is no fault of the input.
+    return !Running() || Ending();
 }
 
-void GameUnderX::Focus() { EXPECT_TRUE(Xdotool({ "windowfocus", "--sync", m_sWindow })) << m_sName; }
+void GameUnderX::Focus()
+{
+    // A window being switched to or from the full screen is unmapped for a moment and takes no focus.
+    for (int i = 0; i < 20; i++) {
+        if (Xdotool({ "windowfocus", "--sync", m_sWindow }))
+            return;
+        host::ClockSleep(200);
+    }
+    ADD_FAILURE() << m_sName << ": the window takes no focus";
+}
 
 void GameUnderX::Click(int x, int y)
 {

@@ -80,6 +80,9 @@ public:
     // nothing came of the clicks.
     bool ClickControl(int id, int tries = 5);
 
+    // The program has begun to shut down: the log says so for this run.
+    bool Ending() const;
+
     // How many times line stands in the log.
     int LogCount(const std::string& line) const;
     // Waits until the log holds line at least count times; false after ms.
