@@ -12,6 +12,7 @@
 #include "game/shell/StartupDialog.h"
 #include "lib/info/QorInfo.h"
 #include "platform/host/HostPaths.h"
+#include "platform/host/HostWindow.h"
 #include "platform/host/LaunchKeys.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Messages.h"
@@ -122,6 +123,11 @@ int main(int argc, char** argv)
     if (gameLine.size() > 254) {
         fprintf(stderr, "lexitrope2: the theme options are too long (see --help)\n");
         return 2;
+    }
+
+    if (!host::HasDisplay()) {
+        fprintf(stderr, "lexitrope2: no display to open the game's window on (DISPLAY and WAYLAND_DISPLAY are not set)\n");
+        return 1;
     }
 
     g_hInst = reinterpret_cast<void*>(0xDEADBEEF);

@@ -261,6 +261,18 @@ TEST_F(WindowE2E, QuitsWhenTheWindowIsClosed)
     EXPECT_EQ(rc, 0);
 }
 
+// With no display named and no video driver chosen, the game would run where nobody sees it: it
+// says so in one line and stops. (The test's process has its own environment.)
+TEST(ProgramOptions, WithoutADisplayTheGameSaysSoAndStops)
+{
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER" })
+        unsetenv(name);
+    std::string out;
+    EXPECT_EQ(RunTool({ LEX_GAME_EXE, "--windowed" }, &out, lextest::ErrorOutput::kWithOutput), 1);
+    EXPECT_NE(out.find("lexitrope2: no display"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << "not one line: " << out;
+}
+
 TEST(ProgramOptions, HelpVersionAndMistakesAnswerWithoutAWindow)
 {
     struct {

@@ -151,4 +151,22 @@ TEST_F(PatNumTest, SavedBlockKeepsTheFieldsAndTheSetName)
     EXPECT_EQ(nullptr, back.Load(nullptr));
 }
 
+// A display that has ended forgets its set: the engine may drop the set (a game of another mode in
+// the next engine run), and a later save must not read it.
+TEST_F(PatNumTest, AnEndedDisplayNamesNoSetOnceTheEngineDropsIt)
+{
+    CPatNum num;
+    ASSERT_TRUE(num.Init("NUMS", 339, 619, 3, 0));
+    num.Term();
+    EXPECT_EQ(nullptr, num.GetImageSet());
+    g_Kez.GetImageMgr()->RemoveImageSet("NUMS");
+    unsigned char block[PATNUM_SAVE_SIZE];
+    memset(block, 0xEE, sizeof(block));
+    ASSERT_EQ(block + PATNUM_SAVE_SIZE, num.Save(block));
+    for (int i = 48; i < PATNUM_SAVE_SIZE; i++)
+        ASSERT_EQ(0, block[i]) << i;
+    EXPECT_FALSE(num.Draw());
+    EXPECT_EQ(0, num.CalcImageWidthForString("12"));
+}
+
 } // namespace

@@ -207,7 +207,7 @@ TEST_F(DataScreens, TheModeBoxDescriptionsStopShortOfTheirButtons)
     for (const Look& look : looks) {
         SCOPED_TRACE(look.sName);
         if (look.bSaved)
-            ASSERT_TRUE(lextest::WriteFile(saveFile, "a saved game"));
+            ASSERT_TRUE(lextest::WriteFile(saveFile, frontendtest::SavedGameFile()));
         else
             std::remove(saveFile);
         g_bDisablePartyMode = !look.bParty;

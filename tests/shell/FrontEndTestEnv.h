@@ -13,6 +13,7 @@
 #include "engine/rez/RezMgr.h"
 #include "game/shell/BaseState.h"
 #include "game/shell/Fades.h"
+#include "game/shell/GameMgr.h"
 #include "game/shell/Logics.h"
 #include "game/shell/MessageBoxState.h"
 #include "game/shell/StateMgr.h"
@@ -56,6 +57,16 @@ public:
 
 // The covered screen, and the title and the play screen the front end hands over to, stand in as
 // recording screens; every other id comes from the game's table.
+// What the screens take for a saved game without reading it: a file of the full size with this
+// format's version and a Classic game's mode byte.
+inline std::string SavedGameFile()
+{
+    std::string file(SAVE_DATA_SIZE, '\0');
+    file[SAVE_VERSION_OFFSET] = (char)SAVE_VERSION;
+    file[SAVE_MODE_OFFSET] = 0;
+    return file;
+}
+
 inline CQorGameState* MakeCovered(UINT id, int, void*, UINT)
 {
     return id == kCoveredScreen || id == STATE_TITLE || id == STATE_PLAY ? new CCoveredScreen : nullptr;

@@ -164,12 +164,22 @@ TEST_F(GameMgrParts, ACommandGoesToTheScreenFirstThenToTheTable)
 
 TEST_F(GameMgrParts, ANewGameDeletesTheSavedGameExceptInParty)
 {
-    for (int mode : { 2, 0 }) {
-        SCOPED_TRACE(mode);
-        ASSERT_TRUE(lextest::WriteFile(SaveFile(), std::string(100000, 'a')));
-        g_nPlayMode = mode;
+    std::string whole(100000, 'a'), damaged(100000, 'a');
+    whole[99905] = 3;
+    whole[99910] = 0;
+    struct {
+        int nMode;
+        const std::string& sFile;
+        bool bKept, bSetAside;
+    } cases[] = { { 2, whole, true, false }, { 0, whole, false, false }, { 0, damaged, false, true } };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.nMode);
+        ASSERT_TRUE(lextest::WriteFile(SaveFile(), c.sFile));
+        g_nPlayMode = c.nMode;
         EXPECT_TRUE(g_GameMgr.OnCommand(0, CMD_NEW_GAME, 0));
-        EXPECT_EQ(access(SaveFile().c_str(), F_OK) == 0, mode == 2);
+        EXPECT_EQ(access(SaveFile().c_str(), F_OK) == 0, c.bKept);
+        // A file that could never be continued is not deleted unseen.
+        EXPECT_EQ(Read(SaveFile() + ".damaged"), c.bSetAside ? c.sFile : "");
         EXPECT_EQ(g_StateMgr.GetCurStateID(), (UINT)STATE_PLAY);
         g_StateMgr.SetState(kScreenA, 0, nullptr, BASESTATE_NOLOAD);
     }
@@ -197,6 +207,7 @@ TEST_F(GameMgrParts, ASavedGameComesBackWholeAndADamagedOneIsRefused)
     EXPECT_EQ(std::string((const char*)g_SaveData, g_dwSaveDataSize), game);
     g_StateMgr.SetState(kScreenA, 0, nullptr, BASESTATE_NOLOAD);
 
+    EXPECT_TRUE(g_GameMgr.ExistValidSaveFile());
     std::string damagedText = good;
     damagedText[10] = damagedText[10] == 'q' ? 'r' : 'q';
     std::string wrongVersion = good, partyMode = good;
@@ -205,12 +216,14 @@ TEST_F(GameMgrParts, ASavedGameComesBackWholeAndADamagedOneIsRefused)
     struct {
         const char* name;
         std::string file;
+        bool offered; // the mode box offers to continue it (only reading it finds the damage)
     } damaged[] = {
-        { "short", good.substr(0, 99999) },
-        { "version 2", wrongVersion },
-        { "party mode", partyMode },
-        { "broken text", damagedText },
-        { "no text", std::string(99905, '\0') + '\x03' + std::string(94, '\0') },
+        { "empty", "", false },
+        { "short", good.substr(0, 99999), false },
+        { "version 2", wrongVersion, false },
+        { "party mode", partyMode, false },
+        { "broken text", damagedText, true },
+        { "no text", std::string(99905, '\0') + '\x03' + std::string(94, '\0'), true },
     };
     for (auto& d : damaged) {
         SCOPED_TRACE(d.name);
@@ -222,7 +235,43 @@ TEST_F(GameMgrParts, ASavedGameComesBackWholeAndADamagedOneIsRefused)
         EXPECT_EQ(g_nPlayMode, 0) << "a refused file changed the play mode";
         EXPECT_EQ(g_StateMgr.GetCurStateID(), kScreenA);
         EXPECT_EQ(Read(SaveFile()), d.file) << "the refused file was touched";
+        EXPECT_EQ(g_GameMgr.ExistValidSaveFile(), d.offered);
+        EXPECT_EQ(g_GameMgr.GetNumSaveFiles(), d.offered ? 1 : 0);
     }
+}
+
+// A game that cannot be continued, refused by the file check or by the play screen: the box says a
+// new game starts instead, and its OK starts one; the file is kept aside, never offered again.
+TEST_F(GameMgrParts, ADamagedSavedGameIsSetAsideAndANewGameStarts)
+{
+    g_hWnd = reinterpret_cast<HWND>(&m_window);
+    const std::string damaged(100000, 'z');
+    struct {
+        const char* name;
+        DWORD command;
+        const char* aside;
+    } cases[] = {
+        { "continue, refused by the file check", CMD_LOAD_GAME, ".damaged" },
+        { "refused by the play screen", CMD_LOADGAME_ERROR, ".damaged.2" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(g_StateMgr.SetState(kScreenA, 0, nullptr, BASESTATE_NOLOAD));
+        ASSERT_TRUE(lextest::WriteFile(SaveFile(), damaged));
+        g_bUseSaveGameData = true;
+        Posted();
+        EXPECT_TRUE(g_GameMgr.OnCommand(0, c.command, 0));
+        EXPECT_EQ(g_StateMgr.GetCurStateID(), (UINT)STATE_MESSAGEBOX);
+        EXPECT_FALSE(g_bUseSaveGameData);
+        EXPECT_EQ(access(SaveFile().c_str(), F_OK), -1);
+        EXPECT_EQ(Read(SaveFile() + c.aside), damaged);
+        EXPECT_FALSE(g_GameMgr.ExistValidSaveFile());
+        g_StateMgr.PopState();
+        Posted();
+        EXPECT_TRUE(g_GameMgr.OnCommand(0, kMessageBoxResultCommand, BOX_LOADGAME_FAILED));
+        EXPECT_EQ(Posted(), std::vector<int>({ CMD_NEW_GAME }));
+    }
+    g_hWnd = nullptr;
 }
 
 TEST_F(GameMgrParts, SavesThatCannotBeKeptAreRefusedAndLeaveTheOldFile)

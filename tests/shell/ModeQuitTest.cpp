@@ -25,7 +25,7 @@ void SetSaved(bool saved)
     char name[CUser::SAVEFILENAME_SIZE] = "";
     ASSERT_TRUE(g_User.GetSaveFileName(name));
     if (saved)
-        ASSERT_TRUE(lextest::WriteFile(name, "a saved game"));
+        ASSERT_TRUE(lextest::WriteFile(name, frontendtest::SavedGameFile()));
     else
         std::remove(name);
 }

@@ -224,6 +224,12 @@ TEST_F(PlayMore, CommandTable)
     }
     // The guess dialog's answer is left to the shell too; any other parameter does nothing.
     EXPECT_FALSE(Play()->OnCommand(0, CMD_GUESS_RESULT, MB_CANCEL));
+    // Party-only commands outside Party are taken and do nothing, but for the disconnection box.
+    ASSERT_EQ(g_nPlayMode, PLAYMODE_CLASSIC);
+    for (int id : { CMD_CHAT_TOGGLE, CMD_UNMUTE_FIRST, CMD_UNMUTE_LAST, CMD_MUTE_FIRST, CMD_MUTE_LAST })
+        EXPECT_TRUE(Play()->OnCommand(0, id, 0)) << id;
+    EXPECT_FALSE(Play()->OnCommand(0, CMD_PARTY_DISCONNECTED, 0));
+    EXPECT_EQ(Cur(), (UINT)STATE_PLAY);
 }
 
 TEST_F(PlayMore, RulesObjectsAnswerTheirGameCommands)

@@ -3,6 +3,9 @@
 // its flags say otherwise), full-screen backgrounds by type preference, and the engine frame.
 #include "ShellTestEnv.h"
 
+#include <string>
+#include <vector>
+
 #include "ShellSoundTestSupport.h"
 #include "engine/ImageMgr.h"
 #include "engine/rez/RezMgr.h"
@@ -68,6 +71,52 @@ TEST(StateTable, NamesAndClassesById)
         EXPECT_EQ(g_StateMgr.GetCurStateID(), (UINT)STATE_TITLE);
     }
     EXPECT_STREQ(static_cast<CBaseState*>(g_StateMgr.GetCurState())->GetStateName(), "TITLE");
+    g_StateMgr.Term();
+}
+
+namespace {
+
+std::vector<std::string> s_order;
+
+// A screen that notes when it is built and when it ends.
+class CNotedScreen : public CBaseState {
+public:
+    explicit CNotedScreen(UINT id)
+        : m_nMade(id)
+    {
+        s_order.push_back("build " + std::to_string(id));
+    }
+    void Term() override
+    {
+        if (m_nID != CQorGameStateMgr::kNoState)
+            s_order.push_back("end " + std::to_string(m_nMade));
+        CBaseState::Term();
+    }
+    UINT m_nMade;
+};
+
+CQorGameState* MakeNoted(UINT id, int, void*, UINT)
+{
+    return id == STATE_TITLE || id == STATE_LOGO || id == 45 ? new CNotedScreen(id) : nullptr;
+}
+
+} // namespace
+
+// A screen of the table is built only after the one it replaces has ended, so nothing the new one
+// does on being built can touch what the old one still saves from. An id the table does not know
+// is built first, so that a refusal changes nothing.
+TEST(StateTable, TheLeavingScreenEndsBeforeTheNextIsBuilt)
+{
+    s_order.clear();
+    ASSERT_TRUE(g_StateMgr.Init(MakeNoted));
+    ASSERT_TRUE(g_StateMgr.SetState(STATE_TITLE, 0, nullptr, BASESTATE_NOLOAD));
+    ASSERT_TRUE(g_StateMgr.SetState(STATE_LOGO, 0, nullptr, BASESTATE_NOLOAD));
+    ASSERT_TRUE(g_StateMgr.SetState(45, 0, nullptr, BASESTATE_NOLOAD));
+    EXPECT_FALSE(g_StateMgr.SetState(46, 0, nullptr, 0));
+    EXPECT_EQ(g_StateMgr.GetCurStateID(), 45u);
+    EXPECT_EQ(g_StateMgr.GetPrevStateID(), (int)STATE_LOGO);
+    const std::vector<std::string> expected = { "build 3", "end 3", "build 1", "build 45", "end 1" };
+    EXPECT_EQ(s_order, expected);
     g_StateMgr.Term();
 }
 

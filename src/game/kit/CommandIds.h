@@ -257,6 +257,7 @@ enum {
     BOX_PARTY_DISCONNECTED = 45120,
     BOX_PARTY_ERROR = 45155,
     BOX_SAVEGAME_WARNING = 45164,
+    BOX_LOADGAME_FAILED = 43091, // "ERROR_LOADGAME": its OK starts a new game
 };
 
 // Game commands: the vocabulary between the play screen's buttons, the level-end signs and the mode

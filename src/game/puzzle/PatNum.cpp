@@ -52,9 +52,6 @@ CImageSet* FindSet(const char* name)
 CPatNum::CPatNum()
 {
     m_nValue = 0;
-    m_pImageSet = nullptr;
-    m_nDigitWidth = 0;
-    m_pEraseImage = nullptr;
     Clear();
 }
 
@@ -65,6 +62,10 @@ CPatNum::~CPatNum()
 
 void CPatNum::Clear()
 {
+    // The set belongs to the engine, which may have dropped it by the time this display is saved
+    // again: a cleared display names no set.
+    m_pImageSet = nullptr;
+    m_nDigitWidth = 0;
     m_nFlags = PATNUM_HIDDEN;
     m_nX = 0;
     m_nY = 0;

@@ -84,9 +84,19 @@ public:
     bool SaveGameDataToFile();
     bool SaveGame();
     bool LoadGame();
+    // A saved game that can be offered: the file is there, of its full size, with this format's
+    // version and a Classic or Strategy mode.
     bool ExistValidSaveFile();
     int GetNumSaveFiles();
+    // A new game replaces the saved one; a damaged file is set aside instead of deleted.
     void DeleteSaveFile();
+    // Moves the profile's saved-game file aside (to "<name>.damaged", or "<name>.damaged.N" when
+    // that is taken), so a game that cannot be read is kept for a look but never offered again.
+    // True when there was a file and it moved.
+    bool SetAsideSaveFile();
+    // A saved game could not be read, or not played: it is set aside and the player is told; the
+    // box's OK (BOX_LOADGAME_FAILED) starts a new game in the current mode.
+    void OnLoadGameFailed();
 
     int GetDisplayWidth() const { return m_nDisplayWidth; }
     int GetDisplayHeight() const { return m_nDisplayHeight; }

@@ -93,6 +93,9 @@ bool CGameMgr::OnCommand(WORD notify, DWORD id, LPARAM param)
     case kMessageBoxResultCommand:
         if (param == BOX_QUIT_CONFIRM && CMessageBoxState::m_nButtonPressed == MB_YES)
             CloseWindow();
+        else if (param == BOX_LOADGAME_FAILED)
+            // The box promised a new game instead of the one that could not be read.
+            PostMessage(g_hWnd, WM_COMMAND, CMD_NEW_GAME, 0);
         else if (param == BOX_CLEAR_RECORDS && CMessageBoxState::m_nButtonPressed == MB_YES) {
             g_aryHighScoresLocal[0].RemoveAllEntries();
             g_aryHighScoresLocal[1].RemoveAllEntries();
@@ -173,14 +176,14 @@ bool CGameMgr::OnCommand(WORD notify, DWORD id, LPARAM param)
     case CMD_LOAD_GAME:
         TwoUpdates();
         if (!LoadGame())
-            Dlg_DoQnfMessage("ERROR_LOADGAME", false, BOX_INFO);
+            OnLoadGameFailed();
         return true;
     case CMD_PUSH_DOWNLOAD:
         TwoUpdates();
         g_StateMgr.PushState(STATE_DOWNLOAD, 0, nullptr, 0);
         return true;
     case CMD_LOADGAME_ERROR:
-        Dlg_DoQnfMessage("ERROR_LOADGAME", false, BOX_INFO);
+        OnLoadGameFailed();
         return true;
     case CMD_PUSH_WORKINGADDEMAIL:
     case CMD_PUSH_WORKINGGENERATEQORID:

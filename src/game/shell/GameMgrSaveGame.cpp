@@ -1,15 +1,18 @@
 // The saved-game file: one per profile in the user folder, exactly 100,000 bytes holding the play
 // screen's serialised game as scrambled text, then the format version and the play mode as plain
 // bytes near the end. A save goes to a temporary file that is renamed over the old one, so a crash
-// or a full disk during a save leaves the previous game whole; a damaged file is refused whole.
+// or a full disk during a save leaves the previous game whole; a damaged file is refused whole and
+// set aside, never offered again nor deleted unseen.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
 #include "engine/Kez.h"
+#include "game/kit/CommandIds.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/kit/PlayInput.h"
+#include "game/shell/Dialogs.h"
 #include "game/shell/GameMgr.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/PlayState.h"
@@ -41,6 +44,20 @@ bool FillSaveData()
         return false;
     g_dwSaveDataSize = (DWORD)(end - g_SaveData);
     return true;
+}
+
+// The checks that need no decoding: the full size, this format's version, a mode that can be saved.
+bool IsWholeSaveFile(const char* path)
+{
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        return false;
+    unsigned char tail[SAVE_DATA_SIZE - SAVE_VERSION_OFFSET] = {};
+    bool whole = fseek(f, 0, SEEK_END) == 0 && ftell(f) == (long)SAVE_DATA_SIZE
+        && fseek(f, SAVE_VERSION_OFFSET, SEEK_SET) == 0 && fread(tail, 1, sizeof(tail), f) == sizeof(tail);
+    fclose(f);
+    int mode = tail[SAVE_MODE_OFFSET - SAVE_VERSION_OFFSET];
+    return whole && tail[0] == SAVE_VERSION && (mode == 0 || mode == 1);
 }
 
 } // namespace
@@ -152,13 +169,7 @@ bool CGameMgr::LoadGame()
 bool CGameMgr::ExistValidSaveFile()
 {
     char path[CUser::SAVEFILENAME_SIZE];
-    if (!FormSaveFileName(path, sizeof(path)))
-        return false;
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return false;
-    fclose(f);
-    return true;
+    return FormSaveFileName(path, sizeof(path)) && IsWholeSaveFile(path);
 }
 
 int CGameMgr::GetNumSaveFiles()
@@ -169,6 +180,34 @@ int CGameMgr::GetNumSaveFiles()
 void CGameMgr::DeleteSaveFile()
 {
     char path[CUser::SAVEFILENAME_SIZE];
-    if (FormSaveFileName(path, sizeof(path)))
+    if (!FormSaveFileName(path, sizeof(path)) || access(path, F_OK) != 0)
+        return;
+    if (IsWholeSaveFile(path))
         unlink(path);
+    else
+        SetAsideSaveFile();
+}
+
+bool CGameMgr::SetAsideSaveFile()
+{
+    char path[CUser::SAVEFILENAME_SIZE];
+    if (!FormSaveFileName(path, sizeof(path)) || access(path, F_OK) != 0)
+        return false;
+    std::string aside = std::string(path) + ".damaged";
+    for (int n = 2; access(aside.c_str(), F_OK) == 0 && n < 1000; n++)
+        aside = std::string(path) + ".damaged." + std::to_string(n);
+    if (rename(path, aside.c_str()) != 0) {
+        Utils_LogTrace("CGameMgr::SetAsideSaveFile() - Unable to move %s aside\n", path);
+        return false;
+    }
+    Utils_LogTrace("CGameMgr::SetAsideSaveFile() - The saved game that could not be loaded is now %s\n",
+        aside.c_str());
+    return true;
+}
+
+void CGameMgr::OnLoadGameFailed()
+{
+    SetAsideSaveFile();
+    g_bUseSaveGameData = false;
+    Dlg_DoQnfMessage("ERROR_LOADGAME", false, BOX_LOADGAME_FAILED);
 }

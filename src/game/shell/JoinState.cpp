@@ -474,6 +474,12 @@ bool CJoinState::OnExit(UINT toId)
 
 void CJoinState::Term()
 {
+    // The destructor's call, or one that never started: the sprites and the shared buttons are
+    // another screen's.
+    if (m_nID == CQorGameStateMgr::kNoState) {
+        Clear();
+        return;
+    }
     CBaseState::Term();
     if (g_Kez.IsValid() && g_Kez.GetDynamicMgr())
         g_Kez.GetDynamicMgr()->RemoveAll();

@@ -188,6 +188,9 @@ bool CLogoState::OnRePaint(bool noViewUpdate)
 
 void CLogoState::Term()
 {
+    // The destructor's call, or one that never started: the sprites are another screen's.
+    if (m_nID == CQorGameStateMgr::kNoState)
+        return;
     CBaseState::Term();
     if (g_Kez.IsValidFast() && g_Kez.GetDynamicMgr())
         g_Kez.GetDynamicMgr()->RemoveAll();

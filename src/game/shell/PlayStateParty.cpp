@@ -10,6 +10,7 @@
 #include "game/online/NetPlayerMgr.h"
 #include "game/online/PartyComm.h"
 #include "game/shell/Dialogs.h"
+#include "game/shell/StateMgr.h"
 
 namespace {
 
@@ -27,12 +28,20 @@ bool Party()
     return g_nPlayMode == PLAYMODE_PARTY;
 }
 
+// The commands that mean something only in a Party game: in another mode they are taken and do
+// nothing, like every other command whose condition fails.
+bool IsPartyOnly(int id)
+{
+    return id == kCmdToggleChat || (id >= kCmdUnmuteFirst && id <= kCmdUnmuteFirst + 3)
+        || (id >= kCmdMuteFirst && id <= kCmdMuteFirst + 3);
+}
+
 } // namespace
 
 bool PlayParty_OnCommand(int id, LPARAM param)
 {
     if (!Party())
-        return false;
+        return IsPartyOnly(id);
     switch (id) {
     case kCmdToggleChat:
         g_ChatWindow.ToggleDisable();
@@ -44,7 +53,7 @@ bool PlayParty_OnCommand(int id, LPARAM param)
         g_ChatWindow.ClearChatWindow();
         return true;
     case kCmdDisconnected:
-        // The box's answer takes the player back to the title.
+        // The box's answer takes the player back to the lobby, as its text says.
         Dlg_DoQnfMessageWithTitle("QIS_PARTY_DISCONNECTED_TITLE", "QIS_PARTY_DISCONNECTED_BODY", true, kCmdDisconnected);
         return true;
     case kCmdPartyError: {
@@ -59,7 +68,10 @@ bool PlayParty_OnCommand(int id, LPARAM param)
         if (param != kCmdDisconnected && param != kCmdPartyError)
             return false;
         g_PartyComm.Term();
-        Shell_PostCommand(CMD_GOTO_TITLE, 0);
+        if (param == kCmdDisconnected)
+            Shell_PostCommand(CMD_SET_STATE, STATE_JOIN);
+        else
+            Shell_PostCommand(CMD_GOTO_TITLE, 0);
         return true;
     default:
         break;

@@ -124,5 +124,10 @@ CQorGameState* CStateMgr::CreateGameState(UINT id)
 
 bool CStateMgr::SetState(UINT id, int param, void* data, UINT flags)
 {
+    // An id of the table is sure to be made, so the leaving screen ends first: its Term saves the
+    // game from the sprites and pages it still owns, which the next screen may start by clearing.
+    const StateRow* row = FindRow(id);
+    if (row && row->pMake)
+        return SetStateAfterExit(id, param, data, flags);
     return CQorGameStateMgr::SetState(id, param, data, flags);
 }

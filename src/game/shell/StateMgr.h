@@ -56,6 +56,8 @@ public:
     // A new object for the id: the factory handed to Init makes the ids it knows (the game hands
     // none; tests stand in for screens with one), the table's class the others.
     CQorGameState* CreateGameState(UINT id) override;
+    // A screen of the table is built only once the leaving screen has ended (its OnExit, Term and
+    // deletion); ids the table does not make go the base's way, so a refused one changes nothing.
     bool SetState(UINT id, int param, void* data, UINT flags) override;
 };
 

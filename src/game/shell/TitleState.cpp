@@ -168,10 +168,10 @@ bool CTitleState::GetButton(int index, int* command, int* x, int* y)
     return false;
 }
 
+// Clear only forgets: it runs in the constructor too, while the screen before may still be saving
+// its game from its own sprites.
 void CTitleState::Clear()
 {
-    if (g_Kez.IsValidFast() && g_Kez.GetDynamicMgr())
-        g_Kez.GetDynamicMgr()->RemoveAll();
     CBaseState::Clear();
 }
 
@@ -179,6 +179,9 @@ bool CTitleState::Init(UINT id, int param, void* data, UINT flags)
 {
     if (!CBaseState::Init(id, param, data, flags))
         return false;
+    // Whatever moving objects the screen before left behind go now that it has ended.
+    if (g_Kez.IsValidFast() && g_Kez.GetDynamicMgr())
+        g_Kez.GetDynamicMgr()->RemoveAll();
     m_bExitingToScoreName = false;
     memset(&g_LifeStats, 0, sizeof(g_LifeStats));
     g_bGameActive = false;
@@ -355,6 +358,10 @@ bool CTitleState::OnExit(UINT toId)
 
 void CTitleState::Term()
 {
+    // A title that never started, or has ended already (the destructor's call), owns nothing: the
+    // sprites and the shared buttons belong to the screen that is current.
+    if (m_nID == CQorGameStateMgr::kNoState)
+        return;
     CBaseState::Term();
     if (g_Kez.IsValidFast() && g_Kez.GetDynamicMgr())
         g_Kez.GetDynamicMgr()->RemoveAll();

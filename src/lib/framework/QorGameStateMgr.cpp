@@ -41,20 +41,41 @@ bool CQorGameStateMgr::SetState(UINT id, int param, void* data, UINT flags)
     CQorGameState* next = CreateGameState(id);
     if (!next)
         return false;
+    EndCurState(id);
+    return StartState(next, id, param, data, flags);
+}
+
+bool CQorGameStateMgr::SetStateAfterExit(UINT id, int param, void* data, UINT flags)
+{
+    if (id == kNoState)
+        return false;
+    EndCurState(id);
+    CQorGameState* next = CreateGameState(id);
+    if (!next)
+        return false;
+    return StartState(next, id, param, data, flags);
+}
+
+void CQorGameStateMgr::EndCurState(UINT nextId)
+{
     UINT oldId = kNoState;
     if (m_pCurState) {
         CQorGameState* old = m_pCurState;
         oldId = old->GetID();
-        old->OnExit(id);
+        old->OnExit(nextId);
         DestroyGameState(old);
     }
     m_nPrevStateID = (int)oldId;
+}
+
+bool CQorGameStateMgr::StartState(CQorGameState* next, UINT id, int param, void* data, UINT flags)
+{
     if (!next->Init(id, param, data, flags)) {
         DestroyGameState(next);
         return false;
     }
     m_pCurState = next;
-    next->OnEnter(oldId);
+    next->OnEnter((UINT)m_nPrevStateID);
     return true;
 }
 

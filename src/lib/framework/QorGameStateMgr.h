@@ -22,6 +22,9 @@ public:
     virtual void Clear();
 
     // Replaces the current state (a pushed dialog, when one is open; the covered screen stays saved).
+    // The new state is built before the current one ends, so that an id the factory cannot make
+    // changes nothing; a state's constructor must therefore leave alone everything another state
+    // uses (its loading belongs in Init), as it must for PushState, which builds over a live screen.
     virtual bool SetState(UINT id, int param, void* data, UINT flags);
     // Opens a dialog over the current state; refused while one is already open.
     virtual bool PushState(UINT id, int param, void* data, UINT flags);
@@ -41,6 +44,16 @@ public:
     int GetPrevStateID() const { return m_nPrevStateID; }
 
 protected:
+    // SetState for an id that is sure to be made: the leaving state ends (OnExit, Term, deletion)
+    // before the new one is even built, so nothing the new state does, not even its constructor,
+    // can pull engine objects from under the leaving state's saving. Without a state after all,
+    // none is current and the result is false, as when the new state fails to start.
+    bool SetStateAfterExit(UINT id, int param, void* data, UINT flags);
+    // OnExit(nextId) to the current state and its destruction; remembers its id as the previous one.
+    void EndCurState(UINT nextId);
+    // Init and OnEnter on a new state that becomes current; it is destroyed when its Init fails.
+    bool StartState(CQorGameState* next, UINT id, int param, void* data, UINT flags);
+
     QorGameStateFactory m_pFactory;
     CQorGameState* m_pCurState;
     CQorGameState* m_pSaveState;

@@ -1,7 +1,19 @@
 // The rule every window shares for placing the game's picture in its drawable.
 #include "platform/host/HostWindow.h"
 
+#include <cstdlib>
+
 namespace host {
+
+bool HasDisplay()
+{
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER" }) {
+        const char* value = getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
 
 void FitPicture(int drawW, int drawH, int picW, int picH, int* x, int* y, int* w, int* h)
 {

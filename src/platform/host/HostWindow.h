@@ -89,4 +89,9 @@ private:
 // fits the drawable, centred.
 void FitPicture(int drawW, int drawH, int picW, int picH, int* x, int* y, int* w, int* h);
 
+// Whether a window can be shown: an X or Wayland display is named (DISPLAY, WAYLAND_DISPLAY), or a
+// video driver is chosen outright (SDL_VIDEODRIVER, as the headless tests choose "offscreen").
+// Without one the game would run where nobody sees it.
+bool HasDisplay();
+
 } // namespace host

@@ -1,0 +1,200 @@
+// Leaving a game in progress by every way the screens have: the play screen ends, and saves the game
+// from its own sprites, before the next screen is built; the saved game then continues as it was
+// left. Commands go through the game manager as the game window hands them over.
+#include "shell/PlayTestEnv.h"
+
+#include <functional>
+
+#include "engine/DynamicMgr.h"
+#include "engine/ImageMgr.h"
+#include "engine/SoundMgr.h"
+#include "game/shell/MessageBoxState.h"
+#include "game/online/NetPlayerMgr.h"
+#include "game/shell/Logics.h"
+#include "game/shell/QuitState.h"
+
+namespace {
+
+using playtest::PlayTest;
+
+const std::vector<std::string> kCatGrid
+    = { "CATQZXJ", "QZXJQZX", "JQZXJQZ", "XJQZXJQ", "ZXJQZXJ", "QZXJQZX", "JQZXJQZ" };
+
+// The screens a player moves between with SetState; the dialogs of the table are pushed over them.
+const UINT kScreens[] = { STATE_LOGO, STATE_LOGO2, STATE_TITLE, STATE_SCORES, STATE_LOADING, STATE_CREATE,
+    STATE_JOIN };
+
+class ScreenChanges : public PlayTest {
+protected:
+    void SetUp() override
+    {
+        PlayTest::SetUp();
+        // A game left in an earlier test may have left the clicks ignored until its own clock time.
+        g_dwIgnoreClickTime = 0;
+    }
+    // What the game window does with a command: the game manager offers it to the current screen,
+    // then acts on it itself.
+    bool OnCommand(unsigned short notify, unsigned long id, long param) override
+    {
+        m_log.emplace_back((int)id, (int)param);
+        return g_GameMgr.OnCommand(notify, id, param);
+    }
+    bool Command(int id, int param = 0)
+    {
+        bool taken = OnCommand(0, (unsigned long)id, param);
+        Pump();
+        return taken;
+    }
+
+    std::string Log()
+    {
+        std::string s;
+        for (auto& c : m_log)
+            s += " " + std::to_string(c.first) + "/" + std::to_string(c.second);
+        return s;
+    }
+    // A Classic game with one word played: 175 points, 19 turns left, in play.
+    void PlayAWord()
+    {
+        ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+        ASSERT_TRUE(RunUntilPlay());
+        SetGrid(kCatGrid);
+        PlayFrame();
+        Drag({ { 0, 0 }, { 1, 0 }, { 2, 0 } });
+        Key(13);
+        PlayFor(4000);
+        ASSERT_NE(Play(), nullptr) << "on screen " << Cur() << Log();
+        ASSERT_EQ(Play()->GetSubState(), PLAYSUB_PLAY);
+        ASSERT_EQ(g_nScore, 175);
+        ASSERT_EQ(g_nTurns, 19);
+    }
+    // Continues the saved game from its file and checks it is the game that was left.
+    void ExpectTheGameContinues()
+    {
+        ASSERT_TRUE(ExistSaveFile()) << "the game was not saved on the way out";
+        g_nScore = g_nTurns = 0;
+        g_dwSaveDataSize = 0;
+        ASSERT_TRUE(g_GameMgr.LoadGame());
+        Pump();
+        ASSERT_NE(Play(), nullptr);
+        EXPECT_EQ(Play()->GetSubState(), PLAYSUB_PLAY);
+        EXPECT_EQ(g_nScore, 175);
+        EXPECT_EQ(g_nTurns, 19);
+        EXPECT_FALSE(Logged(CMD_LOADGAME_ERROR));
+    }
+};
+
+TEST_F(ScreenChanges, EveryWayOutOfAGameSavesItWhole)
+{
+    struct Way {
+        std::string sName;
+        std::function<void()> leave;
+        UINT nLandsOn;
+    };
+    std::vector<Way> ways = {
+        { "quit, back to the title",
+            [this] {
+                Command(CMD_PLAY_QUIT_DIALOG);
+                ASSERT_EQ(Cur(), (UINT)STATE_QUIT);
+                Command(CMD_QUIT_TO_TITLE);
+            },
+            STATE_TITLE },
+        { "40012", [this] { Command(CMD_GOTO_TITLE); }, STATE_TITLE },
+        { "43040, saved", [this] { Command(CMD_PLAY_SAVE_AND_LEAVE); }, STATE_TITLE },
+        { "45101 closed",
+            [this] {
+                Command(kMessageBoxResultCommand, BOX_PACK_GAMEOVER);
+                PlayFor(500);
+            },
+            STATE_TITLE },
+    };
+    for (UINT screen : kScreens)
+        ways.push_back({ "42023 with " + std::to_string(screen),
+            [this, screen] { Command(CMD_SET_STATE, (int)screen); }, screen });
+
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.sName);
+        PlayAWord();
+        if (HasFatalFailure())
+            return;
+        m_log.clear();
+        way.leave();
+        EXPECT_EQ(Cur(), way.nLandsOn);
+        ExpectTheGameContinues();
+        if (HasFatalFailure())
+            return;
+        g_GameMgr.DeleteSaveFile();
+    }
+}
+
+TEST_F(ScreenChanges, ShuttingDownInAGameSavesIt)
+{
+    PlayAWord();
+    g_StateMgr.Term();
+    ASSERT_TRUE(g_StateMgr.Init(nullptr));
+    ExpectTheGameContinues();
+}
+
+// Building a screen object changes nothing another screen owns: the game's sprites, tiles, pictures
+// and sounds are all still there, and its saved image is the same.
+TEST_F(ScreenChanges, NoScreenIsBuiltAtTheExpenseOfTheCurrentOne)
+{
+    PlayAWord();
+    g_GameMgr.SaveGameDataToMemory();
+    std::vector<unsigned char> image = Memory();
+    CDynamicMgr* sprites = g_Kez.GetDynamicMgr();
+    CImageMgr* pictures = g_Kez.GetImageMgr();
+    const int nSprites = sprites->GetNumDynamics(), nSets = pictures->GetNumImageSets();
+    const int nSounds = g_Kez.GetSoundMgr() ? g_Kez.GetSoundMgr()->GetNumSounds() : 0;
+    for (UINT id = 1; id <= 46; id++) {
+        CQorGameState* made = g_StateMgr.CreateGameState(id);
+        if (!made)
+            continue;
+        SCOPED_TRACE(CStateMgr::GetStateName(id));
+        delete made;
+        EXPECT_EQ(sprites->GetNumDynamics(), nSprites);
+        EXPECT_EQ(pictures->GetNumImageSets(), nSets);
+        EXPECT_EQ(g_Kez.GetSoundMgr() ? g_Kez.GetSoundMgr()->GetNumSounds() : 0, nSounds);
+        ASSERT_TRUE(g_GameMgr.SaveGameDataToMemory());
+        EXPECT_EQ(Memory(), image);
+    }
+}
+
+// A Party game whose server went away: the box says the player is back in the lobby, and its OK
+// leads there, with the play screen ended first and its board let go.
+TEST_F(ScreenChanges, APartyGameThatLostItsServerGoesBackToTheLobby)
+{
+    g_JoinLocalPlayer.Init("Ann", 3, 0, 0, -1, nullptr);
+    ASSERT_TRUE(StartGame(PLAYMODE_PARTY));
+    PlayFor(1000);
+    ASSERT_EQ(Cur(), (UINT)STATE_PLAY) << Log();
+    // What the round manager posts when it finds the link gone.
+    Command(CMD_PARTY_DISCONNECTED);
+    ASSERT_EQ(Cur(), (UINT)STATE_MESSAGEBOX) << Log();
+    Command(MB_OK);
+    PlayFor(300);
+    EXPECT_EQ(Cur(), (UINT)STATE_JOIN) << Log();
+    EXPECT_FALSE(ExistSaveFile());
+    g_StateMgr.Term();
+    g_JoinLocalPlayer.Clear();
+}
+
+// The number displays forget their pictures when they end: a Strategy game, then a Classic game in
+// the next engine run, whose saves still name the token counter's set.
+TEST_F(ScreenChanges, AStrategyGameThenAClassicGameInTheNextEngineRun)
+{
+    ASSERT_TRUE(StartGame(PLAYMODE_STRATEGY));
+    ASSERT_TRUE(RunUntilPlay());
+    ASSERT_TRUE(Command(CMD_GOTO_TITLE));
+    g_StateMgr.Term();
+    g_Kez.Term();
+    ASSERT_EQ(1, g_Kez.Init(&logictest::SharedWindow(), 1024, 768, 32, 0x1680));
+    AddLogics(&g_Kez);
+    ASSERT_TRUE(g_StateMgr.Init(nullptr));
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    ASSERT_TRUE(RunUntilPlay());
+    EXPECT_TRUE(g_GameMgr.SaveGameDataToMemory());
+    EXPECT_TRUE(g_GameMgr.SaveGameDataToFile());
+}
+
+} // namespace
