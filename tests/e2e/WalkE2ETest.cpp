@@ -289,6 +289,13 @@ protected:
             if (!m_game.Running() || m_game.Ending())
                 Ended("a control");
             std::string top = Note();
+            if (top == "PLAY" && GameOver()) {
+                // The game-over sign stands until it is clicked; the game goes on to the scores.
+                m_visited.insert("the game-over sign");
+                m_game.Click(650, 500);
+                Calm();
+                continue;
+            }
             if (top == target)
                 return true;
             bool acted = false;
@@ -415,6 +422,14 @@ protected:
         std::string config = "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host
             + "\nmultigame=" + host + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n";
         ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf", config));
+    }
+
+    // The game on the play screen has ended: its game-over sign is up.
+    bool GameOver() const
+    {
+        std::string log = m_game.Log();
+        size_t play = log.rfind("Screen PLAY opens");
+        return play != std::string::npos && log.find("CPlayState - the game is over", play) != std::string::npos;
     }
 
     // Waits until the board in front takes moves: its level stands (or a saved one was continued).
