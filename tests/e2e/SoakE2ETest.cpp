@@ -111,7 +111,14 @@ TEST_F(Soak, RandomInputOnEveryScreenLeavesNoReport)
                 faults.push_back("the game ended with " + std::to_string(rc) + " after event " + std::to_string(events)
                     + ", after:\n" + lastEvents());
             restarts++;
-            ASSERT_TRUE(start()) << "seed " << seed;
+            // A start-up slower than the patience on a crowded machine is tried again, not a fault.
+            bool started = false;
+            for (int i = 0; i < 3 && !started; i++) {
+                started = start();
+                if (!started)
+                    m_game.Stop(SIGTERM);
+            }
+            ASSERT_TRUE(started) << "seed " << seed;
         }
         if (events % 8 == 0) {
             controls = m_game.Controls();

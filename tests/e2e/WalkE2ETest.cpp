@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -282,10 +283,26 @@ protected:
         std::function<void()> act;
     };
 
+    // The walk's own bound, inside the window tests' time limit, so that a walk too slow for its
+    // machine still says what it reached and missed.
+    bool OutOfTime()
+    {
+        const char* budget = getenv("LEX_WALK_SECONDS");
+        uint32_t limit = (budget && *budget ? (uint32_t)atoi(budget) : 480) * 1000;
+        if (host::ClockMs() - m_nBegin < limit)
+            return false;
+        if (!m_bOutOfTime)
+            ADD_FAILURE() << "the walk ran out of its " << limit / 1000 << " s";
+        m_bOutOfTime = true;
+        return true;
+    }
+
     // Follows route until its last screen is in front; a screen off the route is left by Escape.
     bool Reach(const std::vector<Step>& route, const std::string& target)
     {
         for (int i = 0; i < 16; i++) {
+            if (OutOfTime())
+                return false;
             if (!m_game.Running() || m_game.Ending())
                 Ended("a control");
             std::string top = Note();
@@ -316,6 +333,8 @@ protected:
             }
             Calm();
         }
+        if (OutOfTime())
+            return false;
         ADD_FAILURE() << "could not get to " << target << " (in front: " << m_game.TopScreen() << ")";
         return false;
     }
@@ -410,6 +429,8 @@ protected:
     bool m_bCheckContinue = false;
     bool m_bTyped = false;
     bool m_bOfferDownload = false;
+    uint32_t m_nBegin = host::ClockMs();
+    bool m_bOutOfTime = false;
 
     // The game's data with a machine-side information file that points every service at port.
     void PointServicesAt(int port)
