@@ -181,6 +181,33 @@ protected:
 
 } // namespace
 
+// The most ordinary way out of a game: Quit on the bottom bar, back to the title, then the program
+// quits. Everything the player has is in the user folder afterwards: the profile with its game
+// counted, and the game, whole, to continue.
+TEST_F(PlayE2E, ClassicLeftByQuitBackToTheTitleKeepsTheUserFolder)
+{
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(ChooseMode(318)); // Classic
+    WaitFor("the level stands");
+    m_game.Settle();
+    m_game.Key("Return");
+    ASSERT_TRUE(ClickUntilLog(89, 750, "Screen QUIT opens"));
+    m_game.Settle();
+    ASSERT_TRUE(ClickUntilLog(512, 439, "Screen TITLE opens"));
+    EXPECT_TRUE(m_game.WaitForLog("CPlayState::Term() - Exit"));
+    EXPECT_NE(m_game.Log().find("CPlayState::Term() - Auto-saving"), std::string::npos);
+    m_game.Settle();
+    m_game.Key("ctrl+q");
+    EXPECT_EQ(m_game.WaitExit(30000), 0);
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(lextest::ReadFile(m_game.ConfigFile("preferences"), &bytes));
+    std::string prefs(bytes.begin(), bytes.end());
+    EXPECT_NE(prefs.find("NumUsers=1"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("NumPlays=1"), std::string::npos) << prefs;
+    EXPECT_EQ(SavedGameText().size(), CPlayState::GetSaveSize()) << "no whole saved game after leaving";
+}
+
 TEST_F(PlayE2E, ClassicFromTheFirstWordToTheTimedGuess)
 {
     ASSERT_TRUE(StartToTitle());

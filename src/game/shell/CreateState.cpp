@@ -443,8 +443,7 @@ bool CCreateState::OnCommand(WORD, DWORD id, LPARAM)
     }
     switch (id) {
     case CMD_GOTO_TITLE:
-        // The next screen is made before this one ends and may clear every sprite, the board's
-        // cells among them, so the board lets go of its cells first. The game manager switches.
+        // The board lets go of its cells before anything else moves; the game manager switches.
         g_PhraseDisplay.Term();
         return false;
     case CMD_CREATE_MENU:
