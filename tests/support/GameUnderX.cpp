@@ -5,7 +5,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include "std/HostClock.h"
@@ -39,6 +41,8 @@ GameUnderX::~GameUnderX()
     for (size_t at = log.find("Stand-in picture"); at != std::string::npos; at = log.find("Stand-in picture", at + 1))
         missing += log.substr(at, log.find('\n', at) - at) + "\n";
     EXPECT_TRUE(missing.empty()) << m_sName << " drew stand-ins:\n" << missing;
+    std::string reports = SanitizerReports();
+    EXPECT_TRUE(reports.empty()) << m_sName << " has sanitizer reports:\n" << reports;
     RemoveTree(m_sDir);
 }
 
@@ -47,6 +51,128 @@ std::string GameUnderX::UserFile(const std::string& name) const { return m_sDir 
 std::string GameUnderX::ConfigFile(const std::string& name) const { return m_sDir + "/config/lexitrope2/" + name; }
 
 std::string GameUnderX::Log() const { return ReadText(UserFile("LEXITROPE2.log")); }
+
+std::string GameUnderX::Output() const { return ReadText(m_sDir + "/output.txt"); }
+
+std::string GameUnderX::SanitizerReports() const
+{
+    std::string out = Output(), reports;
+    for (const char* mark : { "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
+             "WARNING: AddressSanitizer", "ERROR: ThreadSanitizer", "WARNING: ThreadSanitizer" })
+        for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) {
+            size_t from = out.rfind('\n', at);
+            from = from == std::string::npos ? 0 : from + 1;
+            // Enough of the report to see where it was; the whole output stays in the run's folder.
+            reports += out.substr(from, 3000) + "\n----\n";
+        }
+    return reports;
+}
+
+std::vector<GameUnderX::Control> GameUnderX::Controls(bool top) const
+{
+    std::vector<Control> controls;
+    std::string log = Log();
+    size_t at = log.rfind("Controls on ");
+    if (at == std::string::npos)
+        return controls;
+    std::string line = log.substr(at, log.find('\n', at) - at);
+    size_t colon = line.find(':');
+    int group = -1;
+    for (size_t p = colon + 1; p < line.size();) {
+        while (p < line.size() && line[p] == ' ')
+            p++;
+        size_t end = line.find(' ', p);
+        std::string word = line.substr(p, end == std::string::npos ? std::string::npos : end - p);
+        p = end == std::string::npos ? line.size() : end;
+        Control c;
+        if (word.size() > 2 && word[0] == '[') {
+            group++;
+            continue;
+        }
+        if (sscanf(word.c_str(), "%d@%d,%d,%d,%d", &c.id, &c.left, &c.top, &c.right, &c.bottom) != 5)
+            continue;
+        c.disabled = word.find("off") != std::string::npos;
+        c.group = group;
+        controls.push_back(c);
+    }
+    if (top && !controls.empty()) {
+        int last = controls.back().group;
+        std::vector<Control> front;
+        for (const Control& c : controls)
+            if (c.group == last)
+                front.push_back(c);
+        controls.swap(front);
+    }
+    return controls;
+}
+
+std::vector<std::string> GameUnderX::OpenScreens() const
+{
+    std::vector<std::string> open;
+    std::string log = Log();
+    // Only this run's lines: a later run of the same game writes on in the same log.
+    size_t from = log.rfind("CGameMgr::Init() - Enter");
+    for (size_t at = log.find("Screen ", from == std::string::npos ? 0 : from); at != std::string::npos;
+         at = log.find("Screen ", at + 1)) {
+        if (at > 0 && log[at - 1] != '\n')
+            continue;
+        size_t end = log.find('\n', at);
+        std::string line = log.substr(at + 7, (end == std::string::npos ? log.size() : end) - at - 7);
+        size_t space = line.rfind(' ');
+        if (space == std::string::npos)
+            continue;
+        std::string name = line.substr(0, space), what = line.substr(space + 1);
+        // A screen whose set-up runs its base's twice says it opens twice; it is one screen.
+        if (what == "opens" && (open.empty() || open.back() != name))
+            open.push_back(name);
+        else if (what == "closes")
+            for (size_t i = open.size(); i-- > 0;)
+                if (open[i] == name) {
+                    open.erase(open.begin() + (long)i);
+                    break;
+                }
+    }
+    return open;
+}
+
+std::string GameUnderX::TopScreen() const
+{
+    std::vector<std::string> open = OpenScreens();
+    return open.empty() ? "" : open.back();
+}
+
+bool GameUnderX::WaitForScreen(const std::string& name, uint32_t ms) const
+{
+    uint32_t start = host::ClockMs();
+    do {
+        if (TopScreen() == name)
+            return true;
+        host::ClockSleep(100);
+    } while (host::ClockMs() - start < ms);
+    return false;
+}
+
+bool GameUnderX::ClickControl(int id, int tries)
+{
+    for (int i = 0; i < tries; i++) {
+        const Control* found = nullptr;
+        std::vector<Control> controls = Controls();
+        for (const Control& c : controls)
+            if (c.id == id)
+                found = &c;
+        if (!found)
+            return false;
+        int commands = LogCount("\nCommand "), changes = LogCount("\nScreen ");
+        Click(found->X(), found->Y());
+        uint32_t start = host::ClockMs();
+        while (host::ClockMs() - start < 3000) {
+            if (LogCount("\nCommand ") > commands || LogCount("\nScreen ") > changes || !Running())
+                return true;
+            host::ClockSleep(100);
+        }
+    }
+    return false;
+}
 
 int GameUnderX::LogCount(const std::string& line) const
 {
@@ -98,7 +224,11 @@ bool GameUnderX::Start(const std::string& exe, const std::string& dataDir, const
         "SDL_VIDEODRIVER=x11", "LSAN_OPTIONS=suppressions=" LEX_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0",
         exe, "--windowed", "--data", dataDir };
     argv.insert(argv.end(), args.begin(), args.end());
-    m_pid = Spawn(argv);
+    // The program's output goes to a file of this run's, where its sanitizer reports are looked for.
+    int out = open((m_sDir + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    m_pid = Spawn(argv, out, ErrorOutput::kWithOutput);
+    if (out >= 0)
+        close(out);
     if (m_pid <= 0) {
         ADD_FAILURE() << m_sName << ": the game did not start";
         return false;
@@ -215,15 +345,34 @@ std::vector<uint8_t> GameUnderX::Photo(const std::string& name)
     return shot;
 }
 
+bool GameUnderX::Ending() const
+{
+    std::string log = Log();
+    size_t run = log.rfind("CGameMgr::Init() - Enter");
+    return log.find("CGameMgr::Term() - Enter", run == std::string::npos ? 0 : run) != std::string::npos;
+}
+
 bool GameUnderX::Xdotool(std::vector<std::string> args)
 {
     args.insert(args.begin(), "xdotool");
     // The tool talks to this game's X server whatever this process's DISPLAY says.
     args.insert(args.begin(), { "env", "DISPLAY=" + m_pX->Display() });
-    return RunTool(args, nullptr) == 0;
+    if (RunTool(args, nullptr, ErrorOutput::kDiscard) == 0)
+        return true;
+    // Input that finds the window gone with a program on its way out is no fault of the input.
+    return !Running() || Ending();
 }
 
-void GameUnderX::Focus() { EXPECT_TRUE(Xdotool({ "windowfocus", "--sync", m_sWindow })) << m_sName; }
+void GameUnderX::Focus()
+{
+    // A window being switched to or from the full screen is unmapped for a moment and takes no focus.
+    for (int i = 0; i < 20; i++) {
+        if (Xdotool({ "windowfocus", "--sync", m_sWindow }))
+            return;
+        host::ClockSleep(200);
+    }
+    ADD_FAILURE() << m_sName << ": the window takes no focus";
+}
 
 void GameUnderX::Click(int x, int y)
 {

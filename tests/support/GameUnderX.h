@@ -48,6 +48,41 @@ public:
     std::string UserFile(const std::string& name) const;
     std::string ConfigFile(const std::string& name) const;
     std::string Log() const;
+    // What the program wrote on its standard output and error output, over every run of this game.
+    std::string Output() const;
+    // The sanitizer reports (AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer) in that
+    // output, each from its first line on; empty when there is none. Every run is checked for them
+    // when the game is let go.
+    std::string SanitizerReports() const;
+
+    // One clickable control on show, as the game's log lists it (its trace of the controls, in
+    // window coordinates, edges included); group counts the control sets on show, the screen's
+    // first and a dialog over it after.
+    struct Control {
+        int id = -1;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool disabled = false;
+        int group = 0;
+        int X() const { return (left + right) / 2; }
+        int Y() const { return (top + bottom) / 2; }
+    };
+    // The controls on show at the last trace (id is the command a press posts); only those of the top set (the dialog in front) when
+    // top is set.
+    std::vector<Control> Controls(bool top = true) const;
+    // The screens open now, from the log's lines of opening and closing, the front one last.
+    std::vector<std::string> OpenScreens() const;
+    // The front screen, "" before the first.
+    std::string TopScreen() const;
+    // Waits until the front screen is name; false after ms.
+    bool WaitForScreen(const std::string& name, uint32_t ms = kPatienceMs) const;
+    // Clicks the middle of the control with the id in the top set until the log holds a command
+    // more than before or the front screen changes; false when no such control is on show or
+    // nothing came of the clicks.
+    bool ClickControl(int id, int tries = 5);
+
+    // The program has begun to shut down: the log says so for this run.
+    bool Ending() const;
+
     // How many times line stands in the log.
     int LogCount(const std::string& line) const;
     // Waits until the log holds line at least count times; false after ms.
@@ -86,6 +121,8 @@ public:
     int X() const { return m_nX; }
     int Y() const { return m_nY; }
     pid_t Pid() const { return m_pid; }
+    // The X window's id, as xdotool names it.
+    const std::string& Window() const { return m_sWindow; }
     const std::string& Dir() const { return m_sDir; }
 
     // Gives the window the keyboard focus. Only the window with the focus runs its frames (the game

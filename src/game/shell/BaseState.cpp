@@ -68,6 +68,8 @@ bool CBaseState::Init(UINT id, int param, void* data, UINT flags)
 
 void CBaseState::Term()
 {
+    if (m_nID != CQorGameStateMgr::kNoState)
+        Utils_LogTrace("Screen %s closes\n", GetStateName());
     // A state that never started (or was already ended) has no resources under any name.
     if (m_nID != CQorGameStateMgr::kNoState && !(m_nFlags & BASESTATE_KEEPRES) && g_Kez.IsValid()) {
         // Tiles still waiting to be painted may show this screen's pictures, which go now.

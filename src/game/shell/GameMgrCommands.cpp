@@ -44,6 +44,7 @@ void CGameMgr::TwoUpdates()
 
 bool CGameMgr::OnCommand(WORD notify, DWORD id, LPARAM param)
 {
+    Utils_LogTrace("Command %u (%ld)\n", (unsigned)id, (long)param);
     if (CQorGameState* screen = g_StateMgr.GetCurState())
         if (screen->OnCommand(notify, id, param))
             return true;

@@ -3,6 +3,7 @@
 // audio volumes; and the ordered shut-down that saves only what start-up had loaded.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/ImageMgr.h"
 #include "engine/Kez.h"
@@ -34,6 +35,7 @@
 #include "lib/font/QorFont.h"
 #include "lib/font/QorText.h"
 #include "lib/framework/QorGameWnd.h"
+#include "lib/gui/QorGuiMgr.h"
 #include "std/LogHook.h"
 #include "lib/word/QorWordMgr.h"
 #include "platform/host/HostWindow.h"
@@ -56,6 +58,40 @@ CQorGameState* Cur()
 }
 
 bool s_bRestorationArmed = true;
+
+// With the log on, the controls on show (every live manager's, the one made last last), written
+// whenever one comes, goes, moves or is switched on or off: what a test that drives the window
+// from outside reads to find a screen's buttons without knowing their pictures.
+void TraceControls()
+{
+    static std::string s_sLast;
+    if (!g_bUseAppLog)
+        return;
+    std::string line;
+    char item[96];
+    for (int g = 0; g < CQorGuiMgr::GetNumLive(); g++) {
+        CQorGuiMgr* gui = CQorGuiMgr::GetLive(g);
+        if (!gui->GetNumControls())
+            continue;
+        snprintf(item, sizeof(item), " [%d]", g);
+        line += item;
+        for (CQorGuiCtrl* ctrl = gui->GetFirstControl(); ctrl; ctrl = gui->GetNextControl()) {
+            const tagRECT& r = ctrl->GetRect();
+            snprintf(item, sizeof(item), " %d@%d,%d,%d,%d%s", ctrl->GetCommand(), (int)r.left, (int)r.top, (int)r.right,
+                (int)r.bottom, ctrl->IsDisabled() ? "off" : "");
+            line += item;
+        }
+    }
+    // Written again when the screen in front changes too (a screen's controls come before it is
+    // current), past the trace's line length whole.
+    CQorGameState* screen = g_StateMgr.GetCurState();
+    std::string text = std::string("Controls on ") + (screen ? CStateMgr::GetStateName(g_StateMgr.GetCurStateID()) : "none")
+        + ":" + line + "\n";
+    if (text == s_sLast)
+        return;
+    s_sLast = text;
+    g_Log.printString(text.c_str());
+}
 
 } // namespace
 
@@ -80,6 +116,7 @@ bool CGameMgr::OnUpdate()
         screen->OnUpdate();
     if (g_Kez.GetSoundMgr())
         g_Kez.GetSoundMgr()->UpdateEffects();
+    TraceControls();
     return true;
 }
 

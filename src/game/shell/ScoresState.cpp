@@ -1,6 +1,8 @@
 // The high-score tables screen; see ScoresState.h.
 #include "game/shell/ScoresState.h"
 
+#include "game/kit/UtilsSystem.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -155,6 +157,16 @@ bool CScoresState::Init(UINT id, int param, void* data, UINT flags)
     }
     DisplayScores();
     s_bUiAdded = true;
+    // The tabs are places on the picture, not controls: a test that clicks them reads them here.
+    char line[512] = "Scores tabs:";
+    for (int tab = 1; tab <= NUM_TABS; tab++) {
+        if (g_bRemoveInternetHighScoreTabs && tab != 1 && tab != 4)
+            continue;
+        size_t used = strlen(line);
+        snprintf(line + used, sizeof(line) - used, " %d@%d,%d,%d,%d", tab, s_aryTab1X[tab], s_aryTab1Y[tab],
+            s_aryTab1X[tab] + s_aryTab1W[tab], s_aryTab1Y[tab] + s_aryTab1H[tab]);
+    }
+    Utils_LogTrace("%s\n", line);
     return true;
 }
 
@@ -199,6 +211,7 @@ void CScoresState::SetViewTab1(int tab)
     if (tab < 1 || tab > NUM_TABS || tab == m_nCurTab)
         return;
     m_nCurTab = tab;
+    Utils_LogTrace("Scores tab %d shows\n", tab);
     DisplayScores();
 }
 

@@ -19,7 +19,7 @@ public:
     // command is posted on every completed click, 0 included.
     virtual bool Init(int id, tagRECT rect, int command, int sound, int flags);
 
-    int GetCommand() const { return m_nCommand; }
+    int GetCommand() const override { return m_nCommand; }
     bool IsPressed() const { return m_nPressed != 0; }
 
 protected:

@@ -87,6 +87,9 @@ public:
     HWND GetWnd() const { return m_hWnd; }
     void SetWnd(HWND wnd) { m_hWnd = wnd; }
     int GetID() const { return m_nID; }
+    // The command a press posts (a two-state control's "on" command, a slider's press), 0 for a
+    // control that posts none.
+    virtual int GetCommand() const { return 0; }
     int GetSound() const { return m_nSound; }
     int GetFlags() const { return m_nFlags; }
     bool IsValid() const { return m_nID != -1; }

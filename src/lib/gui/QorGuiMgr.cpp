@@ -6,6 +6,8 @@
 
 int CQorGuiMgr::s_nVkLeftButton = 1;
 int CQorGuiMgr::s_nVkRightButton = 2;
+CQorGuiMgr* CQorGuiMgr::s_aLive[CQorGuiMgr::kMaxLive] = {};
+int CQorGuiMgr::s_nNumLive = 0;
 
 namespace {
 
@@ -34,6 +36,8 @@ bool CQorGuiMgr::Init(HWND wnd, CSoundMgr* soundMgr)
     Term();
     m_hWnd = wnd;
     m_pSoundMgr = soundMgr;
+    if (s_nNumLive < kMaxLive)
+        s_aLive[s_nNumLive++] = this;
     s_nVkLeftButton = 1;
     s_nVkRightButton = 2;
     return true;
@@ -52,6 +56,13 @@ void CQorGuiMgr::Term()
         }
         delete ctrl;
     }
+    for (int i = 0; i < s_nNumLive; i++)
+        if (s_aLive[i] == this) {
+            for (int j = i; j + 1 < s_nNumLive; j++)
+                s_aLive[j] = s_aLive[j + 1];
+            s_aLive[--s_nNumLive] = nullptr;
+            break;
+        }
     Clear();
 }
 

@@ -55,6 +55,11 @@ public:
     bool OnLButtonDblClick(unsigned short keys, int x, int y);
     bool OnRButtonDblClick(unsigned short keys, int x, int y);
 
+    // The managers between Init and Term, the one initialised first at 0: what a trace of the
+    // controls on show walks (a dialog's manager comes after the screen's it covers).
+    static int GetNumLive() { return s_nNumLive; }
+    static CQorGuiMgr* GetLive(int i) { return i >= 0 && i < s_nNumLive ? s_aLive[i] : nullptr; }
+
     static int GetVkLeftButton() { return s_nVkLeftButton; }
     static int GetVkRightButton() { return s_nVkRightButton; }
     HWND GetWnd() const { return m_hWnd; }
@@ -76,4 +81,7 @@ private:
 
     static int s_nVkLeftButton;
     static int s_nVkRightButton;
+    enum { kMaxLive = 16 };
+    static CQorGuiMgr* s_aLive[kMaxLive];
+    static int s_nNumLive;
 };

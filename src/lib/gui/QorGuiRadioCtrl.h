@@ -20,6 +20,8 @@ public:
     virtual bool Init(int id, tagRECT rect, int offCommand, int onCommand, int sound, int flags);
 
     int GetState() const { return m_nState; }
+    // What the next press posts: the "on" command while off, the "off" command while on.
+    int GetCommand() const override { return m_nState ? m_nOffCommand : m_nOnCommand; }
     // Posts nothing; false for a state other than 0 and 1.
     bool SetState(int state);
     // Returns the new state.

@@ -28,6 +28,7 @@ public:
     virtual void UnLockMouseCursor();
 
     int GetVal() const { return m_nValue; }
+    int GetCommand() const override { return m_nPressCommand ? m_nPressCommand : m_nChangeCommand; }
     // Clamps to min..max and puts the thumb at the value's place.
     void SetVal(int value);
     // The value and thumb for a pointer position: a vertical track follows y, any other x.

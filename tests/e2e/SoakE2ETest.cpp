@@ -1,0 +1,194 @@
+// The seeded soak: the sanitized game under a private X server takes random clicks (mostly on the
+// controls its trace says are on show), right clicks, drags, keys and typed text for a given time.
+// Leaving the program is not among the keys; a control that ends it is followed by a fresh start,
+// and every end must be clean. Any sanitizer report fails the soak. The seed is printed first, and
+// LEX_SOAK_SEED=seed plays the same events again (LEX_SOAK_SECONDS sets the time, 90 by default).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "game/kit/QorEncrypt.h"
+#include "game/puzzle/PhraseMgr.h"
+#include "std/HostClock.h"
+#include "support/GameUnderX.h"
+#include "support/TestEnv.h"
+#include "support/XServer.h"
+
+namespace {
+
+class Soak : public lextest::GameWindowTest {
+protected:
+    Soak() : GameWindowTest("soak") {}
+    void SetUp() override
+    {
+        GameWindowTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(QorEncryptLoadKeyFile(LEX_SOURCE_DIR "/data/online/scrambler.key"));
+        m_sDir = lextest::MakeTempDir("lexsoak");
+        m_sPhrases = m_sDir + "/phrases.dat";
+        CPhraseMgr db;
+        ASSERT_TRUE(db.Init());
+        for (const char* p : { "the cat naps", "a dog barks", "birds sing at dawn" })
+            ASSERT_NE(db.AddPhrase(1, "ANIMALS", p, "", 0), nullptr);
+        ASSERT_TRUE(db.SavePhrasesToFile(m_sPhrases.c_str(), false, false));
+        db.Term();
+    }
+    void TearDown() override
+    {
+        GameWindowTest::TearDown();
+        lextest::RemoveTree(m_sDir);
+    }
+
+    std::string m_sDir, m_sPhrases;
+};
+
+unsigned long EnvNumber(const char* name, unsigned long fallback)
+{
+    const char* v = getenv(name);
+    return v && *v ? strtoul(v, nullptr, 10) : fallback;
+}
+
+} // namespace
+
+TEST_F(Soak, RandomInputOnEveryScreenLeavesNoReport)
+{
+    unsigned long seed = EnvNumber("LEX_SOAK_SEED", (unsigned long)time(nullptr) ^ ((unsigned long)getpid() << 16));
+    unsigned long seconds = EnvNumber("LEX_SOAK_SECONDS", 90);
+    printf("Soak seed %lu for %lu s (replay: LEX_SOAK_SEED=%lu)\n", seed, seconds, seed);
+    fflush(stdout);
+    std::mt19937 rng((uint32_t)seed);
+    auto pick = [&rng](int n) { return (int)(rng() % (uint32_t)n); };
+    const int w = lextest::GameUnderX::kWidth, h = lextest::GameUnderX::kHeight;
+    // Keys a player presses; nothing that asks the program to end.
+    static const char* const kKeys[] = { "Return", "Escape", "space", "BackSpace", "Tab", "Up", "Down", "Left",
+        "Right", "F1", "Delete", "Home", "End", "a", "e", "t", "s", "1", "shift+a", "ctrl+v" };
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz ";
+
+    auto start = [this, seed] {
+        return m_game.StartToTitle(LEX_GAME_EXE, LEX_DATA_DIR,
+            { "Misc:DisableWorldRecords=1", "Content:NeverDownload=1" },
+            { "--phrases", m_sPhrases, "--seed", std::to_string(seed % 100000) });
+    };
+    ASSERT_TRUE(start());
+    std::map<std::string, int> screens;
+    std::vector<lextest::GameUnderX::Control> controls;
+    std::deque<std::string> recent;
+    // What went wrong, with the events before it; the soak goes on after a fault (the game started
+    // again), so one run shows every fault it meets.
+    std::vector<std::string> faults;
+    size_t reported = 0;
+    int events = 0, restarts = 0;
+    auto lastEvents = [&recent] {
+        std::string last;
+        for (const std::string& e : recent)
+            last += "    " + e + "\n";
+        return last;
+    };
+    auto checkReports = [&] {
+        std::string reports = m_game.SanitizerReports();
+        if (reports.size() > reported) {
+            faults.push_back("sanitizer report by event " + std::to_string(events) + ":\n"
+                + reports.substr(reported, 1500) + "\n  after:\n" + lastEvents());
+            reported = reports.size();
+        }
+    };
+    uint32_t begin = host::ClockMs();
+    while (host::ClockMs() - begin < seconds * 1000) {
+        if (!m_game.Running()) {
+            int rc = m_game.WaitExit(1000);
+            checkReports();
+            if (rc != 0)
+                faults.push_back("the game ended with " + std::to_string(rc) + " after event " + std::to_string(events)
+                    + ", after:\n" + lastEvents());
+            restarts++;
+            // A start-up slower than the patience on a crowded machine is tried again, not a fault.
+            bool started = false;
+            for (int i = 0; i < 3 && !started; i++) {
+                started = start();
+                if (!started)
+                    m_game.Stop(SIGTERM);
+            }
+            ASSERT_TRUE(started) << "seed " << seed;
+        }
+        if (events % 8 == 0) {
+            controls = m_game.Controls();
+            std::string top = m_game.TopScreen();
+            if (!top.empty())
+                screens[top]++;
+            checkReports();
+        }
+        char what[160];
+        int kind = pick(100);
+        if (kind < 45) {
+            int x, y;
+            if (!controls.empty() && pick(10) < 7) {
+                const auto& c = controls[(size_t)pick((int)controls.size())];
+                x = c.X();
+                y = c.Y();
+            } else {
+                x = pick(w);
+                y = pick(h);
+            }
+            snprintf(what, sizeof what, "click %d,%d", x, y);
+            m_game.Click(x, y);
+        } else if (kind < 52) {
+            int x = pick(w), y = pick(h);
+            snprintf(what, sizeof what, "right click %d,%d", x, y);
+            m_game.RightClick(x, y);
+        } else if (kind < 62) {
+            // Over the grid most of the time, where drags make words.
+            std::vector<std::pair<int, int>> points;
+            int n = 2 + pick(3);
+            int x = 420 + pick(480), y = 200 + pick(480);
+            for (int i = 0; i < n; i++) {
+                points.emplace_back(x, y);
+                x = std::max(0, std::min(w - 1, x + pick(140) - 70));
+                y = std::max(0, std::min(h - 1, y + pick(140) - 70));
+            }
+            snprintf(what, sizeof what, "drag of %d points from %d,%d", n, points[0].first, points[0].second);
+            m_game.Drag(points);
+        } else if (kind < 85) {
+            const char* key = kKeys[pick((int)(sizeof kKeys / sizeof *kKeys))];
+            snprintf(what, sizeof what, "key %s", key);
+            m_game.Key(key, false);
+        } else {
+            std::string text;
+            for (int i = 1 + pick(8); i > 0; i--)
+                text += kLetters[pick((int)sizeof kLetters - 1)];
+            snprintf(what, sizeof what, "type \"%s\"", text.c_str());
+            m_game.Type(text);
+        }
+        events++;
+        recent.push_back(what);
+        if (recent.size() > 20)
+            recent.pop_front();
+        host::ClockSleep(50 + (uint32_t)pick(250));
+    }
+    // A signal ends it as a player's quit would, so its leak check runs too.
+    if (m_game.Running()) {
+        kill(m_game.Pid(), SIGTERM);
+        int rc = m_game.WaitExit(lextest::kPatienceMs);
+        if (rc != 0)
+            faults.push_back("the game ended with " + std::to_string(rc) + " on SIGTERM at the end");
+    }
+    checkReports();
+    printf("Soak seed %lu: %d events, %d restarts, %zu faults, %zu screens:", seed, events, restarts, faults.size(),
+        screens.size());
+    for (const auto& s : screens)
+        printf(" %s(%d)", s.first.c_str(), s.second);
+    printf("\n");
+    std::string all;
+    for (const std::string& f : faults)
+        all += f + "\n";
+    EXPECT_TRUE(faults.empty()) << "seed " << seed << ": " << faults.size() << " faults\n" << all;
+}

@@ -1,0 +1,686 @@
+// The screen walk: the sanitized game under a private X server, driven as a player would, opens
+// every screen and box of its screen table that a player can reach and presses every control on
+// each at least once, finding the controls through the game's own trace of what it shows (never by
+// their pictures). Each area of the game is a test of its own, so they run side by side. After
+// every way out of the program (a button, Escape, the close box, Ctrl+Q, SIGTERM) the user folder
+// holds the preferences and the profiles, and a game under way is offered again at the next start.
+// A screen or control the walk did not reach fails it, and so does any sanitizer report.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/kit/CommandIds.h"
+#include "game/kit/QorEncrypt.h"
+#include "game/puzzle/PhraseMgr.h"
+#include "game/shell/StateMgr.h"
+#include "std/HostClock.h"
+#include "support/GameUnderX.h"
+#include "support/ServerUnderTest.h"
+#include "support/TestEnv.h"
+#include "support/XServer.h"
+
+namespace {
+
+using Control = lextest::GameUnderX::Control;
+
+const char kPhrase[] = "the cat naps";
+
+// Which area's walk opens each screen of the table. A screen added to the table without a row here
+// or in kUnreached fails ScreenWalkCoverage.
+const std::map<std::string, std::string> kAreaOf = {
+    { "LOGO", "FrontEnd" },
+    { "LOADING", "FrontEnd" },
+    { "TITLE", "FrontEnd" },
+    { "OPTIONS", "FrontEnd" },
+    { "SCORES", "FrontEnd" },
+    { "USERLIST", "FrontEnd" },
+    { "USERNAME", "FrontEnd" },
+    { "CREATE", "FrontEnd" },
+    { "MESSAGEBOX", "FrontEnd" },
+    { "MODE", "Classic" },
+    { "PLAY", "Classic" },
+    { "GAMEPLAY", "Classic" },
+    { "POPUPTIP", "Classic" },
+    { "MENU", "Classic" },
+    { "GUESS", "Classic" },
+    { "QUIT", "Classic" },
+    { "SCORENAME", "Classic" },
+    { "VOWEL", "Strategy" },
+    { "WORKINGSENDRECOVERYEMAIL", "Strategy" },
+    { "WORKINGGENERATEQORID", "PartyWithoutAServer" },
+    { "JOIN", "OnlineWithAServer" },
+    { "DOWNLOAD", "OnlineWithAServer" },
+    { "GAMECODE", "OnlineWithAServer" },
+    { "ADDEMAIL", "OnlineWithAServer" },
+    { "GETSTATS", "OnlineWithAServer" },
+    { "WORKINGADDEMAIL", "OnlineWithAServer" },
+    { "WORKINGGETSTATS", "OnlineWithAServer" },
+    { "WORKINGJOINGAME", "OnlineWithAServer" },
+};
+
+// Screens of the table a player of this build does not meet, and why.
+const std::map<std::string, const char*> kUnreached = {
+    { "SELECT", "named in the table, never made" },
+    { "LOGO2", "the second splash is off in the shipped build settings" },
+    { "EMAILCAPTURE", "the newsletter box is off in the shipped build settings" },
+    { "TELLFRIEND", "the tell-a-friend button is off in the shipped build settings" },
+    { "WORKINGTELLAFRIEND", "the tell-a-friend button is off in the shipped build settings" },
+    { "NOCOMM", "no screen opens it" },
+    { "NETCHECK", "the more-games button is off in the shipped build settings" },
+    { "NONET", "the more-games button is off in the shipped build settings" },
+};
+
+bool InArea(const std::string& screen, const std::string& area)
+{
+    auto it = kAreaOf.find(screen);
+    return it != kAreaOf.end() && it->second == area;
+}
+
+std::string Key(const Control& c) { return std::to_string(c.left) + "," + std::to_string(c.top); }
+
+// The walk of one area: what it reached, how it gets back to a screen, and its checks.
+class ScreenWalk : public lextest::GameWindowTest {
+protected:
+    ScreenWalk() : GameWindowTest("walk") {}
+    void SetUp() override
+    {
+        GameWindowTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(QorEncryptLoadKeyFile(LEX_SOURCE_DIR "/data/online/scrambler.key"));
+        m_sDir = lextest::MakeTempDir("lexwalk");
+        m_sPhrases = m_sDir + "/one-phrase.dat";
+        CPhraseMgr db;
+        ASSERT_TRUE(db.Init());
+        ASSERT_NE(db.AddPhrase(1, "ANIMALS", kPhrase, "", 0), nullptr);
+        ASSERT_TRUE(db.SavePhrasesToFile(m_sPhrases.c_str(), false, false));
+        db.Term();
+    }
+    void TearDown() override
+    {
+        GameWindowTest::TearDown();
+        lextest::RemoveTree(m_sDir);
+    }
+
+    bool Start()
+    {
+        bool ok = m_game.StartToTitle(LEX_GAME_EXE, m_sData.empty() ? LEX_DATA_DIR : m_sData,
+            { "Misc:DisableWorldRecords=1", m_bOfferDownload ? "Content:NeverDownload=0" : "Content:NeverDownload=1" },
+            { "--phrases", m_sPhrases, "--seed", "5" });
+        if (ok) {
+            m_visited.insert("LOGO");
+            ok = m_game.WaitForScreen("TITLE");
+        }
+        Note();
+        return ok;
+    }
+
+    // Keeps the front screen and its controls in the record.
+    std::string Note()
+    {
+        std::string top = m_game.TopScreen();
+        if (top.empty())
+            return top;
+        m_visited.insert(top);
+        std::vector<std::string> open = m_game.OpenScreens();
+        std::string log0 = m_game.Log();
+        size_t play = log0.rfind("Screen PLAY opens");
+        m_bGameUnderWay = std::find(open.begin(), open.end(), "PLAY") != open.end() && play != std::string::npos
+            && log0.find("CPlayState - the game is over", play) == std::string::npos
+            && log0.find("CPlayState - the level stands", play) != std::string::npos;
+        std::vector<Control> controls = m_game.Controls();
+        if (top == "MODE" && m_bCheckContinue) {
+            bool offered = false;
+            for (const Control& c : controls)
+                offered = offered || c.id == CMD_MODE_CONTINUE;
+            EXPECT_TRUE(offered) << "the mode dialog does not offer to continue the saved game";
+            m_bCheckContinue = false;
+        }
+        // The trace names the screen it was written on; a stale one says nothing of this screen.
+        std::string log = m_game.Log();
+        size_t at = log.rfind("Controls on ");
+        if (at != std::string::npos && log.compare(at + 12, top.size() + 1, top + ":") == 0)
+            for (const Control& c : controls)
+                if (!c.disabled)
+                    m_seen[top].insert(Key(c));
+        return top;
+    }
+
+    // After the program ended on its own: the user folder holds what it must; then it starts again.
+    void Ended(const std::string& how)
+    {
+        int rc = m_game.WaitExit(lextest::kPatienceMs);
+        EXPECT_EQ(rc, 0) << "the game did not end cleanly after " << how;
+        m_exits.insert(how);
+        CheckFolder(how);
+        m_nRestarts++;
+        ASSERT_TRUE(Start()) << "after " << how;
+    }
+
+    void CheckFolder(const std::string& how)
+    {
+        std::string prefs;
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(lextest::ReadFile(m_game.ConfigFile("preferences"), &bytes)) << how << ": no preferences";
+        prefs.assign(bytes.begin(), bytes.end());
+        EXPECT_NE(prefs.find("User0:"), std::string::npos) << how << ": no profile in the preferences";
+        std::string log = m_game.Log();
+        size_t run = log.rfind("CGameMgr::Init() - Enter");
+        for (const char* line : { "Options saved", "Profiles saved" })
+            EXPECT_NE(log.find(line, run == std::string::npos ? 0 : run), std::string::npos) << how << ": " << line;
+        if (m_bGameUnderWay) {
+            EXPECT_TRUE(HasSavedGame()) << how << ": the game under way was not saved";
+            m_bCheckContinue = true;
+        }
+        m_bGameUnderWay = false;
+    }
+
+    bool HasSavedGame() const
+    {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(m_game.UserFile(""), ec))
+            if (entry.path().extension() == ".sav" && entry.file_size(ec) > 0)
+                return true;
+        return false;
+    }
+
+    // Ends the program by an outside way and checks what it left.
+    void EndBy(const std::string& how)
+    {
+        if (how == "SIGTERM")
+            kill(m_game.Pid(), SIGTERM);
+        else if (how == "the close box")
+            CloseBox();
+        else
+            m_game.Key(how, false);
+        Ended(how);
+    }
+
+    // What a window manager sends when the close box is clicked.
+    void CloseBox()
+    {
+        Display* dpy = XOpenDisplay(m_x.Display().c_str());
+        ASSERT_NE(dpy, nullptr);
+        XEvent ev = {};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = (Window)strtoul(m_game.Window().c_str(), nullptr, 10);
+        ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = (long)XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy, ev.xclient.window, False, NoEventMask, &ev);
+        XFlush(dpy);
+        XCloseDisplay(dpy);
+    }
+
+    // Waits until the screens stop changing (a press may open, close or replace several).
+    void Calm()
+    {
+        std::string last = m_game.TopScreen();
+        int still = 0;
+        for (int i = 0; i < 60 && still < 3; i++) {
+            host::ClockSleep(250);
+            if (!m_game.Running())
+                return;
+            std::string now = m_game.TopScreen();
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+    }
+
+    // Presses the control at key on the front screen; false when it is not on show or the game
+    // took no command from it. A click that lands during a screen's opening is dropped, so it is
+    // clicked again, at most three times.
+    bool Press(const std::string& key)
+    {
+        std::string top = m_game.TopScreen();
+        for (const Control& c : m_game.Controls())
+            if (Key(c) == key) {
+                m_tries[top + " " + key]++;
+                std::string command = "\nCommand " + std::to_string(c.id) + " ";
+                bool took = false;
+                for (int i = 0; i < 3 && !took; i++) {
+                    int before = m_game.LogCount(command), screens = m_game.LogCount("\nScreen ");
+                    m_game.Click(c.X(), c.Y());
+                    for (int t = 0; t < 25 && !took; t++) {
+                        host::ClockSleep(100);
+                        // A control without a command of its own (a list, a text entry) shows
+                        // only in what it changes.
+                        took = !m_game.Running() || m_game.Ending() || m_game.LogCount(command) > before
+                            || (c.id == 0 && m_game.LogCount("\nScreen ") > screens);
+                    }
+                }
+                if (took || c.id == 0 || m_tries[top + " " + key] >= 3)
+                    m_pressed[top].insert(key);
+                Calm();
+                return took;
+            }
+        return false;
+    }
+
+    // Presses the control that posts command on the front screen.
+    bool PressCommand(int command)
+    {
+        for (const Control& c : m_game.Controls())
+            if (c.id == command)
+                return Press(Key(c));
+        return false;
+    }
+
+    // A step of a way to a screen: on screen, act takes the player one screen nearer.
+    struct Step {
+        std::string screen;
+        std::function<void()> act;
+    };
+
+    // The walk's own bound, inside the window tests' time limit, so that a walk too slow for its
+    // machine still says what it reached and missed.
+    bool OutOfTime()
+    {
+        const char* budget = getenv("LEX_WALK_SECONDS");
+        uint32_t limit = (budget && *budget ? (uint32_t)atoi(budget) : 480) * 1000;
+        if (host::ClockMs() - m_nBegin < limit)
+            return false;
+        if (!m_bOutOfTime)
+            ADD_FAILURE() << "the walk ran out of its " << limit / 1000 << " s";
+        m_bOutOfTime = true;
+        return true;
+    }
+
+    // Follows route until its last screen is in front; a screen off the route is left by Escape.
+    bool Reach(const std::vector<Step>& route, const std::string& target)
+    {
+        for (int i = 0; i < 16; i++) {
+            if (OutOfTime())
+                return false;
+            if (!m_game.Running() || m_game.Ending())
+                Ended("a control");
+            std::string top = Note();
+            if (top == "PLAY" && GameOver()) {
+                // The game-over sign stands until it is clicked; the game goes on to the scores.
+                m_visited.insert("the game-over sign");
+                m_game.Click(650, 500);
+                Calm();
+                continue;
+            }
+            if (top == target)
+                return true;
+            bool acted = false;
+            for (const Step& s : route)
+                if (s.screen == top) {
+                    s.act();
+                    acted = true;
+                    break;
+                }
+            if (!acted && (top.compare(0, 7, "WORKING") == 0 || top == "LOADING" || top == "NETCHECK")) {
+                // A box that works on its own closes by itself.
+                host::ClockSleep(1000);
+                continue;
+            }
+            if (!acted) {
+                m_game.Key("Escape", false);
+                m_exits.insert("Escape on " + top);
+            }
+            Calm();
+        }
+        if (OutOfTime())
+            return false;
+        ADD_FAILURE() << "could not get to " << target << " (in front: " << m_game.TopScreen() << ")";
+        return false;
+    }
+
+    // Presses every control of target once, coming back by route after each; screens a press opens
+    // are noted, and their routes kept for a walk of their own. skip: controls left to a later step
+    // of the walk (one that ends the game, say).
+    void PressAll(const std::vector<Step>& route, const std::string& target, const std::set<int>& skip = {},
+        const std::function<void()>& arrive = {})
+    {
+        for (int round = 0; round < 40; round++) {
+            if (!Reach(route, target))
+                return;
+            if (arrive)
+                arrive();
+            Note();
+            const Control* next = nullptr;
+            std::vector<Control> controls = m_game.Controls();
+            for (const Control& c : controls)
+                if (!c.disabled && !skip.count(c.id) && !m_pressed[target].count(Key(c))) {
+                    next = &c;
+                    break;
+                }
+            if (!next)
+                return;
+            std::string key = Key(*next);
+            int command = next->id;
+            bool took = Press(key);
+            if (!m_game.Running() || m_game.Ending()) {
+                Ended("a control");
+                continue;
+            }
+            std::string now = Note();
+            if (took && now != target && !m_routes.count(now)) {
+                std::vector<Step> to = route;
+                to.push_back({ target, [this, command] { PressCommand(command); } });
+                m_routes[now] = to;
+            }
+        }
+    }
+
+    // The way to a screen a press opened on the walk.
+    const std::vector<Step>& RouteTo(const std::string& screen)
+    {
+        static const std::vector<Step> none;
+        auto it = m_routes.find(screen);
+        EXPECT_NE(it, m_routes.end()) << "no press opened " << screen;
+        return it == m_routes.end() ? none : it->second;
+    }
+
+    // The list of what the walk saw, and its checks: every screen of the area reached, every
+    // control seen on a screen of the area pressed.
+    void Report(const std::string& area)
+    {
+        // The game's log beside the build, for a look at a walk that failed.
+        lextest::WriteFile(std::string(LEX_BINARY_DIR) + "/walk-" + area + ".log", m_game.Log());
+        // Screens that open and close on their own (the loading screen, the working boxes) are
+        // seen in the log.
+        std::string log = m_game.Log();
+        for (size_t at = log.find("Screen "); at != std::string::npos; at = log.find("Screen ", at + 1)) {
+            size_t end = log.find(" opens\n", at);
+            if (end != std::string::npos && log.find('\n', at) > end)
+                m_visited.insert(log.substr(at + 7, end - at - 7));
+        }
+        printf("Screen walk, %s: %d restarts; left by: ", area.c_str(), m_nRestarts);
+        for (const std::string& e : m_exits)
+            printf("[%s] ", e.c_str());
+        printf("\n");
+        for (const std::string& s : m_visited) {
+            printf("  %s%s:", s.c_str(), InArea(s, area) ? "" : " (another area's)");
+            for (const std::string& k : m_pressed[s])
+                printf(" %s", k.c_str());
+            printf("\n");
+        }
+        for (const auto& row : kAreaOf)
+            if (row.second == area)
+                EXPECT_TRUE(m_visited.count(row.first)) << "the walk missed the screen " << row.first;
+        for (const auto& seen : m_seen)
+            if (InArea(seen.first, area))
+                for (const std::string& k : seen.second)
+                    EXPECT_TRUE(m_pressed[seen.first].count(k))
+                        << "the walk missed the control at " << k << " on " << seen.first;
+    }
+
+    std::string m_sDir, m_sPhrases, m_sData;
+    std::set<std::string> m_visited, m_exits;
+    std::map<std::string, std::set<std::string>> m_seen, m_pressed;
+    std::map<std::string, std::vector<Step>> m_routes;
+    std::map<std::string, int> m_tries;
+    int m_nRestarts = 0;
+    bool m_bGameUnderWay = false;
+    bool m_bCheckContinue = false;
+    bool m_bTyped = false;
+    bool m_bOfferDownload = false;
+    uint32_t m_nBegin = host::ClockMs();
+    bool m_bOutOfTime = false;
+
+    // The game's data with a machine-side information file that points every service at port.
+    void PointServicesAt(int port)
+    {
+        m_sData = m_sDir + "/gamedata";
+        ASSERT_EQ(0, system(("mkdir -p '" + m_sData + "' && for f in '" LEX_DATA_DIR "'/*; do ln -sf \"$f\" '"
+                                + m_sData + "'/; done && rm -f '" + m_sData + "/config.qnf'")
+                                 .c_str()));
+        std::string host = "localhost:" + std::to_string(port);
+        std::string config = "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host
+            + "\nmultigame=" + host + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n";
+        ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf", config));
+    }
+
+    // The game on the play screen has ended: its game-over sign is up.
+    bool GameOver() const
+    {
+        std::string log = m_game.Log();
+        size_t play = log.rfind("Screen PLAY opens");
+        return play != std::string::npos && log.find("CPlayState - the game is over", play) != std::string::npos;
+    }
+
+    // Waits until the board in front takes moves: its level stands (or a saved one was continued).
+    void BoardReady()
+    {
+        for (int i = 0; i < 100; i++) {
+            std::string log = m_game.Log();
+            size_t play = log.rfind("Screen PLAY opens");
+            if (play == std::string::npos || log.find("CPlayState - the level stands", play) != std::string::npos
+                || log.find("CPlayState - a saved game was continued", play) != std::string::npos)
+                break;
+            host::ClockSleep(300);
+        }
+        // The letters fall in for a moment more.
+        host::ClockSleep(1500);
+    }
+
+    // From the play screen, when its board takes moves, by the control that posts command.
+    std::vector<Step> From(std::vector<Step> route, int command)
+    {
+        route.push_back({ "PLAY", [this, command] {
+            BoardReady();
+            PressCommand(command);
+        } });
+        return route;
+    }
+
+    // From the title through the mode dialog to a new game of the mode.
+    std::vector<Step> PlayRoute(int mode)
+    {
+        return { { "TITLE", [this] { PressCommand(CMD_TITLE_PLAY); } },
+            { "MODE", [this, mode] { PressCommand(mode); } } };
+    }
+};
+
+} // namespace
+
+TEST(ScreenWalkCoverage, EveryScreenOfTheTableHasAnAreaOrAReason)
+{
+    std::set<std::string> table;
+    for (UINT id = 0; id < 256; id++) {
+        std::string name = CStateMgr::GetStateName(id);
+        if (name == "Unknown")
+            continue;
+        table.insert(name);
+        EXPECT_TRUE(kAreaOf.count(name) || kUnreached.count(name))
+            << "the screen " << name << " is in no area of the walk and has no reason to be left out";
+    }
+    for (const auto& row : kAreaOf)
+        EXPECT_TRUE(table.count(row.first)) << row.first << " is no longer a screen of the table";
+    for (const auto& row : kUnreached)
+        EXPECT_TRUE(table.count(row.first)) << row.first << " is no longer a screen of the table";
+}
+
+TEST_F(ScreenWalk, FrontEnd)
+{
+    ASSERT_TRUE(Start());
+    // Play opens the mode dialog, which the play areas walk.
+    PressAll({}, "TITLE", { CMD_TITLE_PLAY });
+    for (const char* screen : { "OPTIONS", "SCORES", "USERLIST", "CREATE" })
+        PressAll(RouteTo(screen), screen, {}, [this, screen] {
+            if (std::string(screen) == "CREATE" && !m_bTyped) {
+                m_game.Type("a b");
+                m_bTyped = true;
+            }
+        });
+    // Every tab of the high scores, each shown in turn (the first again at the end).
+    ASSERT_TRUE(Reach(RouteTo("SCORES"), "SCORES"));
+    std::string log = m_game.Log();
+    size_t at = log.rfind("Scores tabs:");
+    ASSERT_NE(at, std::string::npos);
+    std::vector<Control> tabs;
+    std::string line = log.substr(at + 12, log.find('\n', at) - at - 12);
+    for (size_t p = 0; p < line.size();) {
+        Control t;
+        if (sscanf(line.c_str() + p, " %d@%d,%d,%d,%d", &t.id, &t.left, &t.top, &t.right, &t.bottom) == 5)
+            tabs.push_back(t);
+        size_t next = line.find(' ', p + 1);
+        p = next == std::string::npos ? line.size() : next;
+    }
+    EXPECT_GE(tabs.size(), 2u);
+    if (!tabs.empty())
+        tabs.push_back(tabs.front());
+    for (size_t i = 0; i < tabs.size(); i++) {
+        const Control& t = tabs[i];
+        std::string shows = "Scores tab " + std::to_string(t.id) + " shows";
+        int before = m_game.LogCount(shows);
+        for (int k = 0; k < 3 && m_game.LogCount(shows) == before; k++) {
+            m_game.Click(t.X(), t.Y());
+            m_game.WaitForLog(shows, before + 1, 3000);
+        }
+        // The first may be the one that shows on opening; after another, each must show.
+        if (i > 0)
+            EXPECT_GT(m_game.LogCount(shows), before) << "the scores tab " << t.id << " did not show";
+        m_pressed["SCORES"].insert("tab " + std::to_string(t.id));
+    }
+    // A new profile's name, typed before its buttons are pressed.
+    PressAll(RouteTo("USERNAME"), "USERNAME", {}, [this] {
+        m_game.Type("Walker");
+    });
+    if (m_routes.count("MESSAGEBOX"))
+        PressAll(RouteTo("MESSAGEBOX"), "MESSAGEBOX");
+    for (const char* how : { "ctrl+q", "the close box", "SIGTERM" }) {
+        Reach({}, "TITLE");
+        EndBy(how);
+    }
+    Report("FrontEnd");
+}
+
+TEST_F(ScreenWalk, Classic)
+{
+    ASSERT_TRUE(Start());
+    std::vector<Step> play = PlayRoute(CMD_MODE_CLASSIC);
+    PressAll(PlayRoute(CMD_MODE_CLASSIC), "MODE", { CMD_MODE_STRATEGY, CMD_MODE_PARTY });
+    // The first game opens its how-to-play pages over the board; Help opens them again.
+    PressAll(From(play, CMD_HELP), "GAMEPLAY");
+    // Every control of the board but the quit dialog's, which comes last.
+    PressAll(play, "PLAY", { CMD_PLAY_QUIT_DIALOG }, [this] { BoardReady(); });
+    std::vector<Step> menu = From(play, CMD_PLAY_MENU), guess = From(play, GCMD_GUESS);
+    PressAll(menu, "MENU", { CMD_MENU_ENDGAME, CMD_MENU_QUIT, CMD_MENU_QUITCONFIRM });
+    PressAll(guess, "GUESS");
+    // The right guess: the level-end sign, clicked away to the next level.
+    if (Reach(guess, "GUESS")) {
+        m_game.Type(kPhrase);
+        m_game.Key("Return", false);
+        EXPECT_TRUE(m_game.WaitForLog("CPlayState - the guess was right"));
+        if (m_game.WaitForLog("bonus points", 1, 30000)) {
+            m_visited.insert("the level-end sign");
+            host::ClockSleep(1500);
+            for (int i = 0; i < 10 && !m_game.WaitForLog("SetSub_Reset() - ENTER (Level = 2", 1, 3000); i++)
+                m_game.Click(650, 500);
+        }
+        EXPECT_TRUE(m_game.WaitForLog("SetSub_Reset() - ENTER (Level = 2", 1, 5000)) << "no level 2";
+        Calm();
+    }
+    // Ways out with a game under way: each must leave it saved and offered at the next start.
+    for (const char* how : { "SIGTERM", "the close box" }) {
+        if (Reach(play, "PLAY")) {
+            BoardReady();
+            Note();
+            EndBy(how);
+        }
+    }
+    // Ctrl+Q asks first during play: its box's answers, Yes last.
+    if (Reach(play, "PLAY")) {
+        BoardReady();
+        Note();
+        m_game.Key("ctrl+q", false);
+        Calm();
+        std::string box = Note();
+        m_exits.insert("ctrl+q");
+        std::vector<Step> ask = play;
+        ask.push_back({ "PLAY", [this] { BoardReady(); Note(); m_game.Key("ctrl+q", false); } });
+        PressAll(ask, box);
+    }
+    // The quit dialog: back to the game, to the title, to the desktop.
+    PressAll(From(play, CMD_PLAY_QUIT_DIALOG), "QUIT");
+    // The menu's items that end the game: to the game-over sign and the score-name box.
+    PressAll(menu, "MENU");
+    for (const char* s : { "MESSAGEBOX", "SCORENAME" })
+        if (m_routes.count(s))
+            PressAll(RouteTo(s), s);
+    if (m_game.LogCount("CPlayState - the game is over"))
+        m_visited.insert("the game-over sign");
+    EXPECT_TRUE(m_visited.count("the game-over sign"));
+    Report("Classic");
+}
+
+TEST_F(ScreenWalk, Strategy)
+{
+    ASSERT_TRUE(Start());
+    std::vector<Step> play = PlayRoute(CMD_MODE_STRATEGY);
+    play.push_back({ "GAMEPLAY", [this] { m_game.Key("Escape", false); } });
+    PressAll(play, "PLAY", { CMD_PLAY_QUIT_DIALOG, CMD_PLAY_MENU, CMD_HELP }, [this] { BoardReady(); });
+    PressAll(From(play, GCMD_BUY_VOWEL), "VOWEL");
+    // Leaving with the game under way, and a new game asked for over the saved one.
+    if (Reach(play, "PLAY")) {
+        BoardReady();
+        Note();
+        EndBy("SIGTERM");
+    }
+    std::vector<Step> over = { { "TITLE", [this] { PressCommand(CMD_TITLE_PLAY); } },
+        { "MODE", [this] { PressCommand(CMD_MODE_STRATEGY); } } };
+    PressAll(over, "WORKINGSENDRECOVERYEMAIL");
+    Report("Strategy");
+}
+
+TEST_F(ScreenWalk, PartyWithoutAServer)
+{
+    // Every service on a port where nothing listens.
+    PointServicesAt(9);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Start());
+    std::vector<Step> party = { { "TITLE", [this] { PressCommand(CMD_TITLE_PLAY); } },
+        { "MODE", [this] { PressCommand(CMD_MODE_PARTY); } } };
+    // The player's first Party game asks the server for an identity; its failure is said in a box.
+    ASSERT_TRUE(Reach(party, "MESSAGEBOX"));
+    PressAll(party, "MESSAGEBOX");
+    Report("PartyWithoutAServer");
+}
+
+TEST_F(ScreenWalk, OnlineWithAServer)
+{
+    lextest::ServerUnderTest server;
+    std::string phrases = m_sDir + "/phrases.txt";
+    ASSERT_TRUE(lextest::WriteFile(phrases, std::string("Test|TEA|Walk\nTest|EAT|Walk\n")));
+    int port = server.Start({ LEX_SERVER_EXE, "--port", "0", "--data", m_sDir + "/server.db", "--key",
+        LEX_SOURCE_DIR "/data/online/scrambler.key", "--phrases", phrases });
+    ASSERT_GT(port, 0) << server.Error();
+    PointServicesAt(port);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Start());
+    // To the lobby, and back to it from a round by the quit dialog and the high scores.
+    std::vector<Step> party = { { "TITLE", [this] { PressCommand(CMD_TITLE_PLAY); } },
+        { "MODE", [this] { PressCommand(CMD_MODE_PARTY); } }, { "PLAY", [this] { PressCommand(CMD_PLAY_QUIT_DIALOG); } },
+        { "QUIT", [this] { PressCommand(CMD_QUIT_TO_TITLE); } }, { "SCORES", [this] { PressCommand(CMD_SCORES_MENU); } } };
+    PressAll(party, "JOIN", { CMD_JOIN_JOIN });
+    for (const char* s : { "GAMECODE", "ADDEMAIL", "GETSTATS", "MESSAGEBOX" })
+        if (m_routes.count(s))
+            PressAll(RouteTo(s), s);
+    // Into a round, whose board's controls are pressed, and out again.
+    std::vector<Step> round = party;
+    round.push_back({ "JOIN", [this] { PressCommand(CMD_JOIN_JOIN); } });
+    if (Reach(round, "PLAY")) {
+        PressAll(round, "PLAY", { CMD_PLAY_QUIT_DIALOG }, [this] { host::ClockSleep(1000); });
+    }
+    Reach(party, "JOIN");
+    // The offer to download phrases, made from the second run on.
+    m_bOfferDownload = true;
+    EndBy("SIGTERM");
+    PressAll({ { "TITLE", [this] { PressCommand(CMD_TITLE_PLAY); } } }, "DOWNLOAD");
+    Report("OnlineWithAServer");
+}
