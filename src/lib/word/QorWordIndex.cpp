@@ -59,10 +59,15 @@ bool CQorWordIndex::Build(const CQorWordMgrLetter* root, const signed char* lett
         if (!src)
             continue;
         // The children in letter order, whatever order the trie keeps them in.
-        const CQorWordMgrLetter* byLetter[26] = {};
-        bool word[26] = {};
+        int n = src->GetNumChildren();
+        if (n > 26) {
+            delete[] nodes;
+            return false;
+        }
+        int letters[26];
+        const CQorWordMgrLetterChild* entries[26];
         uint32_t mask = 0;
-        for (int c = 0; c < src->GetNumChildren(); ++c) {
+        for (int c = 0; c < n; ++c) {
             const CQorWordMgrLetterChild* entry = src->GetChildByIndex(c);
             int letter = letterOf[(unsigned char)entry->m_chLetter];
             if (letter < 0 || (mask & (1u << letter))) {
@@ -70,18 +75,21 @@ bool CQorWordIndex::Build(const CQorWordMgrLetter* root, const signed char* lett
                 return false;
             }
             mask |= 1u << letter;
-            bool leaf = entry->m_pVal == QorWordMgrLeaf();
-            byLetter[letter] = leaf ? nullptr : entry->m_pVal;
-            word[letter] = leaf || entry->m_pVal->isWord;
+            int at = c;
+            for (; at > 0 && letters[at - 1] > letter; --at) {
+                letters[at] = letters[at - 1];
+                entries[at] = entries[at - 1];
+            }
+            letters[at] = letter;
+            entries[at] = entry;
         }
         node.m_nBits |= mask;
-        for (int letter = 0; letter < 26; ++letter) {
-            if (!(mask & (1u << letter)))
-                continue;
+        for (int c = 0; c < n; ++c) {
+            bool leaf = entries[c]->m_pVal == QorWordMgrLeaf();
             QorWordIndexNode& child = nodes[source.size()];
-            child.m_nBits = word[letter] ? kWordBit : 0;
+            child.m_nBits = (leaf || entries[c]->m_pVal->isWord) ? kWordBit : 0;
             child.m_nFirst = 0;
-            source.push_back(byLetter[letter]);
+            source.push_back(leaf ? nullptr : entries[c]->m_pVal);
         }
     }
     // Children come after their parents, so one backward pass settles the longer-word marks.
