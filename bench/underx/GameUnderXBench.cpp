@@ -80,7 +80,12 @@ long ResidentKiB(pid_t pid)
 // A direct connection to the server: fast photographs of one window and the key that skips the logo.
 class XConn {
 public:
-    explicit XConn(const std::string& name) : m_pDisplay(XOpenDisplay(name.c_str())) {}
+    explicit XConn(const std::string& name) : m_pDisplay(XOpenDisplay(name.c_str()))
+    {
+        // A window may go between finding it and asking about it (the launch is killed, a dialog
+        // closes): such errors only mean "not there".
+        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    }
     ~XConn()
     {
         if (m_pDisplay)
@@ -115,11 +120,9 @@ public:
     std::vector<unsigned> Sample(Window w)
     {
         std::vector<unsigned> out;
-        XErrorHandler old = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
         XImage* image = XGetImage(m_pDisplay, w, 0, 0, lextest::GameUnderX::kWidth, lextest::GameUnderX::kHeight,
             AllPlanes, ZPixmap);
         XSync(m_pDisplay, False);
-        XSetErrorHandler(old);
         if (!image)
             return out;
         for (int y = 0; y < image->height; y += 16)
