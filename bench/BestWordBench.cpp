@@ -1,15 +1,14 @@
 // The Strategy big-word button searches the whole 7 x 7 grid for its best word while the player
 // waits. This measures that search over the shipped dictionary (build/data/Data/wordtree.qwt, made
-// by tools/wordtree) beside the plain way: walk every path of neighbouring tiles and look each one up
-// in a std::unordered_set of the same words. The plain walk has no prefix test to stop it, so it is
-// capped at 6 letters (over a million paths) while the trie's search runs to its full 12; the ratio
-// between the two runs is the speed-up.
+// by tools/wordtree) beside the same search over a hash table of the same words and their prefixes:
+// both walk the paths of neighbouring tiles up to 12, stop where no longer word begins and score
+// every word they meet; the ratio between the two runs is the speed-up.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Kez.h"
@@ -18,6 +17,7 @@
 #include "game/kit/UtilsSprites.h"
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/GridSearch.h"
+#include "game/puzzle/LetterChain.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/WordSearch.h"
 #include "game/shell/Logics.h"
@@ -97,29 +97,47 @@ void BM_TrieSearch(benchmark::State& state)
     state.counters["best_points"] = search.GetBestPoints();
 }
 
+// The same search over a hash table: every stored word and every prefix of one, each marked with
+// whether it is a word and whether a longer word begins with it, so that the walk prunes by prefix
+// as the trie's search does and goes to the same 12 tiles, scoring each word it meets.
 struct Plain {
-    std::unordered_set<std::string> words;
+    enum { kWord = 1, kLonger = 2 };
+    std::unordered_map<std::string, unsigned char> entries;
     bool used[7][7] = {};
     int found = 0;
-    void Walk(int col, int row, std::string& text)
+    int best = 0;
+    void Add(const std::string& word)
     {
-        used[col][row] = true;
+        entries[word] |= kWord;
+        for (size_t n = 1; n < word.size(); n++)
+            entries[word.substr(0, n)] |= kLonger;
+    }
+    void Walk(int col, int row, std::string& text, int tiles)
+    {
         text.push_back(kGrid[row][col]);
-        if (text.size() >= 3 && words.count(text))
-            found++;
-        if (text.size() < 6)
-            for (int dc = -1; dc <= 1; dc++)
-                for (int dr = -1; dr <= 1; dr++) {
-                    int c = col + dc, r = row + dr;
-                    if ((dc || dr) && c >= 0 && c < 7 && r >= 0 && r < 7 && !used[c][r])
-                        Walk(c, r, text);
-                }
+        auto it = entries.find(text);
+        if (it != entries.end() && (it->second & kLonger)) {
+            used[col][row] = true;
+            if (tiles >= 3 && (it->second & kWord)) {
+                found++;
+                int points = CLetterChain::GetPointsForWord(text.c_str());
+                if (points > best)
+                    best = points;
+            }
+            if (tiles < CWordSearch::MAX_LENGTH)
+                for (int dc = -1; dc <= 1; dc++)
+                    for (int dr = -1; dr <= 1; dr++) {
+                        int c = col + dc, r = row + dr;
+                        if ((dc || dr) && c >= 0 && c < 7 && r >= 0 && r < 7 && !used[c][r])
+                            Walk(c, r, text, tiles + 1);
+                    }
+            used[col][row] = false;
+        }
         text.pop_back();
-        used[col][row] = false;
     }
 };
 
-void BM_UnorderedSetEveryPath(benchmark::State& state)
+void BM_HashSetPrunedSearch(benchmark::State& state)
 {
     if (!LoadDictionary()) {
         state.SkipWithError("no word tree; run scripts/bench, which makes the data");
@@ -135,21 +153,23 @@ void BM_UnorderedSetEveryPath(benchmark::State& state)
     }
     collector.GetAllWords();
     for (auto& w : collector.m_words)
-        plain.words.insert(w);
+        plain.Add(w);
     collector.Term();
     for (auto _ : state) {
         plain.found = 0;
+        plain.best = 0;
         std::string text;
         for (int col = 0; col < 7; col++)
             for (int row = 0; row < 7; row++)
-                plain.Walk(col, row, text);
+                plain.Walk(col, row, text, 1);
         benchmark::DoNotOptimize(plain.found);
     }
     state.counters["words_found"] = plain.found;
+    state.counters["best_points"] = plain.best;
 }
 
 } // namespace
 
 BENCHMARK(BM_TrieSearch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnorderedSetEveryPath)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HashSetPrunedSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -135,7 +135,6 @@ int main(int argc, char** argv)
     if (!g_StartupQorInfo.Load("startup.qnf", nullptr))
         g_StartupQorInfo.LoadFromWinResource("STARTUP", "QNFFILE", nullptr);
     g_bNoWindowMenu = g_StartupQorInfo.GetValBool("STARTUP", nullptr, nullptr, "nowindowmenu", g_bNoWindowMenu, true);
-    Sleep(100);
 
     if (host::IsShiftHeldAtLaunch() && DoStartupDialog() == 2)
         return 0;

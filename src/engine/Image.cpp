@@ -1,6 +1,7 @@
 // Pictures: loading by type, the hotspot, the drawing variants and their clipping.
 #include "engine/Image.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/Dynamic.h"
@@ -59,10 +60,20 @@ void CImage::Clear()
     m_dwBltFastTrans = DDBLTFAST_WAIT;
     m_pSurface = nullptr;
     m_pRle = nullptr;
+    m_pItem = nullptr;
+    m_pPending = nullptr;
+    m_nItemColourKey = 0;
+    m_dwItemKey = 0;
+    m_bDecodeFailed = false;
+    m_bHandedOut = false;
 }
 
 void CImage::Term()
 {
+    m_bDecodeFailed = false;
+    m_bHandedOut = false;
+    m_pItem = nullptr;
+    m_pPending = nullptr;
     m_nWidth = m_nHeight = 0;
     m_nHalfWidth = m_nHalfHeight = 0;
     if (m_pSurface) {
@@ -121,6 +132,59 @@ int CImage::Init(CRezItm* item, int colourKey)
     int ok = Init(bytes, code, (int)item->GetSize(), colourKey, systemMemory);
     item->UnLoad();
     return ok;
+}
+
+int CImage::InitDeferred(CRezItm* item, int colourKey)
+{
+    if (!item || item->GetSize() == 0)
+        return 0;
+    int code = TypeCodeOf(item->GetType());
+    // No surface reader takes RID pictures, so a RID item never becomes an image.
+    if (code == 0 || code == IMAGETYPE_RID)
+        return 0;
+    m_pItem = item;
+    m_pPending = item;
+    m_nItemColourKey = colourKey;
+    m_dwItemKey = CImageMgr::GetSourceColorKey();
+    return 1;
+}
+
+bool CImage::Decode()
+{
+    CRezItm* item = m_pPending;
+    m_pPending = nullptr;
+    if (!item)
+        return m_nWidth > 0;
+    // The key of the moment of registration, so that the picture looks the same whenever it is made.
+    DWORD key = CImageMgr::GetSourceColorKey();
+    if (key != m_dwItemKey)
+        CImageMgr::SetSourceColorKey(m_dwItemKey);
+    int ok = Init(item, m_nItemColourKey);
+    if (key != m_dwItemKey)
+        CImageMgr::SetSourceColorKey(key);
+    if (!ok) {
+        fprintf(stderr, "CImage: the picture %s cannot be decoded\n", item->GetName());
+        m_nWidth = m_nHeight = m_nHalfWidth = m_nHalfHeight = 0;
+        m_bDecodeFailed = true;
+        return false;
+    }
+    return true;
+}
+
+int CImage::ReleaseDecoded()
+{
+    if (!m_pItem || m_pPending || m_bHandedOut)
+        return 0;
+    if (m_pSurface) {
+        CDirectDrawMgr* mgr = m_pKez ? m_pKez->GetDirectDrawMgr() : nullptr;
+        if (mgr)
+            mgr->RemoveSurface(m_pSurface);
+        m_pSurface = nullptr;
+    }
+    delete m_pRle;
+    m_pRle = nullptr;
+    m_pPending = m_pItem;
+    return 1;
 }
 
 int CImage::SetAdjustments(const BYTE* data, int type, int size)
@@ -216,6 +280,8 @@ int CImage::Init(int width, int height, int colourKey, int systemMemory)
 
 int CImage::Restore(CRezItm* item, int colourKey)
 {
+    if (m_pPending)
+        return 1;
     if (!m_pSurface || !m_pSurface->IsLost())
         return 1;
     if (m_pSurface->Restore() != 0) {
@@ -238,12 +304,28 @@ int CImage::ReCreate(CRezItm* item, int colourKey)
 {
     if (!item)
         return 0;
+    // A deferred picture is made again only when next needed.
+    if (m_pItem == item) {
+        if (m_pPending)
+            return 1;
+        CRezItm* keep = m_pItem;
+        int keyWanted = m_nItemColourKey;
+        DWORD key = m_dwItemKey;
+        Term();
+        m_pItem = m_pPending = keep;
+        m_nItemColourKey = keyWanted;
+        m_dwItemKey = key;
+        return 1;
+    }
     Term();
     return Init(item, colourKey);
 }
 
 int CImage::Copy(CImage* source)
 {
+    Ready();
+    if (source)
+        source->Ready();
     if (!source || source->IsRle() || IsRle() || !m_pSurface || !source->m_pSurface)
         return 0;
     if (source->m_nWidth != m_nWidth || source->m_nHeight != m_nHeight)
@@ -270,6 +352,7 @@ int CImage::Copy(CImage* source)
 
 int CImage::Invert(int)
 {
+    Ready();
     if (!m_pSurface)
         return 0;
     m_pSurface->Invert();
@@ -278,6 +361,7 @@ int CImage::Invert(int)
 
 int CImage::Mirvert(int n)
 {
+    Ready();
     int ok = Invert(n);
     Mirror(n);
     return ok;
@@ -285,12 +369,14 @@ int CImage::Mirvert(int n)
 
 void CImage::GetRect(tagRECT* rect) const
 {
+    Ready();
     if (rect)
         *rect = tagRECT { 0, 0, m_nWidth - 1, m_nHeight - 1 };
 }
 
 int CImage::SetRleBlitType(DWORD type)
 {
+    Ready();
     if (!m_pRle)
         return 0;
     m_pRle->SetBlitType(type, nullptr);
@@ -299,11 +385,13 @@ int CImage::SetRleBlitType(DWORD type)
 
 DWORD CImage::GetRleBlitType() const
 {
+    Ready();
     return m_pRle ? m_pRle->GetBlitType() : 1;
 }
 
 int CImage::SetRleSfxValue(int value)
 {
+    Ready();
     if (!m_pRle)
         return 0;
     m_pRle->SetSFXValue(value);
@@ -312,11 +400,13 @@ int CImage::SetRleSfxValue(int value)
 
 int CImage::GetRleSfxValue() const
 {
+    Ready();
     return m_pRle ? m_pRle->GetSFXValue() : 0;
 }
 
 int CImage::SetRleClut(CColorLookup* lookup)
 {
+    Ready();
     if (!lookup || !m_pRle)
         return 0;
     m_pRle->SetColorLookup(lookup);
@@ -340,7 +430,7 @@ DWORD CImage::GetImageMemory(int withoutObject) const
 
 void CImage::Draw(CVisual* v, CVirtPage* page)
 {
-    if (!v || !page)
+    if (!v || !page || !Ready())
         return;
     if (v->IsDrawFlagSet(DRAWFLAG_HIDDEN)) {
         v->GetDrawLocation().Term();
@@ -399,6 +489,7 @@ void CImage::Draw(CVisual* v, CVirtPage* page)
 
 bool CImage::Place(CVisual* v, CVirtPage* page, int sx, int sy, Placement* p)
 {
+    Ready();
     p->left = v->GetX() + sx * (v->GetAdjX() + m_nAdjX) - (m_nWidth >> 1);
     p->top = v->GetY() + sy * (v->GetAdjY() + m_nAdjY) - (m_nHeight >> 1);
     // An object placed in the world draws where the world's view shows it, clipped to that view.

@@ -31,7 +31,11 @@ public:
     CImage(CKez* kez, DWORD id, DWORD flags);
     ~CImage() override;
 
-    bool IsValid() override { return m_nWidth > 0; }
+    bool IsValid() override
+    {
+        Ready();
+        return m_nWidth > 0;
+    }
     using CKezObj::Init;
     void Term() override;
     int GetType() override { return KEZTYPE_IMAGE; }
@@ -40,6 +44,19 @@ public:
     virtual int Init(CRezItm* item, int colourKey);
     virtual int Init(const BYTE* data, int type, int size, int colourKey, int systemMemory);
     virtual int Init(int width, int height, int colourKey, int systemMemory);
+    // Registers a picture of an archive item without decoding it: it is decoded the first time
+    // anything about it is asked (its size, its surface, a draw), with the colour key that held at
+    // registration. 0 for an item that is no surface picture. The item must outlive the image.
+    int InitDeferred(CRezItm* item, int colourKey);
+    // A picture registered that way gives its surface back and is decoded again when next needed;
+    // 1 when it had one to give. One whose surface was handed out keeps it.
+    int ReleaseDecoded();
+    bool IsDecodePending() const { return m_pPending != nullptr; }
+    // Decodes a picture still waiting; false when it cannot be decoded (it then stays empty).
+    bool Ready() const
+    {
+        return m_pPending ? const_cast<CImage*>(this)->Decode() : !m_bDecodeFailed;
+    }
     // Forgets everything without releasing it.
     virtual void Clear();
     virtual int Restore(CRezItm* item, int colourKey);
@@ -70,18 +87,24 @@ public:
     // Copies a surface picture of the same size into this one.
     int Copy(CImage* source);
 
-    int GetWidth() const { return m_nWidth; }
-    int GetHeight() const { return m_nHeight; }
-    int GetHalfWidth() const { return m_nHalfWidth; }
-    int GetHalfHeight() const { return m_nHalfHeight; }
-    int GetAdjX() const { return m_nAdjX; }
-    int GetAdjY() const { return m_nAdjY; }
-    void SetAdjX(int x) { m_nAdjX = x; }
-    void SetAdjY(int y) { m_nAdjY = y; }
-    CDirectSurf* GetSurface() const { return m_pSurface; }
-    CRLESprite* GetRle() const { return m_pRle; }
-    DWORD GetBltFastTrans() const { return m_dwBltFastTrans; }
-    bool IsRle() const { return m_pRle != nullptr; }
+    int GetWidth() const { return Ready(), m_nWidth; }
+    int GetHeight() const { return Ready(), m_nHeight; }
+    int GetHalfWidth() const { return Ready(), m_nHalfWidth; }
+    int GetHalfHeight() const { return Ready(), m_nHalfHeight; }
+    int GetAdjX() const { return Ready(), m_nAdjX; }
+    int GetAdjY() const { return Ready(), m_nAdjY; }
+    void SetAdjX(int x) { Ready(), m_nAdjX = x; }
+    void SetAdjY(int y) { Ready(), m_nAdjY = y; }
+    // A surface handed out may be drawn on or kept by the caller, so the picture keeps it from then on.
+    CDirectSurf* GetSurface() const
+    {
+        Ready();
+        m_bHandedOut = true;
+        return m_pSurface;
+    }
+    CRLESprite* GetRle() const { return Ready(), m_pRle; }
+    DWORD GetBltFastTrans() const { return Ready(), m_dwBltFastTrans; }
+    bool IsRle() const { return Ready(), m_pRle != nullptr; }
     // (0, 0, width - 1, height - 1), inclusive.
     void GetRect(tagRECT* rect) const;
 
@@ -115,6 +138,7 @@ private:
     void BltRle(CVisual* v, CVirtPage* page, const Placement& p, const tagRECT& src, int mirror, int invert,
         bool withValue);
     void SetSize(int width, int height);
+    bool Decode();
     int CreateSurface(
         const BYTE* data, int type, int size, const char* path, int width, int height, DWORD caps, DWORD key);
 
@@ -127,4 +151,10 @@ private:
     DWORD m_dwBltFastTrans; // the fast-blit flags of a plain draw
     CDirectSurf* m_pSurface; // made by and registered with the display manager
     CRLESprite* m_pRle; // owned
+    CRezItm* m_pItem; // the archive item of a deferred picture, kept to decode it again
+    CRezItm* m_pPending; // m_pItem while the picture waits to be decoded
+    int m_nItemColourKey;
+    DWORD m_dwItemKey; // the source colour key at registration
+    bool m_bDecodeFailed;
+    mutable bool m_bHandedOut; // GetSurface gave the surface out: it is never released
 };

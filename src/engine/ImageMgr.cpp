@@ -361,6 +361,23 @@ int CImageMgr::RemoveImageSets(const char* prefix, const char* separator)
     return doomed.GetSize();
 }
 
+int CImageMgr::ReleaseDecodedImageSets(const char* prefix, const char* separator)
+{
+    CString start(prefix ? prefix : "");
+    start += separator ? separator : "";
+    const int n = start.GetLength();
+    int count = 0;
+    POSITION pos = m_ImageSets.GetStartPosition();
+    while (pos) {
+        CString name;
+        CObject* set;
+        m_ImageSets.GetNextAssoc(pos, name, set);
+        if (strncmp(name, start, n) == 0)
+            count += static_cast<CImageSet*>(set)->ReleaseDecoded();
+    }
+    return count;
+}
+
 void CImageMgr::SetSourceColorKeyForBitDepth(BYTE r, BYTE g, BYTE b)
 {
     if (!IsValid())

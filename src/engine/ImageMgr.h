@@ -47,6 +47,9 @@ public:
     virtual void Remove(CImageSet* set);
     virtual void RemoveImageSet(const char* name);
     virtual void RemoveImageSets();
+    // The sets whose names begin with prefix + separator give back the surfaces of their pictures
+    // decoded on demand (to be decoded again when next needed); returns how many pictures did.
+    int ReleaseDecodedImageSets(const char* prefix, const char* separator);
     // Removes the sets whose names begin with prefix + separator; returns how many.
     int RemoveImageSets(const char* prefix, const char* separator);
 

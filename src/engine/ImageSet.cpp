@@ -85,6 +85,15 @@ CImage* CImageSet::GetImage(int frame) const
 {
     if (frame < m_nFirst || frame > m_nLast || frame >= m_Images.GetSize())
         return nullptr;
+    CImage* image = static_cast<CImage*>(m_Images[frame]);
+    // A frame asked for is decoded now; one that cannot be is no frame.
+    return image && image->Ready() ? image : nullptr;
+}
+
+CImage* CImageSet::ImageAt(int frame) const
+{
+    if (frame < m_nFirst || frame > m_nLast || frame >= m_Images.GetSize())
+        return nullptr;
     return static_cast<CImage*>(m_Images[frame]);
 }
 
@@ -156,6 +165,23 @@ CImage* CImageSet::AddImage(CRezItm* item, int frame, int colourKey)
     return Keep(image, frame, image->Init(item, colourKey));
 }
 
+CImage* CImageSet::AddDeferredImage(CRezItm* item, int frame, int colourKey)
+{
+    if (!item || !IsFrameFree(frame))
+        return nullptr;
+    CImage* image = new CImage(m_pKez, (DWORD)frame, 0);
+    return Keep(image, frame, image->InitDeferred(item, colourKey));
+}
+
+int CImageSet::ReleaseDecoded()
+{
+    int n = 0;
+    for (int i = 0; i < m_Images.GetSize(); i++)
+        if (CImage* image = static_cast<CImage*>(m_Images[i]))
+            n += image->ReleaseDecoded();
+    return n;
+}
+
 CImage* CImageSet::AddImage(const char* path, int frame, int colourKey)
 {
     if (!path || !IsFrameFree(frame))
@@ -205,7 +231,9 @@ int CImageSet::AddImages(CRezDir* folder)
                 m_bDelayLoad = 1;
                 continue;
             }
-            if (AddImage(item, frame, 1)) {
+            // Pictures are decoded when first needed: start-up and screens that never show most of
+            // their folder's pictures do not pay for them.
+            if (AddDeferredImage(item, frame, 1)) {
                 added++;
                 if (firstOnly)
                     return added;
@@ -236,13 +264,13 @@ CImage* CImageSet::LoadImage(int frame, CRezMgr* archive, const char* path)
 
 int CImageSet::RestoreImage(CRezItm* item, int frame, int colourKey)
 {
-    CImage* image = GetImage(frame);
+    CImage* image = ImageAt(frame);
     return image ? image->Restore(item, colourKey) : 0;
 }
 
 int CImageSet::ReCreateImage(CRezItm* item, int frame, int colourKey)
 {
-    CImage* image = GetImage(frame);
+    CImage* image = ImageAt(frame);
     if (!image)
         return 0;
     image->SpecialClearSurface();
@@ -264,7 +292,7 @@ int CImageSet::RebuildImages(CRezDir* folder, bool recreate)
             continue;
         for (CRezItm* item = folder->GetFirstItem(typ); item; item = folder->GetNextItem(item)) {
             int frame = atoi(item->GetName());
-            if (!GetImage(frame) || done[frame])
+            if (!ImageAt(frame) || done[frame])
                 continue;
             int ok = recreate ? ReCreateImage(item, frame, 1) : RestoreImage(item, frame, 1);
             if (!ok) {
@@ -291,7 +319,7 @@ int CImageSet::ReCreateImages(CRezDir* folder)
 
 int CImageSet::RemoveImage(int frame)
 {
-    if (frame == -1 || !GetImage(frame))
+    if (frame == -1 || !ImageAt(frame))
         return 0;
     CImage* image = static_cast<CImage*>(m_Images[frame]);
     m_Images[frame] = nullptr;
@@ -352,7 +380,7 @@ DWORD CImageSet::GetImageMemory(int withoutObject) const
 {
     DWORD sum = 0;
     for (int f = m_nFirst; f <= m_nLast; f++)
-        if (CImage* image = GetImage(f))
+        if (CImage* image = ImageAt(f))
             sum += image->GetImageMemory(withoutObject);
     return sum;
 }

@@ -27,6 +27,10 @@ public:
     virtual int Init(const char* name);
     virtual int AddImages(CRezDir* folder);
     virtual CImage* AddImage(CRezItm* item, int frame, int colourKey);
+    // An archive picture registered now and decoded when first needed.
+    CImage* AddDeferredImage(CRezItm* item, int frame, int colourKey);
+    // Every picture registered that way gives its surface back until it is needed again; the count.
+    int ReleaseDecoded();
     virtual CImage* AddImage(const char* path, int frame, int colourKey);
     virtual CImage* AddImage(const BYTE* data, int type, int frame, int size);
     virtual CImage* AddImageWithDataSize(
@@ -42,6 +46,7 @@ public:
     int AddImage(CImage* image, int frame);
     int RemoveImage(int frame);
 
+    // Decodes a picture still waiting; null when there is none or it cannot be decoded.
     CImage* GetImage(int frame) const;
     CImage* GetFirstImage() const;
     CImage* GetLastImage() const;
@@ -75,6 +80,8 @@ private:
     // One item of a picture type with a present frame through Restore or ReCreate.
     int RebuildImages(CRezDir* folder, bool recreate);
     CImage* Keep(CImage* image, int frame, int ok);
+    // The frame's image as it is, not decoded.
+    CImage* ImageAt(int frame) const;
     bool IsFrameFree(int frame) const;
 
     CArray<void*, void*> m_Images; // owned CImage* at their frame numbers

@@ -191,7 +191,11 @@ void CKez::DrawDynamicObjects()
 
 int CKez::FullSwap()
 {
-    return m_pPageMgr ? m_pPageMgr->FullSwap() : 0;
+    if (!m_pPageMgr)
+        return 0;
+    int ok = m_pPageMgr->FullSwap();
+    NoteFrameShown();
+    return ok;
 }
 
 void CKez::EraseObjects()

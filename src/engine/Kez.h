@@ -3,8 +3,11 @@
 // sound layers under them; it holds the engine flag word chosen at start-up, records the first
 // start-up failure, and offers the operations from which the game builds each frame.
 #pragma once
+#include <cstdint>
+#include <vector>
 #include "engine/FullDraw.h"
 #include "engine/KezObj.h"
+#include "platform/win/Rect.h"
 
 namespace host {
 class CHostWindow;
@@ -38,6 +41,13 @@ enum {
     KEZFLAG_KEEPSYSCOPY = 0x400, // video surfaces keep a system-memory copy
     KEZFLAG_LOADDELAYED = 0x800, // image sets also load their delay-load images
     KEZFLAG_CAPDELAYSTEP = 0x1000, // a logic's time delay drops by at most 100 ms a frame
+};
+
+// What a frame would change on the screen (CKez::GetFrameChange).
+enum {
+    KEZFRAME_SAME = 0,
+    KEZFRAME_OBJECTS = 1,
+    KEZFRAME_ALL = 2,
 };
 
 // The first failed step of Init.
@@ -95,8 +105,22 @@ public:
     int UpdateObjects(int advanceClock);
     void DrawFixedObjects();
     void DrawDynamicObjects();
-    // Shows the work page and starts the next frame from the back page.
+    // Shows the work page and starts the next frame from the back page; notes what it showed.
     int FullSwap();
+    // What a frame drawn now would change on the screen: KEZFRAME_SAME when it would show what the
+    // screen already shows (no object moved, changed its picture, flags or effects, appeared or
+    // went, no tile waits to be painted, no transition runs and nothing was drawn into any surface
+    // since the last frame shown), so that an idle screen draws nothing and costs next to nothing;
+    // KEZFRAME_OBJECTS when only objects changed, which ObjectSwap shows; KEZFRAME_ALL otherwise.
+    int GetFrameChange();
+    bool IsFrameUnchanged();
+    // After the objects were drawn on a frame of KEZFRAME_OBJECTS: shows only the areas the objects
+    // cover now or covered in the frame shown, then restores the background under them, which is
+    // what FullSwap would show at a fraction of its drawing. FullSwap when the screen is not a
+    // window.
+    int ObjectSwap();
+    // Makes the next frame draw whatever it finds (after the screen was shown some other way).
+    void ForgetFrameShown();
     int Swap() { return FullSwap(); }
     // The dirty-rectangle path: restores the background under every object.
     void EraseObjects();
@@ -168,6 +192,11 @@ protected:
     static int WriteHeader(CArchiver* archiver, const KezArchiveHdr_struct& header);
     static int ReadHeader(CArchiver* archiver, KezArchiveHdr_struct* header);
     void ForgetDisplayPalettes();
+    // The state of every object drawn in a frame as one number; false when an object's picture
+    // cannot be told from its state.
+    bool SceneSignature(uint64_t* out);
+    void NoteFrameShown();
+    void CollectDrawnAreas(std::vector<tagRECT>& out);
     // 1, or 0 when the display did not stand or a set could not be made again.
     int ReCreateImages(bool displayStands);
 
@@ -191,4 +220,10 @@ protected:
     int m_nFastValid;
     KEZAPPARCHIVEFUNC m_pAppArchiveFunc;
     void (*m_pLoadProgressFunc)(CKez*);
+    bool m_bShownKnown = false; // the two below describe the frame the screen shows
+    bool m_bShownClean = false; // and it showed the background as it still stands
+    bool m_bComposedClean = false; // the frame being composed started from the standing background
+    uint64_t m_nShownScene = 0;
+    DWORD m_dwShownWrites = 0;
+    std::vector<tagRECT> m_shownAreas; // where objects were drawn in the frame shown
 };

@@ -31,6 +31,8 @@ public:
     CSprite* GetFirstSprite();
     CSprite* GetNextSprite();
     int GetNumSprites() const { return m_Sprites.GetCount(); }
+    // The children in order, for a walk that must not move the cursor above.
+    const CObList& GetSprites() const { return m_Sprites; }
 
 private:
     CObList m_Sprites; // owned CSprite*, in the order added

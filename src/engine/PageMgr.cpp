@@ -13,6 +13,7 @@ CPageMgr::CPageMgr(CKez* kez, DWORD id, DWORD flags)
     , m_pViewPage(nullptr)
     , m_pWorkPage(nullptr)
     , m_pBackPage(nullptr)
+    , m_pfnFrameShow(nullptr)
 {
 }
 
@@ -23,6 +24,7 @@ CPageMgr::~CPageMgr()
 
 void CPageMgr::Term()
 {
+    m_pfnFrameShow = nullptr;
     delete m_pViewPage;
     m_pViewPage = nullptr;
     delete m_pWorkPage;
@@ -59,7 +61,8 @@ int CPageMgr::FullSwap()
 {
     if (!m_pViewPage || !m_pWorkPage)
         return 0;
-    m_pViewPage->Update();
+    if (!m_pfnFrameShow || !m_pfnFrameShow(this))
+        m_pViewPage->Update();
     return m_pBackPage ? m_pWorkPage->Copy(m_pBackPage) : 0;
 }
 

@@ -8,6 +8,7 @@ class CViewPage;
 class CVirtPage;
 class CPage;
 class CRezItm;
+class CPageMgr;
 
 // Start-up errors of the pages, recorded through the engine.
 enum {
@@ -22,6 +23,9 @@ enum {
     PAGEERR_WORKSURFACE = 4003,
     PAGEERR_OTHERSURFACE = 4004,
 };
+
+// Shows a composed frame in place of the whole-page show; false leaves the frame to the usual show.
+typedef bool (*PageShowFunc)(CPageMgr* pages);
 
 class CPageMgr : public CKezObj {
 public:
@@ -41,6 +45,10 @@ public:
 
     // Presents the frame and starts the next one from the background.
     int FullSwap();
+    // While set, every FullSwap shows its frame through show (a transition revealing the screen
+    // piece by piece over several frames); null shows whole frames again.
+    void SetFrameShow(PageShowFunc show) { m_pfnFrameShow = show; }
+    bool HasFrameShow() const { return m_pfnFrameShow != nullptr; }
     // Shows the work page for 1, the back page otherwise.
     int DisplayPage(int which);
     void DisplayClearPage(DWORD colour);
@@ -72,4 +80,5 @@ private:
     CViewPage* m_pViewPage;
     CVirtPage* m_pWorkPage;
     CVirtPage* m_pBackPage;
+    PageShowFunc m_pfnFrameShow;
 };

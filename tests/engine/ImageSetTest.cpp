@@ -322,3 +322,44 @@ TEST_F(ImageSetTest, RemovingFramesMovesFirstAndLast)
 }
 
 } // namespace
+
+TEST_F(ImageSetTest, PicturesAreDecodedWhenAskedForAndGiveTheirSurfacesBack)
+{
+    ASSERT_EQ(7, Images()->AddImageSets(m_rez.GetRootDir(), "", "_"));
+    EXPECT_EQ(0u, Images()->GetImageMemory("", 1)) << "walking the folders decodes nothing";
+    // A key changed after the walk does not change how the pictures look.
+    CImageMgr::SetSourceColorKey(0);
+    CImageSet* anim = Images()->GetImageSet("ANIM");
+    ASSERT_NE(nullptr, anim->GetImage(5));
+    EXPECT_EQ(3, anim->GetImage(5)->GetWidth());
+    EXPECT_EQ(Rgb(50, 0, 0), ColourOf(anim->GetImage(5)));
+    Work()->Fill(kBackground);
+    CVisual v(&m_kez, 0, 0);
+    v.Init(10, 10);
+    anim->GetImage(5)->Draw(&v, Work());
+    Present();
+    EXPECT_EQ(kBackground, At(9, 9)) << "the key pixel is transparent";
+    CImageMgr::SetSourceColorKey(0xFF00FF00u);
+    EXPECT_EQ(anim->GetImageMemory(1), Images()->GetImageMemory("", 1)) << "only frame 5 was decoded";
+
+    // Given back, a picture is decoded again, the same, when next drawn.
+    CImage* frame5 = anim->GetImage(5);
+    EXPECT_EQ(1, anim->ReleaseDecoded());
+    EXPECT_TRUE(frame5->IsDecodePending());
+    EXPECT_EQ(0u, anim->GetImageMemory(1));
+    EXPECT_EQ(Rgb(50, 0, 0), ColourOf(anim->GetImage(5)));
+    EXPECT_FALSE(frame5->IsDecodePending());
+
+    // By prefix: TITLE_BUTTONS and TITLE_BUTTONS_OPTIONS give back, TITLE keeps its own; a surface
+    // that was handed out stays with its picture.
+    CImage* title = Images()->GetImage("TITLE", 1);
+    CImage* button = Images()->GetImage("TITLE_BUTTONS", 1);
+    CImage* option = Images()->GetImage("TITLE_BUTTONS_OPTIONS", 1);
+    ASSERT_TRUE(title && button && option);
+    CDirectSurf* kept = option->GetSurface();
+    EXPECT_EQ(1, Images()->ReleaseDecodedImageSets("TITLE", "_"));
+    EXPECT_TRUE(button->IsDecodePending());
+    EXPECT_FALSE(title->IsDecodePending());
+    EXPECT_EQ(kept, option->GetSurface());
+    EXPECT_EQ(Rgb(2, 2, 2), ColourOf(button));
+}

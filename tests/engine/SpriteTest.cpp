@@ -231,3 +231,73 @@ TEST_F(SpriteTest, MultiSpriteChildrenDrawInTheOrderAdded)
 }
 
 } // namespace
+
+// A frame the game draws: logic, then nothing when nothing changed, only the objects' areas when
+// only objects changed, or the whole frame.
+namespace {
+int Frame(CKez& kez)
+{
+    kez.UpdateObjects(1);
+    int change = kez.GetFrameChange();
+    if (change == KEZFRAME_SAME)
+        return change;
+    kez.DrawFixedObjects();
+    kez.DrawDynamicObjects();
+    EXPECT_EQ(1, change == KEZFRAME_OBJECTS ? kez.ObjectSwap() : kez.FullSwap());
+    return change;
+}
+} // namespace
+
+TEST_F(SpriteTest, AnUnchangedFrameDrawsNothingAndAChangedOneShowsTheChangeAtOnce)
+{
+    ASSERT_NE(nullptr, Block("S", 1, kRed));
+    ASSERT_NE(nullptr, Block("S", 2, kGreen));
+    CSprite* sprite = m_kez.GetDynamicMgr()->AddSprite(1, 20, 20, 0, "Note", 0);
+    ASSERT_NE(nullptr, sprite);
+    sprite->SetImage("S", 1);
+    // The first frames after the pages were drawn on show everything, twice: the second starts
+    // from the background as it stands.
+    EXPECT_EQ(KEZFRAME_ALL, Frame(m_kez));
+    EXPECT_EQ(KEZFRAME_ALL, Frame(m_kez));
+    EXPECT_EQ(KEZFRAME_SAME, Frame(m_kez));
+    EXPECT_EQ(KEZFRAME_SAME, Frame(m_kez));
+    EXPECT_EQ(kRed, At(20, 20));
+
+    // Moved, animated, appeared, gone: each shows in the next frame, the background where it was.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int x, y;
+        DWORD colour;
+    } steps[] = {
+        { "moved", [&] { sprite->SetX(60); }, 60, 20, kRed },
+        { "old place", [] {}, 20, 20, kBackground },
+        { "animated", [&] { sprite->SetImage("S", 2); }, 60, 20, kGreen },
+        { "flag", [&] { sprite->SetDrawFlag(DRAWFLAG_HIDDEN); }, 60, 20, kBackground },
+        { "flag back", [&] { sprite->ClearDrawFlag(DRAWFLAG_HIDDEN); }, 60, 20, kGreen },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        Frame(m_kez);
+        EXPECT_EQ(s.colour, At(s.x, s.y));
+        EXPECT_EQ(KEZFRAME_SAME, Frame(m_kez));
+    }
+    CSprite* second = m_kez.GetDynamicMgr()->AddSprite(2, 100, 40, 0, "Note", 0);
+    ASSERT_NE(nullptr, second);
+    second->SetImage("S", 1);
+    EXPECT_EQ(KEZFRAME_OBJECTS, Frame(m_kez));
+    EXPECT_EQ(kRed, At(100, 40));
+    second->Remove();
+    m_kez.GetDynamicMgr()->Update(0);
+    Frame(m_kez);
+    EXPECT_EQ(kBackground, At(100, 40)) << "a removed object leaves no picture behind";
+
+    // Anything drawn on a page shows whole.
+    tagRECT r = { 0, 0, 10, 10 };
+    Back()->GetSurface()->FillRect(&r, kBlue);
+    EXPECT_EQ(KEZFRAME_ALL, Frame(m_kez));
+    EXPECT_EQ(KEZFRAME_ALL, Frame(m_kez));
+    EXPECT_EQ(kBlue, At(5, 5));
+    EXPECT_EQ(KEZFRAME_SAME, Frame(m_kez));
+}

@@ -104,3 +104,59 @@ TEST_F(PuzzleTest, TwelveTilePathIsScoredButNotExtended)
     EXPECT_EQ(12, search.FindBestWord(&g_GridMgr, best));
     EXPECT_EQ("ABCDEFGHIJKL", Text(best));
 }
+
+// The dictionary as it ships is read from a word tree and answers from its flat index; the search
+// then walks the index along its path. It must find what the walk over the trie finds.
+TEST_F(PuzzleTest, TheIndexedSearchFindsWhatTheTrieSearchFinds)
+{
+    struct Case {
+        std::vector<std::string> grid;
+        std::vector<const char*> words;
+        const char* bad;
+    } cases[] = {
+        { { "CATSXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX", "XXXXTAB", "XXXXXXX", "XXXXXXX" },
+            { "cat", "cats", "catsx", "tab", "tabs", "bat", "bats" }, nullptr },
+        { { "CATSXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX", "XXXXTAB", "XXXXXXX", "XXXXXXX" },
+            { "cat", "cats", "catsx", "tab", "tabs", "bat", "bats" }, "cats" },
+        { { "ZACXXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX" },
+            { "za", "zaz", "zazz", "zac", "zacs" }, nullptr },
+        { { "ABCDEFG", "MLKJIHX", "XXXXXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX" },
+            { "abcdefghijkl", "abcdefghijklm" }, nullptr },
+        // A Q tile stands for QU; QUIT needs the U the tile brings, QIT is no path to it.
+        { { "QITSXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX" },
+            { "quit", "quits", "quitsx", "qit", "qits" }, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid[0] + (c.bad ? std::string(" without ") + c.bad : std::string()));
+        g_WordMgr.RemoveAllWords();
+        g_BadWords.RemoveAllWords();
+        SetGrid(c.grid);
+        for (const char* word : c.words)
+            ASSERT_TRUE(g_WordMgr.AddWord(word));
+        if (c.bad)
+            ASSERT_TRUE(g_BadWords.AddWord(c.bad));
+        ASSERT_EQ(nullptr, g_WordMgr.GetIndex());
+        CGridSearch trieSearch;
+        CWordSearch trieBest;
+        int trieLength = trieSearch.FindBestWord(&g_GridMgr, trieBest);
+
+        std::vector<char> tree(1 << 16);
+        int size = g_WordMgr.WriteWordTreeToMem(tree.data(), (int)tree.size());
+        ASSERT_GT(size, 0);
+        tree.resize((size_t)size);
+        tree.push_back(0);
+        g_WordMgr.RemoveAllWords();
+        ASSERT_EQ((int)c.words.size(), g_WordMgr.ReadWordTreeFromMem(tree.data()));
+        ASSERT_NE(nullptr, g_WordMgr.GetIndex());
+        CGridSearch indexSearch;
+        CWordSearch indexBest;
+        EXPECT_EQ(trieLength, indexSearch.FindBestWord(&g_GridMgr, indexBest));
+        EXPECT_EQ(Text(trieBest), Text(indexBest));
+        EXPECT_EQ(trieSearch.GetBestPoints(), indexSearch.GetBestPoints());
+        for (int i = 0; i < trieBest.GetWordLength(); i++) {
+            EXPECT_EQ(trieBest.GetColAt(i), indexBest.GetColAt(i));
+            EXPECT_EQ(trieBest.GetRowAt(i), indexBest.GetRowAt(i));
+        }
+    }
+    g_BadWords.RemoveAllWords();
+}

@@ -3,6 +3,7 @@
 // and the clipping at its edges.
 #include <vector>
 
+#include "engine/PageMgr.h"
 #include "game/shell/Fades.h"
 #include "std/QorRandom.h"
 #include "platform/win/Clock.h"
@@ -111,4 +112,39 @@ TEST_F(FadesTest, CheckerCopiesEveryCellOnceOverItsDuration)
     Fades_DoCheckerTransition(2000, 30, 650);
     Fades_DoCheckerTransition(0, 30, 650);
     EXPECT_TRUE(s_copies.empty());
+}
+
+TEST_F(FadesTest, AStartedTransitionRevealsMoreEachFrameAndThenShowsWholeFrames)
+{
+    CPageMgr* pages = g_Kez.GetPageMgr();
+    ASSERT_NE(nullptr, pages);
+    for (int kind = 1; kind <= 7; kind++) {
+        SCOPED_TRACE(kind);
+        Fades_StartTransition(kind, 5000);
+        ASSERT_TRUE(Fades_IsTransitionRunning());
+        host::ClockSleep(50);
+        s_copies.clear();
+        pages->FullSwap();
+        int early, twice;
+        Coverage(&early, &twice);
+        host::ClockSleep(300);
+        s_copies.clear();
+        pages->FullSwap();
+        int later;
+        Coverage(&later, &twice);
+        EXPECT_LT(early, later) << "each frame shows what was revealed by then";
+        EXPECT_LT(later, 1024 * 768);
+        // A stepped transition (as another screen starts) ends it.
+        Fades_DoMiddleOutTransition(0);
+        Fades_DoRandomTransition(0);
+        EXPECT_FALSE(Fades_IsTransitionRunning());
+        EXPECT_FALSE(pages->HasFrameShow());
+    }
+    Fades_StartTransition(6, 20);
+    host::ClockSleep(60);
+    s_copies.clear();
+    pages->FullSwap();
+    EXPECT_TRUE(s_copies.empty()) << "past its duration the frame is shown whole, as usual";
+    EXPECT_FALSE(Fades_IsTransitionRunning());
+    EXPECT_FALSE(pages->HasFrameShow());
 }

@@ -11,6 +11,7 @@
 #include "engine/rez/RezMgr.h"
 #include "game/shell/BaseState.h"
 #include "game/shell/MessageBoxState.h"
+#include "game/shell/Fades.h"
 #include "game/shell/StateMgr.h"
 #include "lib/image/JuxTestSupport.h"
 
@@ -186,6 +187,8 @@ TEST_F(ScreenResources, AScreenLoadsItsFolderUnderItsNameAndReleasesIt)
 TEST_F(ScreenResources, BackgroundsAndTheEngineFrame)
 {
     ASSERT_TRUE(g_StateMgr.SetState(STATE_TITLE, 0, nullptr, 0));
+    // The title's opening reveal runs over the next frames; these frames are about the pages.
+    Fades_StopTransition();
     Back()->Fill(Rgb(0, 0, 0));
     ASSERT_TRUE(Cur()->LoadScreen("BG", 2, false));
     EXPECT_STREQ(Cur()->GetScreenName(), "BG");

@@ -5,6 +5,7 @@
 
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterChain.h"
+#include "game/puzzle/LetterUtils.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
@@ -114,7 +115,10 @@ int CGridSearch::FindBestWord(CGridMgr* grid, CWordSearch& result)
                 continue;
             CWordSearch path;
             path.AddLetterCow(code, col, row);
-            FindBestWord_Internal(path, col, row);
+            if (const CQorWordIndex* index = g_WordMgr.GetIndex())
+                FindBestWord_Indexed(*index, path, col, row, CQorWordIndex::kRoot, 0);
+            else
+                FindBestWord_Internal(path, col, row);
         }
     result.Copy(m_BestPath);
     return result.GetWordLength();
@@ -146,5 +150,45 @@ void CGridSearch::FindBestWord_Internal(CWordSearch& path, int col, int row)
         longer.Copy(path);
         longer.AddLetterCow(code, nextCol, nextRow);
         FindBestWord_Internal(longer, nextCol, nextRow);
+    }
+}
+
+// The same walk over the dictionary's index: each step goes one letter down from the node of the path
+// before it instead of looking the whole text up again.
+void CGridSearch::FindBestWord_Indexed(
+    const CQorWordIndex& index, CWordSearch& path, int col, int row, int node, int textLength)
+{
+    char ch = (char)LU_LetterToUpperChar(path.GetLetterAt(path.GetWordLength() - 1));
+    int letter = g_WordMgr.GetIndexLetter(ch);
+    node = letter < 0 ? -1 : index.Child(node, letter);
+    m_sText[textLength++] = ch;
+    if (ch == 'Q' && node >= 0) {
+        int u = g_WordMgr.GetIndexLetter('U');
+        node = u < 0 ? -1 : index.Child(node, u);
+        m_sText[textLength++] = 'U';
+    }
+    // No longer word begins here: neither this path nor any extension is worth scoring.
+    if (node < 0 || !index.HasLongerWord(node))
+        return;
+    m_sText[textLength] = 0;
+    if (path.GetWordLength() >= 3 && index.IsWord(node) && !g_BadWords.ExistWord(m_sText)) {
+        int points = CLetterChain::GetPointsForWord(m_sText);
+        if (points > m_nBestPoints) {
+            m_nBestPoints = points;
+            m_BestPath.Copy(path);
+        }
+    }
+    if (path.GetWordLength() >= CWordSearch::MAX_LENGTH)
+        return;
+    static const int dirs[8] = { 1, 2, 3, 4, 6, 7, 8, 9 };
+    for (int dir : dirs) {
+        int nextCol = 0, nextRow = 0;
+        int code = GetUnTaggedValueFromPadDir(col, row, dir, 0, nextCol, nextRow);
+        if (code == 0 || path.ExistCow(nextCol, nextRow))
+            continue;
+        CWordSearch longer;
+        longer.Copy(path);
+        longer.AddLetterCow(code, nextCol, nextRow);
+        FindBestWord_Indexed(index, longer, nextCol, nextRow, node, textLength);
     }
 }

@@ -5,6 +5,7 @@
 #include "game/puzzle/WordSearch.h"
 
 class CGridMgr;
+class CQorWordIndex;
 
 class CGridSearch {
 public:
@@ -30,6 +31,10 @@ public:
 
 private:
     void FindBestWord_Internal(CWordSearch& path, int col, int row);
+    // node is the dictionary index's node of the path without its last tile, textLength the length
+    // of that path's text in m_sText.
+    void FindBestWord_Indexed(
+        const CQorWordIndex& index, CWordSearch& path, int col, int row, int node, int textLength);
 
     int m_nRows;
     int m_nCols;
@@ -37,4 +42,5 @@ private:
     int m_aTags[MAX_SIZE * MAX_SIZE];
     CWordSearch m_BestPath;
     int m_nBestPoints = 0;
+    char m_sText[2 * CWordSearch::MAX_LENGTH + 1]; // the text of the path being walked
 };

@@ -77,6 +77,8 @@ void CBaseState::Term()
             g_Kez.GetFixedMgr()->RemoveAll();
         const char* name = GetStateName();
         g_Kez.GetImageMgr()->RemoveImageSets(name, kSeparator);
+        // The shared pictures this screen had decoded wait again until a screen needs them.
+        g_Kez.GetImageMgr()->ReleaseDecodedImageSets("GAME", kSeparator);
         if (g_Kez.GetSoundMgr())
             g_Kez.GetSoundMgr()->RemoveSounds(name, kSeparator);
         if (g_Kez.GetAniMgr())
@@ -157,9 +159,14 @@ bool CBaseState::UpdateKez32()
     if (!g_Kez.IsDrawOK())
         return false;
     g_Kez.UpdateObjects(1);
+    // Nothing would look different: the screen keeps its picture and the frame draws nothing.
+    // When only objects changed, only their areas are shown again.
+    int change = g_Kez.GetFrameChange();
+    if (change == KEZFRAME_SAME)
+        return true;
     g_Kez.DrawFixedObjects();
     g_Kez.DrawDynamicObjects();
-    return g_Kez.FullSwap() != 0;
+    return (change == KEZFRAME_OBJECTS ? g_Kez.ObjectSwap() : g_Kez.FullSwap()) != 0;
 }
 
 bool CBaseState::OnUpdate()

@@ -2,6 +2,7 @@
 #include "game/shell/Fades.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/Kez.h"
@@ -266,8 +267,151 @@ void Fades_DoCheckerTransition(int cellWidth, int cellHeight, DWORD duration)
     }
 }
 
+namespace {
+
+// The transition that runs as frames: the kind drawn from the seven, its clock and, for the checker,
+// its cells in the order they appear.
+struct FrameTransition {
+    int kind = 0; // 0: none runs
+    DWORD start = 0;
+    DWORD duration = 0;
+    std::vector<int> cells;
+};
+FrameTransition s_frames;
+
+const int kCheckerWidth = 40;
+const int kCheckerHeight = 30;
+
+void AddBand(std::vector<tagRECT>& out, int left, int top, int right, int bottom)
+{
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, kWidth);
+    bottom = std::min(bottom, kHeight);
+    if (left < right && top < bottom)
+        out.push_back({ left, top, right, bottom });
+}
+
+// What a transition of the kind has revealed after `step` of its steps: the same bands, edges and
+// cells as the stepped transitions copy, all at once (each frame shows its whole picture).
+void Revealed(int kind, int step, const std::vector<int>& cells, std::vector<tagRECT>& out)
+{
+    int d = 2 * step;
+    switch (kind) {
+    case 1: // all out
+        AddBand(out, 512 - d, 384 - d, 512 + d + 1, 384 + d + 1);
+        break;
+    case 2: // all in
+        AddBand(out, 0, 0, kWidth, d + 2);
+        AddBand(out, 0, kHeight - d - 2, kWidth, kHeight);
+        AddBand(out, 0, 0, d + 2, kHeight);
+        AddBand(out, kWidth - d - 2, 0, kWidth, kHeight);
+        break;
+    case 3: // side out
+        AddBand(out, 511 - d, 0, 514 + d, kHeight);
+        break;
+    case 4: // side in
+        AddBand(out, 0, 0, d + 2, kHeight);
+        AddBand(out, kWidth - d - 2, 0, kWidth, kHeight);
+        break;
+    case 5: // into the middle
+        AddBand(out, 0, 0, kWidth, d + 2);
+        AddBand(out, 0, kHeight - d - 2, kWidth, kHeight);
+        break;
+    case 6: // middle out
+        AddBand(out, 0, 383 - d, kWidth, 386 + d);
+        break;
+    default: {
+        int columns = kWidth / kCheckerWidth;
+        for (int i = 0; i < step && i < (int)cells.size(); i++) {
+            int x = cells[i] % columns * kCheckerWidth, y = cells[i] / columns * kCheckerHeight;
+            AddBand(out, x, y, x + kCheckerWidth, y + kCheckerHeight);
+        }
+        break;
+    }
+    }
+}
+
+int StepsOf(int kind, int cells)
+{
+    static const int kSteps[] = { 0, 256, 512, 256, 256, 192, 192 };
+    return kind >= 1 && kind <= 6 ? kSteps[kind] : cells;
+}
+
+bool ShowTransitionFrame(CPageMgr* pages)
+{
+    DWORD elapsed = GetTickCount() - s_frames.start;
+    if (!s_frames.kind || elapsed >= s_frames.duration) {
+        // The last frame is the whole picture, shown as usual.
+        Fades_StopTransition();
+        return false;
+    }
+    int steps = StepsOf(s_frames.kind, (int)s_frames.cells.size());
+    int step = (int)((int64_t)steps * elapsed / s_frames.duration);
+    std::vector<tagRECT> rects;
+    Revealed(s_frames.kind, step, s_frames.cells, rects);
+    CViewPage* view = pages->GetViewPage();
+    if (view)
+        view->HoldPresents();
+    for (const tagRECT& r : rects)
+        Fades_DrawWorkToView(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (view)
+        view->ReleasePresents();
+    return true;
+}
+
+} // namespace
+
+void Fades_StartTransition(int kind, DWORD duration)
+{
+    Fades_StopTransition();
+    CPageMgr* pages = g_Kez.GetPageMgr();
+    if (!duration || !pages || kind < 1 || kind > 7)
+        return;
+    s_frames.kind = kind;
+    s_frames.start = GetTickCount();
+    s_frames.duration = duration;
+    s_frames.cells.clear();
+    if (kind == 7) {
+        int cells = (kWidth / kCheckerWidth) * (kHeight / kCheckerHeight);
+        CQorRandom order;
+        if (!order.Init(0, cells - 1)) {
+            s_frames.kind = 0;
+            return;
+        }
+        for (int i = 0; i < cells; i++) {
+            int cell = order.GetUniqueValue(-1, false);
+            if (cell < 0)
+                break;
+            s_frames.cells.push_back(cell);
+        }
+    }
+    pages->SetFrameShow(ShowTransitionFrame);
+}
+
+void Fades_StartRandomTransition(DWORD duration)
+{
+    Fades_StartTransition(Qor_GetRandom(1, 7), duration);
+}
+
+void Fades_StopTransition()
+{
+    s_frames.kind = 0;
+    s_frames.cells.clear();
+    if (CPageMgr* pages = g_Kez.GetPageMgr())
+        if (pages->HasFrameShow())
+            pages->SetFrameShow(nullptr);
+}
+
+bool Fades_IsTransitionRunning()
+{
+    return s_frames.kind != 0;
+}
+
 void Fades_DoRandomTransition(DWORD duration)
 {
+    // A transition that runs as frames gives way to one that holds the loop.
+    Fades_StopTransition();
     // Lets pending events run first.
     Sleep(10);
     Sleep(0);

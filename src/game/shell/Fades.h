@@ -1,13 +1,22 @@
 // Screen transitions: a screen that has composed its first picture on the work page reveals it on
 // the screen piece by piece (bands, edges or random cells) instead of with one page swap, while the
-// old picture stays around it. A transition runs to its end inside the call, holding the frame loop;
-// only the sound effects keep moving between its steps.
+// old picture stays around it. A stepped transition runs to its end inside the call, holding the frame loop
+// (only the sound effects keep moving between its steps); a started one runs over the next frames.
 #pragma once
 #include "platform/win/Rect.h"
 #include "platform/win/WinTypes.h"
 
 // One of the seven at random; the only entry point the screens use.
 void Fades_DoRandomTransition(DWORD duration);
+
+// The same reveal run as frames: the call returns at once and each frame the game presents shows
+// the part of its picture revealed by then, with everything on it moving as usual; after duration
+// the whole picture shows. kind 1 to 6 are all out, all in, side out, side in, into the middle and
+// middle out; 7 is the checker. Starting another transition or a stepped one ends it.
+void Fades_StartRandomTransition(DWORD duration);
+void Fades_StartTransition(int kind, DWORD duration);
+void Fades_StopTransition();
+bool Fades_IsTransitionRunning();
 
 // Each does nothing for a duration of 0.
 void Fades_DoAllOutTransition(DWORD duration);

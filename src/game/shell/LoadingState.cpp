@@ -155,9 +155,7 @@ void CLoadingState::Term()
     }
     if (g_Kez.IsValidFast() && g_Kez.GetPageMgr()) {
         UpdateProgressBar(100);
-        host::ClockSleep(150);
         g_Kez.GetPageMgr()->DisplayClearPages(0);
-        host::ClockSleep(150);
     }
     if (CQorGameWnd* wnd = CQorGameWnd::GetGameWnd()) {
         wnd->RemoveMessage(kQorMsgLButtonDown, 0);

@@ -194,7 +194,7 @@ bool CTitleState::Init(UINT id, int param, void* data, UINT flags)
     }
     DoExternalScreen();
     DrawMainObjects();
-    Fades_DoRandomTransition(750);
+    Fades_StartRandomTransition(750);
     Qor_ForceShowCursor();
     Sounds_StopMusicTrack(750);
     s_dwMusicRestartTime = g_dwGameTime + 1000;

@@ -135,6 +135,8 @@ CQorWordMgr::CQorWordMgr()
     , m_bInitialized(false)
 {
     memset(m_nNumWordsBySize, 0, sizeof(m_nNumWordsBySize));
+    memset(m_aStoredLetter, -1, sizeof(m_aStoredLetter));
+    memset(m_aAnyLetter, -1, sizeof(m_aAnyLetter));
 }
 
 CQorWordMgr::~CQorWordMgr()
@@ -190,6 +192,7 @@ bool CQorWordMgr::Init(
     } else {
         m_nAlphabetSize = 26;
     }
+    MakeLetterTables();
 
     memset(m_nNumWordsBySize, 0, sizeof(m_nNumWordsBySize));
     m_nTotalNumWords = 0;
@@ -199,6 +202,7 @@ bool CQorWordMgr::Init(
 
 void CQorWordMgr::Term()
 {
+    DropIndex();
     if (!m_bInitialized)
         return;
     wordTree = nullptr;
@@ -212,6 +216,7 @@ void CQorWordMgr::Term()
 
 void CQorWordMgr::RemoveAllWords()
 {
+    DropIndex();
     if (!m_bInitialized)
         return;
     FreeAllChunks();
@@ -369,8 +374,43 @@ void CQorWordMgr::UncountWord(int length)
     --m_nTotalNumWords;
 }
 
+void CQorWordMgr::MakeLetterTables()
+{
+    memset(m_aStoredLetter, -1, sizeof(m_aStoredLetter));
+    memset(m_aAnyLetter, -1, sizeof(m_aAnyLetter));
+    if (!m_sAlphabetUpperCase) {
+        for (int i = 0; i < 26; ++i) {
+            m_aStoredLetter['A' + i] = m_aAnyLetter['A' + i] = (signed char)i;
+            m_aAnyLetter['a' + i] = (signed char)i;
+        }
+        return;
+    }
+    // Longer alphabets get no index. Backwards, so that the first place of a letter wins and an
+    // upper-case letter wins over the same byte among the lower-case ones, as in normalising.
+    if (m_nAlphabetSize > 26)
+        return;
+    for (int i = m_nAlphabetSize; i-- > 0;) {
+        // A lower-case letter stands for the upper-case letter at its place.
+        const char* first = (const char*)memchr(m_sAlphabetUpperCase, m_sAlphabetUpperCase[i], m_nAlphabetSize);
+        m_aAnyLetter[(unsigned char)m_sAlphabetLowerCase[i]] = (signed char)(first - m_sAlphabetUpperCase);
+    }
+    for (int i = m_nAlphabetSize; i-- > 0;) {
+        m_aStoredLetter[(unsigned char)m_sAlphabetUpperCase[i]] = (signed char)i;
+        m_aAnyLetter[(unsigned char)m_sAlphabetUpperCase[i]] = (signed char)i;
+    }
+}
+
+bool CQorWordMgr::BuildIndex()
+{
+    DropIndex();
+    if (!m_bInitialized || !wordTree || m_nAlphabetSize > 26)
+        return false;
+    return m_Index.Build(wordTree, m_aStoredLetter);
+}
+
 bool CQorWordMgr::Internal_AddWord(const char* word)
 {
+    DropIndex();
     size_t len = strlen(word);
     if (len == 0)
         return true;
@@ -415,6 +455,7 @@ bool CQorWordMgr::Internal_AddWord(const char* word)
 
 bool CQorWordMgr::Internal_RemoveWord(const char* word)
 {
+    DropIndex();
     size_t len = strlen(word);
     if (len == 0 || len >= (size_t)QORWORD_MAX_CHARS || !wordTree)
         return false;
@@ -467,6 +508,10 @@ bool CQorWordMgr::Internal_ExistStartOfWord(const char* prefix, int minLen, int 
     int n = (int)strlen(prefix);
     if (minLen < 0)
         minLen = n + 1;
+    if (m_Index.IsBuilt()) {
+        int node = m_Index.Find(prefix, m_aStoredLetter);
+        return node > 0 && m_Index.ExistWithin(node, n, minLen, maxLen);
+    }
     const CQorWordMgrLetter* node = wordTree;
     for (int i = 0; i < n; ++i) {
         const CQorWordMgrLetterChild* child = node->GetChildByLetter(prefix[i]);
@@ -519,6 +564,11 @@ bool CQorWordMgr::RemoveWord(const char* word)
 
 bool CQorWordMgr::ExistWord(const char* word)
 {
+    // The index maps either case itself, so the word is not copied.
+    if (m_Index.IsBuilt()) {
+        int node = m_Index.Find(word, m_aAnyLetter);
+        return node > 0 && m_Index.IsWord(node);
+    }
     char fixed[QORWORD_MAX_CHARS];
     if (!m_bInitialized || !Internal_FixWord(word, fixed))
         return false;
@@ -527,6 +577,15 @@ bool CQorWordMgr::ExistWord(const char* word)
 
 bool CQorWordMgr::ExistStartOfWord(const char* prefix, int minLen, int maxLen)
 {
+    if (m_Index.IsBuilt()) {
+        if (!prefix || !*prefix)
+            return false;
+        int n = (int)strlen(prefix);
+        if (n >= QORWORD_MAX_CHARS)
+            return false;
+        int node = m_Index.Find(prefix, m_aAnyLetter);
+        return node > 0 && m_Index.ExistWithin(node, n, minLen < 0 ? n + 1 : minLen, maxLen);
+    }
     char fixed[QORWORD_MAX_CHARS];
     if (!m_bInitialized || !Internal_FixWord(prefix, fixed))
         return false;

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "lib/word/QorWordIndex.h"
 #include "std/QorBaseList.h"
 
 class CQorRez;
@@ -120,11 +121,26 @@ public:
     // The same for words already in upper-case alphabet letters and under 64 letters (not verified).
     bool AddWordAllUpperCaseNoChecks(const char* word) { return Internal_AddWord(word); }
     bool RemoveWordAllUpperCaseNoChecks(const char* word) { return Internal_RemoveWord(word); }
-    bool ExistWordAllUpperCaseNoChecks(const char* word) const { return Internal_ExistWord(word); }
+    bool ExistWordAllUpperCaseNoChecks(const char* word) const
+    {
+        if (m_Index.IsBuilt()) {
+            int node = m_Index.Find(word, m_aStoredLetter);
+            return node > 0 && m_Index.IsWord(node);
+        }
+        return Internal_ExistWord(word);
+    }
     bool ExistStartOfWordAllUpperCaseNoChecks(const char* prefix, int minLen, int maxLen)
     {
         return Internal_ExistStartOfWord(prefix, minLen, maxLen);
     }
+
+    // The flat lookup copy of the words (see QorWordIndex.h): made after each word-tree read and
+    // dropped by any change, so that a shipped dictionary answers from it and a list that changes
+    // answers from the trie. Null while there is none (also for alphabets of more than 26 letters).
+    const CQorWordIndex* GetIndex() const { return m_Index.IsBuilt() ? &m_Index : nullptr; }
+    // The letter number (0 to 25) of a stored upper-case letter, or -1; for walking the index.
+    int GetIndexLetter(char stored) const { return m_aStoredLetter[(unsigned char)stored]; }
+    bool BuildIndex();
 
     // Bytes held by the node chunks and the child-array chunks of capacities 2 to 32.
     int GetTreeMemUsage() const;
@@ -198,6 +214,13 @@ protected:
     bool m_bInitialized;
 
 private:
+    void DropIndex() { m_Index.Term(); }
+    void MakeLetterTables();
+
+    CQorWordIndex m_Index;
+    signed char m_aStoredLetter[256]; // stored (upper-case) letter -> letter number, or -1
+    signed char m_aAnyLetter[256]; // either case -> letter number, or -1
+
     struct ReadContext;
     struct WriteContext;
     struct WalkContext;

@@ -283,6 +283,8 @@ int CQorWordMgr::Internal_ReadWordTree(const char* data, const char* end)
     ctx.count = 0;
     ctx.pending.reserve(256);
     Internal_ReadWordTreeFromMem(0, wordTree, ctx);
+    // A tree read from a file is mostly looked up from then on.
+    BuildIndex();
     return ctx.count;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/host/HostWindow.h"
 
 DIRECTDRAW2* g_DDraw = nullptr;
+DWORD g_dwDDrawWrites = 0;
 host::CHostWindow* g_ourWindow = nullptr;
 
 namespace {
@@ -311,6 +312,9 @@ HRESULT DIRECTDRAW2::CreateSurface(DDSURFACEDESC* desc, DIRECTDRAWSURFACE3** out
 
 void DIRECTDRAW2::MakeCurrent(CRenderTarget* target)
 {
+    // A target is made current to be drawn into.
+    if (target)
+        DDraw_NoteWrite();
     // Another window of the program (a dialog) may have made its own context current.
     if (m_pWindow)
         m_pWindow->MakeCurrent();

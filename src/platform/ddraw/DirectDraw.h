@@ -83,6 +83,19 @@ private:
 };
 
 extern DIRECTDRAW2* g_DDraw;
+
+// Counts every drawing into any surface (a GL draw into a picture's target, a write to a surface's
+// memory), so that a frame can tell whether anything was drawn since the last one it showed. It
+// wraps; only equality means anything.
+extern DWORD g_dwDDrawWrites;
+inline void DDraw_NoteWrite()
+{
+    ++g_dwDDrawWrites;
+}
+inline DWORD DDraw_GetWriteCount()
+{
+    return g_dwDDrawWrites;
+}
 // The window the primary surface was made on; never closed by the emulation.
 extern host::CHostWindow* g_ourWindow;
 

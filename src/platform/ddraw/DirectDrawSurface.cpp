@@ -37,6 +37,8 @@ DIRECTDRAWSURFACE3::~DIRECTDRAWSURFACE3()
 
 HRESULT DIRECTDRAWSURFACE3::CreateFrame()
 {
+    // A new surface brings pixels of its own, which may be shown from now on.
+    DDraw_NoteWrite();
     if (m_dwCaps & (DDSCAPS_RESERVED1 | DDSCAPS_PRIMARYSURFACE)) {
         m_pTarget = new (std::nothrow) CRenderTarget();
         if (m_pTarget && m_pTarget->Init(g_DDraw->GetGL(), m_nWidth, m_nHeight)) {
@@ -123,6 +125,7 @@ HRESULT DIRECTDRAWSURFACE3::Unlock(void*)
 {
     if (!m_pTarget) {
         m_bDirty = true;
+        DDraw_NoteWrite();
         return DD_OK;
     }
     // The buffer was cleared by Lock and is taken as premultiplied: untouched pixels change
@@ -198,6 +201,7 @@ HRESULT DIRECTDRAWSURFACE3::ReleaseDC(OpaqueGrafPtr*)
         p[3] = a;
     }
     m_bDirty = true;
+    DDraw_NoteWrite();
     return DD_OK;
 }
 
@@ -284,6 +288,7 @@ void DIRECTDRAWSURFACE3::DonePBuffer()
 
 void DIRECTDRAWSURFACE3::ReleaseOwned()
 {
+    DDraw_NoteWrite();
     if (m_pBackBuffer) {
         DIRECTDRAWSURFACE3* back = m_pBackBuffer;
         m_pBackBuffer = nullptr;

@@ -165,6 +165,7 @@ HRESULT DIRECTDRAWSURFACE3::Darken(const tagRECT& rect, BYTE alpha)
                 p[k] = (BYTE)(p[k] * keep >> 8);
     }
     m_bDirty = true;
+    DDraw_NoteWrite();
     return DD_OK;
 }
 
@@ -191,6 +192,7 @@ void DIRECTDRAWSURFACE3::Fill(const tagRECT& rect, DWORD word)
             memcpy(p, bytes, 4);
     }
     m_bDirty = true;
+    DDraw_NoteWrite();
 }
 
 void DIRECTDRAWSURFACE3::GLBlt(const tagRECT& dst, DIRECTDRAWSURFACE3* src, const tagRECT& srcRect,
@@ -278,6 +280,7 @@ void DIRECTDRAWSURFACE3::ReadPixels(
         }
     }
     m_bDirty = true;
+    DDraw_NoteWrite();
 }
 
 void DIRECTDRAWSURFACE3::MemoryBlt(const tagRECT& dst, DIRECTDRAWSURFACE3* src, const tagRECT& srcRect,
@@ -314,4 +317,5 @@ void DIRECTDRAWSURFACE3::MemoryBlt(const tagRECT& dst, DIRECTDRAWSURFACE3* src, 
         }
     }
     m_bDirty = true;
+    DDraw_NoteWrite();
 }

@@ -1,0 +1,349 @@
+// The real program under a private X server, timed from outside as a player meets it:
+//  - start-up, launch after launch: from the launch to the first picture in the window (the first
+//    photograph that is not all black), and to the title drawn with the logo skipped by a key (the
+//    first photograph that matches the settled title, its opening transition over), with the
+//    resident memory there; medians of the launches;
+//  - idle processor time: the whole process's CPU (all its threads) over 30 s on the title and on a
+//    play screen at rest, as a share of one core.
+// Usage: bench_GameUnderX GAME DATA [launches] [idle seconds]. The log is off during the timed
+// start-ups (it is on only where the idle run needs it to know which screen stands).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "support/GameUnderX.h"
+#include "support/TestEnv.h"
+#include "support/XServer.h"
+
+// After the test support: the X headers' macros would clash with it.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The process's user + system time in seconds, all threads, from /proc.
+double ProcessCpu(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string f;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> f; i++) {
+        if (i == 14)
+            utime = std::stoull(f);
+        if (i == 15)
+            stime = std::stoull(f);
+    }
+    return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
+}
+
+long ResidentKiB(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// A direct connection to the server: fast photographs of one window and the key that skips the logo.
+class XConn {
+public:
+    explicit XConn(const std::string& name) : m_pDisplay(XOpenDisplay(name.c_str()))
+    {
+        // A window may go between finding it and asking about it (the launch is killed, a dialog
+        // closes): such errors only mean "not there".
+        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    }
+    ~XConn()
+    {
+        if (m_pDisplay)
+            XCloseDisplay(m_pDisplay);
+    }
+    bool Ok() const { return m_pDisplay != nullptr; }
+
+    // The top-level window named Lexitrope 2, or 0.
+    Window Find()
+    {
+        Window root = DefaultRootWindow(m_pDisplay), parent, *children = nullptr;
+        unsigned int n = 0;
+        Window found = 0;
+        if (!XQueryTree(m_pDisplay, root, &root, &parent, &children, &n))
+            return 0;
+        for (unsigned int i = 0; i < n && !found; i++) {
+            char* name = nullptr;
+            XWindowAttributes a;
+            if (XFetchName(m_pDisplay, children[i], &name) && name) {
+                if (strcmp(name, "Lexitrope 2") == 0 && XGetWindowAttributes(m_pDisplay, children[i], &a)
+                    && a.map_state == IsViewable)
+                    found = children[i];
+                XFree(name);
+            }
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    // Every 16th pixel of every 16th row as 0xRRGGBB; empty when the window cannot be read.
+    std::vector<unsigned> Sample(Window w)
+    {
+        std::vector<unsigned> out;
+        XImage* image = XGetImage(m_pDisplay, w, 0, 0, lextest::GameUnderX::kWidth, lextest::GameUnderX::kHeight,
+            AllPlanes, ZPixmap);
+        XSync(m_pDisplay, False);
+        if (!image)
+            return out;
+        for (int y = 0; y < image->height; y += 16)
+            for (int x = 0; x < image->width; x += 16)
+                out.push_back((unsigned)XGetPixel(image, x, y) & 0xFFFFFF);
+        XDestroyImage(image);
+        return out;
+    }
+
+    void Key(Window w, const char* name)
+    {
+        KeyCode code = XKeysymToKeycode(m_pDisplay, XStringToKeysym(name));
+        for (int press = 1; press >= 0; press--) {
+            XKeyEvent e = {};
+            e.type = press ? KeyPress : KeyRelease;
+            e.display = m_pDisplay;
+            e.window = w;
+            e.root = DefaultRootWindow(m_pDisplay);
+            e.keycode = code;
+            e.same_screen = True;
+            XSendEvent(m_pDisplay, w, True, press ? KeyPressMask : KeyReleaseMask, (XEvent*)&e);
+        }
+        XFlush(m_pDisplay);
+    }
+
+private:
+    ::Display* m_pDisplay;
+};
+
+bool AllBlack(const std::vector<unsigned>& s)
+{
+    return std::all_of(s.begin(), s.end(), [](unsigned p) { return (p & 0xF0F0F0) == 0; });
+}
+
+int Differences(const std::vector<unsigned>& a, const std::vector<unsigned>& b)
+{
+    if (a.size() != b.size())
+        return (int)std::max(a.size(), b.size());
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i++) {
+        int d = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            d = std::max(d, std::abs((int)((a[i] >> shift) & 0xFF) - (int)((b[i] >> shift) & 0xFF)));
+        n += d > 24;
+    }
+    return n;
+}
+
+struct Launch {
+    double firstPicture = -1, title = -1;
+    long rssKiB = -1;
+};
+
+// The game started by hand (not through GameUnderX, whose window search polls at a tenth of a
+// second), its folders under dir.
+pid_t StartGame(const lextest::XServer& x, const std::string& exe, const std::string& data, const std::string& dir,
+    bool log)
+{
+    for (const char* sub : { "", "/data", "/config", "/config/lexitrope2" })
+        mkdir((dir + sub).c_str(), 0700);
+    std::ofstream prefs(dir + "/config/lexitrope2/preferences");
+    prefs << "Internal:EnableLogging=" << (log ? 1 : 0) << "\nMisc:DisableWorldRecords=1\nContent:NeverDownload=1\n";
+    prefs.close();
+    return lextest::Spawn({ "env", "HOME=" + dir, "XDG_DATA_HOME=" + dir + "/data", "XDG_CONFIG_HOME=" + dir + "/config",
+                              "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11", "DISPLAY=" + x.Display(), exe,
+                              "--windowed", "--data", data },
+        -1, lextest::ErrorOutput::kDiscard);
+}
+
+// One launch: times to the first picture and to the title (the reference photograph of the
+// settled title, empty on the first launch, which makes it).
+bool TimeLaunch(const lextest::XServer& x, const std::string& exe, const std::string& data, const std::string& dir,
+    std::vector<unsigned>* titleShot, Launch* out)
+{
+    XConn d(x.Display());
+    if (!d.Ok())
+        return false;
+    Clock::time_point start = Clock::now();
+    // The reference launch keeps its log, which says when the title opens.
+    bool reference = titleShot->empty();
+    pid_t pid = StartGame(x, exe, data, dir, reference);
+    std::string logPath = dir + "/data/LEXITROPE2/LEXITROPE2.log";
+    if (pid <= 0)
+        return false;
+    Window w = 0;
+    bool ok = false;
+    Clock::time_point keyAt, lastKey;
+    std::vector<unsigned> last;
+    while (Seconds(start, Clock::now()) < 60) {
+        if (!w)
+            w = d.Find();
+        if (w) {
+            std::vector<unsigned> shot = d.Sample(w);
+            if (!shot.empty() && out->firstPicture < 0 && !AllBlack(shot))
+                out->firstPicture = Seconds(start, Clock::now());
+            if (out->firstPicture >= 0) {
+                // The logo takes a key from its first frame on; the loading screen drops keys.
+                if (Seconds(lastKey, Clock::now()) > 0.1) {
+                    d.Key(w, "space");
+                    lastKey = Clock::now();
+                }
+                if (reference) {
+                    // The first launch: the title is the picture that stands still for 1.5 s once
+                    // the log says the title opened. Its stars twinkle: a picture stands when all
+                    // but 2 % of it stays.
+                    std::ifstream log(logPath);
+                    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+                    bool opened = text.find("Screen TITLE opens") != std::string::npos;
+                    if (opened && !last.empty() && Differences(shot, last) <= (int)shot.size() / 50
+                        && !AllBlack(shot)) {
+                        if (Seconds(keyAt, Clock::now()) > 1.5) {
+                            *titleShot = shot;
+                            out->title = -1;
+                            ok = true;
+                            break;
+                        }
+                    } else
+                        keyAt = Clock::now();
+                    last = shot;
+                } else {
+                    int differences = Differences(shot, *titleShot);
+                    if (differences <= (int)shot.size() / 50) {
+                        out->title = Seconds(start, Clock::now());
+                        out->rssKiB = ResidentKiB(pid);
+                        ok = true;
+                        break;
+                    }
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    lextest::StopChild(&pid, 9);
+    return ok;
+}
+
+double IdleShare(pid_t pid, int seconds)
+{
+    double a = ProcessCpu(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    double b = ProcessCpu(pid);
+    return (b - a) / seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        fprintf(stderr, "usage: %s GAME DATA [launches] [idle seconds]\n", argv[0]);
+        return 2;
+    }
+    std::string exe = argv[1], data = argv[2];
+    int launches = argc > 3 ? atoi(argv[3]) : 7;
+    int idle = argc > 4 ? atoi(argv[4]) : 30;
+    lextest::XServer x;
+    if (!x.Start(1280, 1024)) {
+        fprintf(stderr, "no X server: %s\n", x.Error().c_str());
+        return 1;
+    }
+    x.UseInThisProcess();
+    std::string root = lextest::MakeTempDir("underx-bench");
+
+    // The first launch only photographs the title; the timed ones compare with it. Each launch has
+    // fresh folders, as a first start has.
+    std::vector<unsigned> titleShot;
+    Launch first;
+    if (!TimeLaunch(x, exe, data, root + "/ref", &titleShot, &first)) {
+        fprintf(stderr, "the title never stood still\n");
+        return 1;
+    }
+    std::vector<double> firsts, titles, rss;
+    for (int i = 0; i < launches; i++) {
+        Launch l;
+        if (!TimeLaunch(x, exe, data, root + "/run" + std::to_string(i), &titleShot, &l)) {
+            fprintf(stderr, "launch %d: the title did not show\n", i + 1);
+            continue;
+        }
+        printf("launch %d: first picture %.3f s, title drawn %.3f s, resident %.1f MiB\n", i + 1, l.firstPicture,
+            l.title, l.rssKiB / 1024.0);
+        firsts.push_back(l.firstPicture);
+        titles.push_back(l.title);
+        rss.push_back(l.rssKiB / 1024.0);
+    }
+    printf("start-up, median of %zu launches: first picture %.3f s, title drawn %.3f s, resident at the title "
+           "%.1f MiB\n",
+        titles.size(), Median(firsts), Median(titles), Median(rss));
+    fflush(stdout);
+
+    // Idle: the title, then a Classic play screen once its first level stands and the how-to-play
+    // pages are closed.
+    if (idle > 0) {
+        lextest::GameUnderX game(&x, "idle");
+        if (!game.StartToTitle(exe, data, { "Misc:DisableWorldRecords=1", "Content:NeverDownload=1" })) {
+            fprintf(stderr, "idle: the title did not come\n");
+            return 1;
+        }
+        game.Settle();
+        double title = IdleShare(game.Pid(), idle);
+        printf("idle on the title over %d s: %.1f %% of one core\n", idle, title * 100);
+        fflush(stdout);
+        for (int i = 0; i < 10 && game.LogCount("Screen MODE opens") == 0; i++) {
+            game.Click(231, 602);
+            game.WaitForLog("Screen MODE opens", 1, 4000);
+        }
+        for (int i = 0; i < 10 && game.LogCount("CPlayState::Init() - Enter") == 0; i++) {
+            game.Click(597, 318);
+            game.WaitForLog("CPlayState::Init() - Enter", 1, 4000);
+        }
+        if (!game.WaitForLog("CPlayState - the level stands")) {
+            fprintf(stderr, "idle: the play screen did not come\n");
+            return 1;
+        }
+        game.Settle();
+        game.Key("Return"); // the how-to-play pages of a first game
+        game.MoveMouse(1000, 20);
+        game.Settle();
+        double play = IdleShare(game.Pid(), idle);
+        printf("idle on the play screen over %d s: %.1f %% of one core\n", idle, play * 100);
+        game.Stop();
+    }
+    lextest::RemoveTree(root);
+    return 0;
+}

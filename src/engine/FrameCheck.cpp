@@ -1,0 +1,209 @@
+// Whether a frame would show anything new: the state of every object the frame draws, folded into
+// one number, and the count of drawings into any surface, both compared with what they were when
+// the screen last showed a frame.
+#include "engine/Kez.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/Dot.h"
+#include "engine/Dynamic.h"
+#include "engine/DynamicMgr.h"
+#include "engine/FixedMgr.h"
+#include "engine/MultiSprite.h"
+#include "engine/PageMgr.h"
+#include "engine/Sprite.h"
+#include "engine/ViewPage.h"
+#include "engine/VirtPage.h"
+#include "engine/world/WorldMgr.h"
+#include "platform/ddraw/DirectDraw.h"
+
+namespace {
+
+// FNV-1a over 64 bits.
+struct SceneHash {
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* p, size_t n)
+    {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    template <typename T> void Add(const T& v) { Bytes(&v, sizeof(v)); }
+};
+
+void AddVisual(SceneHash& s, CVisual* v)
+{
+    s.Add(v->GetX());
+    s.Add(v->GetY());
+    s.Add(v->GetAdjX());
+    s.Add(v->GetAdjY());
+    s.Add(v->GetDrawFlags());
+    s.Add(v->GetFlags());
+    s.Add(v->GetFlashTimer());
+    s.Add(v->GetFlashPeriod());
+    s.Add(v->GetAlphaValue());
+    s.Add(v->GetClipRect());
+    s.Add(v->GetRleClut());
+    s.Add(v->GetRleBlitType());
+    s.Add(v->GetRleSfxValue());
+    s.Add(v->ExistRleInfo());
+    s.Add(v->GetCustomBlitFlags());
+    s.Add(*v->GetCustomBlitFx());
+}
+
+void AddSprite(SceneHash& s, CSprite* sprite)
+{
+    AddVisual(s, sprite);
+    s.Add(sprite->GetImage());
+}
+
+// False for an object whose picture cannot be told from its state.
+bool AddDynamic(SceneHash& s, CDynamic* object)
+{
+    int type = object->GetType();
+    s.Add(object);
+    s.Add(type);
+    switch (type) {
+    case KEZTYPE_SPRITE:
+    case KEZTYPE_CUSTOMSPRITE:
+        AddSprite(s, static_cast<CSprite*>(object));
+        return true;
+    case KEZTYPE_MULTISPRITE: {
+        CMultiSprite* multi = static_cast<CMultiSprite*>(object);
+        AddSprite(s, multi);
+        const CObList& parts = multi->GetSprites();
+        s.Add(parts.GetCount());
+        for (POSITION pos = parts.GetHeadPosition(); pos;) {
+            CSprite* part = static_cast<CSprite*>(parts.GetNext(pos));
+            s.Add(part);
+            AddSprite(s, part);
+        }
+        return true;
+    }
+    case KEZTYPE_DOT:
+        AddVisual(s, object);
+        s.Add(static_cast<CDot*>(object)->GetPixel());
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Where an object's pictures were last drawn, right and bottom exclusive, cut to the page.
+void AddDrawnArea(std::vector<tagRECT>& out, CVisual* v, int width, int height)
+{
+    CLocation& loc = v->GetDrawLocation();
+    if (!loc.IsValid())
+        return;
+    tagRECT r = { loc.m_rc.left, loc.m_rc.top, loc.m_rc.right + 1, loc.m_rc.bottom + 1 };
+    r.left = r.left < 0 ? 0 : r.left;
+    r.top = r.top < 0 ? 0 : r.top;
+    r.right = r.right > width ? width : r.right;
+    r.bottom = r.bottom > height ? height : r.bottom;
+    if (r.left < r.right && r.top < r.bottom)
+        out.push_back(r);
+}
+
+} // namespace
+
+void CKez::CollectDrawnAreas(std::vector<tagRECT>& out)
+{
+    out.clear();
+    CVirtPage* work = m_pPageMgr ? m_pPageMgr->GetWorkPage() : nullptr;
+    if (!m_pDynamicMgr || !work)
+        return;
+    int width = work->GetWidth(), height = work->GetHeight();
+    CObList* list = m_pDynamicMgr->GetDynamics();
+    for (POSITION pos = list->GetHeadPosition(); pos;) {
+        CDynamic* object = static_cast<CDynamic*>(list->GetNext(pos));
+        if (object->GetType() == KEZTYPE_MULTISPRITE) {
+            const CObList& parts = static_cast<CMultiSprite*>(object)->GetSprites();
+            for (POSITION at = parts.GetHeadPosition(); at;)
+                AddDrawnArea(out, static_cast<CSprite*>(parts.GetNext(at)), width, height);
+        }
+        AddDrawnArea(out, object, width, height);
+    }
+}
+
+int CKez::ObjectSwap()
+{
+    CViewPage* view = m_pPageMgr ? m_pPageMgr->GetViewPage() : nullptr;
+    CVirtPage* work = m_pPageMgr ? m_pPageMgr->GetWorkPage() : nullptr;
+    CVirtPage* back = m_pPageMgr ? m_pPageMgr->GetBackPage() : nullptr;
+    if (!view || !work || !back || !IsWindowed())
+        return FullSwap();
+    std::vector<tagRECT> now;
+    CollectDrawnAreas(now);
+    // Only where objects are now or were in the frame shown does the screen change; everywhere
+    // else the work page is the background, as the screen shows it.
+    view->HoldPresents();
+    int ok = 1;
+    for (tagRECT& r : m_shownAreas)
+        ok &= view->Display(work, &r);
+    for (tagRECT& r : now)
+        ok &= view->Display(work, &r);
+    view->ReleasePresents();
+    for (tagRECT& r : now)
+        work->CopyRect(back, &r);
+    m_shownAreas.swap(now);
+    m_bShownClean = m_bComposedClean;
+    m_bComposedClean = false;
+    m_bShownKnown = SceneSignature(&m_nShownScene);
+    m_dwShownWrites = DDraw_GetWriteCount();
+    return ok;
+}
+
+bool CKez::SceneSignature(uint64_t* out)
+{
+    SceneHash s;
+    if (m_pDynamicMgr) {
+        CObList* list = m_pDynamicMgr->GetDynamics();
+        s.Add(list->GetCount());
+        for (POSITION pos = list->GetHeadPosition(); pos;)
+            if (!AddDynamic(s, static_cast<CDynamic*>(list->GetNext(pos))))
+                return false;
+    }
+    if (m_pWorldMgr)
+        s.Add(m_pWorldMgr->GetViewRect());
+    *out = s.h;
+    return true;
+}
+
+void CKez::NoteFrameShown()
+{
+    // The frame shows the work page as it was composed: the background copied at the end of the
+    // frame before, plus the objects. Only when nothing was drawn in between does the screen now
+    // show the background as it stands, which a skipped or partial frame relies on.
+    m_bShownClean = m_bComposedClean;
+    m_bComposedClean = false;
+    CollectDrawnAreas(m_shownAreas);
+    m_bShownKnown = SceneSignature(&m_nShownScene);
+    m_dwShownWrites = DDraw_GetWriteCount();
+}
+
+void CKez::ForgetFrameShown()
+{
+    m_bShownKnown = false;
+}
+
+int CKez::GetFrameChange()
+{
+    // Anything drawn anywhere since the last frame shown, or tiles still to be painted.
+    bool drawn = DDraw_GetWriteCount() != m_dwShownWrites || (m_pFixedMgr && m_pFixedMgr->GetCount() > 0);
+    m_bComposedClean = m_bShownKnown && !drawn;
+    if (!m_bShownKnown || !m_bShownClean || drawn || !m_pPageMgr || m_pPageMgr->HasFrameShow())
+        return KEZFRAME_ALL;
+    uint64_t scene = 0;
+    if (!SceneSignature(&scene))
+        return KEZFRAME_ALL;
+    return scene == m_nShownScene ? KEZFRAME_SAME : KEZFRAME_OBJECTS;
+}
+
+bool CKez::IsFrameUnchanged()
+{
+    return GetFrameChange() == KEZFRAME_SAME;
+}

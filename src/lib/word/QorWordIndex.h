@@ -1,0 +1,60 @@
+// A read-only copy of a dictionary laid out for lookups: every node of the trie is 8 bytes in one
+// array (a mask of the letters that have a child, two marks, and the index of the first child),
+// the children of a node lie side by side in letter order and a child is found by counting the mask
+// bits below its letter. A lookup touches one node per letter and never copies the word.
+#pragma once
+#include <cstdint>
+
+class CQorWordMgrLetter;
+
+struct QorWordIndexNode {
+    uint32_t m_nBits; // bits 0-25: letters with a child; kWordBit, kLongerBit
+    uint32_t m_nFirst; // index of the child of the lowest letter
+};
+static_assert(sizeof(QorWordIndexNode) == 8, "index nodes are 8 bytes");
+
+class CQorWordIndex {
+public:
+    static constexpr uint32_t kLetterBits = (1u << 26) - 1;
+    static constexpr uint32_t kWordBit = 1u << 26; // the path to here is a word
+    static constexpr uint32_t kLongerBit = 1u << 27; // a longer word begins with the path to here
+    static constexpr int kRoot = 0;
+
+    CQorWordIndex() { Clear(); }
+    ~CQorWordIndex() { Term(); }
+    CQorWordIndex(const CQorWordIndex&) = delete;
+    CQorWordIndex& operator=(const CQorWordIndex&) = delete;
+
+    void Clear();
+    void Term();
+    // Copies the trie below root. letterOf maps each stored byte to its letter number 0 to 25, or
+    // -1. False (and no index) when a stored letter has no number or appears twice in a node, or
+    // when memory runs out.
+    bool Build(const CQorWordMgrLetter* root, const signed char* letterOf);
+    bool IsBuilt() const { return m_pNodes != nullptr; }
+    int GetNumNodes() const { return m_nNodes; }
+    int GetMemUsage() const { return m_nNodes * (int)sizeof(QorWordIndexNode); }
+
+    // The child of node for letter number 0 to 25, or -1.
+    int Child(int node, int letter) const
+    {
+        uint32_t bits = m_pNodes[node].m_nBits;
+        uint32_t bit = 1u << letter;
+        if (!(bits & bit))
+            return -1;
+        return (int)m_pNodes[node].m_nFirst + __builtin_popcount(bits & (bit - 1));
+    }
+    bool IsWord(int node) const { return (m_pNodes[node].m_nBits & kWordBit) != 0; }
+    bool HasLongerWord(int node) const { return (m_pNodes[node].m_nBits & kLongerBit) != 0; }
+
+    // The node the text leads to, each byte mapped through letterOf; -1 when the text leaves the
+    // trie or holds a byte without a letter number. The empty text leads to the root.
+    int Find(const char* text, const signed char* letterOf) const;
+    // Whether a stored word begins with the path to node and has minLen to maxLen letters, where
+    // depth is the path's length.
+    bool ExistWithin(int node, int depth, int minLen, int maxLen) const;
+
+private:
+    QorWordIndexNode* m_pNodes;
+    int m_nNodes;
+};
