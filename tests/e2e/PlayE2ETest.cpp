@@ -208,6 +208,25 @@ TEST_F(PlayE2E, ClassicLeftByQuitBackToTheTitleKeepsTheUserFolder)
     EXPECT_EQ(SavedGameText().size(), CPlayState::GetSaveSize()) << "no whole saved game after leaving";
 }
 
+// The display going away ends the program from inside the window library, not through the game's
+// own way out; the game in play, the options and the profile are still saved, and nothing crashes.
+TEST_F(PlayE2E, ClassicWhoseDisplayGoesAwayKeepsTheUserFolder)
+{
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(ChooseMode(318)); // Classic
+    WaitFor("the level stands");
+    m_game.Settle();
+    m_x.Stop();
+    EXPECT_GE(m_game.WaitExit(60000), 0) << "the game did not end when its display went away";
+    EXPECT_TRUE(m_game.WaitForLog("CPlayState::Term() - Exit", 1, 1000));
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(lextest::ReadFile(m_game.ConfigFile("preferences"), &bytes));
+    std::string prefs(bytes.begin(), bytes.end());
+    EXPECT_NE(prefs.find("NumUsers=1"), std::string::npos) << prefs;
+    EXPECT_EQ(SavedGameText().size(), CPlayState::GetSaveSize()) << "no whole saved game after the display went";
+}
+
 TEST_F(PlayE2E, ClassicFromTheFirstWordToTheTimedGuess)
 {
     ASSERT_TRUE(StartToTitle());

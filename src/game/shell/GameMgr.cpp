@@ -271,9 +271,26 @@ bool CGameMgr::InitEngine()
     return false;
 }
 
+namespace {
+
+// A library may end the process with exit() while a game is under way (Xlib does when the display
+// goes away). The globals are then destroyed in an order of the linker's choosing, so the play
+// screen's saving could read a grid or board already gone. A handler registered now, after every
+// global was built, runs before any of them is destroyed: the game, the options and the profiles
+// are saved while everything they read still stands. After a normal shut-down it does nothing.
+void TermAtExit()
+{
+    g_GameMgr.Term();
+}
+
+} // namespace
+
 bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
 {
     m_bTermDone = false;
+    static bool s_bTermAtExit = false;
+    if (this == &g_GameMgr && !s_bTermAtExit)
+        s_bTermAtExit = atexit(TermAtExit) == 0;
     // 1. Switches the loaders read.
     g_bUseAppLog = false;
     g_bUsePNGAlphaMasksInJuxs = true;
