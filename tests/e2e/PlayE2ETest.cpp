@@ -216,9 +216,11 @@ TEST_F(PlayE2E, ClassicWhoseDisplayGoesAwayKeepsTheUserFolder)
     ASSERT_TRUE(ChooseMode(318)); // Classic
     WaitFor("the level stands");
     m_game.Settle();
+    m_game.Key("Return"); // past the first game's how-to-play page
+    m_game.Settle();
     m_x.Stop();
     EXPECT_GE(m_game.WaitExit(60000), 0) << "the game did not end when its display went away";
-    EXPECT_TRUE(m_game.WaitForLog("CPlayState::Term() - Exit", 1, 1000));
+    EXPECT_TRUE(m_game.WaitForLog("CPlayState::Term() - Auto-saving", 1, 1000));
 
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(lextest::ReadFile(m_game.ConfigFile("preferences"), &bytes));

@@ -275,12 +275,19 @@ namespace {
 
 // A library may end the process with exit() while a game is under way (Xlib does when the display
 // goes away). The globals are then destroyed in an order of the linker's choosing, so the play
-// screen's saving could read a grid or board already gone. A handler registered now, after every
-// global was built, runs before any of them is destroyed: the game, the options and the profiles
-// are saved while everything they read still stands. After a normal shut-down it does nothing.
-void TermAtExit()
+// screen's saving could read a grid or board already gone, and the window's teardown would talk to
+// a display that is no more. A handler registered now, after every global was built, runs before
+// any of them is destroyed: the game, the options and the profiles are saved while everything they
+// read still stands, and the process then ends with the status it was given, without tearing down
+// the rest. After a normal shut-down it does nothing.
+void TermAtExit(int status, void*)
 {
+    if (!g_GameMgr.IsRunning())
+        return;
+    Utils_LogTrace("The program is ending from outside the game (status %d): saving first\n", status);
     g_GameMgr.Term();
+    fflush(nullptr);
+    _exit(status);
 }
 
 } // namespace
@@ -290,7 +297,7 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
     m_bTermDone = false;
     static bool s_bTermAtExit = false;
     if (this == &g_GameMgr && !s_bTermAtExit)
-        s_bTermAtExit = atexit(TermAtExit) == 0;
+        s_bTermAtExit = on_exit(TermAtExit, nullptr) == 0;
     // 1. Switches the loaders read.
     g_bUseAppLog = false;
     g_bUsePNGAlphaMasksInJuxs = true;

@@ -101,6 +101,8 @@ public:
     int GetDisplayWidth() const { return m_nDisplayWidth; }
     int GetDisplayHeight() const { return m_nDisplayHeight; }
     bool IsFullScreenStart() const { return m_bFullScreen != 0; }
+    // Started and not yet shut down.
+    bool IsRunning() const { return !m_bTermDone; }
     // The window flag from the command line (--windowed) wins over the stored option this run.
     static void SetForceWindowed(bool windowed) { s_bForceWindowed = windowed; }
     // --phrases FILE: the phrase database this run plays and keeps its use counts in, instead of
