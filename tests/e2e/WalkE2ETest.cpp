@@ -35,6 +35,9 @@ namespace {
 using Control = lextest::GameUnderX::Control;
 
 const char kPhrase[] = "the cat naps";
+// The phrase service refuses every request unless it and the game share these.
+const char kGetPassword[] = "walk-get";
+const char kSubmitPassword[] = "walk-submit";
 
 // Which area's walk opens each screen of the table. A screen added to the table without a row here
 // or in kUnreached fails ScreenWalkCoverage.
@@ -57,7 +60,7 @@ const std::map<std::string, std::string> kAreaOf = {
     { "QUIT", "Classic" },
     { "SCORENAME", "Classic" },
     { "VOWEL", "Strategy" },
-    { "WORKINGSENDRECOVERYEMAIL", "Strategy" },
+    { "WORKINGSENDRECOVERYEMAIL", "OnlineWithAServer" },
     { "WORKINGGENERATEQORID", "PartyWithoutAServer" },
     { "JOIN", "OnlineWithAServer" },
     { "DOWNLOAD", "OnlineWithAServer" },
@@ -81,9 +84,12 @@ const std::map<std::string, const char*> kUnreached = {
     { "NONET", "the more-games button is off in the shipped build settings" },
 };
 
+// A screen's name without the controls that tell its boxes apart ("MESSAGEBOX 42036,42037").
+std::string Base(const std::string& name) { return name.substr(0, name.find(' ')); }
+
 bool InArea(const std::string& screen, const std::string& area)
 {
-    auto it = kAreaOf.find(screen);
+    auto it = kAreaOf.find(Base(screen));
     return it != kAreaOf.end() && it->second == area;
 }
 
@@ -125,13 +131,47 @@ protected:
         return ok;
     }
 
+    // The screen in front; the message boxes, which share one screen, are told apart by their
+    // commands, so that each has a route and presses of its own. Empty commands while the trace of
+    // its controls has not come yet.
+    std::string Front(std::vector<Control>* shown = nullptr) const
+    {
+        std::string top = m_game.TopScreen();
+        std::vector<Control> controls;
+        std::string log = m_game.Log();
+        size_t at = log.rfind("Controls on ");
+        // The trace names the screen it was written on; a stale one says nothing of this screen.
+        if (!top.empty() && at != std::string::npos && log.compare(at + 12, top.size() + 1, top + ":") == 0)
+            controls = m_game.Controls();
+        if (shown)
+            *shown = controls;
+        if (top != "MESSAGEBOX")
+            return top;
+        std::vector<int> ids;
+        for (const Control& c : controls)
+            ids.push_back(c.id);
+        std::sort(ids.begin(), ids.end());
+        std::string name = top;
+        for (size_t i = 0; i < ids.size(); i++)
+            name += (i ? "," : " ") + std::to_string(ids[i]);
+        return name;
+    }
+
     // Keeps the front screen and its controls in the record.
     std::string Note()
     {
-        std::string top = m_game.TopScreen();
+        std::vector<Control> fresh;
+        std::string name = Front(&fresh);
+        // A box just opened may not have traced its controls yet.
+        for (int i = 0; i < 10 && name == "MESSAGEBOX"; i++) {
+            host::ClockSleep(200);
+            name = Front(&fresh);
+        }
+        std::string top = Base(name);
         if (top.empty())
             return top;
         m_visited.insert(top);
+        m_visited.insert(name);
         std::vector<std::string> open = m_game.OpenScreens();
         std::string log0 = m_game.Log();
         size_t play = log0.rfind("Screen PLAY opens");
@@ -146,14 +186,10 @@ protected:
             EXPECT_TRUE(offered) << "the mode dialog does not offer to continue the saved game";
             m_bCheckContinue = false;
         }
-        // The trace names the screen it was written on; a stale one says nothing of this screen.
-        std::string log = m_game.Log();
-        size_t at = log.rfind("Controls on ");
-        if (at != std::string::npos && log.compare(at + 12, top.size() + 1, top + ":") == 0)
-            for (const Control& c : controls)
-                if (!c.disabled)
-                    m_seen[top].insert(Key(c));
-        return top;
+        for (const Control& c : fresh)
+            if (!c.disabled)
+                m_seen[name].insert(Key(c));
+        return name;
     }
 
     // After the program ended on its own: the user folder holds what it must; then it starts again.
@@ -243,7 +279,7 @@ protected:
     // clicked again, at most three times.
     bool Press(const std::string& key)
     {
-        std::string top = m_game.TopScreen();
+        std::string top = Front();
         for (const Control& c : m_game.Controls())
             if (Key(c) == key) {
                 m_tries[top + " " + key]++;
@@ -313,20 +349,28 @@ protected:
                 Calm();
                 continue;
             }
-            if (top == target)
+            // A box's plain name is any box of that screen.
+            if (top == target || Base(top) == target)
                 return true;
             bool acted = false;
             for (const Step& s : route)
-                if (s.screen == top) {
+                if (s.screen == top || s.screen == Base(top)) {
                     s.act();
                     acted = true;
                     break;
                 }
-            if (!acted && (top.compare(0, 7, "WORKING") == 0 || top == "LOADING" || top == "NETCHECK")) {
+            if (!acted && (top.compare(0, 7, "WORKING") == 0 || top == "LOADING" || top == "NETCHECK" || top == "MESSAGEBOX")) {
                 // A box that works on its own closes by itself.
                 host::ClockSleep(1000);
                 continue;
             }
+            // A box off the route is answered No, Cancel or OK, the way it closes with nothing done.
+            if (!acted && Base(top) == "MESSAGEBOX")
+                for (int answer : { MB_NO, MB_CANCEL, MB_OK })
+                    if (!acted && PressCommand(answer)) {
+                        acted = true;
+                        m_exits.insert("an answer on " + top);
+                    }
             if (!acted) {
                 m_game.Key("Escape", false);
                 m_exits.insert("Escape on " + top);
@@ -350,11 +394,15 @@ protected:
                 return;
             if (arrive)
                 arrive();
-            Note();
+            // The box in front, by its own name when target names only its screen.
+            std::string here = Note();
             const Control* next = nullptr;
             std::vector<Control> controls = m_game.Controls();
             for (const Control& c : controls)
-                if (!c.disabled && !skip.count(c.id) && !m_pressed[target].count(Key(c))) {
+                if (!c.disabled && skip.count(c.id))
+                    m_skipped[here].insert(Key(c));
+            for (const Control& c : controls)
+                if (!c.disabled && !skip.count(c.id) && !m_pressed[here].count(Key(c))) {
                     next = &c;
                     break;
                 }
@@ -368,10 +416,35 @@ protected:
                 continue;
             }
             std::string now = Note();
-            if (took && now != target && !m_routes.count(now)) {
+            if (took && now != here && !m_routes.count(now)) {
                 std::vector<Step> to = route;
-                to.push_back({ target, [this, command] { PressCommand(command); } });
+                to.push_back({ here, [this, command] { PressCommand(command); } });
                 m_routes[now] = to;
+            }
+        }
+    }
+
+    // Presses the buttons of every box of screen that a press opened (pressing one may open another).
+    void PressBoxes(const std::string& screen)
+    {
+        std::set<std::string> done;
+        for (bool more = true; more;) {
+            more = false;
+            std::vector<std::string> names;
+            for (const auto& r : m_routes) {
+                // A box whose buttons were all pressed on the way needs no walk of its own.
+                bool left = m_seen[r.first].empty();
+                for (const std::string& k : m_seen[r.first])
+                    left = left || !m_pressed[r.first].count(k);
+                if (Base(r.first) == screen && !done.count(r.first) && left)
+                    names.push_back(r.first);
+            }
+            for (const std::string& name : names) {
+                done.insert(name);
+                more = true;
+                if (OutOfTime())
+                    return;
+                PressAll(m_routes[name], name);
             }
         }
     }
@@ -412,16 +485,18 @@ protected:
         for (const auto& row : kAreaOf)
             if (row.second == area)
                 EXPECT_TRUE(m_visited.count(row.first)) << "the walk missed the screen " << row.first;
+        // A control the walk left to another step, or another area, counts only if never pressed and
+        // never left.
         for (const auto& seen : m_seen)
             if (InArea(seen.first, area))
                 for (const std::string& k : seen.second)
-                    EXPECT_TRUE(m_pressed[seen.first].count(k))
+                    EXPECT_TRUE(m_pressed[seen.first].count(k) || m_skipped[seen.first].count(k))
                         << "the walk missed the control at " << k << " on " << seen.first;
     }
 
     std::string m_sDir, m_sPhrases, m_sData;
     std::set<std::string> m_visited, m_exits;
-    std::map<std::string, std::set<std::string>> m_seen, m_pressed;
+    std::map<std::string, std::set<std::string>> m_seen, m_pressed, m_skipped;
     std::map<std::string, std::vector<Step>> m_routes;
     std::map<std::string, int> m_tries;
     int m_nRestarts = 0;
@@ -441,7 +516,8 @@ protected:
                                  .c_str()));
         std::string host = "localhost:" + std::to_string(port);
         std::string config = "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host
-            + "\nmultigame=" + host + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n";
+            + "\nmultigame=" + host + "\ntellfriend=" + host + "\nphrasegetpassword=" + kGetPassword
+            + "\nphrasesubmitpassword=" + kSubmitPassword + "\n\n[locale]\nregion=northamerica\n";
         ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf", config));
     }
 
@@ -466,6 +542,24 @@ protected:
         }
         // The letters fall in for a moment more.
         host::ClockSleep(1500);
+    }
+
+    // To the play screen by route, with its board in front and taking moves (the first game's
+    // how-to-play pages, which open over it, are closed first).
+    bool OnBoard(const std::vector<Step>& route)
+    {
+        for (int i = 0; i < 3; i++) {
+            if (!Reach(route, "PLAY"))
+                return false;
+            BoardReady();
+            Calm();
+            if (m_game.TopScreen() == "PLAY") {
+                Note();
+                return true;
+            }
+        }
+        ADD_FAILURE() << "the board did not stay in front";
+        return false;
     }
 
     // From the play screen, when its board takes moves, by the control that posts command.
@@ -517,6 +611,8 @@ TEST_F(ScreenWalk, FrontEnd)
                 m_bTyped = true;
             }
         });
+    // The boxes while there is one profile (deleting it is refused then).
+    PressBoxes("MESSAGEBOX");
     // Every tab of the high scores, each shown in turn (the first again at the end).
     ASSERT_TRUE(Reach(RouteTo("SCORES"), "SCORES"));
     std::string log = m_game.Log();
@@ -551,8 +647,9 @@ TEST_F(ScreenWalk, FrontEnd)
     PressAll(RouteTo("USERNAME"), "USERNAME", {}, [this] {
         m_game.Type("Walker");
     });
-    if (m_routes.count("MESSAGEBOX"))
-        PressAll(RouteTo("MESSAGEBOX"), "MESSAGEBOX");
+    // The profile list has a row for the new profile now; then the boxes that only two profiles show.
+    PressAll(RouteTo("USERLIST"), "USERLIST");
+    PressBoxes("MESSAGEBOX");
     for (const char* how : { "ctrl+q", "the close box", "SIGTERM" }) {
         Reach({}, "TITLE");
         EndBy(how);
@@ -564,7 +661,11 @@ TEST_F(ScreenWalk, Classic)
 {
     ASSERT_TRUE(Start());
     std::vector<Step> play = PlayRoute(CMD_MODE_CLASSIC);
-    PressAll(PlayRoute(CMD_MODE_CLASSIC), "MODE", { CMD_MODE_STRATEGY, CMD_MODE_PARTY });
+    // The mode dialog's buttons start a game; the quit dialog goes back to the title from it.
+    std::vector<Step> mode = play;
+    mode.push_back({ "PLAY", [this] { PressCommand(CMD_PLAY_QUIT_DIALOG); } });
+    mode.push_back({ "QUIT", [this] { PressCommand(CMD_QUIT_TO_TITLE); } });
+    PressAll(mode, "MODE", { CMD_MODE_STRATEGY, CMD_MODE_PARTY });
     // The first game opens its how-to-play pages over the board; Help opens them again.
     PressAll(From(play, CMD_HELP), "GAMEPLAY");
     // Every control of the board but the quit dialog's, which comes last.
@@ -587,17 +688,11 @@ TEST_F(ScreenWalk, Classic)
         Calm();
     }
     // Ways out with a game under way: each must leave it saved and offered at the next start.
-    for (const char* how : { "SIGTERM", "the close box" }) {
-        if (Reach(play, "PLAY")) {
-            BoardReady();
-            Note();
+    for (const char* how : { "SIGTERM", "the close box" })
+        if (OnBoard(play))
             EndBy(how);
-        }
-    }
     // Ctrl+Q asks first during play: its box's answers, Yes last.
-    if (Reach(play, "PLAY")) {
-        BoardReady();
-        Note();
+    if (OnBoard(play)) {
         m_game.Key("ctrl+q", false);
         Calm();
         std::string box = Note();
@@ -610,9 +705,9 @@ TEST_F(ScreenWalk, Classic)
     PressAll(From(play, CMD_PLAY_QUIT_DIALOG), "QUIT");
     // The menu's items that end the game: to the game-over sign and the score-name box.
     PressAll(menu, "MENU");
-    for (const char* s : { "MESSAGEBOX", "SCORENAME" })
-        if (m_routes.count(s))
-            PressAll(RouteTo(s), s);
+    PressBoxes("MESSAGEBOX");
+    if (m_routes.count("SCORENAME"))
+        PressAll(RouteTo("SCORENAME"), "SCORENAME");
     if (m_game.LogCount("CPlayState - the game is over"))
         m_visited.insert("the game-over sign");
     EXPECT_TRUE(m_visited.count("the game-over sign"));
@@ -632,9 +727,25 @@ TEST_F(ScreenWalk, Strategy)
         Note();
         EndBy("SIGTERM");
     }
+    // A new game asked for over the saved one: the game warns once for each profile, in a yes/no box,
+    // and No starts the new game.
     std::vector<Step> over = { { "TITLE", [this] { PressCommand(CMD_TITLE_PLAY); } },
         { "MODE", [this] { PressCommand(CMD_MODE_STRATEGY); } } };
-    PressAll(over, "WORKINGSENDRECOVERYEMAIL");
+    if (Reach(over, "MESSAGEBOX")) {
+        std::string box = Note();
+        EXPECT_EQ(box, "MESSAGEBOX " + std::to_string(MB_YES) + "," + std::to_string(MB_NO))
+            << "no saved-game warning";
+        m_visited.insert("the saved-game warning");
+        int plays = m_game.LogCount("Screen PLAY opens");
+        EXPECT_TRUE(PressCommand(MB_NO));
+        EXPECT_TRUE(m_game.WaitForLog("Screen PLAY opens", plays + 1, lextest::kPatienceMs)) << "no new game";
+        BoardReady();
+        std::string log = m_game.Log();
+        size_t play = log.rfind("Screen PLAY opens");
+        EXPECT_NE(log.find("CPlayState - the level stands", play), std::string::npos) << "no new game";
+        EXPECT_EQ(log.find("CPlayState - a saved game was continued", play), std::string::npos)
+            << "No continued the saved game";
+    }
     Report("Strategy");
 }
 
@@ -657,7 +768,8 @@ TEST_F(ScreenWalk, OnlineWithAServer)
     lextest::ServerUnderTest server;
     std::string phrases = m_sDir + "/phrases.txt";
     ASSERT_TRUE(lextest::WriteFile(phrases, std::string("Test|TEA|Walk\nTest|EAT|Walk\n")));
-    int port = server.Start({ LEX_SERVER_EXE, "--port", "0", "--data", m_sDir + "/server.db", "--key",
+    int port = server.Start({ "env", std::string("LEXITROPE2_GET_PASSWORD=") + kGetPassword,
+        std::string("LEXITROPE2_SUBMIT_PASSWORD=") + kSubmitPassword, LEX_SERVER_EXE, "--port", "0", "--data", m_sDir + "/server.db", "--key",
         LEX_SOURCE_DIR "/data/online/scrambler.key", "--phrases", phrases });
     ASSERT_GT(port, 0) << server.Error();
     PointServicesAt(port);
@@ -668,9 +780,13 @@ TEST_F(ScreenWalk, OnlineWithAServer)
         { "MODE", [this] { PressCommand(CMD_MODE_PARTY); } }, { "PLAY", [this] { PressCommand(CMD_PLAY_QUIT_DIALOG); } },
         { "QUIT", [this] { PressCommand(CMD_QUIT_TO_TITLE); } }, { "SCORES", [this] { PressCommand(CMD_SCORES_MENU); } } };
     PressAll(party, "JOIN", { CMD_JOIN_JOIN });
-    for (const char* s : { "GAMECODE", "ADDEMAIL", "GETSTATS", "MESSAGEBOX" })
+    if (m_routes.count("GAMECODE"))
+        PressAll(RouteTo("GAMECODE"), "GAMECODE");
+    // An address typed in: the server keeps it, or mails the player's identity back to it.
+    for (const char* s : { "ADDEMAIL", "GETSTATS" })
         if (m_routes.count(s))
-            PressAll(RouteTo(s), s);
+            PressAll(RouteTo(s), s, {}, [this] { m_game.Type("walker@example.com"); });
+    PressBoxes("MESSAGEBOX");
     // Into a round, whose board's controls are pressed, and out again.
     std::vector<Step> round = party;
     round.push_back({ "JOIN", [this] { PressCommand(CMD_JOIN_JOIN); } });
@@ -678,9 +794,11 @@ TEST_F(ScreenWalk, OnlineWithAServer)
         PressAll(round, "PLAY", { CMD_PLAY_QUIT_DIALOG }, [this] { host::ClockSleep(1000); });
     }
     Reach(party, "JOIN");
-    // The offer to download phrases, made from the second run on.
+    // The offer to download phrases, made from the second run on, once a run: where Play goes
+    // straight to the mode dialog the offer was answered, and the game starts again.
     m_bOfferDownload = true;
     EndBy("SIGTERM");
-    PressAll({ { "TITLE", [this] { PressCommand(CMD_TITLE_PLAY); } } }, "DOWNLOAD");
+    PressAll({ { "TITLE", [this] { PressCommand(CMD_TITLE_PLAY); } }, { "MODE", [this] { EndBy("SIGTERM"); } } },
+        "DOWNLOAD");
     Report("OnlineWithAServer");
 }
