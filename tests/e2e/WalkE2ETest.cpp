@@ -54,7 +54,6 @@ const std::map<std::string, std::string> kAreaOf = {
     { "MODE", "Classic" },
     { "PLAY", "Classic" },
     { "GAMEPLAY", "Classic" },
-    { "POPUPTIP", "Classic" },
     { "MENU", "Classic" },
     { "GUESS", "Classic" },
     { "QUIT", "Classic" },
@@ -80,6 +79,7 @@ const std::map<std::string, const char*> kUnreached = {
     { "TELLFRIEND", "the tell-a-friend button is off in the shipped build settings" },
     { "WORKINGTELLAFRIEND", "the tell-a-friend button is off in the shipped build settings" },
     { "NOCOMM", "no screen opens it" },
+    { "POPUPTIP", "nothing posts the command that shows a tip as a dialog; tips show as signs" },
     { "NETCHECK", "the more-games button is off in the shipped build settings" },
     { "NONET", "the more-games button is off in the shipped build settings" },
 };
@@ -177,7 +177,8 @@ protected:
         size_t play = log0.rfind("Screen PLAY opens");
         m_bGameUnderWay = std::find(open.begin(), open.end(), "PLAY") != open.end() && play != std::string::npos
             && log0.find("CPlayState - the game is over", play) == std::string::npos
-            && log0.find("CPlayState - the level stands", play) != std::string::npos;
+            && (log0.find("CPlayState - the level stands", play) != std::string::npos
+                || log0.find("CPlayState - a saved game was continued", play) != std::string::npos);
         std::vector<Control> controls = m_game.Controls();
         if (top == "MODE" && m_bCheckContinue) {
             bool offered = false;
@@ -186,9 +187,13 @@ protected:
             EXPECT_TRUE(offered) << "the mode dialog does not offer to continue the saved game";
             m_bCheckContinue = false;
         }
+        // A control left to another step counts as left wherever the layout puts it.
         for (const Control& c : fresh)
-            if (!c.disabled)
+            if (!c.disabled) {
                 m_seen[name].insert(Key(c));
+                if (m_skipIds[name].count(c.id))
+                    m_skipped[name].insert(Key(c));
+            }
         return name;
     }
 
@@ -396,6 +401,7 @@ protected:
                 arrive();
             // The box in front, by its own name when target names only its screen.
             std::string here = Note();
+            m_skipIds[here].insert(skip.begin(), skip.end());
             const Control* next = nullptr;
             std::vector<Control> controls = m_game.Controls();
             for (const Control& c : controls)
@@ -497,6 +503,7 @@ protected:
     std::string m_sDir, m_sPhrases, m_sData;
     std::set<std::string> m_visited, m_exits;
     std::map<std::string, std::set<std::string>> m_seen, m_pressed, m_skipped;
+    std::map<std::string, std::set<int>> m_skipIds;
     std::map<std::string, std::vector<Step>> m_routes;
     std::map<std::string, int> m_tries;
     int m_nRestarts = 0;
@@ -559,6 +566,41 @@ protected:
             }
         }
         ADD_FAILURE() << "the board did not stay in front";
+        return false;
+    }
+
+    // Makes a three-letter word on the board in front, for points to the game's name.
+    bool MakeWord()
+    {
+        static const char* const kWords[] = { "CAT", "ACT", "TAB", "BAT", "CAN", "NAP", "PAN", "TAP", "PAT", "PET", "BET",
+            "BIT", "CUT", "PUT", "TUB", "BUT", "SUB", "BUS", "CUP", "CAR", "BAR", "RAP", "PIN", "NIB", "SIP", "TIP", "PIT",
+            "COT", "POT", "TOP", "COP", "MAD", "DIM", "MUD", "DOG", "GOD", "PEN", "NET", "TEN", "SAT", "SET", "SIT", "RAT",
+            "TAR", "ART", "EAT", "TEA", "ATE", "SEA", "USE", "SUN", "RUN", "NUT", "TON", "NOT", "ONE", "OUR", "RED" };
+        std::string log = m_game.Log();
+        size_t at = log.find(", grid ", log.rfind("CPlayState - the level stands"));
+        if (at == std::string::npos || log.size() < at + 7 + 55)
+            return false;
+        std::string grid = log.substr(at + 7, 55);
+        auto letter = [&](int col, int row) { return grid[row * 8 + col]; };
+        auto x = [](int col) { return 452 + 66 * col; };
+        auto y = [](int row) { return 240 + 69 * row; };
+        for (const char* w : kWords)
+            for (int c0 = 0; c0 < 7; c0++)
+                for (int r0 = 0; r0 < 7; r0++)
+                    for (int c1 = c0 - 1; c1 <= c0 + 1; c1++)
+                        for (int r1 = r0 - 1; r1 <= r0 + 1; r1++)
+                            for (int c2 = c1 - 1; c2 <= c1 + 1; c2++)
+                                for (int r2 = r1 - 1; r2 <= r1 + 1; r2++) {
+                                    bool in = c1 >= 0 && c1 < 7 && r1 >= 0 && r1 < 7 && c2 >= 0 && c2 < 7 && r2 >= 0
+                                        && r2 < 7 && !(c1 == c0 && r1 == r0) && !(c2 == c1 && r2 == r1)
+                                        && !(c2 == c0 && r2 == r0);
+                                    if (!in || letter(c0, r0) != w[0] || letter(c1, r1) != w[1] || letter(c2, r2) != w[2])
+                                        continue;
+                                    int made = m_game.LogCount("CPlayState - a word was accepted");
+                                    m_game.Drag({ { x(c0), y(r0) }, { x(c1), y(r1) }, { x(c2), y(r2) } });
+                                    m_game.Key("Return", false);
+                                    return m_game.WaitForLog("CPlayState - a word was accepted", made + 1, 10000);
+                                }
         return false;
     }
 
@@ -668,6 +710,10 @@ TEST_F(ScreenWalk, Classic)
     PressAll(mode, "MODE", { CMD_MODE_STRATEGY, CMD_MODE_PARTY });
     // The first game opens its how-to-play pages over the board; Help opens them again.
     PressAll(From(play, CMD_HELP), "GAMEPLAY");
+    // A word for points (the game they go to ends later with a name asked for), while the board is
+    // as it stood.
+    if (OnBoard(play))
+        EXPECT_TRUE(MakeWord()) << "no word made on the board";
     // Every control of the board but the quit dialog's, which comes last.
     PressAll(play, "PLAY", { CMD_PLAY_QUIT_DIALOG }, [this] { BoardReady(); });
     std::vector<Step> menu = From(play, CMD_PLAY_MENU), guess = From(play, GCMD_GUESS);
@@ -687,10 +733,28 @@ TEST_F(ScreenWalk, Classic)
         EXPECT_TRUE(m_game.WaitForLog("SetSub_Reset() - ENTER (Level = 2", 1, 5000)) << "no level 2";
         Calm();
     }
-    // Ways out with a game under way: each must leave it saved and offered at the next start.
-    for (const char* how : { "SIGTERM", "the close box" })
-        if (OnBoard(play))
-            EndBy(how);
+    // The game ended from the menu with points to its name: the game-over sign, then the box that
+    // asks the name for the high scores.
+    if (Reach(menu, "MENU") && PressCommand(CMD_MENU_ENDGAME)) {
+        std::string box = Note();
+        EXPECT_TRUE(PressCommand(MB_YES)) << "no box to confirm the end of the game (in front: " << box << ")";
+        if (Reach({}, "SCORENAME")) {
+            Note();
+            EXPECT_TRUE(PressCommand(MB_OK));
+        }
+    }
+    // Ways out with a game under way: each must leave it saved and offered at the next start; the
+    // second leaves the game continued from the mode dialog.
+    if (OnBoard(play))
+        EndBy("SIGTERM");
+    std::vector<Step> cont = { { "TITLE", [this] { PressCommand(CMD_TITLE_PLAY); } },
+        { "MODE", [this] { PressCommand(CMD_MODE_CONTINUE); } } };
+    if (OnBoard(cont)) {
+        std::string log = m_game.Log();
+        EXPECT_NE(log.find("CPlayState - a saved game was continued", log.rfind("Screen PLAY opens")), std::string::npos)
+            << "Continue did not continue the saved game";
+        EndBy("the close box");
+    }
     // Ctrl+Q asks first during play: its box's answers, Yes last.
     if (OnBoard(play)) {
         m_game.Key("ctrl+q", false);
