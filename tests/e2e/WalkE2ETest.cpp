@@ -714,10 +714,10 @@ TEST_F(ScreenWalk, Classic)
     // as it stood.
     if (OnBoard(play))
         EXPECT_TRUE(MakeWord()) << "no word made on the board";
-    // Every control of the board but the quit dialog's, which comes last, and the tip sign's "tips
-    // off": the sign shows once, either of its buttons closes it (OK is pressed), and tips turned off
-    // would hide the tips the rest of the walk meets.
-    PressAll(play, "PLAY", { CMD_PLAY_QUIT_DIALOG, CMD_TIP_SIGN_OFF }, [this] { BoardReady(); });
+    // Every control of the board but the quit dialog's, which comes last, and the tip sign's two
+    // buttons: the sign shows once, at a moment of the game's choosing that the walk may be past, and
+    // its buttons are pressed by the tip tests; tips turned off would hide the rest of the walk's.
+    PressAll(play, "PLAY", { CMD_PLAY_QUIT_DIALOG, CMD_TIP_SIGN_OK, CMD_TIP_SIGN_OFF }, [this] { BoardReady(); });
     std::vector<Step> menu = From(play, CMD_PLAY_MENU), guess = From(play, GCMD_GUESS);
     PressAll(menu, "MENU", { CMD_MENU_ENDGAME, CMD_MENU_QUIT, CMD_MENU_QUITCONFIRM });
     PressAll(guess, "GUESS");
