@@ -17,6 +17,7 @@
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/PlayState.h"
 #include "std/HostClock.h"
+#include "e2e/OnePhraseDatabase.h"
 #include "support/GameUnderX.h"
 #include "support/TestEnv.h"
 #include "support/XServer.h"
@@ -47,14 +48,9 @@ protected:
         GameWindowTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         // The database the game plays: one phrase, written by the game's own library.
-        ASSERT_TRUE(QorEncryptLoadKeyFile(LEX_SOURCE_DIR "/data/online/scrambler.key"));
         m_sDir = lextest::MakeTempDir("lexplaye2e");
         m_sPhrases = m_sDir + "/one-phrase.dat";
-        CPhraseMgr db;
-        ASSERT_TRUE(db.Init());
-        ASSERT_NE(db.AddPhrase(1, "ANIMALS", kPhrase, "", 0), nullptr);
-        ASSERT_TRUE(db.SavePhrasesToFile(m_sPhrases.c_str(), false, false));
-        db.Term();
+        ASSERT_TRUE(lextest::WriteOnePhraseDatabase(m_sPhrases, "ANIMALS", kPhrase));
     }
     void TearDown() override
     {

@@ -25,6 +25,7 @@
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/StateMgr.h"
 #include "std/HostClock.h"
+#include "e2e/OnePhraseDatabase.h"
 #include "support/GameUnderX.h"
 #include "support/ServerUnderTest.h"
 #include "support/TestEnv.h"
@@ -103,14 +104,9 @@ protected:
     {
         GameWindowTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(QorEncryptLoadKeyFile(LEX_SOURCE_DIR "/data/online/scrambler.key"));
         m_sDir = lextest::MakeTempDir("lexwalk");
         m_sPhrases = m_sDir + "/one-phrase.dat";
-        CPhraseMgr db;
-        ASSERT_TRUE(db.Init());
-        ASSERT_NE(db.AddPhrase(1, "ANIMALS", kPhrase, "", 0), nullptr);
-        ASSERT_TRUE(db.SavePhrasesToFile(m_sPhrases.c_str(), false, false));
-        db.Term();
+        ASSERT_TRUE(lextest::WriteOnePhraseDatabase(m_sPhrases, "ANIMALS", kPhrase));
     }
     void TearDown() override
     {
