@@ -8,14 +8,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "std/HostClock.h"
 #include "support/TestEnv.h"
-
-extern char** environ;
 
 namespace lextest {
 
@@ -25,20 +23,48 @@ pid_t Spawn(const std::vector<std::string>& args, int outFd, ErrorOutput err)
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (outFd >= 0) {
-        posix_spawn_file_actions_adddup2(&fa, outFd, 1);
-        if (err == ErrorOutput::kWithOutput)
-            posix_spawn_file_actions_adddup2(&fa, outFd, 2);
+    int devNull = err == ErrorOutput::kDiscard ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+    // The child reports a failed exec through this pipe; a successful one closes it unwritten.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return -1;
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == 0) {
+        // A test killed by its time limit must not leave its game or X server running on: the child
+        // goes with the test process (checked again, since the parent may have gone already).
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        if (outFd >= 0) {
+            dup2(outFd, 1);
+            if (err == ErrorOutput::kWithOutput)
+                dup2(outFd, 2);
+        }
+        if (devNull >= 0)
+            dup2(devNull, 2);
+        execvp(argv[0], argv.data());
+        int e = errno;
+        ssize_t ignored = write(report[1], &e, sizeof(e));
+        (void)ignored;
+        _exit(127);
     }
-    if (err == ErrorOutput::kDiscard)
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
-        fprintf(stderr, "cannot start %s: %s\n", args[0].c_str(), strerror(rc));
+    int failure = errno;
+    close(report[1]);
+    if (devNull >= 0)
+        close(devNull);
+    if (pid > 0) {
+        ssize_t n;
+        while ((n = read(report[0], &failure, sizeof(failure))) < 0 && errno == EINTR) {
+        }
+        if (n == (ssize_t)sizeof(failure)) {
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+    close(report[0]);
+    if (pid < 0) {
+        fprintf(stderr, "cannot start %s: %s\n", args[0].c_str(), strerror(failure));
         return -1;
     }
     return pid;
