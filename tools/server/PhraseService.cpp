@@ -21,7 +21,8 @@
 namespace {
 
 const int64_t kFirstServerId = SERVER_FIRST_PHRASE_ID;
-const size_t kMaxReplyText = 90000; // the game's reply buffer holds 102,400 bytes
+const size_t kMaxReplyText = 90000; // well inside the game's reply buffer, WIRE_PHRASE_REPLY_SIZE
+static_assert(kMaxReplyText < WIRE_PHRASE_REPLY_SIZE, "a reply fits the game's buffer");
 const int kMaxRetiredPerGet = 100;
 // The word-list edits of one reply stop here, leaving the rest of the reply to the phrases; a client
 // that is further behind gets the remaining edits with its next download.
@@ -164,7 +165,8 @@ bool ImportPhrases(CServerDb& db, const std::string& path)
         std::string category = line, phrase = bar1 + 1, credit = bar2 ? bar2 + 1 : "";
         if (credit.empty())
             credit = "Lexitrope";
-        if (!ServerTextOk(category, 40) || !ServerTextOk(phrase, 60) || !ServerTextOk(credit, 50)) {
+        if (!ServerTextOk(category, WIRE_PHRASE_CATEGORY_MAX) || !ServerTextOk(phrase, WIRE_PHRASE_TEXT_MAX)
+            || !ServerTextOk(credit, WIRE_PHRASE_CREATOR_MAX)) {
             fprintf(stderr, "lexitrope2-server: %s:%d: a text is empty, too long or not plain ASCII\n",
                 path.c_str(), lineNo);
             continue;
@@ -254,7 +256,8 @@ void SubmitPhrase(CServerApp* app, const CServerForm& form, CServerReply* reply)
     }
     const std::string &phrase = form.Get("phrase"), &category = form.Get("category"),
                       &creator = form.Get("creator"), &guid = form.Get("_guid");
-    if (!ServerTextOk(phrase, 60) || !ServerTextOk(category, 40) || !ServerTextOk(creator, 50)
+    if (!ServerTextOk(phrase, WIRE_PHRASE_TEXT_MAX) || !ServerTextOk(category, WIRE_PHRASE_CATEGORY_MAX)
+        || !ServerTextOk(creator, WIRE_PHRASE_CREATOR_MAX)
         || !ServerTextOk(guid, 64)) {
         reply->Error("badphrase");
         return;
@@ -309,7 +312,7 @@ bool RegisterPhraseService(CServerApp* app)
     if (app->Settings().m_sGetPassword.empty() || app->Settings().m_sSubmitPassword.empty())
         fprintf(stderr, "lexitrope2-server: the phrase service's passwords are not set; it refuses every request\n");
     CServiceTable& t = app->Table();
-    return t.Register(SERVER_PATH_PHRASES, "get", [app](const CServerForm& f, CServerReply* r) { GetPhrases(app, f, r); })
-        && t.Register(SERVER_PATH_PHRASES, "submit",
+    return t.Register(WIRE_PATH_PHRASES, WIRE_ACTION_PHRASE_GET, [app](const CServerForm& f, CServerReply* r) { GetPhrases(app, f, r); })
+        && t.Register(WIRE_PATH_PHRASES, WIRE_ACTION_PHRASE_SUBMIT,
             [app](const CServerForm& f, CServerReply* r) { SubmitPhrase(app, f, r); });
 }
