@@ -32,7 +32,7 @@ const size_t kMaxEditText = 30000;
 const struct {
     const char* name;
     const char* stem;
-} kWordLists[] = { { "bad", "badword" }, { "add", "addword" }, { "remove", "removeword" } };
+} kWordLists[] = { { "bad", WIRE_WORDLIST_BAD }, { "add", WIRE_WORDLIST_ADD }, { "remove", WIRE_WORDLIST_REMOVE } };
 
 // A word of a list: 1 to 63 letters, kept in capitals as the game keeps its lists.
 bool FixWord(const std::string& in, std::string* out)
@@ -129,7 +129,7 @@ bool AddWordEdits(CServerDb& db, const int64_t* versions, std::string* items)
         if (s.Failed())
             return false;
         if (last)
-            *items += std::string("&") + kWordLists[l].stem + "version[1]=" + std::to_string(last);
+            *items += std::string("&") + kWordLists[l].stem + WIRE_WORDLIST_VERSION "[1]=" + std::to_string(last);
     }
     return true;
 }
@@ -196,23 +196,24 @@ void AddEntry(std::string* items, int index, int64_t id, const std::string& cate
     const std::string& creator, bool disabled)
 {
     std::string i = "[" + std::to_string(index) + "]=";
-    *items += "&id" + i + std::to_string(id) + "&category" + i + ServerEscape(category) + "&phrase" + i
-        + ServerEscape(phrase) + "&creator" + i + ServerEscape(creator);
+    *items += "&" WIRE_FIELD_PHRASE_ID + i + std::to_string(id) + "&" WIRE_FIELD_CATEGORY + i
+        + ServerEscape(category) + "&" WIRE_FIELD_PHRASE + i + ServerEscape(phrase) + "&" WIRE_FIELD_CREATOR + i
+        + ServerEscape(creator);
     if (disabled)
-        *items += "&disabled" + i + "true";
+        *items += "&" WIRE_FIELD_DISABLED + i + "true";
 }
 
 void GetPhrases(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
-    if (!ServerSecretsEqual(form.Get("password"), app->Settings().m_sGetPassword)) {
+    if (!ServerSecretsEqual(form.Get(WIRE_FIELD_PASSWORD), app->Settings().m_sGetPassword)) {
         reply->Error("badpassword");
         return;
     }
     int64_t start = 0, limit = 0, versions[3] = { 0, 0, 0 };
-    bool badRange = (form.Has("start") && (!form.GetInt("start", &start) || start < 0))
-        || (form.Has("limit") && (!form.GetInt("limit", &limit) || limit < 0));
+    bool badRange = (form.Has(WIRE_FIELD_START) && (!form.GetInt(WIRE_FIELD_START, &start) || start < 0))
+        || (form.Has(WIRE_FIELD_LIMIT) && (!form.GetInt(WIRE_FIELD_LIMIT, &limit) || limit < 0));
     for (int l = 0; l < (int)std::size(kWordLists); ++l) {
-        std::string key = std::string(kWordLists[l].stem) + "listversion";
+        std::string key = std::string(kWordLists[l].stem) + WIRE_WORDLIST_LISTVERSION;
         badRange = badRange || (form.Has(key) && (!form.GetInt(key, &versions[l]) || versions[l] < 0));
     }
     if (badRange) {
@@ -250,12 +251,12 @@ void GetPhrases(CServerApp* app, const CServerForm& form, CServerReply* reply)
 
 void SubmitPhrase(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
-    if (!ServerSecretsEqual(form.Get("password"), app->Settings().m_sSubmitPassword)) {
+    if (!ServerSecretsEqual(form.Get(WIRE_FIELD_PASSWORD), app->Settings().m_sSubmitPassword)) {
         reply->Error("badpassword");
         return;
     }
-    const std::string &phrase = form.Get("phrase"), &category = form.Get("category"),
-                      &creator = form.Get("creator"), &guid = form.Get("_guid");
+    const std::string &phrase = form.Get(WIRE_FIELD_PHRASE), &category = form.Get(WIRE_FIELD_CATEGORY),
+                      &creator = form.Get(WIRE_FIELD_CREATOR), &guid = form.Get(WIRE_FIELD_SUBMISSION_ID);
     if (!ServerTextOk(phrase, WIRE_PHRASE_TEXT_MAX) || !ServerTextOk(category, WIRE_PHRASE_CATEGORY_MAX)
         || !ServerTextOk(creator, WIRE_PHRASE_CREATOR_MAX)
         || !ServerTextOk(guid, 64)) {
@@ -270,7 +271,7 @@ void SubmitPhrase(CServerApp* app, const CServerForm& form, CServerReply* reply)
     // The queue may send one submission more than once; its id keeps it single.
     CServerStmt ins(db, "INSERT INTO phrase_submissions (guid, phrase, category, creator, installguid, "
                         "received) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
-    ins.Bind(1, guid).Bind(2, phrase).Bind(3, category).Bind(4, creator).Bind(5, form.Get("installguid"))
+    ins.Bind(1, guid).Bind(2, phrase).Bind(3, category).Bind(4, creator).Bind(5, form.Get(WIRE_FIELD_INSTALLGUID))
         .Bind(6, (int64_t)ServerNow());
     if (!ins.Run()) {
         db.Rollback();

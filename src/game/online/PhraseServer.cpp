@@ -87,7 +87,7 @@ char ListOf(const char* key, const char* suffix)
     static const struct {
         const char* stem;
         char list;
-    } lists[] = { { "badword", 'b' }, { "addword", 'a' }, { "removeword", 'r' } };
+    } lists[] = { { WIRE_WORDLIST_BAD, 'b' }, { WIRE_WORDLIST_ADD, 'a' }, { WIRE_WORDLIST_REMOVE, 'r' } };
     for (auto& l : lists) {
         size_t n = strlen(l.stem);
         if (strncasecmp(key, l.stem, n) == 0 && strcasecmp(key + n, suffix) == 0)
@@ -173,22 +173,22 @@ bool CPhraseDownload::Start(int limit, bool dontWait)
     std::string form;
     AddField(&form, WIRE_FIELD_ACTION, WIRE_ACTION_PHRASE_GET);
     snprintf(number, sizeof(number), "%d", limit);
-    AddField(&form, "limit", number);
+    AddField(&form, WIRE_FIELD_LIMIT, number);
     snprintf(number, sizeof(number), "%d", m_pMgr->GetLargestIDReceivedFromServer());
-    AddField(&form, "start", number);
-    AddField(&form, "password", g_sPhraseGetPassword);
-    AddField(&form, "installguid", g_sAppGuid);
+    AddField(&form, WIRE_FIELD_START, number);
+    AddField(&form, WIRE_FIELD_PASSWORD, g_sPhraseGetPassword);
+    AddField(&form, WIRE_FIELD_INSTALLGUID, g_sAppGuid);
     snprintf(number, sizeof(number), "%lld", (long long)g_nLastGetPhrasesTime);
     AddField(&form, "lastgetphrase", number);
     AddField(&form, "largeids", "true");
     AddField(&form, "game", WIRE_GAME);
     AddField(&form, "language", "english");
     snprintf(number, sizeof(number), "%d", g_nBadWordListVersion);
-    AddField(&form, "badwordlistversion", number);
+    AddField(&form, WIRE_WORDLIST_BAD WIRE_WORDLIST_LISTVERSION, number);
     snprintf(number, sizeof(number), "%d", g_nAddWordListVersion);
-    AddField(&form, "addwordlistversion", number);
+    AddField(&form, WIRE_WORDLIST_ADD WIRE_WORDLIST_LISTVERSION, number);
     snprintf(number, sizeof(number), "%d", g_nRemoveWordListVersion);
-    AddField(&form, "removewordlistversion", number);
+    AddField(&form, WIRE_WORDLIST_REMOVE WIRE_WORDLIST_LISTVERSION, number);
     AddField(&form, "version", g_sVersionStringWithTimeStamp);
 
     m_pReply = new (std::nothrow) char[WIRE_PHRASE_REPLY_SIZE]();
@@ -294,15 +294,15 @@ void PhraseServer_ApplyReply(CPhraseMgr* mgr, const char* text)
         const std::string& value = it.value;
         CPhraseInfo& e = entries[(size_t)(it.index - lo)];
         char list;
-        if (!strcasecmp(key, "id"))
+        if (!strcasecmp(key, WIRE_FIELD_PHRASE_ID))
             e.sID = value.substr(0, 63);
-        else if (!strcasecmp(key, "category"))
+        else if (!strcasecmp(key, WIRE_FIELD_CATEGORY))
             e.sCategory = value.substr(0, 255);
-        else if (!strcasecmp(key, "phrase"))
+        else if (!strcasecmp(key, WIRE_FIELD_PHRASE))
             e.sPhrase = value.substr(0, 255);
-        else if (!strcasecmp(key, "creator"))
+        else if (!strcasecmp(key, WIRE_FIELD_CREATOR))
             e.sCreator = value.substr(0, 255);
-        else if (!strcasecmp(key, "disabled"))
+        else if (!strcasecmp(key, WIRE_FIELD_DISABLED))
             e.bDisabled = e.bDisabled || !strcasecmp(value.c_str(), "true");
         else if ((list = ListOf(key, "add")) != 0) {
             if (!value.empty() && value.size() <= 63)
@@ -314,7 +314,7 @@ void PhraseServer_ApplyReply(CPhraseMgr* mgr, const char* text)
             // The forbidden words are never emptied from outside; the other lists may be reset.
             if (list != 'b' && !strcasecmp(value.c_str(), "true"))
                 WordList(list)->RemoveAllWords();
-        } else if ((list = ListOf(key, "version")) != 0) {
+        } else if ((list = ListOf(key, WIRE_WORDLIST_VERSION)) != 0) {
             long long v = 0;
             if (ReadNumber(value, &v) && v > 0 && v <= 0x7FFFFFFF)
                 *ListVersion(list) = (int)v;
@@ -367,11 +367,11 @@ bool PhraseServer_Submit(const char* phrase, const char* category, const char* c
         || QorEncodeSpecialHTTPChars(category, escCategory, sizeof(escCategory)) != 1
         || QorEncodeSpecialHTTPChars(creator, escCreator, sizeof(escCreator)) != 1)
         return false;
-    std::string form = std::string("action=" WIRE_ACTION_PHRASE_SUBMIT "&phrase=") + escPhrase + "&category=" + escCategory
-        + "&creator=" + escCreator;
-    AddField(&form, "_guid", guid);
-    AddField(&form, "password", g_sPhraseSubmitPassword);
-    AddField(&form, "installguid", g_sAppGuid);
+    std::string form = std::string("action=" WIRE_ACTION_PHRASE_SUBMIT "&" WIRE_FIELD_PHRASE "=") + escPhrase + "&" WIRE_FIELD_CATEGORY "="
+        + escCategory + "&" WIRE_FIELD_CREATOR "=" + escCreator;
+    AddField(&form, WIRE_FIELD_SUBMISSION_ID, guid);
+    AddField(&form, WIRE_FIELD_PASSWORD, g_sPhraseSubmitPassword);
+    AddField(&form, WIRE_FIELD_INSTALLGUID, g_sAppGuid);
     AddField(&form, "game", WIRE_GAME);
     AddField(&form, "language", "english");
     return g_QorServerPost.Post(

@@ -34,6 +34,25 @@
 #define WIRE_FIELD_ACTION "action"
 #define WIRE_FIELD_RETVAL "retval"
 #define WIRE_RETVAL_OK "ok"
+// The fields both ends of the phrase service name: the request's, and the reply's entries
+// (key[index]=value) and word-list edits (stem + "add"/"del"/"reset"/"version", with the request
+// carrying stem + "listversion").
+#define WIRE_FIELD_PASSWORD "password"
+#define WIRE_FIELD_INSTALLGUID "installguid"
+#define WIRE_FIELD_START "start"
+#define WIRE_FIELD_LIMIT "limit"
+#define WIRE_FIELD_SUBMISSION_ID "_guid"
+#define WIRE_FIELD_PHRASE_ID "id"
+#define WIRE_FIELD_PHRASE "phrase"
+#define WIRE_FIELD_CATEGORY "category"
+#define WIRE_FIELD_CREATOR "creator"
+#define WIRE_FIELD_DISABLED "disabled"
+#define WIRE_WORDLIST_BAD "badword"
+#define WIRE_WORDLIST_ADD "addword"
+#define WIRE_WORDLIST_REMOVE "removeword"
+#define WIRE_WORDLIST_VERSION "version"
+#define WIRE_WORDLIST_LISTVERSION "listversion"
+
 // The game's name on the leaderboard and the tell-a-friend service.
 #define WIRE_GAME "lx2"
 
