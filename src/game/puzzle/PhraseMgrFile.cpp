@@ -26,14 +26,6 @@ DWORD GetLE32(const unsigned char* p)
     return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24);
 }
 
-void PutLE32(unsigned char* p, DWORD v)
-{
-    p[0] = (unsigned char)v;
-    p[1] = (unsigned char)(v >> 8);
-    p[2] = (unsigned char)(v >> 16);
-    p[3] = (unsigned char)(v >> 24);
-}
-
 bool ReadLE32(FILE* file, DWORD* value)
 {
     unsigned char raw[4];
