@@ -102,7 +102,7 @@ protected:
     std::string Board(int port, const char* board)
     {
         httplib::Client c("127.0.0.1", port);
-        auto res = c.Post(SERVER_PATH_LEADERBOARD, std::string("action=getscores&start=1&end=10&board=") + board,
+        auto res = c.Post(WIRE_PATH_LEADERBOARD, std::string("action=getscores&start=1&end=10&board=") + board,
             "application/x-www-form-urlencoded");
         return res ? res->body : "<no reply>";
     }
@@ -112,7 +112,7 @@ protected:
     {
         httplib::Client c("127.0.0.1", port);
         for (const char* board : { "classic_daily", "classic_alltime" }) {
-            auto res = c.Post(SERVER_PATH_LEADERBOARD, rows + "&action=addscores&game=lx2&board=" + board,
+            auto res = c.Post(WIRE_PATH_LEADERBOARD, rows + "&action=addscores&game=lx2&board=" + board,
                 "application/x-www-form-urlencoded");
             if (!res || res->body.rfind("retval=ok", 0) != 0)
                 return false;

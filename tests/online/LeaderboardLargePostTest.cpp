@@ -60,7 +60,7 @@ TEST_F(LeaderboardLargePost, FortyScrambledRowsFromTheGamesClientAreAllStored)
     EXPECT_EQ(rank, 1); // the last row has the best score
 
     CServerReply reply;
-    app.Table().Dispatch(SERVER_PATH_LEADERBOARD, "action=getscores&board=classic_alltime&start=1&end=50", &reply);
+    app.Table().Dispatch(WIRE_PATH_LEADERBOARD, "action=getscores&board=classic_alltime&start=1&end=50", &reply);
     int rows = 0;
     for (size_t at = reply.m_sBody.find("&name["); at != std::string::npos; at = reply.m_sBody.find("&name[", at + 1))
         ++rows;

@@ -389,7 +389,7 @@ TEST(PartyServerProgram, TheWebPortSendsPlayersToTheGameServer)
     ASSERT_TRUE(app.Init(settings));
     ASSERT_TRUE(app.Start());
     CServerReply idReply;
-    app.Table().Dispatch(SERVER_PATH_MULTIGAME, "action=generateid&game=LX2&installguid=G1", &idReply);
+    app.Table().Dispatch(WIRE_PATH_MULTIGAME, "action=generateid&game=LX2&installguid=G1", &idReply);
     ASSERT_EQ(idReply.m_sBody.rfind("retval=ok&data=", 0), 0u) << idReply.m_sBody;
     std::string id = idReply.m_sBody.substr(15);
 
@@ -412,7 +412,7 @@ TEST(PartyServerProgram, TheWebPortSendsPlayersToTheGameServer)
         ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 8000), 0);
     }
     CServerReply stats;
-    app.Table().Dispatch(SERVER_PATH_MULTIGAME, "action=getstats&id=" + id + "&installguid=G1", &stats);
+    app.Table().Dispatch(WIRE_PATH_MULTIGAME, "action=getstats&id=" + id + "&installguid=G1", &stats);
     ASSERT_EQ(stats.m_sBody.rfind("retval=ok&data=", 0), 0u);
     QorMultiClient_Server_Joined_Data d;
     d.Get((const unsigned char*)stats.m_sBody.data() + 15, (int)stats.m_sBody.size() - 15);

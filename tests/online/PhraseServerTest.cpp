@@ -16,6 +16,7 @@
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/QorEncrypt.h"
+#include "game/online/PhraseServer.h"
 #include "game/online/QorServerPost.h"
 #include "game/online/ScoresShellSeam.h"
 #include "game/puzzle/PhraseMgr.h"
@@ -88,7 +89,7 @@ TEST(PhraseServerReply, ParserTable)
     for (auto& c : cases) {
         auto mgr = NewLibrary();
         ASSERT_NE(mgr->AddPhrase(500, "X", "held", "Y", 0), nullptr);
-        mgr->AddPhrasesFromCmdString(c.reply);
+        PhraseServer_ApplyReply(mgr.get(), c.reply);
         EXPECT_EQ(mgr->GetNumNewPhrases(), c.added) << c.reply;
         EXPECT_EQ(mgr->GetLargestIDReceivedFromServer(), c.largest) << c.reply;
         EXPECT_EQ(mgr->GetNumValidPhrases(), 1 + c.added) << c.reply;
@@ -108,7 +109,7 @@ TEST(PhraseServerReply, DisabledEntriesAndWordLists)
     ASSERT_TRUE(g_BadWords.AddWord("OGRE"));
     ASSERT_TRUE(g_AddWords.AddWord("ZORB"));
     // A disabled entry retires the phrase carrying its (folded) id and adds nothing.
-    mgr->AddPhrasesFromCmdString("id[1]=12345&category[1]=X&phrase[1]=other&creator[1]=Z&disabled[1]=true"
+    PhraseServer_ApplyReply(mgr.get(), "id[1]=12345&category[1]=X&phrase[1]=other&creator[1]=Z&disabled[1]=true"
                                  "&badwordadd[1]=troll&removewordadd[1]=qat&badwordversion[1]=9"
                                  "&addwordversion[1]=0&badwordreset[1]=true&addwordreset[1]=true");
     EXPECT_EQ(mgr->GetNumNewPhrases(), 0);
@@ -121,7 +122,7 @@ TEST(PhraseServerReply, DisabledEntriesAndWordLists)
     EXPECT_TRUE(g_RemoveWords.ExistWord("QAT"));
     EXPECT_EQ(g_nBadWordListVersion, 9);
     EXPECT_EQ(g_nAddWordListVersion, 0);
-    mgr->AddPhrasesFromCmdString("badworddel[1]=troll");
+    PhraseServer_ApplyReply(mgr.get(), "badworddel[1]=troll");
     EXPECT_FALSE(g_BadWords.ExistWord("TROLL"));
     ResetLists();
 }
@@ -138,9 +139,11 @@ struct PhraseServerPost : ::testing::Test {
         snprintf(g_sVersionStringWithTimeStamp, sizeof(g_sVersionStringWithTimeStamp), "v2.0 (x)");
         g_nLastGetPhrasesTime = 0;
         mgr = NewLibrary();
+        download.reset(new CPhraseDownload(mgr.get()));
     }
     void TearDown() override
     {
+        download.reset();
         mgr.reset();
         g_QorServerPost.Term();
         host::CHttpStream::SetConnectOverride("");
@@ -149,10 +152,10 @@ struct PhraseServerPost : ::testing::Test {
     }
     int Wait()
     {
-        int st = mgr->GetPhraseServerStatus();
+        int st = download->GetStatus();
         for (int i = 0; i < 10000 && st == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            st = mgr->GetPhraseServerStatus();
+            st = download->GetStatus();
         }
         return st;
     }
@@ -163,6 +166,7 @@ struct PhraseServerPost : ::testing::Test {
     }
     lextest::HttpTestPeer peer;
     std::unique_ptr<CPhraseMgr> mgr;
+    std::unique_ptr<CPhraseDownload> download;
 };
 
 TEST_F(PhraseServerPost, GoldenBodiesWithThePasswordsFromTheSettings)
@@ -173,21 +177,21 @@ TEST_F(PhraseServerPost, GoldenBodiesWithThePasswordsFromTheSettings)
         r.body = reply;
         return r;
     });
-    ASSERT_TRUE(mgr->GetPhrasesFromServer(0, true));
+    ASSERT_TRUE(download->Start(0, true));
     EXPECT_EQ(Wait(), 1);
-    EXPECT_EQ(mgr->GetPhraseServerStatus(), 4);
+    EXPECT_EQ(download->GetStatus(), 4);
     int64_t firstTime = g_nLastGetPhrasesTime;
     EXPECT_GT(firstTime, 0);
     reply = "retval=ok&";
-    ASSERT_TRUE(mgr->GetPhrasesFromServer(5, true));
+    ASSERT_TRUE(download->Start(5, true));
     EXPECT_EQ(Wait(), 2);
-    EXPECT_TRUE(mgr->SubmitPhraseToServer("rock & roll", "MUSIC", "Ann=B"));
+    EXPECT_TRUE(PhraseServer_Submit("rock & roll", "MUSIC", "Ann=B"));
     for (int i = 0; i < 5000 && peer.Requests().size() < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 
     auto reqs = peer.Requests();
     ASSERT_EQ(reqs.size(), 3u);
-    EXPECT_EQ(reqs[0].path, PHRASE_SERVER_PATH);
+    EXPECT_EQ(reqs[0].path, "/QorLX2PhraseServlet/QorLX2PhraseServlet");
     EXPECT_EQ(Unscramble(reqs[0].body),
         "action=get&limit=0&start=0&password=g\\046et&installguid=APP-1&lastgetphrase=0&largeids=true"
         "&game=lx2&language=english&badwordlistversion=0&addwordlistversion=0&removewordlistversion=0"
@@ -217,29 +221,37 @@ TEST_F(PhraseServerPost, StatusOfFailedAndOverlappingDownloads)
         return r;
     });
     // Accepted by the queue but not the service's success: 3.
-    ASSERT_TRUE(mgr->GetPhrasesFromServer(0, true));
+    ASSERT_TRUE(download->Start(0, true));
     EXPECT_EQ(Wait(), 3);
     EXPECT_EQ(g_nLastGetPhrasesTime, 0);
 
     // A second download while one runs is refused and the first still reports.
     reply = "retval=ok&id[1]=3001&category[1]=FOOD&phrase[1]=ham&creator[1]=Y";
     delayMs = 300;
-    ASSERT_TRUE(mgr->GetPhrasesFromServer(0, true));
-    EXPECT_FALSE(mgr->GetPhrasesFromServer(0, true));
-    EXPECT_EQ(mgr->GetPhraseServerStatus(), 0);
+    ASSERT_TRUE(download->Start(0, true));
+    EXPECT_FALSE(download->Start(0, true));
+    EXPECT_EQ(download->GetStatus(), 0);
     EXPECT_EQ(Wait(), 1);
     // Cancelled: nothing pending, status 4.
-    ASSERT_TRUE(mgr->GetPhrasesFromServer(0, true));
-    EXPECT_TRUE(mgr->CancelPhraseServerComm());
-    EXPECT_FALSE(mgr->CancelPhraseServerComm());
-    EXPECT_EQ(mgr->GetPhraseServerStatus(), 4);
+    ASSERT_TRUE(download->Start(0, true));
+    EXPECT_TRUE(download->Cancel());
+    EXPECT_FALSE(download->Cancel());
+    EXPECT_EQ(download->GetStatus(), 4);
+    // The library loaded again while its download runs: the download is dropped, its phrase never
+    // lands in the new contents.
+    ASSERT_TRUE(download->Start(0, true));
+    EXPECT_TRUE(download->IsPending());
+    ASSERT_TRUE(mgr->Init());
+    EXPECT_FALSE(download->IsPending());
+    EXPECT_EQ(download->GetStatus(), 4);
+    EXPECT_EQ(mgr->GetPhraseFromID(3001), nullptr);
 
     // No password set: nothing is asked.
     g_sPhraseGetPassword[0] = 0;
-    EXPECT_FALSE(mgr->GetPhrasesFromServer(0, true));
-    EXPECT_FALSE(mgr->GetPhrasesFromServer(-1, true));
+    EXPECT_FALSE(download->Start(0, true));
+    EXPECT_FALSE(download->Start(-1, true));
     g_sPhraseSubmitPassword[0] = 0;
-    EXPECT_FALSE(mgr->SubmitPhraseToServer("a", "b", "c"));
+    EXPECT_FALSE(PhraseServer_Submit("a", "b", "c"));
 }
 
 TEST_F(PhraseServerPost, RoundTripWithTheGameServer)
@@ -262,7 +274,7 @@ TEST_F(PhraseServerPost, RoundTripWithTheGameServer)
     ResetLists();
     ASSERT_TRUE(g_BadWords.AddWord("TROLL"));
 
-    EXPECT_TRUE(mgr->GetPhrasesFromServer(0, false));
+    EXPECT_TRUE(download->Start(0, false));
     EXPECT_EQ(mgr->GetNumNewPhrases(), 2);
     EXPECT_STREQ(mgr->GetPhraseFromID(2002)->GetPhrase(), "rock & roll land");
     EXPECT_EQ(mgr->GetLargestIDReceivedFromServer(), 2002);
@@ -276,14 +288,14 @@ TEST_F(PhraseServerPost, RoundTripWithTheGameServer)
     // The next download carries those versions and brings only the edit made since.
     app.Db().Exec("INSERT INTO word_edits (list, op, word) VALUES ('remove', 'add', 'QAT')");
     ASSERT_TRUE(g_BadWords.AddWord("TROLL"));
-    ASSERT_TRUE(mgr->GetPhrasesFromServer(0, true));
+    ASSERT_TRUE(download->Start(0, true));
     EXPECT_EQ(Wait(), 2);
     EXPECT_TRUE(g_RemoveWords.ExistWord("QAT"));
     EXPECT_TRUE(g_BadWords.ExistWord("TROLL"));
     EXPECT_EQ(g_nRemoveWordListVersion, 4);
     ResetLists();
 
-    EXPECT_TRUE(mgr->SubmitPhraseToServer("my own phrase", "THINGS", "Me"));
+    EXPECT_TRUE(PhraseServer_Submit("my own phrase", "THINGS", "Me"));
     int rows = 0;
     for (int i = 0; i < 5000 && rows == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

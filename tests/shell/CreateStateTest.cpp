@@ -18,6 +18,7 @@
 #include "game/online/ScoresShellSeam.h"
 #include "game/kit/PlayInput.h"
 #include "game/puzzle/PhraseDisplay.h"
+#include "game/online/PhraseServer.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/CreateState.h"
 #include "game/kit/SkinMgr.h"

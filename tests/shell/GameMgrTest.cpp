@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "game/shell/PlayState.h"
 #include "game/shell/StartupDialog.h"
 #include "game/shell/StateMgr.h"
+#include "platform/host/AtomicFile.h"
 #include "platform/host/DialogHost.h"
 #include "platform/host/fake/ScriptedDialogs.h"
 #include "platform/host/EventHost.h"
@@ -283,8 +285,9 @@ TEST_F(GameMgrParts, SavesThatCannotBeKeptAreRefusedAndLeaveTheOldFile)
 
     // Party games are never saved.
     g_nPlayMode = 2;
-    EXPECT_FALSE(g_GameMgr.SaveGameDataToMemory());
+    EXPECT_FALSE(m_play.SaveToMemory());
     EXPECT_FALSE(g_GameMgr.SaveGameDataToFile());
+    EXPECT_FALSE(g_GameMgr.WriteSaveFile(g_SaveData, g_dwSaveDataSize, 2));
     // A game whose text would run into the version byte is refused, not written in part.
     g_nPlayMode = 0;
     PlayScreenSaved(std::string(49952, 'x'));
@@ -293,7 +296,10 @@ TEST_F(GameMgrParts, SavesThatCannotBeKeptAreRefusedAndLeaveTheOldFile)
     // The largest game that fits is written.
     PlayScreenSaved(std::string(49951, 'y'));
     EXPECT_TRUE(g_GameMgr.SaveGameDataToFile());
-    EXPECT_EQ(access((SaveFile() + ".tmp").c_str(), F_OK), -1) << "the temporary file stayed";
+    std::string folder = SaveFile().substr(0, SaveFile().rfind('/')), name = SaveFile().substr(folder.size() + 1);
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(e.path().filename().string().rfind(name + host::kAtomicTempInfix, 0), std::string::npos)
+            << "the temporary file stayed";
     EXPECT_EQ(g_GameMgr.GetNumSaveFiles(), 1);
     g_GameMgr.DeleteSaveFile();
     EXPECT_EQ(g_GameMgr.GetNumSaveFiles(), 0);

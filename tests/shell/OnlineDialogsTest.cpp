@@ -17,6 +17,7 @@
 #include "game/kit/User.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorServerPost.h"
+#include "game/online/PhraseServer.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/Dialogs.h"
 #include "game/shell/DownloadState.h"
@@ -425,7 +426,7 @@ TEST_F(OnlineDialogs, DownloadDialogTellsFailureFromNoNewPhrases)
     dlg->OnCommand(0, MB_YES, 0);
     EXPECT_EQ(dlg->GetSubState(), CDownloadState::SUBSTATE_CLOSING);
     ASSERT_TRUE(FramesUntilClosed());
-    EXPECT_FALSE(g_PhraseMgr.IsPhraseServerCommPending());
+    EXPECT_FALSE(g_PhraseDownload.IsPending());
     g_bNeverDownload = false;
     g_PhraseMgr.Term();
     g_QorServerPost.Term();

@@ -60,7 +60,7 @@ protected:
     }
     std::vector<unsigned char> Image()
     {
-        EXPECT_TRUE(g_GameMgr.SaveGameDataToMemory());
+        EXPECT_TRUE(g_pPlayState->SaveToMemory());
         return Memory();
     }
 };

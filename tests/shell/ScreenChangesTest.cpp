@@ -143,7 +143,7 @@ TEST_F(ScreenChanges, ShuttingDownInAGameSavesIt)
 TEST_F(ScreenChanges, NoScreenIsBuiltAtTheExpenseOfTheCurrentOne)
 {
     PlayAWord();
-    g_GameMgr.SaveGameDataToMemory();
+    g_pPlayState->SaveToMemory();
     std::vector<unsigned char> image = Memory();
     CDynamicMgr* sprites = g_Kez.GetDynamicMgr();
     CImageMgr* pictures = g_Kez.GetImageMgr();
@@ -158,7 +158,7 @@ TEST_F(ScreenChanges, NoScreenIsBuiltAtTheExpenseOfTheCurrentOne)
         EXPECT_EQ(sprites->GetNumDynamics(), nSprites);
         EXPECT_EQ(pictures->GetNumImageSets(), nSets);
         EXPECT_EQ(g_Kez.GetSoundMgr() ? g_Kez.GetSoundMgr()->GetNumSounds() : 0, nSounds);
-        ASSERT_TRUE(g_GameMgr.SaveGameDataToMemory());
+        ASSERT_TRUE(g_pPlayState->SaveToMemory());
         EXPECT_EQ(Memory(), image);
     }
 }
@@ -196,7 +196,7 @@ TEST_F(ScreenChanges, AStrategyGameThenAClassicGameInTheNextEngineRun)
     ASSERT_TRUE(g_StateMgr.Init(nullptr));
     ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
     ASSERT_TRUE(RunUntilPlay());
-    EXPECT_TRUE(g_GameMgr.SaveGameDataToMemory());
+    EXPECT_TRUE(g_pPlayState->SaveToMemory());
     EXPECT_TRUE(g_GameMgr.SaveGameDataToFile());
 }
 

@@ -160,9 +160,9 @@ struct ServerFront : ::testing::Test {
         // One row on the board, and the board's reply as the services word it: what every read
         // over HTTP must bring back byte for byte.
         CServerReply reply;
-        app.Table().Dispatch(SERVER_PATH_LEADERBOARD,
+        app.Table().Dispatch(WIRE_PATH_LEADERBOARD,
             "name[1]=Ann&score[1]=5&gameguid[1]=g1&action=addscores&board=classic_daily", &reply);
-        app.Table().Dispatch(SERVER_PATH_LEADERBOARD, kRead, &reply);
+        app.Table().Dispatch(WIRE_PATH_LEADERBOARD, kRead, &reply);
         board = reply.m_sBody;
         return reply.m_sBody.rfind("retval=ok&", 0) == 0 && reply.m_sBody.find("name[1]=Ann") != std::string::npos;
     }
@@ -196,7 +196,7 @@ TEST_F(ServerFront, ANormalClientIsAnsweredQuicklyBesideAThousandSilentAndTwenty
         fds.push_back(fd);
     }
     std::vector<int> slow;
-    std::string slowText = PostText(SERVER_PATH_LEADERBOARD, kRead);
+    std::string slowText = PostText(WIRE_PATH_LEADERBOARD, kRead);
     for (int i = 0; i < 20; ++i) {
         int fd = Connect(app.Port(), "127.0.2.1");
         ASSERT_GE(fd, 0);
@@ -222,9 +222,9 @@ TEST_F(ServerFront, ANormalClientIsAnsweredQuicklyBesideAThousandSilentAndTwenty
     kept.set_keep_alive(true);
     for (int i = 0; i < 300; ++i) {
         auto start = Clock::now();
-        httplib::Result res = i % 2 ? kept.Post(SERVER_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded")
+        httplib::Result res = i % 2 ? kept.Post(WIRE_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded")
                                     : httplib::Client("127.0.0.1", app.Port())
-                                          .Post(SERVER_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded");
+                                          .Post(WIRE_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded");
         ms.push_back(MsSince(start));
         ASSERT_TRUE(res) << i;
         EXPECT_EQ(res->body, board) << i;
@@ -251,7 +251,7 @@ TEST_F(ServerFront, SilentAndSlowConnectionsAreClosedByTheirLimits)
 
     // A kept-alive connection that was answered, then left idle, is closed like a silent one.
     std::string pending;
-    ASSERT_TRUE(SendAll(kept, PostText(SERVER_PATH_LEADERBOARD, kRead)));
+    ASSERT_TRUE(SendAll(kept, PostText(WIRE_PATH_LEADERBOARD, kRead)));
     EXPECT_EQ(ReadReply(kept, &pending), board);
     bool closed = false;
     auto start = Clock::now();
@@ -262,7 +262,7 @@ TEST_F(ServerFront, SilentAndSlowConnectionsAreClosedByTheirLimits)
     EXPECT_TRUE(closed);
 
     // A byte every 300 ms keeps a connection from ever being silent; its request's time still ends.
-    std::string text = PostText(SERVER_PATH_LEADERBOARD, kRead);
+    std::string text = PostText(WIRE_PATH_LEADERBOARD, kRead);
     int slow = Connect(app.Port());
     ASSERT_GE(slow, 0);
     fds.push_back(slow);
@@ -280,10 +280,10 @@ TEST_F(ServerFront, SilentAndSlowConnectionsAreClosedByTheirLimits)
 TEST_F(ServerFront, HostileHeadersAndLengthsAreAnsweredAtOnceAndTheServerGoesOn)
 {
     ASSERT_TRUE(Start());
-    std::string manyHeaders = "POST " SERVER_PATH_LEADERBOARD " HTTP/1.1\r\nHost: x\r\n";
+    std::string manyHeaders = "POST " WIRE_PATH_LEADERBOARD " HTTP/1.1\r\nHost: x\r\n";
     for (int i = 0; i < 20000; ++i)
         manyHeaders += "X-" + std::to_string(i) + ": y\r\n";
-    std::string overHeaderCount = "POST " SERVER_PATH_LEADERBOARD " HTTP/1.1\r\nHost: x\r\n";
+    std::string overHeaderCount = "POST " WIRE_PATH_LEADERBOARD " HTTP/1.1\r\nHost: x\r\n";
     for (int i = 0; i < 150; ++i)
         overHeaderCount += "X-" + std::to_string(i) + ": y\r\n";
     struct {
@@ -294,13 +294,13 @@ TEST_F(ServerFront, HostileHeadersAndLengthsAreAnsweredAtOnceAndTheServerGoesOn)
         { "20,000 headers", manyHeaders + "\r\n", "" },
         { "more header lines than allowed", overHeaderCount + "Content-Length: 0\r\n\r\n", "HTTP/1.1 431" },
         { "one header of 100 kB", "POST / HTTP/1.1\r\nHost: x\r\nX: " + std::string(100000, 'a') + "\r\n\r\n", "" },
-        { "Content-Length -1", "POST " SERVER_PATH_LEADERBOARD " HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\nabc",
+        { "Content-Length -1", "POST " WIRE_PATH_LEADERBOARD " HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\nabc",
             "HTTP/1.1 400" },
         { "Content-Length past the body limit",
-            "POST " SERVER_PATH_LEADERBOARD " HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999\r\n\r\nabc",
+            "POST " WIRE_PATH_LEADERBOARD " HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999\r\n\r\nabc",
             "HTTP/1.1 413" },
         { "Content-Length past 64 bits",
-            "POST " SERVER_PATH_LEADERBOARD " HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+            "POST " WIRE_PATH_LEADERBOARD " HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999999\r\n\r\n",
             "HTTP/1.1 4" },
         { "not HTTP", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11) + "\r\n\r\n", "" },
     };
@@ -317,7 +317,7 @@ TEST_F(ServerFront, HostileHeadersAndLengthsAreAnsweredAtOnceAndTheServerGoesOn)
         EXPECT_LT(MsSince(start), 3000.0) << c.what;
         EXPECT_EQ(reply.rfind(c.status, 0), 0u) << c.what << ": " << reply.substr(0, 80);
         httplib::Client good("127.0.0.1", app.Port());
-        auto res = good.Post(SERVER_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded");
+        auto res = good.Post(WIRE_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded");
         ASSERT_TRUE(res) << c.what;
         EXPECT_EQ(res->body, board) << c.what;
     }
@@ -342,7 +342,7 @@ TEST_F(ServerFront, OneAddressGetsItsShareOfConnectionsAndNoMore)
     EXPECT_TRUE(closed);
     // Another address is served as ever.
     httplib::Client good("127.0.0.1", app.Port());
-    auto res = good.Post(SERVER_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded");
+    auto res = good.Post(WIRE_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
 }
@@ -354,8 +354,8 @@ TEST_F(ServerFront, KeptAliveConnectionsGetEveryReplyWholeInBothHttpVersions)
     // would show as the next one read wrong. HTTP/1.0 with Keep-Alive is what ApacheBench sends.
     const std::string expected[] = { board, "retval=ok&valid=false",
         "retval=error&reason=unknownaction" };
-    const std::pair<const char*, std::string> requests[] = { { SERVER_PATH_LEADERBOARD, kRead },
-        { SERVER_PATH_MULTIGAME, "action=validatecrc&id=x" }, { SERVER_PATH_PHRASES, "action=nothing" } };
+    const std::pair<const char*, std::string> requests[] = { { WIRE_PATH_LEADERBOARD, kRead },
+        { WIRE_PATH_MULTIGAME, "action=validatecrc&id=x" }, { WIRE_PATH_PHRASES, "action=nothing" } };
     for (const char* version : { "HTTP/1.1", "HTTP/1.0" }) {
         int fd = Connect(app.Port());
         ASSERT_GE(fd, 0);
@@ -382,14 +382,14 @@ TEST_F(ServerFront, BodiesUpToTheLimitAreReadAndPastItRefused)
     httplib::Client c("127.0.0.1", app.Port());
     // Past the 8 kB that was once the cap, and sent in chunks with no length given.
     std::string big = kRead + "&x=" + std::string(200000, 'a');
-    auto res = c.Post(SERVER_PATH_LEADERBOARD, big, "application/x-www-form-urlencoded");
+    auto res = c.Post(WIRE_PATH_LEADERBOARD, big, "application/x-www-form-urlencoded");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->body, board);
     size_t sent = 0;
     std::string piece(64 * 1024, 'a');
     res = c.Post(
-        SERVER_PATH_LEADERBOARD,
+        WIRE_PATH_LEADERBOARD,
         [&](size_t, httplib::DataSink& sink) {
             if (sent > SERVERFORM_MAX_BODY + piece.size())
                 sink.done();
@@ -438,12 +438,12 @@ TEST_F(ServerFront, ANineteenDigitRangeIsRefusedAndTheServerGoesOn)
     ASSERT_TRUE(Start());
     httplib::Client c("127.0.0.1", app.Port());
     for (const char* range : { "start=9999999999999999999&end=1", "start=1&end=9223372036854775808" }) {
-        auto res = c.Post(SERVER_PATH_LEADERBOARD, std::string("action=getscores&board=classic_daily&") + range,
+        auto res = c.Post(WIRE_PATH_LEADERBOARD, std::string("action=getscores&board=classic_daily&") + range,
             "application/x-www-form-urlencoded");
         ASSERT_TRUE(res) << range;
         EXPECT_EQ(res->body, "retval=error&reason=badrange") << range;
     }
-    auto res = c.Post(SERVER_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded");
+    auto res = c.Post(WIRE_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, board);
 }

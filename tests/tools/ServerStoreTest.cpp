@@ -105,7 +105,7 @@ struct Store : ::testing::TestWithParam<const char*> {
     }
     std::string NewId(const std::string& install)
     {
-        std::string r = Post(SERVER_PATH_MULTIGAME, "action=generateid&game=LX2&installguid=" + install);
+        std::string r = Post(WIRE_PATH_MULTIGAME, "action=generateid&game=LX2&installguid=" + install);
         return r.rfind("retval=ok&data=", 0) == 0 ? r.substr(15) : std::string();
     }
 
@@ -153,14 +153,14 @@ TEST_P(Store, RanksAndPagesMatchAPlainCountOfTheRows)
                 + "]=g" + std::to_string(k);
             model.push_back({ scores[k], name });
         }
-        auto ranks = Rows(Post(SERVER_PATH_LEADERBOARD, put));
+        auto ranks = Rows(Post(WIRE_PATH_LEADERBOARD, put));
         for (size_t k = first; k < model.size(); ++k)
             EXPECT_EQ(ranks[(int)(k - first + 1)]["rank"], std::to_string(rankOf(model[k].score))) << model[k].score;
     }
     auto checkPages = [&](const char* board, const std::vector<std::pair<int, int>>& ranges) {
         std::vector<size_t> order = expectedOrder();
         for (auto& r : ranges) {
-            auto rows = Rows(Post(SERVER_PATH_LEADERBOARD, std::string("action=getscores&board=") + board
+            auto rows = Rows(Post(WIRE_PATH_LEADERBOARD, std::string("action=getscores&board=") + board
                     + "&start=" + std::to_string(r.first) + "&end=" + std::to_string(r.second)));
             int expected = std::max(0, std::min(r.second, (int)order.size()) - r.first + 1);
             EXPECT_EQ((int)rows.size(), expected) << r.first << "-" << r.second;
@@ -185,7 +185,7 @@ TEST_P(Store, RanksAndPagesMatchAPlainCountOfTheRows)
 
     // Past its cap a board drops its lowest rows, the latest among equals first.
     ServerStoreLimits().m_nMaxBoardRows = n - 4;
-    Post(SERVER_PATH_LEADERBOARD, "action=addscores&board=classic_alltime&name[1]=New&score[1]=50&gameguid[1]=gn");
+    Post(WIRE_PATH_LEADERBOARD, "action=addscores&board=classic_alltime&name[1]=New&score[1]=50&gameguid[1]=gn");
     model.push_back({ 50, "New" });
     order = expectedOrder();
     std::vector<Row> kept;
@@ -199,14 +199,14 @@ TEST_P(Store, RanksAndPagesMatchAPlainCountOfTheRows)
     model.clear();
     for (int i = 0; i < 8; ++i) {
         model.push_back({ (int64_t)(i % 3) * 10, "D" + std::to_string(i) });
-        Post(SERVER_PATH_LEADERBOARD, "action=addscores&board=classic_daily&name[1]=D" + std::to_string(i) + "&score[1]="
+        Post(WIRE_PATH_LEADERBOARD, "action=addscores&board=classic_daily&name[1]=D" + std::to_string(i) + "&score[1]="
                 + std::to_string(model.back().score) + "&gameguid[1]=d" + std::to_string(i));
     }
     ASSERT_TRUE(app.Db().Exec("UPDATE scores SET received = received - 90000 WHERE name IN ('D1', 'D2', 'D6')"));
     model.erase(model.begin() + 6);
     model.erase(model.begin() + 1, model.begin() + 3);
     checkPages("classic_daily", { { 1, 20 }, { 2, 4 } });
-    EXPECT_EQ(Rows(Post(SERVER_PATH_LEADERBOARD, "action=addscores&board=classic_daily&name[1]=E&score[1]=15"))[1]["rank"],
+    EXPECT_EQ(Rows(Post(WIRE_PATH_LEADERBOARD, "action=addscores&board=classic_daily&name[1]=E&score[1]=15"))[1]["rank"],
         std::to_string(rankOf(15)));
 }
 
@@ -225,18 +225,18 @@ TEST_P(Store, NoReplyCarriesAnyPlayersSecrets)
         exchanges.push_back({ text, reply });
         return reply;
     };
-    EXPECT_EQ(ask(SERVER_PATH_MULTIGAME, "action=associateemail&id=" + ann + "&email=ann@example.org&name=Ann&installguid=INSTALL-ANN-1"),
+    EXPECT_EQ(ask(WIRE_PATH_MULTIGAME, "action=associateemail&id=" + ann + "&email=ann@example.org&name=Ann&installguid=INSTALL-ANN-1"),
         "retval=ok");
-    EXPECT_EQ(ask(SERVER_PATH_MULTIGAME, "action=associateemail&id=" + bo + "&email=bo@example.org&name=Bo&installguid=INSTALL-BO-22"),
+    EXPECT_EQ(ask(WIRE_PATH_MULTIGAME, "action=associateemail&id=" + bo + "&email=bo@example.org&name=Bo&installguid=INSTALL-BO-22"),
         "retval=ok");
     // The game's own row items, and a planted first place.
     for (const char* board : { "classic_alltime", "classic_daily" }) {
-        ask(SERVER_PATH_LEADERBOARD, std::string("action=addscores&board=") + board + "&name[1]=Ann&score[1]=10&qorid[1]=" + ann
+        ask(WIRE_PATH_LEADERBOARD, std::string("action=addscores&board=") + board + "&name[1]=Ann&score[1]=10&qorid[1]=" + ann
                 + "&installguid[1]=INSTALL-ANN-1&email[1]=ann@example.org&fromemail[1]=ann@example.org&rank[1]=1"
                   "&dailyrank[1]=1&gameguid[1]=ga&bestword[1]=ZEBRA");
-        ask(SERVER_PATH_LEADERBOARD, std::string("action=addscores&board=") + board + "&name[1]=Bo&score[1]=500&qorid[1]=" + bo
+        ask(WIRE_PATH_LEADERBOARD, std::string("action=addscores&board=") + board + "&name[1]=Bo&score[1]=500&qorid[1]=" + bo
                 + "&installguid[1]=INSTALL-BO-22&gameguid[1]=gb&installguid=INSTALL-BO-22");
-        auto rows = Rows(ask(SERVER_PATH_LEADERBOARD, std::string("action=getscores&board=") + board + "&start=1&end=20"));
+        auto rows = Rows(ask(WIRE_PATH_LEADERBOARD, std::string("action=getscores&board=") + board + "&start=1&end=20"));
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[2]["name"], "Ann");
         EXPECT_EQ(rows[2]["rank"], "2");
@@ -247,17 +247,17 @@ TEST_P(Store, NoReplyCarriesAnyPlayersSecrets)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM scores WHERE items LIKE '%qorid%' OR items LIKE '%email%' "
                     "OR items LIKE '%rank%' OR items LIKE '%installguid%'"),
         0);
-    ask(SERVER_PATH_MULTIGAME, "action=recoverbyemail&email=ann@example.org&installguid=INSTALL-BO-22");
-    ask(SERVER_PATH_MULTIGAME, "action=validatecrc&id=" + ann);
-    ask(SERVER_PATH_MULTIGAME, "action=check&qorid=" + ann);
-    ask(SERVER_PATH_TELLFRIEND, "action=check&installguid=INSTALL-BO-22");
-    ask(SERVER_PATH_TELLFRIEND, "action=tellfriend&name=Bo&fromemail=bo@example.org&toemail1=ann@example.org");
-    ask(SERVER_PATH_EMAIL, "action=addemail&email=ann@example.org");
-    ask(SERVER_PATH_PHRASES, "action=get&password=get-secret&start=0");
-    ask(SERVER_PATH_PHRASES, "action=submit&password=submit-secret&phrase=ann at home&category=FOOD&creator=Bo&_guid=x1"
+    ask(WIRE_PATH_MULTIGAME, "action=recoverbyemail&email=ann@example.org&installguid=INSTALL-BO-22");
+    ask(WIRE_PATH_MULTIGAME, "action=validatecrc&id=" + ann);
+    ask(WIRE_PATH_MULTIGAME, "action=check&qorid=" + ann);
+    ask(WIRE_PATH_TELLFRIEND, "action=check&installguid=INSTALL-BO-22");
+    ask(WIRE_PATH_TELLFRIEND, "action=tellfriend&name=Bo&fromemail=bo@example.org&toemail1=ann@example.org");
+    ask(WIRE_PATH_EMAIL, "action=addemail&email=ann@example.org");
+    ask(WIRE_PATH_PHRASES, "action=get&password=get-secret&start=0");
+    ask(WIRE_PATH_PHRASES, "action=submit&password=submit-secret&phrase=ann at home&category=FOOD&creator=Bo&_guid=x1"
                              "&installguid=INSTALL-BO-22");
     // The statistics record is bytes: read as it came.
-    auto res = client->Post(SERVER_PATH_MULTIGAME, Scramble("action=getstats&id=" + ann), "application/x-www-form-urlencoded");
+    auto res = client->Post(WIRE_PATH_MULTIGAME, Scramble("action=getstats&id=" + ann), "application/x-www-form-urlencoded");
     ASSERT_TRUE(res);
     exchanges.push_back({ "getstats", res->body });
     for (auto& e : exchanges)
@@ -281,15 +281,15 @@ TEST_P(Store, WhatOnlyThePlayerHoldsAndTheDailyAllowances)
         { nobody, "INSTALL-N", true }, { nobody, "INSTALL-Z", false }, { nobody, "INSTALL-N", true },
     };
     for (auto& c : claims) {
-        std::string r = Post(SERVER_PATH_MULTIGAME, "action=associateemail&id=" + c.id + "&email=ann@example.org&name=Ann"
+        std::string r = Post(WIRE_PATH_MULTIGAME, "action=associateemail&id=" + c.id + "&email=ann@example.org&name=Ann"
                 + (c.install.empty() ? "" : "&installguid=" + c.install));
         EXPECT_EQ(r == "retval=ok", c.ok) << c.id << " " << c.install << ": " << r;
     }
-    ASSERT_EQ(Post(SERVER_PATH_MULTIGAME, "action=associateemail&id=" + cy + "&email=cy@example.org&name=Cy&installguid=INSTALL-C"),
+    ASSERT_EQ(Post(WIRE_PATH_MULTIGAME, "action=associateemail&id=" + cy + "&email=cy@example.org&name=Cy&installguid=INSTALL-C"),
         "retval=ok");
 
     auto recover = [&](const std::string& email, const std::string& install) {
-        EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=recoverbyemail&email=" + email + "&installguid=" + install),
+        EXPECT_EQ(Post(WIRE_PATH_MULTIGAME, "action=recoverbyemail&email=" + email + "&installguid=" + install),
             "retval=ok&sendok=true");
     };
     auto mails = [&](const std::string& email) {
@@ -310,7 +310,7 @@ TEST_P(Store, WhatOnlyThePlayerHoldsAndTheDailyAllowances)
     EXPECT_NE(Count("SELECT COUNT(*) FROM mail_outbox WHERE body LIKE '%" + cy + "%'"), 0);
 
     auto tell = [&](const std::string& from, const std::string& install) {
-        return Post(SERVER_PATH_TELLFRIEND, "action=tellfriend&name=X&fromemail=" + from
+        return Post(WIRE_PATH_TELLFRIEND, "action=tellfriend&name=X&fromemail=" + from
                 + "&toemail1=f1@example.org&toemail2=f2@example.org&installguid=" + install);
     };
     for (int i = 0; i < 5; ++i)
@@ -331,7 +331,7 @@ TEST_P(Store, CapsAndReplays)
     lim.m_nMaxSubmissions = 1;
     lim.m_nMaxMail = 3;
     auto post = [&](const char* board, const std::string& rest) {
-        return Post(SERVER_PATH_LEADERBOARD, std::string("action=addscores&board=") + board + "&" + rest);
+        return Post(WIRE_PATH_LEADERBOARD, std::string("action=addscores&board=") + board + "&" + rest);
     };
     EXPECT_EQ(post("b1", "name[1]=A&score[1]=5"), "retval=ok&rank[1]=1");
     EXPECT_EQ(post("b2", "name[1]=A&score[1]=5"), "retval=ok&rank[1]=1");
@@ -343,24 +343,24 @@ TEST_P(Store, CapsAndReplays)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM scores WHERE board = 'b1'"), 3);
 
     for (const char* e : { "a@example.org", "b@example.org", "a@example.org" })
-        EXPECT_EQ(Post(SERVER_PATH_EMAIL, std::string("action=addemail&email=") + e), "ok") << e;
-    EXPECT_EQ(Post(SERVER_PATH_EMAIL, "action=addemail&email=c@example.org").rfind("retval=error", 0), 0u);
+        EXPECT_EQ(Post(WIRE_PATH_EMAIL, std::string("action=addemail&email=") + e), "ok") << e;
+    EXPECT_EQ(Post(WIRE_PATH_EMAIL, "action=addemail&email=c@example.org").rfind("retval=error", 0), 0u);
 
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(NewId("P" + std::to_string(i)).empty()) << i;
-    EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=generateid&installguid=P9"), "retval=error&reason=full");
+    EXPECT_EQ(Post(WIRE_PATH_MULTIGAME, "action=generateid&installguid=P9"), "retval=error&reason=full");
 
     std::string submit = "action=submit&password=submit-secret&category=FOOD&creator=Me&phrase=";
-    EXPECT_EQ(Post(SERVER_PATH_PHRASES, submit + "one&_guid=s1"), "retval=ok");
-    EXPECT_EQ(Post(SERVER_PATH_PHRASES, submit + "one&_guid=s1"), "retval=ok");
-    EXPECT_EQ(Post(SERVER_PATH_PHRASES, submit + "two&_guid=s2"), "retval=error&reason=full");
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, submit + "one&_guid=s1"), "retval=ok");
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, submit + "one&_guid=s1"), "retval=ok");
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, submit + "two&_guid=s2"), "retval=error&reason=full");
 
     // Mail waiting for the host's mailer: three rows at most, and rows past their days expire.
     std::string tell = "action=tellfriend&name=X&toemail1=f1@example.org&toemail2=f2@example.org&fromemail=";
-    EXPECT_EQ(Post(SERVER_PATH_TELLFRIEND, tell + "a@example.org&installguid=T1"), "retval=ok&sentmail=2");
-    EXPECT_EQ(Post(SERVER_PATH_TELLFRIEND, tell + "b@example.org&installguid=T2"), "retval=ok&sentmail=1");
+    EXPECT_EQ(Post(WIRE_PATH_TELLFRIEND, tell + "a@example.org&installguid=T1"), "retval=ok&sentmail=2");
+    EXPECT_EQ(Post(WIRE_PATH_TELLFRIEND, tell + "b@example.org&installguid=T2"), "retval=ok&sentmail=1");
     ASSERT_TRUE(app.Db().Exec("UPDATE tellfriend SET created = created - 30 * 86400"));
-    EXPECT_EQ(Post(SERVER_PATH_TELLFRIEND, tell + "c@example.org&installguid=T3"), "retval=ok&sentmail=2");
+    EXPECT_EQ(Post(WIRE_PATH_TELLFRIEND, tell + "c@example.org&installguid=T3"), "retval=ok&sentmail=2");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM tellfriend"), 2);
 }
 
@@ -398,18 +398,18 @@ TEST_P(Store, AMillionRowBoardAnswersInMilliseconds)
     std::vector<double> tops, posts;
     for (int i = 0; i < 9; ++i) {
         auto t = std::chrono::steady_clock::now();
-        std::string top = Post(SERVER_PATH_LEADERBOARD, "action=getscores&board=big&start=1&end=20");
+        std::string top = Post(WIRE_PATH_LEADERBOARD, "action=getscores&board=big&start=1&end=20");
         tops.push_back(Ms(t));
         ASSERT_EQ(Rows(top).size(), 20u) << top.substr(0, 200);
         t = std::chrono::steady_clock::now();
-        std::string put = Post(SERVER_PATH_LEADERBOARD, "action=addscores&board=big&name[1]=N&score[1]="
+        std::string put = Post(WIRE_PATH_LEADERBOARD, "action=addscores&board=big&name[1]=N&score[1]="
                 + std::to_string(500000 + i) + "&gameguid[1]=n" + std::to_string(i));
         posts.push_back(Ms(t));
         ASSERT_EQ(put.rfind("retval=ok&rank[1]=", 0), 0u) << put;
     }
     // The rank a post answers is the board's: every row above it counted.
     EXPECT_EQ(Count("SELECT COUNT(*) FROM scores WHERE board = 'big' AND score > 500008") + 1,
-        atoll(Post(SERVER_PATH_LEADERBOARD, "action=addscores&board=big&name[1]=N&score[1]=500008&gameguid[1]=n8").c_str() + 18));
+        atoll(Post(WIRE_PATH_LEADERBOARD, "action=addscores&board=big&name[1]=N&score[1]=500008&gameguid[1]=n8").c_str() + 18));
 
     std::atomic<bool> done { false };
     std::vector<double> pages;
@@ -419,7 +419,7 @@ TEST_P(Store, AMillionRowBoardAnswersInMilliseconds)
         c.set_read_timeout(60, 0);
         while (!done || pages.size() < 3) {
             auto t = std::chrono::steady_clock::now();
-            std::string page = Post(SERVER_PATH_LEADERBOARD, "action=getscores&board=big&start=150000&end=150099", &c);
+            std::string page = Post(WIRE_PATH_LEADERBOARD, "action=getscores&board=big&start=150000&end=150099", &c);
             pages.push_back(Ms(t));
             if (firstPage.empty())
                 firstPage = page;
@@ -431,7 +431,7 @@ TEST_P(Store, AMillionRowBoardAnswersInMilliseconds)
     httplib::Client writer("127.0.0.1", app.Port());
     for (int i = 0; i < 15; ++i) {
         auto t = std::chrono::steady_clock::now();
-        std::string put = Post(SERVER_PATH_LEADERBOARD, "action=addscores&board=other&name[1]=O&score[1]="
+        std::string put = Post(WIRE_PATH_LEADERBOARD, "action=addscores&board=other&name[1]=O&score[1]="
                 + std::to_string(i) + "&gameguid[1]=o" + std::to_string(i), &writer);
         others.push_back(Ms(t));
         EXPECT_EQ(put.rfind("retval=ok", 0), 0u) << put;
@@ -481,8 +481,8 @@ TEST_P(Store, TwoServersOnOneStoreKeepOneBoard)
                 std::string g = std::to_string(w) + "x" + std::to_string(i);
                 std::string text = "action=addscores&board=shared&name[1]=P" + g + "&score[1]="
                     + std::to_string((w * kPosts + i) % 37) + "&gameguid[1]=" + g;
-                answered += Post(SERVER_PATH_LEADERBOARD, text, &mine).rfind("retval=ok&rank[1]=", 0) == 0;
-                answered += Post(SERVER_PATH_LEADERBOARD, text, &other).rfind("retval=ok&rank[1]=", 0) == 0;
+                answered += Post(WIRE_PATH_LEADERBOARD, text, &mine).rfind("retval=ok&rank[1]=", 0) == 0;
+                answered += Post(WIRE_PATH_LEADERBOARD, text, &other).rfind("retval=ok&rank[1]=", 0) == 0;
             }
         });
     for (auto& t : writers)
@@ -492,7 +492,7 @@ TEST_P(Store, TwoServersOnOneStoreKeepOneBoard)
     EXPECT_EQ(Count("SELECT nrows FROM boards WHERE board = 'shared'"), kWriters * kPosts);
     std::string get = "action=getscores&board=shared&start=1&end=100";
     httplib::Client viaSecond("127.0.0.1", second.Port());
-    std::string one = Post(SERVER_PATH_LEADERBOARD, get), two = Post(SERVER_PATH_LEADERBOARD, get, &viaSecond);
+    std::string one = Post(WIRE_PATH_LEADERBOARD, get), two = Post(WIRE_PATH_LEADERBOARD, get, &viaSecond);
     EXPECT_EQ(one, two);
     auto rows = Rows(one);
     ASSERT_EQ(rows.size(), (size_t)(kWriters * kPosts));
@@ -526,10 +526,10 @@ TEST(StoreFile, AnOlderFileOpensWithItsRowsRanked)
     CServerApp app;
     ASSERT_TRUE(app.Init(settings));
     CServerReply reply;
-    app.Table().Dispatch(SERVER_PATH_LEADERBOARD, "action=getscores&board=b&start=1&end=10", &reply);
+    app.Table().Dispatch(WIRE_PATH_LEADERBOARD, "action=getscores&board=b&start=1&end=10", &reply);
     EXPECT_EQ(reply.m_sBody, "retval=ok&name[1]=B&score[1]=9&rank[1]=1&name[2]=A&score[2]=5&rank[2]=2"
                              "&name[3]=C&score[3]=5&rank[3]=2");
-    app.Table().Dispatch(SERVER_PATH_LEADERBOARD, "action=addscores&board=b&name[1]=D&score[1]=7&gameguid[1]=g3", &reply);
+    app.Table().Dispatch(WIRE_PATH_LEADERBOARD, "action=addscores&board=b&name[1]=D&score[1]=7&gameguid[1]=g3", &reply);
     EXPECT_EQ(reply.m_sBody, "retval=ok&rank[1]=2");
     app.Term();
     lextest::RemoveTree(dir);

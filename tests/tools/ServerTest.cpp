@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <set>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -87,34 +88,34 @@ struct Server : ::testing::TestWithParam<const char*> {
 
 TEST_P(Server, IdentityAndStatistics)
 {
-    std::string reply = Post(SERVER_PATH_MULTIGAME, "action=generateid&game=LX2&installguid=G1");
+    std::string reply = Post(WIRE_PATH_MULTIGAME, "action=generateid&game=LX2&installguid=G1");
     ASSERT_EQ(reply.rfind("retval=ok&data=", 0), 0u) << reply;
     std::string id = reply.substr(15);
     EXPECT_EQ(id.size(), 16u);
 
-    EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=validatecrc&id=" + id), "retval=ok&valid=true");
+    EXPECT_EQ(Post(WIRE_PATH_MULTIGAME, "action=validatecrc&id=" + id), "retval=ok&valid=true");
     std::string forged = id.substr(0, 15) + (id[15] == '0' ? "1" : "0");
-    EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=validatecrc&id=" + forged), "retval=ok&valid=false");
+    EXPECT_EQ(Post(WIRE_PATH_MULTIGAME, "action=validatecrc&id=" + forged), "retval=ok&valid=false");
     // Recovery never says whether it knows an address.
-    EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=recoverbyemail&email=ann@example.org"), "retval=ok&sendok=true");
+    EXPECT_EQ(Post(WIRE_PATH_MULTIGAME, "action=recoverbyemail&email=ann@example.org"), "retval=ok&sendok=true");
     // The name arrives escaped; the server stores "A&B=C" and nothing else.
-    EXPECT_EQ(Post(SERVER_PATH_MULTIGAME,
+    EXPECT_EQ(Post(WIRE_PATH_MULTIGAME,
                   "action=associateemail&id=" + id + "&email=ann@example.org&name=A\\046B\\075C&installguid=G1"),
         "retval=ok");
-    EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=associateemail&id=" + forged + "&email=ann@example.org&name=X")
+    EXPECT_EQ(Post(WIRE_PATH_MULTIGAME, "action=associateemail&id=" + forged + "&email=ann@example.org&name=X")
                   .rfind("retval=error", 0),
         0u);
-    EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=recoverbyemail&email=ann@example.org"), "retval=ok&sendok=true");
+    EXPECT_EQ(Post(WIRE_PATH_MULTIGAME, "action=recoverbyemail&email=ann@example.org"), "retval=ok&sendok=true");
 
     // The statistics record: name, zeros for a player without party games, unscrambled bytes.
-    auto res = client->Post(SERVER_PATH_MULTIGAME, Scramble("action=getstats&id=" + id + "&installguid=G1"),
+    auto res = client->Post(WIRE_PATH_MULTIGAME, Scramble("action=getstats&id=" + id + "&installguid=G1"),
         "application/x-www-form-urlencoded");
     ASSERT_TRUE(res);
     std::string body = res->body;
     ASSERT_EQ(body.rfind("retval=ok&data=", 0), 0u);
     EXPECT_EQ(body.substr(19, 6), std::string("A&B=C\0", 6));
     EXPECT_EQ(body.size(), 15u + 4 + 6 + 4 * 4 + 4 + 4 * 4 + 8 + 4 + 8);
-    EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=getstats&id=" + forged).rfind("retval=error", 0), 0u);
+    EXPECT_EQ(Post(WIRE_PATH_MULTIGAME, "action=getstats&id=" + forged).rfind("retval=error", 0), 0u);
 }
 
 TEST_P(Server, LeaderboardRanksDailyAndAllTime)
@@ -122,20 +123,20 @@ TEST_P(Server, LeaderboardRanksDailyAndAllTime)
     std::string put = "name[1]=Ann&score[1]=100&gameguid[1]=g1&bestword[1]=ZEBRA&"
                       "name[2]=Bo&score[2]=300&gameguid[2]=g2&"
                       "action=addscores&game=lx2&board=classic_daily&version=v&region=r&language=english";
-    EXPECT_EQ(Post(SERVER_PATH_LEADERBOARD, put), "retval=ok&rank[1]=2&rank[2]=1");
+    EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, put), "retval=ok&rank[1]=2&rank[2]=1");
     // Posted again (the game tries up to three times): the rows stay single.
-    EXPECT_EQ(Post(SERVER_PATH_LEADERBOARD, put), "retval=ok&rank[1]=2&rank[2]=1");
-    EXPECT_EQ(Post(SERVER_PATH_LEADERBOARD, "name[1]=Cy&score[1]=200&gameguid[1]=g3&action=addscores&board=classic_alltime"),
+    EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, put), "retval=ok&rank[1]=2&rank[2]=1");
+    EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, "name[1]=Cy&score[1]=200&gameguid[1]=g3&action=addscores&board=classic_alltime"),
         "retval=ok&rank[1]=1");
-    EXPECT_EQ(Post(SERVER_PATH_LEADERBOARD, "action=getscores&board=classic_daily&start=1&end=20"),
+    EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, "action=getscores&board=classic_daily&start=1&end=20"),
         "retval=ok&gameguid[1]=g2&name[1]=Bo&score[1]=300&rank[1]=1"
         "&bestword[2]=ZEBRA&gameguid[2]=g1&name[2]=Ann&score[2]=100&rank[2]=2");
-    EXPECT_EQ(Post(SERVER_PATH_LEADERBOARD, "action=getscores&board=classic_daily&start=2&end=2"),
+    EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, "action=getscores&board=classic_daily&start=2&end=2"),
         "retval=ok&bestword[2]=ZEBRA&gameguid[2]=g1&name[2]=Ann&score[2]=100&rank[2]=2");
-    EXPECT_EQ(Post(SERVER_PATH_LEADERBOARD, "action=getscores&board=strategy_daily&start=1&end=20"), "retval=ok&");
+    EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, "action=getscores&board=strategy_daily&start=1&end=20"), "retval=ok&");
     // Yesterday's rows leave the daily board but stay on an all-time one.
     app.Db().Exec("UPDATE scores SET received = received - 90000 WHERE name = 'Bo'");
-    EXPECT_EQ(Post(SERVER_PATH_LEADERBOARD, "action=getscores&board=classic_daily&start=1&end=20"),
+    EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, "action=getscores&board=classic_daily&start=1&end=20"),
         "retval=ok&bestword[1]=ZEBRA&gameguid[1]=g1&name[1]=Ann&score[1]=100&rank[1]=1");
 }
 
@@ -144,37 +145,37 @@ TEST_P(Server, PhrasesTellAFriendAndNewsletter)
     app.Db().Exec("INSERT INTO phrases (id, category, phrase, creator) VALUES (2001, 'PLACES', 'a b & c', 'Zed'), "
                   "(2002, 'FOOD', 'ham', 'Y'), (2003, 'FOOD', 'jam', 'Y')");
     app.Db().Exec("UPDATE phrases SET disabled = 1 WHERE id = 2002");
-    EXPECT_EQ(Post(SERVER_PATH_PHRASES, "action=get&limit=0&start=0&password=wrong").rfind("retval=error", 0), 0u);
-    EXPECT_EQ(Post(SERVER_PATH_PHRASES, "action=get&limit=0&start=0&password=get-secret"),
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, "action=get&limit=0&start=0&password=wrong").rfind("retval=error", 0), 0u);
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, "action=get&limit=0&start=0&password=get-secret"),
         "retval=ok&id[1]=2001&category[1]=PLACES&phrase[1]=a b \\046 c&creator[1]=Zed"
         "&id[2]=2003&category[2]=FOOD&phrase[2]=jam&creator[2]=Y");
     // A client that has 2003 learns that 2002 is retired, and of nothing new.
-    EXPECT_EQ(Post(SERVER_PATH_PHRASES, "action=get&limit=1&start=2003&password=get-secret"),
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, "action=get&limit=1&start=2003&password=get-secret"),
         "retval=ok&id[1]=2002&category[1]=FOOD&phrase[1]=ham&creator[1]=Y&disabled[1]=true");
-    EXPECT_EQ(Post(SERVER_PATH_PHRASES, "action=get&limit=1&start=0&password=get-secret"),
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, "action=get&limit=1&start=0&password=get-secret"),
         "retval=ok&id[1]=2001&category[1]=PLACES&phrase[1]=a b \\046 c&creator[1]=Zed");
 
     std::string submit = "action=submit&phrase=new one&category=FOOD&creator=Me&_guid=ABC&password=submit-secret";
-    EXPECT_EQ(Post(SERVER_PATH_PHRASES, submit), "retval=ok");
-    EXPECT_EQ(Post(SERVER_PATH_PHRASES, submit), "retval=ok");
-    EXPECT_EQ(Post(SERVER_PATH_PHRASES, "action=submit&phrase=x&category=FOOD&creator=Me&_guid=D&password=get-secret")
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, submit), "retval=ok");
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, submit), "retval=ok");
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, "action=submit&phrase=x&category=FOOD&creator=Me&_guid=D&password=get-secret")
                   .rfind("retval=error", 0),
         0u);
     CServerStmt count(app.Db(), "SELECT COUNT(*) FROM phrase_submissions");
     ASSERT_TRUE(count.Step());
     EXPECT_EQ(count.Int(0), 1);
 
-    std::string check = Post(SERVER_PATH_TELLFRIEND, "action=check&version=v&installguid=G&language=l&region=r");
+    std::string check = Post(WIRE_PATH_TELLFRIEND, "action=check&version=v&installguid=G&language=l&region=r");
     EXPECT_EQ(check, "retval=ok&check=ok&mailsrv=" + app.Address());
     EXPECT_EQ(check.substr(27), app.Address());
     std::string send = "action=tellfriend&game=lx2&name=Ann&fromemail=ann@example.org&toemail1=bo@example.org"
                        "&toemail3=notanaddress&toemail4=cy@example.org&version=v";
-    std::string sent = Post(SERVER_PATH_TELLFRIEND, send, true);
+    std::string sent = Post(WIRE_PATH_TELLFRIEND, send, true);
     EXPECT_EQ(sent, "retval=ok&sentmail=2");
     EXPECT_EQ(atoi(sent.c_str() + 19), 2);
 
-    EXPECT_EQ(Post(SERVER_PATH_EMAIL, std::string("action=addemail&game=lx2&email=ann@example.org\0", 47), true), "ok");
-    EXPECT_EQ(Post(SERVER_PATH_EMAIL, "action=addemail&email=bad").rfind("retval=error", 0), 0u);
+    EXPECT_EQ(Post(WIRE_PATH_EMAIL, std::string("action=addemail&game=lx2&email=ann@example.org\0", 47), true), "ok");
+    EXPECT_EQ(Post(WIRE_PATH_EMAIL, "action=addemail&email=bad").rfind("retval=error", 0), 0u);
 }
 
 TEST_P(Server, WordListEditsFromTheHostsFileFollowTheClientsVersions)
@@ -200,19 +201,19 @@ TEST_P(Server, WordListEditsFromTheHostsFileFollowTheClientsVersions)
     ASSERT_TRUE(restart());
     ASSERT_TRUE(restart());
     std::string get = "action=get&limit=0&start=0&password=get-secret";
-    EXPECT_EQ(Post(SERVER_PATH_PHRASES, get),
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, get),
         "retval=ok&badwordadd[1]=OGRE&badworddel[1]=TROLL&badwordversion[1]=3&addwordadd[1]=ZORB"
         "&addwordversion[1]=4&removewordadd[1]=QAT&removewordversion[1]=2");
     // A client sends back the versions it was given and hears only of later edits.
-    EXPECT_EQ(Post(SERVER_PATH_PHRASES, get + "&badwordlistversion=3&addwordlistversion=4&removewordlistversion=0"),
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, get + "&badwordlistversion=3&addwordlistversion=4&removewordlistversion=0"),
         "retval=ok&removewordadd[1]=QAT&removewordversion[1]=2");
-    EXPECT_EQ(Post(SERVER_PATH_PHRASES, get + "&badwordlistversion=3&addwordlistversion=4&removewordlistversion=2"),
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, get + "&badwordlistversion=3&addwordlistversion=4&removewordlistversion=2"),
         "retval=ok&");
 
     // The host changes its mind: the next start adds the one new edit.
     lextest::WriteFile(edits, std::string("bad add ogre\nbad add troll\nremove add qat\n"));
     ASSERT_TRUE(restart());
-    EXPECT_EQ(Post(SERVER_PATH_PHRASES, get + "&badwordlistversion=3&addwordlistversion=4&removewordlistversion=2"),
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, get + "&badwordlistversion=3&addwordlistversion=4&removewordlistversion=2"),
         "retval=ok&badwordadd[1]=TROLL&badwordversion[1]=5");
 }
 
@@ -226,27 +227,27 @@ TEST_P(Server, DamagedAndHostileRequestsGetErrorsAndTheServerGoesOn)
         int status;
     } cases[] = {
         { "unknown path", "/nothing/here", "action=get", 404 },
-        { "unknown action", SERVER_PATH_PHRASES, "action=delete", 400 },
-        { "no action", SERVER_PATH_PHRASES, "limit=3", 400 },
-        { "field without =", SERVER_PATH_PHRASES, "action=get&limit", 400 },
-        { "key twice", SERVER_PATH_PHRASES, "action=get&action=submit", 400 },
-        { "strange key", SERVER_PATH_PHRASES, "action=get&li mit=3", 400 },
-        { "control byte", SERVER_PATH_PHRASES, "action=get&x=\x01", 400 },
-        { "truncated scramble", SERVER_PATH_PHRASES, good.substr(0, good.size() / 2), 400 },
-        { "scramble prefix only", SERVER_PATH_PHRASES, "action=decrypt&type=qorenc1&key=0&data=", 400 },
-        { "zero inside", SERVER_PATH_PHRASES, std::string("action=get\0&x=1", 15), 400 },
-        { "oversized", SERVER_PATH_PHRASES, "action=get&x=" + std::string(SERVERFORM_MAX_BODY + 10, 'a'), 413 },
-        { "row index 0", SERVER_PATH_LEADERBOARD, "name[0]=A&score[0]=1&action=addscores&board=b_daily", 200 },
-        { "row index too high", SERVER_PATH_LEADERBOARD, "name[51]=A&score[51]=1&action=addscores&board=b", 200 },
-        { "huge index", SERVER_PATH_LEADERBOARD, "name[99999999999]=A&score[99999999999]=1&action=addscores&board=b", 400 },
-        { "negative score", SERVER_PATH_LEADERBOARD, "name[1]=A&score[1]=-5&action=addscores&board=b", 200 },
-        { "score not a number", SERVER_PATH_LEADERBOARD, "name[1]=A&score[1]=1e9&action=addscores&board=b", 200 },
-        { "board with quote", SERVER_PATH_LEADERBOARD, "name[1]=A&score[1]=1&action=addscores&board=b'--", 200 },
-        { "range backwards", SERVER_PATH_LEADERBOARD, "action=getscores&board=b&start=5&end=1", 200 },
-        { "range from 0", SERVER_PATH_LEADERBOARD, "action=getscores&board=b&start=0&end=1", 200 },
-        { "negative start", SERVER_PATH_PHRASES, "action=get&password=get-secret&start=-1", 400 },
-        { "list version not a number", SERVER_PATH_PHRASES, "action=get&password=get-secret&badwordlistversion=x", 400 },
-        { "empty id", SERVER_PATH_MULTIGAME, "action=associateemail&id=&email=a@b.cd&name=x", 200 },
+        { "unknown action", WIRE_PATH_PHRASES, "action=delete", 400 },
+        { "no action", WIRE_PATH_PHRASES, "limit=3", 400 },
+        { "field without =", WIRE_PATH_PHRASES, "action=get&limit", 400 },
+        { "key twice", WIRE_PATH_PHRASES, "action=get&action=submit", 400 },
+        { "strange key", WIRE_PATH_PHRASES, "action=get&li mit=3", 400 },
+        { "control byte", WIRE_PATH_PHRASES, "action=get&x=\x01", 400 },
+        { "truncated scramble", WIRE_PATH_PHRASES, good.substr(0, good.size() / 2), 400 },
+        { "scramble prefix only", WIRE_PATH_PHRASES, "action=decrypt&type=qorenc1&key=0&data=", 400 },
+        { "zero inside", WIRE_PATH_PHRASES, std::string("action=get\0&x=1", 15), 400 },
+        { "oversized", WIRE_PATH_PHRASES, "action=get&x=" + std::string(SERVERFORM_MAX_BODY + 10, 'a'), 413 },
+        { "row index 0", WIRE_PATH_LEADERBOARD, "name[0]=A&score[0]=1&action=addscores&board=b_daily", 200 },
+        { "row index too high", WIRE_PATH_LEADERBOARD, "name[51]=A&score[51]=1&action=addscores&board=b", 200 },
+        { "huge index", WIRE_PATH_LEADERBOARD, "name[99999999999]=A&score[99999999999]=1&action=addscores&board=b", 400 },
+        { "negative score", WIRE_PATH_LEADERBOARD, "name[1]=A&score[1]=-5&action=addscores&board=b", 200 },
+        { "score not a number", WIRE_PATH_LEADERBOARD, "name[1]=A&score[1]=1e9&action=addscores&board=b", 200 },
+        { "board with quote", WIRE_PATH_LEADERBOARD, "name[1]=A&score[1]=1&action=addscores&board=b'--", 200 },
+        { "range backwards", WIRE_PATH_LEADERBOARD, "action=getscores&board=b&start=5&end=1", 200 },
+        { "range from 0", WIRE_PATH_LEADERBOARD, "action=getscores&board=b&start=0&end=1", 200 },
+        { "negative start", WIRE_PATH_PHRASES, "action=get&password=get-secret&start=-1", 400 },
+        { "list version not a number", WIRE_PATH_PHRASES, "action=get&password=get-secret&badwordlistversion=x", 400 },
+        { "empty id", WIRE_PATH_MULTIGAME, "action=associateemail&id=&email=a@b.cd&name=x", 200 },
     };
     for (auto& c : cases) {
         auto res = client->Post(c.path, c.body, "application/x-www-form-urlencoded");
@@ -256,14 +257,34 @@ TEST_P(Server, DamagedAndHostileRequestsGetErrorsAndTheServerGoesOn)
             EXPECT_EQ(res->body.rfind("retval=error&reason=", 0), 0u) << c.what << ": " << res->body;
         }
         // Still serving.
-        EXPECT_EQ(Post(SERVER_PATH_MULTIGAME, "action=validatecrc&id=x"), "retval=ok&valid=false") << c.what;
+        EXPECT_EQ(Post(WIRE_PATH_MULTIGAME, "action=validatecrc&id=x"), "retval=ok&valid=false") << c.what;
     }
     // A hostile name is a name: stored as it came, the table intact.
-    EXPECT_EQ(Post(SERVER_PATH_LEADERBOARD, "name[1]=x'); DROP TABLE scores;--&score[1]=5&action=addscores&board=b"),
+    EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, "name[1]=x'); DROP TABLE scores;--&score[1]=5&action=addscores&board=b"),
         "retval=ok&rank[1]=1");
-    EXPECT_EQ(Post(SERVER_PATH_LEADERBOARD, "action=getscores&board=b&start=1&end=1"),
+    EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, "action=getscores&board=b&start=1&end=1"),
         "retval=ok&name[1]=x'); DROP TABLE scores;--&score[1]=5&rank[1]=1");
     EXPECT_TRUE(app.Db().IntegrityCheck());
+}
+
+// The server answers every endpoint the game's clients are built from, and no other; and the paths
+// stay the ones installed games and their peers post to.
+TEST_P(Server, AnswersEveryEndpointOfTheWireAndNoOther)
+{
+    std::set<std::pair<std::string, std::string>> wire, served;
+    for (const WireEndpoint& e : kWireEndpoints)
+        wire.insert({ e.sPath, e.sAction });
+    for (auto& e : app.Table().Endpoints())
+        served.insert(e);
+    EXPECT_EQ(served, wire);
+    const std::set<std::string> paths = { "/QorLX2PhraseServlet/QorLX2PhraseServlet",
+        "/QorLeaderBoard1Servlet/QorLeaderBoard1Servlet", "/QorLX2MultiGameServer/QorLX2MultiGameServer",
+        "/QorTellAFriendServer/QorTellAFriendServer", "/QorEmailCaptureServer/QorEmailCaptureServer" };
+    std::set<std::string> wirePaths;
+    for (const WireEndpoint& e : kWireEndpoints)
+        wirePaths.insert(e.sPath);
+    EXPECT_EQ(wirePaths, paths);
+    EXPECT_STREQ(WIRE_RELATIVE(WIRE_PATH_MULTIGAME), "QorLX2MultiGameServer/QorLX2MultiGameServer");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Server, ::testing::Values("sqlite", "postgresql"),
@@ -310,7 +331,7 @@ TEST(ServerProgram, AKillDuringABurstOfWritesLosesNothingAnswered)
             c.set_read_timeout(5, 0);
             for (int i = 0; !stop; ++i) {
                 std::string g = std::to_string(w) + "-" + std::to_string(i);
-                auto res = c.Post(SERVER_PATH_LEADERBOARD,
+                auto res = c.Post(WIRE_PATH_LEADERBOARD,
                     Scramble("name[1]=P" + g + "&score[1]=" + std::to_string(i) + "&gameguid[1]=" + g
                         + "&action=addscores&board=classic_alltime"),
                     "application/x-www-form-urlencoded");

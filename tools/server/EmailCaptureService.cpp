@@ -44,5 +44,5 @@ bool RegisterEmailCaptureService(CServerApp* app)
     if (!app->Db().Exec("CREATE TABLE IF NOT EXISTS newsletter (email TEXT PRIMARY KEY, game TEXT, created BIGINT)"))
         return false;
     return app->Table().Register(
-        SERVER_PATH_EMAIL, "addemail", [app](const CServerForm& f, CServerReply* r) { AddEmail(app, f, r); });
+        WIRE_PATH_EMAIL, WIRE_ACTION_ADDEMAIL, [app](const CServerForm& f, CServerReply* r) { AddEmail(app, f, r); });
 }

@@ -22,6 +22,7 @@
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorMultiClient.h"
+#include "game/online/WebWire.h"
 
 namespace lexserver {
 
@@ -38,7 +39,7 @@ const int kGameFastChat = 1006;
 const int kHttpIdleMs = 10000;
 const size_t kMaxIdLength = 63;
 const size_t kMaxEnemies = 16; // muted players one player keeps (a game has three others)
-const char kPartyPath[] = "QorLX2MultiGameServer/QorLX2MultiGameServer";
+const char* const kPartyPath = WIRE_RELATIVE(WIRE_PATH_MULTIGAME);
 
 int64_t NowMs()
 {

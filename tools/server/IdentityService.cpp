@@ -273,8 +273,8 @@ bool RegisterIdentityService(CServerApp* app)
         return false;
     CServiceTable& t = app->Table();
     auto reg = [&](const char* action, void (*fn)(CServerApp*, const CServerForm&, CServerReply*)) {
-        return t.Register(SERVER_PATH_MULTIGAME, action, [app, fn](const CServerForm& f, CServerReply* r) { fn(app, f, r); });
+        return t.Register(WIRE_PATH_MULTIGAME, action, [app, fn](const CServerForm& f, CServerReply* r) { fn(app, f, r); });
     };
-    return reg("generateid", GenerateId) && reg("associateemail", AssociateEmail)
-        && reg("recoverbyemail", RecoverByEmail) && reg("validatecrc", ValidateId) && reg("getstats", GetStats);
+    return reg(WIRE_ACTION_GENERATEID, GenerateId) && reg(WIRE_ACTION_ASSOCIATEEMAIL, AssociateEmail)
+        && reg(WIRE_ACTION_RECOVERBYEMAIL, RecoverByEmail) && reg(WIRE_ACTION_VALIDATECRC, ValidateId) && reg(WIRE_ACTION_GETSTATS, GetStats);
 }

@@ -460,8 +460,8 @@ bool RegisterLeaderboardService(CServerApp* app)
     if (!counted && !LeaderboardRebuildRanks(db))
         return false;
     CServiceTable& t = app->Table();
-    return t.Register(SERVER_PATH_LEADERBOARD, "addscores",
+    return t.Register(WIRE_PATH_LEADERBOARD, WIRE_ACTION_ADDSCORES,
                [app](const CServerForm& f, CServerReply* r) { AddScores(app, f, r); })
-        && t.Register(SERVER_PATH_LEADERBOARD, "getscores",
+        && t.Register(WIRE_PATH_LEADERBOARD, WIRE_ACTION_GETSCORES,
             [app](const CServerForm& f, CServerReply* r) { GetScores(app, f, r); });
 }

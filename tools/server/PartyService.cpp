@@ -91,7 +91,7 @@ bool RegisterPartyService(CServerApp* app)
         return false;
     }
     lexserver::CGameServer* server = &app->GameServer();
-    return app->Table().Register(SERVER_PATH_MULTIGAME, "check", [server](const CServerForm& f, CServerReply* r) {
+    return app->Table().Register(WIRE_PATH_MULTIGAME, WIRE_ACTION_PARTY_CHECK, [server](const CServerForm& f, CServerReply* r) {
         r->m_bPlain = true;
         if (!IdentityIdWellFormed(f.Get("qorid"))) {
             r->m_sBody = "retval=ok&error=true&message=This player ID is not known here.";

@@ -21,7 +21,8 @@
 namespace {
 
 const int64_t kFirstServerId = SERVER_FIRST_PHRASE_ID;
-const size_t kMaxReplyText = 90000; // the game's reply buffer holds 102,400 bytes
+const size_t kMaxReplyText = 90000; // well inside the game's reply buffer, WIRE_PHRASE_REPLY_SIZE
+static_assert(kMaxReplyText < WIRE_PHRASE_REPLY_SIZE, "a reply fits the game's buffer");
 const int kMaxRetiredPerGet = 100;
 // The word-list edits of one reply stop here, leaving the rest of the reply to the phrases; a client
 // that is further behind gets the remaining edits with its next download.
@@ -31,7 +32,7 @@ const size_t kMaxEditText = 30000;
 const struct {
     const char* name;
     const char* stem;
-} kWordLists[] = { { "bad", "badword" }, { "add", "addword" }, { "remove", "removeword" } };
+} kWordLists[] = { { "bad", WIRE_WORDLIST_BAD }, { "add", WIRE_WORDLIST_ADD }, { "remove", WIRE_WORDLIST_REMOVE } };
 
 // A word of a list: 1 to 63 letters, kept in capitals as the game keeps its lists.
 bool FixWord(const std::string& in, std::string* out)
@@ -128,7 +129,7 @@ bool AddWordEdits(CServerDb& db, const int64_t* versions, std::string* items)
         if (s.Failed())
             return false;
         if (last)
-            *items += std::string("&") + kWordLists[l].stem + "version[1]=" + std::to_string(last);
+            *items += std::string("&") + kWordLists[l].stem + WIRE_WORDLIST_VERSION "[1]=" + std::to_string(last);
     }
     return true;
 }
@@ -164,7 +165,8 @@ bool ImportPhrases(CServerDb& db, const std::string& path)
         std::string category = line, phrase = bar1 + 1, credit = bar2 ? bar2 + 1 : "";
         if (credit.empty())
             credit = "Lexitrope";
-        if (!ServerTextOk(category, 40) || !ServerTextOk(phrase, 60) || !ServerTextOk(credit, 50)) {
+        if (!ServerTextOk(category, WIRE_PHRASE_CATEGORY_MAX) || !ServerTextOk(phrase, WIRE_PHRASE_TEXT_MAX)
+            || !ServerTextOk(credit, WIRE_PHRASE_CREATOR_MAX)) {
             fprintf(stderr, "lexitrope2-server: %s:%d: a text is empty, too long or not plain ASCII\n",
                 path.c_str(), lineNo);
             continue;
@@ -194,23 +196,24 @@ void AddEntry(std::string* items, int index, int64_t id, const std::string& cate
     const std::string& creator, bool disabled)
 {
     std::string i = "[" + std::to_string(index) + "]=";
-    *items += "&id" + i + std::to_string(id) + "&category" + i + ServerEscape(category) + "&phrase" + i
-        + ServerEscape(phrase) + "&creator" + i + ServerEscape(creator);
+    *items += "&" WIRE_FIELD_PHRASE_ID + i + std::to_string(id) + "&" WIRE_FIELD_CATEGORY + i
+        + ServerEscape(category) + "&" WIRE_FIELD_PHRASE + i + ServerEscape(phrase) + "&" WIRE_FIELD_CREATOR + i
+        + ServerEscape(creator);
     if (disabled)
-        *items += "&disabled" + i + "true";
+        *items += "&" WIRE_FIELD_DISABLED + i + "true";
 }
 
 void GetPhrases(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
-    if (!ServerSecretsEqual(form.Get("password"), app->Settings().m_sGetPassword)) {
+    if (!ServerSecretsEqual(form.Get(WIRE_FIELD_PASSWORD), app->Settings().m_sGetPassword)) {
         reply->Error("badpassword");
         return;
     }
     int64_t start = 0, limit = 0, versions[3] = { 0, 0, 0 };
-    bool badRange = (form.Has("start") && (!form.GetInt("start", &start) || start < 0))
-        || (form.Has("limit") && (!form.GetInt("limit", &limit) || limit < 0));
+    bool badRange = (form.Has(WIRE_FIELD_START) && (!form.GetInt(WIRE_FIELD_START, &start) || start < 0))
+        || (form.Has(WIRE_FIELD_LIMIT) && (!form.GetInt(WIRE_FIELD_LIMIT, &limit) || limit < 0));
     for (int l = 0; l < (int)std::size(kWordLists); ++l) {
-        std::string key = std::string(kWordLists[l].stem) + "listversion";
+        std::string key = std::string(kWordLists[l].stem) + WIRE_WORDLIST_LISTVERSION;
         badRange = badRange || (form.Has(key) && (!form.GetInt(key, &versions[l]) || versions[l] < 0));
     }
     if (badRange) {
@@ -248,13 +251,14 @@ void GetPhrases(CServerApp* app, const CServerForm& form, CServerReply* reply)
 
 void SubmitPhrase(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
-    if (!ServerSecretsEqual(form.Get("password"), app->Settings().m_sSubmitPassword)) {
+    if (!ServerSecretsEqual(form.Get(WIRE_FIELD_PASSWORD), app->Settings().m_sSubmitPassword)) {
         reply->Error("badpassword");
         return;
     }
-    const std::string &phrase = form.Get("phrase"), &category = form.Get("category"),
-                      &creator = form.Get("creator"), &guid = form.Get("_guid");
-    if (!ServerTextOk(phrase, 60) || !ServerTextOk(category, 40) || !ServerTextOk(creator, 50)
+    const std::string &phrase = form.Get(WIRE_FIELD_PHRASE), &category = form.Get(WIRE_FIELD_CATEGORY),
+                      &creator = form.Get(WIRE_FIELD_CREATOR), &guid = form.Get(WIRE_FIELD_SUBMISSION_ID);
+    if (!ServerTextOk(phrase, WIRE_PHRASE_TEXT_MAX) || !ServerTextOk(category, WIRE_PHRASE_CATEGORY_MAX)
+        || !ServerTextOk(creator, WIRE_PHRASE_CREATOR_MAX)
         || !ServerTextOk(guid, 64)) {
         reply->Error("badphrase");
         return;
@@ -267,7 +271,7 @@ void SubmitPhrase(CServerApp* app, const CServerForm& form, CServerReply* reply)
     // The queue may send one submission more than once; its id keeps it single.
     CServerStmt ins(db, "INSERT INTO phrase_submissions (guid, phrase, category, creator, installguid, "
                         "received) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
-    ins.Bind(1, guid).Bind(2, phrase).Bind(3, category).Bind(4, creator).Bind(5, form.Get("installguid"))
+    ins.Bind(1, guid).Bind(2, phrase).Bind(3, category).Bind(4, creator).Bind(5, form.Get(WIRE_FIELD_INSTALLGUID))
         .Bind(6, (int64_t)ServerNow());
     if (!ins.Run()) {
         db.Rollback();
@@ -309,7 +313,7 @@ bool RegisterPhraseService(CServerApp* app)
     if (app->Settings().m_sGetPassword.empty() || app->Settings().m_sSubmitPassword.empty())
         fprintf(stderr, "lexitrope2-server: the phrase service's passwords are not set; it refuses every request\n");
     CServiceTable& t = app->Table();
-    return t.Register(SERVER_PATH_PHRASES, "get", [app](const CServerForm& f, CServerReply* r) { GetPhrases(app, f, r); })
-        && t.Register(SERVER_PATH_PHRASES, "submit",
+    return t.Register(WIRE_PATH_PHRASES, WIRE_ACTION_PHRASE_GET, [app](const CServerForm& f, CServerReply* r) { GetPhrases(app, f, r); })
+        && t.Register(WIRE_PATH_PHRASES, WIRE_ACTION_PHRASE_SUBMIT,
             [app](const CServerForm& f, CServerReply* r) { SubmitPhrase(app, f, r); });
 }

@@ -163,14 +163,14 @@ std::string ServerEscape(const std::string& value)
 void CServerReply::Ok(const std::string& items)
 {
     m_nStatus = 200;
-    m_sBody = "retval=ok" + items;
+    m_sBody = WIRE_FIELD_RETVAL "=" WIRE_RETVAL_OK + items;
 }
 
 void CServerReply::Error(const char* reason, int status)
 {
     m_nStatus = status;
     m_bPlain = false;
-    m_sBody = std::string("retval=error&reason=") + reason;
+    m_sBody = std::string(WIRE_FIELD_RETVAL "=error&reason=") + reason;
 }
 
 void CServerReply::Add(const std::string& key, const std::string& value)

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "game/online/WebWire.h"
+
 enum {
     SERVERFORM_MAX_BODY = 1 << 20, // bytes on the wire, scrambled
     SERVERFORM_MAX_TEXT = 300000, // bytes of form text once unscrambled
@@ -25,7 +27,7 @@ public:
     const std::string& Get(const std::string& key) const;
     // The value read as a whole decimal number; false when missing or not one.
     bool GetInt(const std::string& key, int64_t* out) const;
-    const std::string& Action() const { return Get("action"); }
+    const std::string& Action() const { return Get(WIRE_FIELD_ACTION); }
     bool WasScrambled() const { return m_bScrambled; }
     const std::map<std::string, std::string>& Fields() const { return m_Fields; }
 

@@ -1,6 +1,8 @@
 // Every service the server offers, registered in one place (ServerServices.cpp). A service is a
 // Register function that creates its tables in the database and adds its actions to the table.
 #pragma once
+// The paths, actions and limits the services share with the game's clients.
+#include "game/online/WebWire.h"
 
 class CServerApp;
 class CServerDb;
@@ -22,10 +24,3 @@ bool LeaderboardRebuildRanks(CServerDb& db);
 // The first id the phrase service gives a phrase: above every id of the shipped phrase database and
 // below 9,999, past which the game folds ids back onto the shipped ones.
 #define SERVER_FIRST_PHRASE_ID 5001
-
-// The paths of the game's web services.
-#define SERVER_PATH_PHRASES "/QorLX2PhraseServlet/QorLX2PhraseServlet"
-#define SERVER_PATH_LEADERBOARD "/QorLeaderBoard1Servlet/QorLeaderBoard1Servlet"
-#define SERVER_PATH_MULTIGAME "/QorLX2MultiGameServer/QorLX2MultiGameServer"
-#define SERVER_PATH_TELLFRIEND "/QorTellAFriendServer/QorTellAFriendServer"
-#define SERVER_PATH_EMAIL "/QorEmailCaptureServer/QorEmailCaptureServer"

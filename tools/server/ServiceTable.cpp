@@ -24,6 +24,14 @@ bool CServiceTable::HasPath(const std::string& path) const
     return false;
 }
 
+std::vector<std::pair<std::string, std::string>> CServiceTable::Endpoints() const
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (auto& h : m_Handlers)
+        out.push_back(h.first);
+    return out;
+}
+
 void CServiceTable::Dispatch(const std::string& path, const std::string& body, CServerReply* reply) const
 {
     *reply = CServerReply();

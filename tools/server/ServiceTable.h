@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ServerForm.h"
 
@@ -15,6 +16,8 @@ public:
     // False when that path already has that action.
     bool Register(const std::string& path, const std::string& action, ServiceHandler handler);
     bool HasPath(const std::string& path) const;
+    // Every (path, action) registered, in order.
+    std::vector<std::pair<std::string, std::string>> Endpoints() const;
     // Answers one request: parses the body, finds the handler and lets it write the reply, then
     // scrambles the reply when the request came scrambled.
     void Dispatch(const std::string& path, const std::string& body, CServerReply* reply) const;

@@ -74,7 +74,7 @@ bool RegisterTellFriendService(CServerApp* app)
         || !app->Db().Schema("CREATE INDEX IF NOT EXISTS tellfriend_by_age ON tellfriend (created)"))
         return false;
     CServiceTable& t = app->Table();
-    return t.Register(SERVER_PATH_TELLFRIEND, "check", [app](const CServerForm& f, CServerReply* r) { Check(app, f, r); })
-        && t.Register(SERVER_PATH_TELLFRIEND, "tellfriend",
+    return t.Register(WIRE_PATH_TELLFRIEND, WIRE_ACTION_TELLFRIEND_CHECK, [app](const CServerForm& f, CServerReply* r) { Check(app, f, r); })
+        && t.Register(WIRE_PATH_TELLFRIEND, WIRE_ACTION_TELLFRIEND,
             [app](const CServerForm& f, CServerReply* r) { Send(app, f, r); });
 }

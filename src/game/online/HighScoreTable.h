@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/online/WebWire.h"
+
 class CQorNetScores;
 
 // The common part of every row.
@@ -147,8 +149,8 @@ protected:
 namespace HighScoreUtil {
 // 100-ns units in one day, the scale of the rows' times.
 const int64_t kOneDay = 864000000000LL;
-const char kLeaderboardPath[] = "/QorLeaderBoard1Servlet/QorLeaderBoard1Servlet";
-const char kGame[] = "lx2";
+const char kLeaderboardPath[] = WIRE_PATH_LEADERBOARD;
+const char kGame[] = WIRE_GAME;
 const char kCacheSection[] = "Scores";
 // The maker's own rows, which are never posted.
 bool IsHouseName(const char* name);

@@ -14,6 +14,7 @@
 #include "game/online/QorServerURLMgr.h"
 #include "std/QorSystem.h"
 #include "platform/ddraw/DirectDraw.h"
+#include "platform/host/AtomicFile.h"
 #include "platform/host/HostWindow.h"
 #include "platform/win/Clock.h"
 
@@ -102,17 +103,7 @@ bool HttpPostDataAsync(const char* url, const char* file, const char* body, int 
     post.Term();
     if (!CQorHTTPPost::IsStateCompleted(st) || got > HTTPPOSTDATA_MAX_FILE_BYTES)
         return false;
-    std::string temp = std::string(file) + ".download";
-    FILE* out = fopen(temp.c_str(), "wb");
-    if (!out)
-        return false;
-    bool ok = fwrite(reply.data(), 1, got, out) == got && fflush(out) == 0 && fsync(fileno(out)) == 0;
-    ok = fclose(out) == 0 && ok;
-    if (!ok || rename(temp.c_str(), file) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return host::WriteFileAtomic(file, reply.data(), got, "download");
 }
 
 bool HttpPostData(const char* url, const char* body, const char* extra)

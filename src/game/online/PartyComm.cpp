@@ -13,6 +13,7 @@
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
 #include "game/online/ScoresShellSeam.h"
+#include "game/online/WebWire.h"
 #include "std/HostClock.h"
 #include "std/QorSystem.h"
 
@@ -22,7 +23,7 @@ CPartyComm g_PartyComm;
 
 namespace {
 
-const char kPartyPath[] = "QorLX2MultiGameServer/QorLX2MultiGameServer";
+const char* const kPartyPath = WIRE_RELATIVE(WIRE_PATH_MULTIGAME);
 const char kAddress[] = "retval=ok&address=";
 const char kRedirect[] = "retval=ok&redirect=";
 const char kError[] = "retval=ok&error=true&message=";
@@ -167,7 +168,8 @@ void CPartyComm::BuildCheckRequest()
 {
     char* r = m_sCheckRequest;
     size_t size = sizeof(m_sCheckRequest);
-    snprintf(r, size, "%s%s&redirects=%d", m_sGameCode[0] ? "action=check&named=true" : "action=check&named=false",
+    snprintf(r, size, "%s%s&redirects=%d", m_sGameCode[0] ? "action=" WIRE_ACTION_PARTY_CHECK "&named=true"
+                                                 : "action=" WIRE_ACTION_PARTY_CHECK "&named=false",
         m_bOnlyOneOrEmpty ? "&onlyoneorempty=true" : "&onlyoneorempty=false", m_nRedirects);
     AppendValue(r, size, "&qorid=", m_sPlayerID);
     AppendValue(r, size, "&version=", g_sVersionStringWithTimeStamp);

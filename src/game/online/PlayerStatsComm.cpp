@@ -12,11 +12,12 @@
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorMultiClient.h"
 #include "game/online/QorServerPost.h"
+#include "game/online/WebWire.h"
 #include "std/QorSystem.h"
 
 namespace {
 
-const char kPath[] = "QorLX2MultiGameServer/QorLX2MultiGameServer";
+const char* const kPath = WIRE_RELATIVE(WIRE_PATH_MULTIGAME);
 const int kReplyHead = 15; // "retval=ok&data="
 
 } // namespace
@@ -81,7 +82,7 @@ bool CPlayerStatsComm::Get(const char* playerId)
     char* id = QorEncodeSpecialHTTPChars(playerId);
     char* guid = QorEncodeSpecialHTTPChars(g_sAppGuid);
     char request[512];
-    bool fits = id && guid && snprintf(request, sizeof(request), "action=getstats&id=%s&installguid=%s", id, guid) < (int)sizeof(request);
+    bool fits = id && guid && snprintf(request, sizeof(request), "action=" WIRE_ACTION_GETSTATS "&id=%s&installguid=%s", id, guid) < (int)sizeof(request);
     delete[] id;
     delete[] guid;
     if (!fits)

@@ -7,6 +7,7 @@
 
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
+#include "game/online/WebWire.h"
 #include "std/LogHook.h"
 
 namespace {
@@ -157,7 +158,7 @@ bool CQorIDServerComm::GenerateID()
 {
     if (!m_bInitialized)
         return false;
-    return StartRequest(QORIDSERVERCOMMACTION_GENERATEID, "action=generateid");
+    return StartRequest(QORIDSERVERCOMMACTION_GENERATEID, "action=" WIRE_ACTION_GENERATEID);
 }
 
 bool CQorIDServerComm::AssociateEMailWithID(const char* sEMail, const char* sID, const char* sName)
@@ -169,7 +170,7 @@ bool CQorIDServerComm::AssociateEMailWithID(const char* sEMail, const char* sID,
         return false;
     char head[REQUEST_SIZE];
     int n = snprintf(
-        head, sizeof(head), "action=associateemail&id=%s&email=%s&name=%s", id.text, email.text, name.text);
+        head, sizeof(head), "action=" WIRE_ACTION_ASSOCIATEEMAIL "&id=%s&email=%s&name=%s", id.text, email.text, name.text);
     if (n < 0 || n >= (int)sizeof(head))
         return false;
     return StartRequest(QORIDSERVERCOMMACTION_ASSOCIATEEMAILWITHID, head);
@@ -183,7 +184,7 @@ bool CQorIDServerComm::SendEMailAssociations(const char* sEMail)
     if (!email.text)
         return false;
     char head[REQUEST_SIZE];
-    int n = snprintf(head, sizeof(head), "action=recoverbyemail&email=%s", email.text);
+    int n = snprintf(head, sizeof(head), "action=" WIRE_ACTION_RECOVERBYEMAIL "&email=%s", email.text);
     if (n < 0 || n >= (int)sizeof(head))
         return false;
     return StartRequest(QORIDSERVERCOMMACTION_SENDEMAILASSOCIATIONS, head);
@@ -197,7 +198,7 @@ bool CQorIDServerComm::ValidateID(const char* sID)
     if (!id.text)
         return false;
     char head[REQUEST_SIZE];
-    int n = snprintf(head, sizeof(head), "action=validatecrc&id=%s", id.text);
+    int n = snprintf(head, sizeof(head), "action=" WIRE_ACTION_VALIDATECRC "&id=%s", id.text);
     if (n < 0 || n >= (int)sizeof(head))
         return false;
     return StartRequest(QORIDSERVERCOMMACTION_VALIDATEID, head);

@@ -12,6 +12,7 @@
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
+#include "game/online/WebWire.h"
 #include "platform/win/Profile.h"
 #include "platform/win/WinUtils.h"
 
@@ -247,7 +248,7 @@ QorNetScoresCommStatus CQorNetScores::BeginPutToServer(const char* sLeaderboard,
     // The board name is the caller's and each field is at most 255 characters, so the header fits.
     char header[2048];
     snprintf(header, sizeof(header), "action=%s&game=%s&board=%.255s&version=%s&region=%s&language=%s",
-        "addscores", m_sGame, sLeaderboard, m_sVersion, m_sRegion, m_sLanguage);
+        WIRE_ACTION_ADDSCORES, m_sGame, sLeaderboard, m_sVersion, m_sRegion, m_sLanguage);
     AppendOutput(header);
     if (m_sPartnerID[0]) {
         AppendOutput("&partnerid=");
@@ -290,7 +291,7 @@ QorNetScoresCommStatus CQorNetScores::BeginGetFromServer(const char* sLeaderboar
 
     char request[GET_REQUEST_SIZE];
     int n = snprintf(request, sizeof(request),
-        "action=getscores&board=%s&game=%s&version=%s&region=%s&language=%s&start=%i&end=%i", sLeaderboard,
+        "action=" WIRE_ACTION_GETSCORES "&board=%s&game=%s&version=%s&region=%s&language=%s&start=%i&end=%i", sLeaderboard,
         m_sGame, m_sVersion, m_sRegion, m_sLanguage, nFirstEntry, nLastEntry);
     if (n > 0 && m_sPartnerID[0])
         n += snprintf(

@@ -12,6 +12,7 @@
 #include "game/online/HttpPostData.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorHTTPChars.h"
+#include "game/online/WebWire.h"
 #include "platform/win/Profile.h"
 
 QorServerURLMgr CQorScores::m_hsum;
@@ -204,7 +205,7 @@ bool CQorScores::GetEntriesFromServer(const char* board, int first, int last, ch
         return false;
     m_sInput[0] = 0;
     char text[1024];
-    snprintf(text, sizeof(text), "action=getscores&board=%s&game=%s&version=%s&start=%i&end=%i", board, m_sGame,
+    snprintf(text, sizeof(text), "action=" WIRE_ACTION_GETSCORES "&board=%s&game=%s&version=%s&start=%i&end=%i", board, m_sGame,
         m_sVersion, first, last);
     if (!Exchange(text))
         return false;
@@ -219,7 +220,7 @@ bool CQorScores::PostEntriesToServer(const char* board, char* out, int size, int
     if (!board || !*board || !m_sOutput[0])
         return false;
     char header[1024];
-    snprintf(header, sizeof(header), "action=%s&game=%s&board=%s&version=%s", "addscores", m_sGame, board, m_sVersion);
+    snprintf(header, sizeof(header), "action=%s&game=%s&board=%s&version=%s", WIRE_ACTION_ADDSCORES, m_sGame, board, m_sVersion);
     std::string text = std::string(m_sOutput) + header;
     if (text.size() >= sizeof(m_sOutput))
         return false;

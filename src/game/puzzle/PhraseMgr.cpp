@@ -24,8 +24,7 @@ void CopyBounded(char* dst, const char* src, int max)
 } // namespace
 
 CPhraseMgr::CPhraseMgr()
-    : m_pGetTracker(nullptr)
-    , m_pGetReply(nullptr)
+    : m_nGeneration(0)
 {
     Clear();
 }
@@ -37,11 +36,10 @@ CPhraseMgr::~CPhraseMgr()
 
 void CPhraseMgr::Clear()
 {
-    CancelPhraseServerComm();
+    ++m_nGeneration;
     m_bValid = false;
     for (int i = 0; i < PHRASE_MAX_SLOTS; ++i)
         m_aryPhrases[i].Clear();
-    m_bRequestFailed = 1;
     m_nNewPhrases = 0;
     m_nLastPicked = 0;
     m_sLastCategory[0] = 0;

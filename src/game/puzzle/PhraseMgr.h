@@ -10,24 +10,6 @@
 #define PHRASE_FILE_HEADER_SIZE 32
 #define PHRASE_FILE_VERSION 1501
 
-class CQorServerPostTracker;
-
-// The phrase service's request path, the reply buffer of a download and the largest span of entry
-// indices one reply may make the parser keep.
-#define PHRASE_SERVER_PATH "/QorLX2PhraseServlet/QorLX2PhraseServlet"
-#define PHRASE_SERVER_REPLY_SIZE 102400
-#define PHRASE_SERVER_MAX_SPAN 10000
-
-// The phrase service's settings, read from the [servers] keys of the information files
-// (PhraseServer_LoadSettings, run by the first request when no host is set). The passwords have no
-// default: without them nothing is requested.
-extern char g_sPhraseServerHost[256];
-extern char g_sPhraseGetPassword[256];
-extern char g_sPhraseSubmitPassword[256];
-// The time (seconds since 1601) of this run's last download that completed; 0 at every start.
-extern int64_t g_nLastGetPhrasesTime;
-void PhraseServer_LoadSettings();
-
 // One slot of the plain in-memory image of a library.
 #pragma pack(push, 1)
 struct PhraseFileData_struct {
@@ -76,8 +58,14 @@ public:
     int GetHighestUseCount() const;
     int GetMaxValidPhraseIndex() const;
     int GetMaxPhraseIndex() const { return PHRASE_MAX_SLOTS - 1; }
+    // What downloads have brought (game/online/PhraseServer.h fills them): the largest phrase id the
+    // phrase service has sent, kept in the file, and the phrases the last reply added.
     int GetLargestIDReceivedFromServer() const { return m_nLargestServerID; }
+    void SetLargestIDReceivedFromServer(int id) { m_nLargestServerID = id; }
     int GetNumNewPhrases() const { return m_nNewPhrases; }
+    void SetNumNewPhrases(int n) { m_nNewPhrases = n; }
+    // Changes with every Clear (and so every load), so work begun on the old contents can tell.
+    unsigned GetGeneration() const { return m_nGeneration; }
 
     void ResetUseCounts();
     void SetUseCountsToMax1();
@@ -96,16 +84,6 @@ public:
     bool SavePhrasesToFile(const char* path, bool unused, bool custom);
     int LoadPhrasesFromMem(unsigned char* image, unsigned long length);
 
-    // The phrase service. A download runs on the shared post queue and is polled: status 0 running,
-    // 1 done with new phrases, 2 done without, 3 refused by the server, 4 none or failed.
-    bool GetPhrasesFromServer(int limit, bool dontWait);
-    int GetPhraseServerStatus();
-    bool CancelPhraseServerComm();
-    bool IsPhraseServerCommPending() const { return m_pGetTracker != nullptr; }
-    // Applies a download's reply, the text after "retval=ok" and its separator.
-    void AddPhrasesFromCmdString(const char* text);
-    bool SubmitPhraseToServer(const char* phrase, const char* category, const char* creator);
-    static bool CreateGUID(char* out);
 
 private:
     // Accepts slot r for a pick when it holds a phrase of at most the given use count, other than the
@@ -116,13 +94,11 @@ private:
 
     bool m_bValid;
     CPhrase m_aryPhrases[PHRASE_MAX_SLOTS];
-    int m_bRequestFailed; // no phrase download started, or the last start failed
     int m_nNewPhrases; // phrases added by the last parsed server reply
     int m_nLastPicked; // slot of the phrase picked last
     char m_sLastCategory[44]; // category of the last phrase picked with the category rule
     int m_nLargestServerID; // largest phrase id the phrase server has sent
-    CQorServerPostTracker* m_pGetTracker; // the download in flight, if any
-    char* m_pGetReply; // its reply buffer, PHRASE_SERVER_REPLY_SIZE bytes while it runs
+    unsigned m_nGeneration; // counts the Clears
 };
 
 extern CPhraseMgr g_PhraseMgr; // the player's phrase database

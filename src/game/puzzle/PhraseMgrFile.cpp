@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "game/kit/QorEncrypt.h"
+#include "platform/host/AtomicFile.h"
 #include "std/LogHook.h"
 
 namespace {
@@ -25,14 +26,6 @@ DWORD GetLE32(const unsigned char* p)
     return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24);
 }
 
-void PutLE32(unsigned char* p, DWORD v)
-{
-    p[0] = (unsigned char)v;
-    p[1] = (unsigned char)(v >> 8);
-    p[2] = (unsigned char)(v >> 16);
-    p[3] = (unsigned char)(v >> 24);
-}
-
 bool ReadLE32(FILE* file, DWORD* value)
 {
     unsigned char raw[4];
@@ -42,11 +35,10 @@ bool ReadLE32(FILE* file, DWORD* value)
     return true;
 }
 
-bool WriteLE32(FILE* file, DWORD value)
+void PutLE32(std::string* out, DWORD value)
 {
-    unsigned char raw[4];
-    PutLE32(raw, value);
-    return fwrite(raw, 1, 4, file) == 4;
+    for (int i = 0; i < 4; ++i)
+        out->push_back((char)((value >> (8 * i)) & 0xFF));
 }
 
 // A failure the player's log and the tools' output both show.
@@ -89,10 +81,12 @@ bool ReadField(FILE* file, int scratchSize, char* text, int textSize)
 
 // Scrambles one text and writes its length and letters. An empty text is written as length 0, which
 // reads back empty; any other text that will not scramble fails the save.
-bool WriteField(FILE* file, const char* text, int scratchSize)
+bool PutField(std::string* out, const char* text, int scratchSize)
 {
-    if (text[0] == 0)
-        return WriteLE32(file, 0);
+    if (text[0] == 0) {
+        PutLE32(out, 0);
+        return true;
+    }
     char scratch[600];
     memset(scratch, 0, sizeof(scratch));
     if (!qorEncrypt(text, scratch, scratchSize, 0)) {
@@ -100,19 +94,9 @@ bool WriteField(FILE* file, const char* text, int scratchSize)
         return false;
     }
     DWORD length = (DWORD)strlen(scratch);
-    return WriteLE32(file, length) && fwrite(scratch, 1, length, file) == length;
-}
-
-// Makes the rename durable: the folder's entry is flushed too.
-void SyncFolderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
+    PutLE32(out, length);
+    out->append(scratch, length);
+    return true;
 }
 
 } // namespace
@@ -172,49 +156,29 @@ bool CPhraseMgr::SavePhrasesToFile(const char* path, bool, bool custom)
     if (path == nullptr || !m_bValid)
         return false;
 
-    // Written beside the old file and renamed over it only once complete, so a full disk or a crash
-    // while saving leaves the old database as it was.
-    std::string temp = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(&temp[0]);
-    if (fd < 0) {
-        ReportFailure("CPhraseMgr::SavePhrasesToFile() - cannot create a file beside %s\n", path);
-        return false;
-    }
-    struct stat old;
-    fchmod(fd, stat(path, &old) == 0 ? (old.st_mode & 0777) : 0644);
-    FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        close(fd);
-        unlink(temp.c_str());
-        return false;
-    }
-
+    // Built whole in memory, then saved atomically, so a full disk or a crash while saving leaves the
+    // old database as it was.
+    std::string file;
     DWORD header[8] = { PHRASE_FILE_HEADER_SIZE, PHRASE_FILE_VERSION, (DWORD)GetNumValidPhrases(), 0,
         custom ? 1u : 0u, (DWORD)m_nLargestServerID, 0, 0 };
     bool ok = true;
-    for (int i = 0; i < 8 && ok; ++i)
-        ok = WriteLE32(file, header[i]);
+    for (int i = 0; i < 8; ++i)
+        PutLE32(&file, header[i]);
     for (int i = 0; i < PHRASE_MAX_SLOTS && ok; ++i) {
         CPhrase& phrase = m_aryPhrases[i];
         if (!phrase.IsValid())
             continue;
-        ok = WriteLE32(file, phrase.GetID()) && WriteLE32(file, phrase.GetFlags())
-            && WriteLE32(file, (DWORD)phrase.GetUses())
-            && WriteField(file, phrase.GetCategory(), kScratchSizes[0])
-            && WriteField(file, phrase.GetPhrase(), kScratchSizes[1])
-            && WriteField(file, phrase.GetCredit(), kScratchSizes[2]);
+        PutLE32(&file, phrase.GetID());
+        PutLE32(&file, phrase.GetFlags());
+        PutLE32(&file, (DWORD)phrase.GetUses());
+        ok = PutField(&file, phrase.GetCategory(), kScratchSizes[0])
+            && PutField(&file, phrase.GetPhrase(), kScratchSizes[1])
+            && PutField(&file, phrase.GetCredit(), kScratchSizes[2]);
     }
-    ok = ok && fflush(file) == 0 && fsync(fileno(file)) == 0;
-    if (fclose(file) != 0)
-        ok = false;
-    if (ok && rename(temp.c_str(), path) != 0)
-        ok = false;
-    if (!ok) {
+    if (!ok || !host::WriteFileAtomic(path, file, "CPhraseMgr::SavePhrasesToFile()")) {
         ReportFailure("CPhraseMgr::SavePhrasesToFile() - writing %s failed; the old file is kept\n", path);
-        unlink(temp.c_str());
         return false;
     }
-    SyncFolderOf(path);
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "game/kit/User.h"
 #include "game/kit/UtilsDraw.h"
 #include "game/kit/UtilsPrefs.h"
+#include "game/online/PhraseServer.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/PhraseMgr.h"
@@ -423,7 +424,7 @@ void CCreateState::Submit()
         Sounds_CreatePhraseFail();
         return;
     }
-    if (g_PhraseMgr.SubmitPhraseToServer(g_CreatePhrase.GetPhrase(), g_CreatePhrase.GetCategory(),
+    if (PhraseServer_Submit(g_CreatePhrase.GetPhrase(), g_CreatePhrase.GetCategory(),
             g_CreatePhrase.GetCredit())) {
         snprintf(g_sLastCreditName, sizeof(g_sLastCreditName), "%s", g_CreatePhrase.GetCredit());
         Sounds_CreatePhraseGood();

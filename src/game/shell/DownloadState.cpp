@@ -21,6 +21,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsPrefs.h"
+#include "game/online/PhraseServer.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/StateMgr.h"
 #include "game/kit/UtilsSystem.h"
@@ -265,7 +266,7 @@ bool CDownloadState::StartGetPhrases()
 {
     if (g_bNeverDownload)
         return false;
-    if (!g_PhraseMgr.GetPhrasesFromServer(0, true)) {
+    if (!g_PhraseDownload.Start(0, true)) {
         DisplaySuccessMessage(4);
         return false;
     }
@@ -281,15 +282,15 @@ void CDownloadState::UpdateGetPhrases()
     if (s_nFirstPollCountdown > 0)
         return;
     s_nFirstPollCountdown = 0;
-    int status = g_PhraseMgr.GetPhraseServerStatus();
+    int status = g_PhraseDownload.GetStatus();
     if (status != 0)
         DisplaySuccessMessage(status);
 }
 
 void CDownloadState::CancelGetPhrases()
 {
-    if (g_PhraseMgr.IsPhraseServerCommPending() && !g_bNeverDownload)
-        g_PhraseMgr.CancelPhraseServerComm();
+    if (g_PhraseDownload.IsPending() && !g_bNeverDownload)
+        g_PhraseDownload.Cancel();
     SetDownloadSubState(SUBSTATE_CLOSING);
 }
 

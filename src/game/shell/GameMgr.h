@@ -39,7 +39,8 @@ extern char g_sImageGridServerBase[256];
 extern char g_sTimeStamp[64];
 extern int g_nWindowsVersion;
 
-// The saved game: the play screen serialises itself into g_SaveData; the file holds it enciphered.
+// The saved game: the play screen serialises its model into g_SaveData (CPlayState::SaveToMemory) and
+// hands the image to the manager, which writes it enciphered; the manager never asks the screen.
 enum { SAVE_DATA_SIZE = 100000, SAVE_VERSION_OFFSET = 99905, SAVE_MODE_OFFSET = 99910, SAVE_VERSION = 3 };
 extern unsigned char g_SaveData[SAVE_DATA_SIZE];
 extern DWORD g_dwSaveDataSize;
@@ -80,9 +81,10 @@ public:
     int OnClose() { return 1; }
 
     // The saved-game file of the current profile.
-    bool SaveGameDataToMemory();
+    // Writes the image in g_SaveData while a Classic or Strategy play screen is up.
     bool SaveGameDataToFile();
-    bool SaveGame();
+    // Writes an image of size bytes for the mode (never Party); false leaves the old file as it was.
+    bool WriteSaveFile(const unsigned char* image, DWORD size, int mode);
     bool LoadGame();
     // A saved game that can be offered: the file is there, of its full size, with this format's
     // version and a Classic or Strategy mode.

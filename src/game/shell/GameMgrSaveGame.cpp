@@ -1,8 +1,9 @@
 // The saved-game file: one per profile in the user folder, exactly 100,000 bytes holding the play
 // screen's serialised game as scrambled text, then the format version and the play mode as plain
-// bytes near the end. A save goes to a temporary file that is renamed over the old one, so a crash
-// or a full disk during a save leaves the previous game whole; a damaged file is refused whole and
-// set aside, never offered again nor deleted unseen.
+// bytes near the end. The game flows one way: the play screen serialises its model into the image
+// (CPlayState::SaveToMemory) and the manager writes the image it is given, through the one atomic
+// writer, so a crash or a full disk during a save leaves the previous game whole; a damaged file is
+// refused whole and set aside, never offered again nor deleted unseen.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,7 +21,7 @@
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
 #include "game/kit/UtilsSystem.h"
-#include "std/QorRandom.h"
+#include "platform/host/AtomicFile.h"
 
 unsigned char g_SaveData[SAVE_DATA_SIZE];
 DWORD g_dwSaveDataSize = 0;
@@ -34,16 +35,6 @@ const int kMaxPlainSize = (SAVE_VERSION_OFFSET - 1) / 2 - 1;
 bool CanSave()
 {
     return g_pPlayState && g_Kez.IsValidFast() && g_nPlayMode != 2;
-}
-
-// Serialises up to the block's end into g_SaveData; false when the play screen gives no end.
-bool FillSaveData()
-{
-    unsigned char* end = g_pPlayState->Save(g_SaveData);
-    if (!end || end < g_SaveData || end > g_SaveData + SAVE_DATA_SIZE)
-        return false;
-    g_dwSaveDataSize = (DWORD)(end - g_SaveData);
-    return true;
 }
 
 // The checks that need no decoding: the full size, this format's version, a mode that can be saved.
@@ -71,57 +62,36 @@ bool CGameMgr::FormSaveFileName(char* path, int size)
     return snprintf(path, size, "%s", name) < size;
 }
 
-bool CGameMgr::SaveGameDataToMemory()
-{
-    if (!CanSave())
-        return false;
-    return FillSaveData();
-}
-
 bool CGameMgr::SaveGameDataToFile()
 {
-    if (!CanSave())
+    return CanSave() && WriteSaveFile(g_SaveData, g_dwSaveDataSize, g_nPlayMode);
+}
+
+bool CGameMgr::WriteSaveFile(const unsigned char* image, DWORD size, int mode)
+{
+    if (!image || mode == 2)
         return false;
     char path[CUser::SAVEFILENAME_SIZE];
     if (!FormSaveFileName(path, sizeof(path)))
         return false;
-    if (g_dwSaveDataSize > (DWORD)kMaxPlainSize) {
-        Utils_LogTrace("CGameMgr::SaveGameDataToFile() - the game (%u bytes) does not fit the save file\n",
-            (unsigned)g_dwSaveDataSize);
+    if (size > (DWORD)kMaxPlainSize) {
+        Utils_LogTrace("CGameMgr::WriteSaveFile() - the game (%u bytes) does not fit the save file\n",
+            (unsigned)size);
         return false;
     }
     static unsigned char block[SAVE_DATA_SIZE];
     memset(block, 0, sizeof(block));
-    if (!qorEncryptFromBuf(g_SaveData, (int)g_dwSaveDataSize, reinterpret_cast<char*>(block), sizeof(block), 0)) {
-        Utils_LogTrace("CGameMgr::SaveGameDataToFile() - Unable to encrypt the save data!\n");
+    if (!qorEncryptFromBuf(image, (int)size, reinterpret_cast<char*>(block), sizeof(block), 0)) {
+        Utils_LogTrace("CGameMgr::WriteSaveFile() - Unable to encrypt the save data!\n");
         return false;
     }
     block[SAVE_VERSION_OFFSET] = SAVE_VERSION;
-    block[SAVE_MODE_OFFSET] = (unsigned char)g_nPlayMode;
-
-    std::string temp = std::string(path) + ".tmp";
-    FILE* f = fopen(temp.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(block, 1, sizeof(block), f) == sizeof(block);
-    ok = fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = fclose(f) == 0 && ok;
-    if (!ok || rename(temp.c_str(), path) != 0) {
-        Utils_LogTrace("CGameMgr::SaveGameDataToFile() - Unable to write %s\n", path);
-        unlink(temp.c_str());
+    block[SAVE_MODE_OFFSET] = (unsigned char)mode;
+    if (!host::WriteFileAtomic(path, block, sizeof(block), "saved game")) {
+        Utils_LogTrace("CGameMgr::WriteSaveFile() - Unable to write %s\n", path);
         return false;
     }
     return true;
-}
-
-bool CGameMgr::SaveGame()
-{
-    if (!CanSave())
-        return false;
-    for (unsigned char& b : g_SaveData)
-        b = (unsigned char)Qor_GetRandom(0, 255);
-    return FillSaveData() && SaveGameDataToFile();
 }
 
 bool CGameMgr::LoadGame()

@@ -408,7 +408,7 @@ bool CPlayState::UpdateSaveGameData(bool checkSprites)
         return false;
     if (checkSprites && (Utils_ExistSpriteID(kFlyingObjectID) || Utils_ExistSpriteID(kAutosaveBlockerID)))
         return false;
-    if (!g_GameMgr.SaveGameDataToMemory())
+    if (!SaveToMemory())
         return false;
     m_bImageInMemory = true;
     return true;

@@ -76,6 +76,9 @@ public:
     // null on failure.
     // Load refuses an image shorter than GetSaveSize bytes.
     unsigned char* Save(unsigned char* out);
+    // Serialises the game into the manager's image, g_SaveData; false (the image unchanged in size)
+    // for a Party game, an engine not running or a model that gives no end.
+    bool SaveToMemory();
     const unsigned char* Load(const unsigned char* in, size_t length);
     static size_t GetSaveSize();
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/Kez.h"
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/GuessMeter.h"
@@ -20,6 +21,7 @@
 #include "game/puzzle/TokenMgr.h"
 #include "game/kit/PlayInput.h"
 #include "game/online/ScoresShellSeam.h"
+#include "game/shell/GameMgr.h"
 #include "game/shell/PlayState.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
@@ -61,6 +63,17 @@ size_t CPlayState::GetSaveSize()
     return kHeaderSize + CGridMgr::SAVE_SIZE + PHRASEDISPLAY_SAVE_SIZE + CLetterTracker::SAVE_SIZE
         + CLetterChain::SAVE_SIZE + CGuessMeter::SAVE_SIZE + CLevelMgr::SAVE_SIZE + kCheatBlockSize
         + kTokenBlockSize + CGameStats::SAVE_SIZE + kTrailerInts * 4;
+}
+
+bool CPlayState::SaveToMemory()
+{
+    if (!g_Kez.IsValidFast() || g_nPlayMode == 2)
+        return false;
+    unsigned char* end = Save(g_SaveData);
+    if (!end || end < g_SaveData || end > g_SaveData + SAVE_DATA_SIZE)
+        return false;
+    g_dwSaveDataSize = (DWORD)(end - g_SaveData);
+    return true;
 }
 
 unsigned char* CPlayState::Save(unsigned char* out)

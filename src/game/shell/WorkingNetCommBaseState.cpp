@@ -359,7 +359,7 @@ bool CWorkingTellAFriendState::StartComm()
     m_Check.Init();
     memset(m_sResponse, 0, sizeof(m_sResponse));
     m_sBuf[0] = 0;
-    Append(m_sBuf, "action=check&version=", sizeof(m_sBuf));
+    Append(m_sBuf, "action=" WIRE_ACTION_TELLFRIEND_CHECK "&version=", sizeof(m_sBuf));
     Append(m_sBuf, g_sVersionStringWithTimeStamp, sizeof(m_sBuf));
     Append(m_sBuf, "&installguid=", sizeof(m_sBuf));
     Append(m_sBuf, g_sAppGuid, sizeof(m_sBuf));
@@ -389,7 +389,7 @@ void CWorkingTellAFriendState::StartSend()
         return;
     }
     m_sEncrypt[0] = 0;
-    Append(m_sEncrypt, "action=tellfriend&game=lx2&name=", sizeof(m_sEncrypt));
+    Append(m_sEncrypt, "action=" WIRE_ACTION_TELLFRIEND "&game=" WIRE_GAME "&name=", sizeof(m_sEncrypt));
     Append(m_sEncrypt, m_sFromName, sizeof(m_sEncrypt));
     Append(m_sEncrypt, "&fromemail=", sizeof(m_sEncrypt));
     Append(m_sEncrypt, m_sFromEMail, sizeof(m_sEncrypt));

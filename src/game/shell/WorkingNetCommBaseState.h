@@ -10,14 +10,15 @@
 #include "game/online/PartyComm.h"
 #include "game/online/QorIDServerComm.h"
 #include "game/online/QorServerPost.h"
+#include "game/online/WebWire.h"
 #include "game/shell/MessageBoxState.h"
 
 // The path of the party and identity service; its host is g_sPartyServerHost, the setting
 // [servers] multigame.
-#define MULTIGAME_SERVER_PATH "QorLX2MultiGameServer/QorLX2MultiGameServer"
+#define MULTIGAME_SERVER_PATH WIRE_RELATIVE(WIRE_PATH_MULTIGAME)
 // The tell-a-friend host, a setting ([servers] tellfriend), and the service's path.
 extern char g_sTellFriendServerHost[256];
-#define TELLFRIEND_SERVER_PATH "QorTellAFriendServer/QorTellAFriendServer"
+#define TELLFRIEND_SERVER_PATH WIRE_RELATIVE(WIRE_PATH_TELLFRIEND)
 // Reads both hosts from the information files (the party host keeps its value when the key is
 // missing); start-up calls it, and a tell-a-friend box whose host is not set yet.
 void WorkingBoxes_LoadSettings();

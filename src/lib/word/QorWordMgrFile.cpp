@@ -7,12 +7,14 @@
 #include "lib/word/QorWordMgr.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "lib/rez/QorRez.h"
+#include "platform/host/AtomicFile.h"
 #include "std/QorSystem.h"
 
 namespace {
@@ -135,21 +137,23 @@ bool CQorWordMgr::SaveWordTreeToFile(const char* path)
 {
     if (!m_bInitialized || !path || !wordTree)
         return false;
-    // Written beside the old file and renamed over it, so a full disk or a crash never leaves the
-    // player's list half written.
-    std::string tmp = std::string(path) + ".tmp";
-    FILE* f = fopen(tmp.c_str(), "wb");
+    // Built whole in memory and saved atomically, so a full disk or a crash never leaves the player's
+    // list half written.
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&bytes, &size);
     if (!f) {
-        fprintf(stderr, "CQorWordMgr: cannot create %s\n", tmp.c_str());
+        fprintf(stderr, "CQorWordMgr: out of memory for %s\n", path);
         return false;
     }
     WriteContext ctx = { f, nullptr, 0, 0, false };
     Internal_WriteWordTree(0, wordTree, ctx);
     bool ok = !ferror(f);
     ok = (fclose(f) == 0) && ok;
-    if (!ok || rename(tmp.c_str(), path) != 0) {
+    ok = ok && host::WriteFileAtomic(path, bytes, size, "CQorWordMgr");
+    free(bytes);
+    if (!ok) {
         fprintf(stderr, "CQorWordMgr: cannot write the word tree to %s\n", path);
-        remove(tmp.c_str());
         return false;
     }
     return true;

@@ -17,6 +17,7 @@
 #include "platform/host/AudioDevice.h" // audio: the sound card, fed by the mixer; silent without one
 #include "platform/host/Mixer.h" // audio: the software mixer behind every sound buffer
 #include "platform/host/HostPaths.h" // paths and files: user and resources folders, folder listing
+#include "platform/host/AtomicFile.h" // saving a file: whole or not at all, never a damaged old file
 #include "platform/host/Preferences.h" // preferences: options, profiles and settings under "section:key"
 #include "platform/host/AlertHost.h" // alerts: modal message boxes (fake/ScriptedAlerts.h answers them)
 #include "platform/host/DialogHost.h" // dialogs: the native dialogs (fake/ScriptedDialogs.h plays them)

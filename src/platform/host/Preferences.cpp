@@ -1,7 +1,8 @@
-// The file is rewritten whole on every change, or once for a group of changes: written to a new
-// temporary file beside it, flushed to the disk, then renamed over the old one, and the folder flushed so the rename itself survives a
-// power cut. A reader therefore sees either the old file or the new one, never a mixture.
+// The file is rewritten whole on every change, or once for a group of changes, through the one
+// atomic writer (AtomicFile.h): a reader sees either the old file or the new one, never a mixture.
 #include "platform/host/Preferences.h"
+
+#include "platform/host/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -280,25 +281,6 @@ bool Preferences::Set(const std::string& sKey, const std::string& sValue)
     return true;
 }
 
-bool Preferences::WriteAll(int fd, const std::string& s)
-{
-    const char* p = s.data();
-    size_t nLeft = s.size();
-    while (nLeft > 0) {
-        ssize_t n = m_pfnWrite(fd, p, nLeft);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        p += n;
-        nLeft -= (size_t)n;
-    }
-    return true;
-}
-
 bool Preferences::Save()
 {
     if (m_sPath.empty() || m_bKeepFile)
@@ -314,39 +296,11 @@ bool Preferences::Save()
     for (const auto& kv : m_map)
         sText += Escape(kv.first) + "=" + Escape(kv.second) + "\n";
 
-    std::string sTemp = m_sPath + ".XXXXXX";
-    int fd = mkstemp(&sTemp[0]);
-    if (fd < 0) {
-        fprintf(
-            stderr, "preferences: cannot make a temporary file %s (%s)\n", sTemp.c_str(), strerror(errno));
-        return false;
-    }
-    const char* pszStep = nullptr;
-    if (!WriteAll(fd, sText))
-        pszStep = "writing";
-    else if (fsync(fd) != 0)
-        pszStep = "flushing";
-    int nErr = errno;
-    if (close(fd) != 0 && !pszStep) {
-        pszStep = "closing";
-        nErr = errno;
-    }
-    if (!pszStep && m_pfnRename(sTemp.c_str(), m_sPath.c_str()) != 0) {
-        pszStep = "renaming";
-        nErr = errno;
-    }
-    if (pszStep) {
-        fprintf(stderr, "preferences: %s %s failed (%s); %s is unchanged\n", pszStep, sTemp.c_str(),
-            strerror(nErr), m_sPath.c_str());
-        unlink(sTemp.c_str());
-        return false;
-    }
-    int dfd = open(sDir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
-    return true;
+    AtomicFileOptions options;
+    options.nNewFileMode = 0600; // the player's own settings
+    options.pfnWrite = m_pfnWrite;
+    options.pfnRename = m_pfnRename;
+    return WriteFileAtomic(m_sPath, sText, "preferences", &options);
 }
 
 } // namespace host

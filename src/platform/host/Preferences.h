@@ -61,7 +61,6 @@ private:
     bool Load();
     bool ParseLine(const std::string& sLine);
     bool Save();
-    bool WriteAll(int fd, const std::string& s);
 
     std::string m_sPath;
     std::map<std::string, std::string> m_map; // sorted, so the file reads the same after every write

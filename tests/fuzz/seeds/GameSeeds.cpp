@@ -274,7 +274,7 @@ void SavedGames()
         g_GameStats.Init();
         g_PhraseDisplay.Init(&phrase);
         g_pPlayState = &play;
-        if (!g_GameMgr.SaveGame()) {
+        if (!play.SaveToMemory() || !g_GameMgr.SaveGameDataToFile()) {
             Fail("the game manager did not save the game");
             break;
         }

@@ -7,6 +7,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
+#include "game/online/PhraseServer.h"
 #include "game/puzzle/Phrase.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "lib/word/QorWordMgr.h"
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s_pMgr->AddPhrase(7, "MOVIES", "the big sleep", "a credit", 0);
     g_BadWords.AddWordsFromMem("badword worse");
     g_AddWords.AddWordsFromMem("zyzzyva");
-    s_pMgr->AddPhrasesFromCmdString(text.c_str());
+    PhraseServer_ApplyReply(s_pMgr, text.c_str());
     int n = s_pMgr->GetNumNewPhrases();
     FUZZ_CHECK(n >= 0 && n <= s_pMgr->GetMaxPhraseIndex() + 1);
     // Every phrase the library holds is one the game can show.

@@ -14,8 +14,8 @@
 
 namespace {
 
-const char* const kPaths[] = { SERVER_PATH_PHRASES, SERVER_PATH_LEADERBOARD, SERVER_PATH_MULTIGAME,
-    SERVER_PATH_TELLFRIEND, SERVER_PATH_EMAIL, "/nothing/here" };
+const char* const kPaths[] = { WIRE_PATH_PHRASES, WIRE_PATH_LEADERBOARD, WIRE_PATH_MULTIGAME,
+    WIRE_PATH_TELLFRIEND, WIRE_PATH_EMAIL, "/nothing/here" };
 const int kRunsPerDatabase = 2000;
 
 CServerApp* s_pApp = nullptr;

@@ -1,4 +1,4 @@
-// The phrase service's two exchanges as the library runs them: the download of new phrases and
+// The phrase service's two exchanges: the download of new phrases and
 // word-list edits, with the parser of its reply, and the submission of a phrase the player wrote.
 // A reply is outside input: it may name at most a span of 10,000 entry indices, it can never empty
 // the forbidden-word list, a phrase id already in the library is never added twice, and a disabled
@@ -12,9 +12,12 @@
 #include <strings.h>
 #include <vector>
 
+#include "game/online/PhraseServer.h"
+
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
 #include "game/online/ScoresShellSeam.h"
+#include "game/online/WebWire.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/ShellGlobals.h"
@@ -30,6 +33,13 @@ char g_sPhraseServerHost[256] = "";
 char g_sPhraseGetPassword[256] = "";
 char g_sPhraseSubmitPassword[256] = "";
 int64_t g_nLastGetPhrasesTime = 0;
+CPhraseDownload g_PhraseDownload(&g_PhraseMgr);
+
+// The library keeps each text in a field of the wire's limit.
+static_assert(sizeof(PhraseFileData_struct::sPhrase) == WIRE_PHRASE_TEXT_MAX
+        && sizeof(PhraseFileData_struct::sCategory) == WIRE_PHRASE_CATEGORY_MAX
+        && sizeof(PhraseFileData_struct::sCredit) == WIRE_PHRASE_CREATOR_MAX,
+    "a phrase's texts fit the library's fields");
 
 namespace {
 
@@ -77,7 +87,7 @@ char ListOf(const char* key, const char* suffix)
     static const struct {
         const char* stem;
         char list;
-    } lists[] = { { "badword", 'b' }, { "addword", 'a' }, { "removeword", 'r' } };
+    } lists[] = { { WIRE_WORDLIST_BAD, 'b' }, { WIRE_WORDLIST_ADD, 'a' }, { WIRE_WORDLIST_REMOVE, 'r' } };
     for (auto& l : lists) {
         size_t n = strlen(l.stem);
         if (strncasecmp(key, l.stem, n) == 0 && strcasecmp(key + n, suffix) == 0)
@@ -118,12 +128,41 @@ void PhraseServer_LoadSettings()
     CopyQorInfoString(g_sPhraseSubmitPassword, sizeof(g_sPhraseSubmitPassword), "servers", "phrasesubmitpassword", "");
 }
 
-bool CPhraseMgr::GetPhrasesFromServer(int limit, bool dontWait)
+CPhraseDownload::CPhraseDownload(CPhraseMgr* mgr)
+    : m_pMgr(mgr)
+    , m_bRequestFailed(1)
+    , m_nGeneration(0)
+    , m_pTracker(nullptr)
+    , m_pReply(nullptr)
+{
+}
+
+CPhraseDownload::~CPhraseDownload()
+{
+    Cancel();
+}
+
+bool CPhraseDownload::IsPending() const
+{
+    return m_pTracker && m_pMgr->GetGeneration() == m_nGeneration;
+}
+
+// A download whose library was cleared since it started is cancelled; true when it was.
+bool CPhraseDownload::DropIfStale()
+{
+    if (!m_pTracker || m_pMgr->GetGeneration() == m_nGeneration)
+        return false;
+    Cancel();
+    return true;
+}
+
+bool CPhraseDownload::Start(int limit, bool dontWait)
 {
     if (limit < 0)
         return false;
+    DropIfStale();
     // A download already running keeps running and is still the one the status reports.
-    if (m_pGetTracker)
+    if (m_pTracker)
         return false;
     m_bRequestFailed = 1;
     if (!g_sPhraseServerHost[0])
@@ -132,86 +171,91 @@ bool CPhraseMgr::GetPhrasesFromServer(int limit, bool dontWait)
         return false;
     char number[32];
     std::string form;
-    AddField(&form, "action", "get");
+    AddField(&form, WIRE_FIELD_ACTION, WIRE_ACTION_PHRASE_GET);
     snprintf(number, sizeof(number), "%d", limit);
-    AddField(&form, "limit", number);
-    snprintf(number, sizeof(number), "%d", m_nLargestServerID);
-    AddField(&form, "start", number);
-    AddField(&form, "password", g_sPhraseGetPassword);
-    AddField(&form, "installguid", g_sAppGuid);
+    AddField(&form, WIRE_FIELD_LIMIT, number);
+    snprintf(number, sizeof(number), "%d", m_pMgr->GetLargestIDReceivedFromServer());
+    AddField(&form, WIRE_FIELD_START, number);
+    AddField(&form, WIRE_FIELD_PASSWORD, g_sPhraseGetPassword);
+    AddField(&form, WIRE_FIELD_INSTALLGUID, g_sAppGuid);
     snprintf(number, sizeof(number), "%lld", (long long)g_nLastGetPhrasesTime);
     AddField(&form, "lastgetphrase", number);
     AddField(&form, "largeids", "true");
-    AddField(&form, "game", "lx2");
+    AddField(&form, "game", WIRE_GAME);
     AddField(&form, "language", "english");
     snprintf(number, sizeof(number), "%d", g_nBadWordListVersion);
-    AddField(&form, "badwordlistversion", number);
+    AddField(&form, WIRE_WORDLIST_BAD WIRE_WORDLIST_LISTVERSION, number);
     snprintf(number, sizeof(number), "%d", g_nAddWordListVersion);
-    AddField(&form, "addwordlistversion", number);
+    AddField(&form, WIRE_WORDLIST_ADD WIRE_WORDLIST_LISTVERSION, number);
     snprintf(number, sizeof(number), "%d", g_nRemoveWordListVersion);
-    AddField(&form, "removewordlistversion", number);
+    AddField(&form, WIRE_WORDLIST_REMOVE WIRE_WORDLIST_LISTVERSION, number);
     AddField(&form, "version", g_sVersionStringWithTimeStamp);
 
-    m_pGetReply = new (std::nothrow) char[PHRASE_SERVER_REPLY_SIZE]();
-    if (!m_pGetReply)
+    m_pReply = new (std::nothrow) char[WIRE_PHRASE_REPLY_SIZE]();
+    if (!m_pReply)
         return false;
-    if (!g_QorServerPost.Post(g_sPhraseServerHost, PHRASE_SERVER_PATH, form.c_str(), 0, m_pGetReply,
-            PHRASE_SERVER_REPLY_SIZE, &m_pGetTracker, 0, 60, 3, 10)) {
-        m_pGetTracker = nullptr;
-        delete[] m_pGetReply;
-        m_pGetReply = nullptr;
+    if (!g_QorServerPost.Post(g_sPhraseServerHost, WIRE_PATH_PHRASES, form.c_str(), 0, m_pReply,
+            WIRE_PHRASE_REPLY_SIZE, &m_pTracker, 0, 60, 3, 10)) {
+        m_pTracker = nullptr;
+        delete[] m_pReply;
+        m_pReply = nullptr;
         return false;
     }
+    m_nGeneration = m_pMgr->GetGeneration();
     m_bRequestFailed = 0;
     if (dontWait)
         return true;
     int status;
-    while ((status = GetPhraseServerStatus()) == 0)
+    while ((status = GetStatus()) == 0)
         Sleep(20);
     return status != 4;
 }
 
-int CPhraseMgr::GetPhraseServerStatus()
+int CPhraseDownload::GetStatus()
 {
-    if (m_bRequestFailed || !m_pGetTracker)
+    DropIfStale();
+    if (m_bRequestFailed || !m_pTracker)
         return 4;
-    int state = g_QorServerPost.GetState(m_pGetTracker);
+    int state = g_QorServerPost.GetState(m_pTracker);
     if (state == QORSERVERPOST_STATE_WAITING)
         return 0;
-    g_QorServerPost.ReleaseTracker(m_pGetTracker);
-    m_pGetTracker = nullptr;
+    g_QorServerPost.ReleaseTracker(m_pTracker);
+    m_pTracker = nullptr;
     m_bRequestFailed = 1;
     int status = 4;
     if (state == QORSERVERPOST_STATE_COMPLETED) {
-        if (strncasecmp(m_pGetReply, "retval=ok", 9) != 0) {
+        static const char kOk[] = WIRE_FIELD_RETVAL "=" WIRE_RETVAL_OK;
+        if (strncasecmp(m_pReply, kOk, sizeof(kOk) - 1) != 0) {
             status = 3;
         } else {
             g_nLastGetPhrasesTime = Qor_GetSystemTime_Seconds();
-            AddPhrasesFromCmdString(strlen(m_pGetReply) > 10 ? m_pGetReply + 10 : "");
-            status = m_nNewPhrases > 0 ? 1 : 2;
+            PhraseServer_ApplyReply(m_pMgr, strlen(m_pReply) > sizeof(kOk) ? m_pReply + sizeof(kOk) : "");
+            status = m_pMgr->GetNumNewPhrases() > 0 ? 1 : 2;
         }
     }
-    delete[] m_pGetReply;
-    m_pGetReply = nullptr;
+    delete[] m_pReply;
+    m_pReply = nullptr;
     return status;
 }
 
-bool CPhraseMgr::CancelPhraseServerComm()
+bool CPhraseDownload::Cancel()
 {
-    if (!m_pGetTracker)
+    if (!m_pTracker)
         return false;
-    g_QorServerPost.Cancel(m_pGetTracker);
-    g_QorServerPost.ReleaseTracker(m_pGetTracker);
-    m_pGetTracker = nullptr;
-    delete[] m_pGetReply;
-    m_pGetReply = nullptr;
+    g_QorServerPost.Cancel(m_pTracker);
+    g_QorServerPost.ReleaseTracker(m_pTracker);
+    m_pTracker = nullptr;
+    delete[] m_pReply;
+    m_pReply = nullptr;
     m_bRequestFailed = 1;
     return true;
 }
 
-void CPhraseMgr::AddPhrasesFromCmdString(const char* text)
+void PhraseServer_ApplyReply(CPhraseMgr* mgr, const char* text)
 {
-    m_nNewPhrases = 0;
+    if (!mgr)
+        return;
+    mgr->SetNumNewPhrases(0);
     if (!text)
         return;
     // The items: key[index]=value, split at "&". An item without a whole index is skipped alone.
@@ -250,15 +294,15 @@ void CPhraseMgr::AddPhrasesFromCmdString(const char* text)
         const std::string& value = it.value;
         CPhraseInfo& e = entries[(size_t)(it.index - lo)];
         char list;
-        if (!strcasecmp(key, "id"))
+        if (!strcasecmp(key, WIRE_FIELD_PHRASE_ID))
             e.sID = value.substr(0, 63);
-        else if (!strcasecmp(key, "category"))
+        else if (!strcasecmp(key, WIRE_FIELD_CATEGORY))
             e.sCategory = value.substr(0, 255);
-        else if (!strcasecmp(key, "phrase"))
+        else if (!strcasecmp(key, WIRE_FIELD_PHRASE))
             e.sPhrase = value.substr(0, 255);
-        else if (!strcasecmp(key, "creator"))
+        else if (!strcasecmp(key, WIRE_FIELD_CREATOR))
             e.sCreator = value.substr(0, 255);
-        else if (!strcasecmp(key, "disabled"))
+        else if (!strcasecmp(key, WIRE_FIELD_DISABLED))
             e.bDisabled = e.bDisabled || !strcasecmp(value.c_str(), "true");
         else if ((list = ListOf(key, "add")) != 0) {
             if (!value.empty() && value.size() <= 63)
@@ -270,7 +314,7 @@ void CPhraseMgr::AddPhrasesFromCmdString(const char* text)
             // The forbidden words are never emptied from outside; the other lists may be reset.
             if (list != 'b' && !strcasecmp(value.c_str(), "true"))
                 WordList(list)->RemoveAllWords();
-        } else if ((list = ListOf(key, "version")) != 0) {
+        } else if ((list = ListOf(key, WIRE_WORDLIST_VERSION)) != 0) {
             long long v = 0;
             if (ReadNumber(value, &v) && v > 0 && v <= 0x7FFFFFFF)
                 *ListVersion(list) = (int)v;
@@ -283,27 +327,29 @@ void CPhraseMgr::AddPhrasesFromCmdString(const char* text)
         long long n = 0;
         if (!ReadNumber(e.sID, &n) || n < 1)
             continue;
-        if (n > m_nLargestServerID)
-            m_nLargestServerID = n > 0x7FFFFFFF ? 0x7FFFFFFF : (int)n;
+        if (n > mgr->GetLargestIDReceivedFromServer())
+            mgr->SetLargestIDReceivedFromServer(n > 0x7FFFFFFF ? 0x7FFFFFFF : (int)n);
         if (n > kFoldRange)
             n = (n - 1) % kFoldRange + 1;
         if (e.bDisabled) {
-            if (CPhrase* old = GetPhraseFromID((DWORD)n))
+            if (CPhrase* old = mgr->GetPhraseFromID((DWORD)n))
                 old->SetUses(kRetiredUses);
             continue;
         }
-        if (GetPhraseFromID((DWORD)n))
+        if (mgr->GetPhraseFromID((DWORD)n))
             continue;
-        char category[41], phrase[61], creator[51];
-        if (!DecodeText(e.sCategory, category, 40) || !DecodeText(e.sPhrase, phrase, 60)
-            || !DecodeText(e.sCreator, creator, 50))
+        char category[WIRE_PHRASE_CATEGORY_MAX + 1], phrase[WIRE_PHRASE_TEXT_MAX + 1],
+            creator[WIRE_PHRASE_CREATOR_MAX + 1];
+        if (!DecodeText(e.sCategory, category, WIRE_PHRASE_CATEGORY_MAX)
+            || !DecodeText(e.sPhrase, phrase, WIRE_PHRASE_TEXT_MAX)
+            || !DecodeText(e.sCreator, creator, WIRE_PHRASE_CREATOR_MAX))
             continue;
-        if (AddPhrase((DWORD)n, category, phrase, creator, 0))
-            ++m_nNewPhrases;
+        if (mgr->AddPhrase((DWORD)n, category, phrase, creator, 0))
+            mgr->SetNumNewPhrases(mgr->GetNumNewPhrases() + 1);
     }
 }
 
-bool CPhraseMgr::SubmitPhraseToServer(const char* phrase, const char* category, const char* creator)
+bool PhraseServer_Submit(const char* phrase, const char* category, const char* creator)
 {
     if (!phrase || !*phrase || !category || !*category || !creator || !*creator)
         return false;
@@ -312,26 +358,27 @@ bool CPhraseMgr::SubmitPhraseToServer(const char* phrase, const char* category, 
     if (!g_sPhraseServerHost[0] || !g_sPhraseSubmitPassword[0])
         return false;
     char guid[48];
-    if (!CreateGUID(guid))
+    if (!PhraseServer_CreateGUID(guid))
         return false;
     // Texts whose escaped form does not fit the service's fields are not sent cut.
-    char escPhrase[61], escCategory[41], escCreator[51];
+    char escPhrase[WIRE_PHRASE_TEXT_MAX + 1], escCategory[WIRE_PHRASE_CATEGORY_MAX + 1],
+        escCreator[WIRE_PHRASE_CREATOR_MAX + 1];
     if (QorEncodeSpecialHTTPChars(phrase, escPhrase, sizeof(escPhrase)) != 1
         || QorEncodeSpecialHTTPChars(category, escCategory, sizeof(escCategory)) != 1
         || QorEncodeSpecialHTTPChars(creator, escCreator, sizeof(escCreator)) != 1)
         return false;
-    std::string form = std::string("action=submit&phrase=") + escPhrase + "&category=" + escCategory
-        + "&creator=" + escCreator;
-    AddField(&form, "_guid", guid);
-    AddField(&form, "password", g_sPhraseSubmitPassword);
-    AddField(&form, "installguid", g_sAppGuid);
-    AddField(&form, "game", "lx2");
+    std::string form = std::string("action=" WIRE_ACTION_PHRASE_SUBMIT "&" WIRE_FIELD_PHRASE "=") + escPhrase + "&" WIRE_FIELD_CATEGORY "="
+        + escCategory + "&" WIRE_FIELD_CREATOR "=" + escCreator;
+    AddField(&form, WIRE_FIELD_SUBMISSION_ID, guid);
+    AddField(&form, WIRE_FIELD_PASSWORD, g_sPhraseSubmitPassword);
+    AddField(&form, WIRE_FIELD_INSTALLGUID, g_sAppGuid);
+    AddField(&form, "game", WIRE_GAME);
     AddField(&form, "language", "english");
     return g_QorServerPost.Post(
-        g_sPhraseServerHost, PHRASE_SERVER_PATH, form.c_str(), 0, nullptr, 0, nullptr, 0, 180, 3, 60);
+        g_sPhraseServerHost, WIRE_PATH_PHRASES, form.c_str(), 0, nullptr, 0, nullptr, 0, 180, 3, 60);
 }
 
-bool CPhraseMgr::CreateGUID(char* out)
+bool PhraseServer_CreateGUID(char* out)
 {
     unsigned char b[16];
     if (!out || !host::RandomIdentityBytes(b, sizeof(b)))

@@ -1,0 +1,36 @@
+// The one way the game saves a file: the new contents go to a temporary file in the same folder,
+// are written whole and flushed to the disk, and only then renamed over the old file, whose folder is
+// flushed too so the rename itself survives a power cut. A failure at any step (a full disk, a
+// read-only folder, a write cut short) leaves the old file exactly as it was and removes the
+// temporary file; a crash between the write and the rename leaves a temporary file that nothing
+// reads and the next save of that file clears away.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <sys/types.h>
+
+namespace host {
+
+// How a file is saved: the permissions of a file saved for the first time (a file saved again keeps
+// its own), and the two steps a test can make fail (null keeps the system's own).
+struct AtomicFileOptions {
+    mode_t nNewFileMode = 0644;
+    ssize_t (*pfnWrite)(int fd, const void* p, size_t n) = nullptr;
+    int (*pfnRename)(const char* from, const char* to) = nullptr;
+};
+
+// Replaces path's contents with the size bytes at data (size 0 makes an empty file). True only
+// when the new contents are in place and flushed. who names the writer in the message on stderr
+// that a failure prints.
+bool WriteFileAtomic(const char* path, const void* data, size_t size, const char* who,
+    const AtomicFileOptions* options = nullptr);
+inline bool WriteFileAtomic(const std::string& path, const std::string& bytes, const char* who,
+    const AtomicFileOptions* options = nullptr)
+{
+    return WriteFileAtomic(path.c_str(), bytes.data(), bytes.size(), who, options);
+}
+
+// The temporary files' names start with the target's name and this.
+extern const char kAtomicTempInfix[];
+
+} // namespace host
