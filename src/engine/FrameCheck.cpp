@@ -258,6 +258,115 @@ int CKez::ObjectSwap()
     return ok;
 }
 
+namespace {
+
+bool Meet(const tagRECT& a, const tagRECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool MeetAny(const std::vector<tagRECT>& a, const std::vector<tagRECT>& b)
+{
+    for (const tagRECT& x : a)
+        for (const tagRECT& y : b)
+            if (Meet(x, y))
+                return true;
+    return false;
+}
+
+} // namespace
+
+int CKez::ObjectFrame()
+{
+    CViewPage* view = m_pPageMgr ? m_pPageMgr->GetViewPage() : nullptr;
+    CVirtPage* work = m_pPageMgr ? m_pPageMgr->GetWorkPage() : nullptr;
+    CVirtPage* back = m_pPageMgr ? m_pPageMgr->GetBackPage() : nullptr;
+    if (!view || !work || !back || !IsWindowed() || !m_pDynamicMgr) {
+        DrawDynamicObjects();
+        return view && work && back && IsWindowed() ? ObjectSwap() : FullSwap();
+    }
+    // The objects as they stand, each with where it was drawn in the frame shown.
+    std::vector<ShownObject> before;
+    CollectShownObjects(before);
+    size_t n = before.size();
+    std::vector<char> redraw(n, 0), changed(n, 0);
+    std::vector<tagRECT> cleared; // where the background shows again
+    for (size_t i = 0; i < n; i++) {
+        const ShownObject* was = nullptr;
+        for (const ShownObject& w : m_shownObjects)
+            if (w.pObject == before[i].pObject) {
+                was = &w;
+                break;
+            }
+        if (was && was->bKnown && before[i].bKnown && was->nState == before[i].nState)
+            continue;
+        changed[i] = redraw[i] = 1;
+        if (was)
+            cleared.insert(cleared.end(), was->areas.begin(), was->areas.end());
+    }
+    for (const ShownObject& w : m_shownObjects) {
+        bool kept = false;
+        for (const ShownObject& o : before)
+            kept = kept || o.pObject == w.pObject;
+        if (!kept)
+            cleared.insert(cleared.end(), w.areas.begin(), w.areas.end());
+    }
+    // Every object that meets an area drawn again is drawn again, and so on outward.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (size_t i = 0; i < n; i++)
+            if (!redraw[i] && MeetAny(before[i].areas, cleared)) {
+                redraw[i] = 1;
+                cleared.insert(cleared.end(), before[i].areas.begin(), before[i].areas.end());
+                grew = true;
+            }
+    }
+    CObList* list = m_pDynamicMgr->GetDynamics();
+    size_t i = 0;
+    for (POSITION pos = list->GetHeadPosition(); pos && i < n; i++) {
+        CDynamic* object = static_cast<CDynamic*>(list->GetNext(pos));
+        if (redraw[i])
+            object->Draw(work);
+    }
+    std::vector<ShownObject> now;
+    CollectShownObjects(now);
+    // A drawn object that now meets one left as it was would be drawn in the wrong order over or
+    // under it: then everything is drawn again, as a plain object frame does.
+    bool all = now.size() != n;
+    for (size_t a = 0; a < n && !all; a++)
+        for (size_t b = 0; b < n && !all; b++)
+            all = redraw[a] && !redraw[b] && MeetAny(now[a].areas, now[b].areas);
+    if (all) {
+        for (size_t a = 0; a < n && a < now.size(); a++)
+            if (redraw[a])
+                for (tagRECT& r : now[a].areas)
+                    work->CopyRect(back, &r);
+        DrawDynamicObjects();
+        return ObjectSwap();
+    }
+    view->HoldPresents();
+    int ok = 1;
+    for (tagRECT& r : cleared)
+        ok &= view->Display(work, &r);
+    for (size_t a = 0; a < n; a++)
+        if (changed[a])
+            for (tagRECT& r : now[a].areas)
+                ok &= view->Display(work, &r);
+    view->ReleasePresents();
+    for (size_t a = 0; a < n; a++)
+        if (redraw[a])
+            for (tagRECT& r : now[a].areas)
+                work->CopyRect(back, &r);
+    m_shownObjects.swap(now);
+    m_bShownClean = m_bComposedClean;
+    m_bComposedClean = false;
+    m_bShownKnown = SceneSignature(&m_nShownScene);
+    m_dwShownWrites = DDraw_GetWriteCount();
+    if (TraceFrames())
+        TraceObjects(m_pDynamicMgr, true);
+    return ok;
+}
+
 bool CKez::SceneSignature(uint64_t* out)
 {
     SceneHash s;

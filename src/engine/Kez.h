@@ -119,6 +119,12 @@ public:
     // what FullSwap would show at a fraction of its drawing. FullSwap when the screen is not a
     // window.
     int ObjectSwap();
+    // A whole frame of KEZFRAME_OBJECTS in place of DrawDynamicObjects and ObjectSwap: draws only
+    // the objects that changed and those whose areas meet theirs, over the background, shows only
+    // where objects changed, came or went, and restores the background under what it drew. What
+    // the other objects cover is not drawn at all. Draws every object when a changed one now
+    // meets one it did not before; FullSwap when the screen is not a window.
+    int ObjectFrame();
     // Makes the next frame draw whatever it finds (after the screen was shown some other way).
     void ForgetFrameShown();
     int Swap() { return FullSwap(); }
