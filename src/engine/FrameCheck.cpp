@@ -3,7 +3,10 @@
 // the screen last showed a frame.
 #include "engine/Kez.h"
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -108,9 +111,74 @@ void AddDrawnArea(std::vector<tagRECT>& out, CVisual* v, int width, int height)
         out.push_back(r);
 }
 
+// LEX_TRACE_FRAMES=1 in the environment writes to stderr why each frame that draws anything had
+// to: what was drawn on, or which objects changed. It finds what keeps a screen from resting.
+bool TraceFrames()
+{
+    static int s_nTrace = -1;
+    if (s_nTrace < 0) {
+        const char* v = getenv("LEX_TRACE_FRAMES");
+        s_nTrace = v && *v && *v != '0';
+    }
+    return s_nTrace != 0;
+}
+
+long long TraceMs()
+{
+    return (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+struct ObjectState {
+    const void* pObject;
+    unsigned long nID;
+    uint64_t nHash;
+    const void* pImage;
+    long nFlash;
+};
+std::vector<ObjectState> s_shownObjects;
+
+void TraceObjects(CDynamicMgr* mgr, bool shown)
+{
+    std::vector<ObjectState> now;
+    if (mgr) {
+        CObList* list = mgr->GetDynamics();
+        for (POSITION pos = list->GetHeadPosition(); pos;) {
+            CDynamic* object = static_cast<CDynamic*>(list->GetNext(pos));
+            SceneHash s;
+            AddDynamic(s, object);
+            int type = object->GetType();
+            const void* image = type == KEZTYPE_SPRITE || type == KEZTYPE_CUSTOMSPRITE || type == KEZTYPE_MULTISPRITE
+                ? static_cast<CSprite*>(object)->GetImage()
+                : nullptr;
+            now.push_back({ object, (unsigned long)object->GetID(), s.h, image, (long)object->GetFlashTimer() });
+        }
+    }
+    if (!shown) {
+        for (const ObjectState& o : now) {
+            bool same = false;
+            for (const ObjectState& was : s_shownObjects)
+                same = same || (was.pObject == o.pObject && was.nHash == o.nHash);
+            if (!same)
+                fprintf(stderr, "%lld frame: object %lu (%p) changed or came, picture %p, flash %ld\n", TraceMs(), o.nID,
+                    o.pObject, o.pImage, o.nFlash);
+        }
+        for (const ObjectState& was : s_shownObjects) {
+            bool kept = false;
+            for (const ObjectState& o : now)
+                kept = kept || was.pObject == o.pObject;
+            if (!kept)
+                fprintf(stderr, "%lld frame: object %lu (%p) went\n", TraceMs(), was.nID, was.pObject);
+        }
+        return;
+    }
+    s_shownObjects.swap(now);
+}
+
 } // namespace
 
-void CKez::CollectDrawnAreas(std::vector<tagRECT>& out)
+void CKez::CollectShownObjects(std::vector<ShownObject>& out)
 {
     out.clear();
     CVirtPage* work = m_pPageMgr ? m_pPageMgr->GetWorkPage() : nullptr;
@@ -120,12 +188,18 @@ void CKez::CollectDrawnAreas(std::vector<tagRECT>& out)
     CObList* list = m_pDynamicMgr->GetDynamics();
     for (POSITION pos = list->GetHeadPosition(); pos;) {
         CDynamic* object = static_cast<CDynamic*>(list->GetNext(pos));
+        ShownObject shown;
+        shown.pObject = object;
+        SceneHash s;
+        shown.bKnown = AddDynamic(s, object);
+        shown.nState = s.h;
         if (object->GetType() == KEZTYPE_MULTISPRITE) {
             const CObList& parts = static_cast<CMultiSprite*>(object)->GetSprites();
             for (POSITION at = parts.GetHeadPosition(); at;)
-                AddDrawnArea(out, static_cast<CSprite*>(parts.GetNext(at)), width, height);
+                AddDrawnArea(shown.areas, static_cast<CSprite*>(parts.GetNext(at)), width, height);
         }
-        AddDrawnArea(out, object, width, height);
+        AddDrawnArea(shown.areas, object, width, height);
+        out.push_back(std::move(shown));
     }
 }
 
@@ -136,24 +210,160 @@ int CKez::ObjectSwap()
     CVirtPage* back = m_pPageMgr ? m_pPageMgr->GetBackPage() : nullptr;
     if (!view || !work || !back || !IsWindowed())
         return FullSwap();
-    std::vector<tagRECT> now;
-    CollectDrawnAreas(now);
-    // Only where objects are now or were in the frame shown does the screen change; everywhere
-    // else the work page is the background, as the screen shows it.
+    std::vector<ShownObject> now;
+    CollectShownObjects(now);
+    // Only where an object changed, came or went does the screen change: at the areas it was
+    // drawn in the frame shown and now. Everywhere else the work page holds what the screen shows
+    // (the background as it stands, or an object drawn as it was).
+    std::vector<const ShownObject*> changed;
+    for (const ShownObject& o : now) {
+        const ShownObject* was = nullptr;
+        for (const ShownObject& w : m_shownObjects)
+            if (w.pObject == o.pObject) {
+                was = &w;
+                break;
+            }
+        if (was && was->bKnown && o.bKnown && was->nState == o.nState)
+            continue;
+        changed.push_back(&o);
+        if (was)
+            changed.push_back(was);
+    }
+    for (const ShownObject& w : m_shownObjects) {
+        bool kept = false;
+        for (const ShownObject& o : now)
+            kept = kept || o.pObject == w.pObject;
+        if (!kept)
+            changed.push_back(&w);
+    }
     view->HoldPresents();
     int ok = 1;
-    for (tagRECT& r : m_shownAreas)
-        ok &= view->Display(work, &r);
-    for (tagRECT& r : now)
-        ok &= view->Display(work, &r);
+    for (const ShownObject* o : changed)
+        for (const tagRECT& r : o->areas) {
+            tagRECT area = r;
+            ok &= view->Display(work, &area);
+        }
     view->ReleasePresents();
-    for (tagRECT& r : now)
-        work->CopyRect(back, &r);
-    m_shownAreas.swap(now);
+    // The next frame draws every object again, on the background.
+    for (ShownObject& o : now)
+        for (tagRECT& r : o.areas)
+            work->CopyRect(back, &r);
+    m_shownObjects.swap(now);
     m_bShownClean = m_bComposedClean;
     m_bComposedClean = false;
     m_bShownKnown = SceneSignature(&m_nShownScene);
     m_dwShownWrites = DDraw_GetWriteCount();
+    if (TraceFrames())
+        TraceObjects(m_pDynamicMgr, true);
+    return ok;
+}
+
+namespace {
+
+bool Meet(const tagRECT& a, const tagRECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool MeetAny(const std::vector<tagRECT>& a, const std::vector<tagRECT>& b)
+{
+    for (const tagRECT& x : a)
+        for (const tagRECT& y : b)
+            if (Meet(x, y))
+                return true;
+    return false;
+}
+
+} // namespace
+
+int CKez::ObjectFrame()
+{
+    CViewPage* view = m_pPageMgr ? m_pPageMgr->GetViewPage() : nullptr;
+    CVirtPage* work = m_pPageMgr ? m_pPageMgr->GetWorkPage() : nullptr;
+    CVirtPage* back = m_pPageMgr ? m_pPageMgr->GetBackPage() : nullptr;
+    if (!view || !work || !back || !IsWindowed() || !m_pDynamicMgr) {
+        DrawDynamicObjects();
+        return view && work && back && IsWindowed() ? ObjectSwap() : FullSwap();
+    }
+    // The objects as they stand, each with where it was drawn in the frame shown.
+    std::vector<ShownObject> before;
+    CollectShownObjects(before);
+    size_t n = before.size();
+    std::vector<char> redraw(n, 0), changed(n, 0);
+    std::vector<tagRECT> cleared; // where the background shows again
+    for (size_t i = 0; i < n; i++) {
+        const ShownObject* was = nullptr;
+        for (const ShownObject& w : m_shownObjects)
+            if (w.pObject == before[i].pObject) {
+                was = &w;
+                break;
+            }
+        if (was && was->bKnown && before[i].bKnown && was->nState == before[i].nState)
+            continue;
+        changed[i] = redraw[i] = 1;
+        if (was)
+            cleared.insert(cleared.end(), was->areas.begin(), was->areas.end());
+    }
+    for (const ShownObject& w : m_shownObjects) {
+        bool kept = false;
+        for (const ShownObject& o : before)
+            kept = kept || o.pObject == w.pObject;
+        if (!kept)
+            cleared.insert(cleared.end(), w.areas.begin(), w.areas.end());
+    }
+    // Every object that meets an area drawn again is drawn again, and so on outward.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (size_t i = 0; i < n; i++)
+            if (!redraw[i] && MeetAny(before[i].areas, cleared)) {
+                redraw[i] = 1;
+                cleared.insert(cleared.end(), before[i].areas.begin(), before[i].areas.end());
+                grew = true;
+            }
+    }
+    CObList* list = m_pDynamicMgr->GetDynamics();
+    size_t i = 0;
+    for (POSITION pos = list->GetHeadPosition(); pos && i < n; i++) {
+        CDynamic* object = static_cast<CDynamic*>(list->GetNext(pos));
+        if (redraw[i])
+            object->Draw(work);
+    }
+    std::vector<ShownObject> now;
+    CollectShownObjects(now);
+    // A drawn object that now meets one left as it was would be drawn in the wrong order over or
+    // under it: then everything is drawn again, as a plain object frame does.
+    bool all = now.size() != n;
+    for (size_t a = 0; a < n && !all; a++)
+        for (size_t b = 0; b < n && !all; b++)
+            all = redraw[a] && !redraw[b] && MeetAny(now[a].areas, now[b].areas);
+    if (all) {
+        for (size_t a = 0; a < n && a < now.size(); a++)
+            if (redraw[a])
+                for (tagRECT& r : now[a].areas)
+                    work->CopyRect(back, &r);
+        DrawDynamicObjects();
+        return ObjectSwap();
+    }
+    view->HoldPresents();
+    int ok = 1;
+    for (tagRECT& r : cleared)
+        ok &= view->Display(work, &r);
+    for (size_t a = 0; a < n; a++)
+        if (changed[a])
+            for (tagRECT& r : now[a].areas)
+                ok &= view->Display(work, &r);
+    view->ReleasePresents();
+    for (size_t a = 0; a < n; a++)
+        if (redraw[a])
+            for (tagRECT& r : now[a].areas)
+                work->CopyRect(back, &r);
+    m_shownObjects.swap(now);
+    m_bShownClean = m_bComposedClean;
+    m_bComposedClean = false;
+    m_bShownKnown = SceneSignature(&m_nShownScene);
+    m_dwShownWrites = DDraw_GetWriteCount();
+    if (TraceFrames())
+        TraceObjects(m_pDynamicMgr, true);
     return ok;
 }
 
@@ -180,9 +390,11 @@ void CKez::NoteFrameShown()
     // show the background as it stands, which a skipped or partial frame relies on.
     m_bShownClean = m_bComposedClean;
     m_bComposedClean = false;
-    CollectDrawnAreas(m_shownAreas);
+    CollectShownObjects(m_shownObjects);
     m_bShownKnown = SceneSignature(&m_nShownScene);
     m_dwShownWrites = DDraw_GetWriteCount();
+    if (TraceFrames())
+        TraceObjects(m_pDynamicMgr, true);
 }
 
 void CKez::ForgetFrameShown()
@@ -195,11 +407,18 @@ int CKez::GetFrameChange()
     // Anything drawn anywhere since the last frame shown, or tiles still to be painted.
     bool drawn = DDraw_GetWriteCount() != m_dwShownWrites || (m_pFixedMgr && m_pFixedMgr->GetCount() > 0);
     m_bComposedClean = m_bShownKnown && !drawn;
-    if (!m_bShownKnown || !m_bShownClean || drawn || !m_pPageMgr || m_pPageMgr->HasFrameShow())
+    if (!m_bShownKnown || !m_bShownClean || drawn || !m_pPageMgr || m_pPageMgr->HasFrameShow()) {
+        if (TraceFrames())
+            fprintf(stderr, "%lld frame: whole (%s%s%s%s)\n", TraceMs(), m_bShownKnown ? "" : "shown frame unknown ",
+                m_bShownKnown && !m_bShownClean ? "shown frame not clean " : "",
+                drawn ? "drawn on since " : "", m_pPageMgr && m_pPageMgr->HasFrameShow() ? "transition" : "");
         return KEZFRAME_ALL;
+    }
     uint64_t scene = 0;
     if (!SceneSignature(&scene))
         return KEZFRAME_ALL;
+    if (scene != m_nShownScene && TraceFrames())
+        TraceObjects(m_pDynamicMgr, false);
     return scene == m_nShownScene ? KEZFRAME_SAME : KEZFRAME_OBJECTS;
 }
 

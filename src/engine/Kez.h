@@ -119,6 +119,12 @@ public:
     // what FullSwap would show at a fraction of its drawing. FullSwap when the screen is not a
     // window.
     int ObjectSwap();
+    // A whole frame of KEZFRAME_OBJECTS in place of DrawDynamicObjects and ObjectSwap: draws only
+    // the objects that changed and those whose areas meet theirs, over the background, shows only
+    // where objects changed, came or went, and restores the background under what it drew. What
+    // the other objects cover is not drawn at all. Draws every object when a changed one now
+    // meets one it did not before; FullSwap when the screen is not a window.
+    int ObjectFrame();
     // Makes the next frame draw whatever it finds (after the screen was shown some other way).
     void ForgetFrameShown();
     int Swap() { return FullSwap(); }
@@ -196,7 +202,14 @@ protected:
     // cannot be told from its state.
     bool SceneSignature(uint64_t* out);
     void NoteFrameShown();
-    void CollectDrawnAreas(std::vector<tagRECT>& out);
+    // Each object with the state it is drawn in and where its pictures were drawn.
+    struct ShownObject {
+        const void* pObject;
+        uint64_t nState;
+        bool bKnown; // false when the state cannot tell its picture
+        std::vector<tagRECT> areas;
+    };
+    void CollectShownObjects(std::vector<ShownObject>& out);
     // 1, or 0 when the display did not stand or a set could not be made again.
     int ReCreateImages(bool displayStands);
 
@@ -225,5 +238,5 @@ protected:
     bool m_bComposedClean = false; // the frame being composed started from the standing background
     uint64_t m_nShownScene = 0;
     DWORD m_dwShownWrites = 0;
-    std::vector<tagRECT> m_shownAreas; // where objects were drawn in the frame shown
+    std::vector<ShownObject> m_shownObjects; // the objects of the frame shown
 };

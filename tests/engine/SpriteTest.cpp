@@ -232,8 +232,8 @@ TEST_F(SpriteTest, MultiSpriteChildrenDrawInTheOrderAdded)
 
 } // namespace
 
-// A frame the game draws: logic, then nothing when nothing changed, only the objects' areas when
-// only objects changed, or the whole frame.
+// A frame the game draws: logic, then nothing when nothing changed, only the changed objects and
+// those they meet when only objects changed, or the whole frame.
 namespace {
 int Frame(CKez& kez)
 {
@@ -241,9 +241,13 @@ int Frame(CKez& kez)
     int change = kez.GetFrameChange();
     if (change == KEZFRAME_SAME)
         return change;
+    if (change == KEZFRAME_OBJECTS) {
+        EXPECT_EQ(1, kez.ObjectFrame());
+        return change;
+    }
     kez.DrawFixedObjects();
     kez.DrawDynamicObjects();
-    EXPECT_EQ(1, change == KEZFRAME_OBJECTS ? kez.ObjectSwap() : kez.FullSwap());
+    EXPECT_EQ(1, kez.FullSwap());
     return change;
 }
 } // namespace
@@ -300,4 +304,45 @@ TEST_F(SpriteTest, AnUnchangedFrameDrawsNothingAndAChangedOneShowsTheChangeAtOnc
     EXPECT_EQ(KEZFRAME_ALL, Frame(m_kez));
     EXPECT_EQ(kBlue, At(5, 5));
     EXPECT_EQ(KEZFRAME_SAME, Frame(m_kez));
+}
+
+TEST_F(SpriteTest, OnlyAChangedObjectIsShownAgainAndWhatItCoveredOrUncoveredShowsRight)
+{
+    ASSERT_NE(nullptr, Block("S", 1, kRed));
+    ASSERT_NE(nullptr, Block("S", 2, kGreen));
+    ASSERT_NE(nullptr, Block("T", 1, kBlue));
+    CSprite* still = m_kez.GetDynamicMgr()->AddSprite(1, 20, 20, 0, "Note", 0);
+    CSprite* moving = m_kez.GetDynamicMgr()->AddSprite(2, 23, 20, 10, "Note", 0);
+    ASSERT_NE(nullptr, still);
+    ASSERT_NE(nullptr, moving);
+    still->SetImage("T", 1);
+    moving->SetImage("S", 1);
+    Frame(m_kez);
+    Frame(m_kez);
+    ASSERT_EQ(KEZFRAME_SAME, Frame(m_kez));
+    // Sprites are placed by their centre: the lower covers x 17-22, the higher 20-25.
+    EXPECT_EQ(kBlue, At(18, 20));
+    EXPECT_EQ(kRed, At(21, 20)) << "the higher sprite covers the lower";
+    EXPECT_EQ(kRed, At(25, 20));
+
+    // The sprite above animates, then moves off: the one below, unchanged, shows whole again.
+    moving->SetImage("S", 2);
+    EXPECT_EQ(KEZFRAME_OBJECTS, Frame(m_kez));
+    EXPECT_EQ(kGreen, At(21, 20));
+    EXPECT_EQ(kGreen, At(25, 20));
+    EXPECT_EQ(kBlue, At(18, 20));
+    moving->SetX(60);
+    EXPECT_EQ(KEZFRAME_OBJECTS, Frame(m_kez));
+    EXPECT_EQ(kBlue, At(21, 20)) << "what the moved sprite uncovered";
+    EXPECT_EQ(kBackground, At(25, 20));
+    EXPECT_EQ(kGreen, At(60, 20));
+    EXPECT_EQ(KEZFRAME_SAME, Frame(m_kez));
+    EXPECT_EQ(kBlue, At(18, 20));
+
+    // Moved back under nothing new and over the lower one again: the order of drawing holds.
+    moving->SetX(23);
+    EXPECT_EQ(KEZFRAME_OBJECTS, Frame(m_kez));
+    EXPECT_EQ(kGreen, At(21, 20));
+    EXPECT_EQ(kBlue, At(18, 20));
+    EXPECT_EQ(kBackground, At(60, 20));
 }

@@ -164,9 +164,11 @@ bool CBaseState::UpdateKez32()
     int change = g_Kez.GetFrameChange();
     if (change == KEZFRAME_SAME)
         return true;
+    if (change == KEZFRAME_OBJECTS)
+        return g_Kez.ObjectFrame() != 0;
     g_Kez.DrawFixedObjects();
     g_Kez.DrawDynamicObjects();
-    return (change == KEZFRAME_OBJECTS ? g_Kez.ObjectSwap() : g_Kez.FullSwap()) != 0;
+    return g_Kez.FullSwap() != 0;
 }
 
 bool CBaseState::OnUpdate()

@@ -292,19 +292,15 @@ void TermAtExit(int status, void*)
 
 } // namespace
 
-bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
+bool CGameMgr::InitUserFolder()
 {
-    m_bTermDone = false;
-    static bool s_bTermAtExit = false;
-    if (this == &g_GameMgr && !s_bTermAtExit)
-        s_bTermAtExit = on_exit(TermAtExit, nullptr) == 0;
-    // 1. Switches the loaders read.
+    // Switches the loaders read.
     g_bUseAppLog = false;
     g_bUsePNGAlphaMasksInJuxs = true;
     g_bLoadPngAlphaMasks = true;
     g_nWindowsVersion = 0;
 
-    // 2. The user folder. Without it nothing can be kept, so the game does not start: it never
+    // The user folder. Without it nothing can be kept, so the game does not start: it never
     // falls back to the root or the current folder.
     std::string user = host::UserDir();
     if (user.empty() || user.size() > 255 || access(user.c_str(), W_OK) != 0) {
@@ -324,8 +320,12 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
     snprintf(g_sRemoveWordFile, sizeof(g_sRemoveWordFile), "%sLexitrope2.rwl", g_sUserDataPath);
     snprintf(g_sAddWordFile, sizeof(g_sAddWordFile), "%sLexitrope2.awl", g_sUserDataPath);
     CopyText(g_sExePath, sizeof(g_sExePath), host::ProgramDir().c_str());
+    return true;
+}
 
-    // 3. The log, in the user folder.
+void CGameMgr::InitLog()
+{
+    // The log, in the user folder.
     if (GetPrivateProfileInt("Internal", "EnableLogging", 0, g_sIniFile)) {
         g_bUseAppLog = true;
         char name[64];
@@ -334,9 +334,11 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
         QorLog_SetAppLog(&g_Log);
         Utils_LogTrace("Application started.\n");
     }
-    Utils_LogTrace("CGameMgr::Init() - Enter\n");
+}
 
-    // 4. The framework's part.
+bool CGameMgr::InitBase(CQorGameWnd* window, const char* commandLine)
+{
+    // The framework's part.
     if (!CQorGameMgr::Init(window, commandLine)) {
         Utils_LogTrace("ERROR - the base manager did not start\n");
         return false;
@@ -351,8 +353,12 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
     // every run.
     Qor_Randomize((int)GetTickCount());
     Utils_LogTrace("Display is %i x %i\n", m_nDisplayWidth, m_nDisplayHeight);
+    return true;
+}
 
-    // 5. The main archive. Without it there is nothing to show, so the player is told why.
+bool CGameMgr::OpenArchives(const char* commandLine)
+{
+    // The main archive. Without it there is nothing to show, so the player is told why.
     if (!g_RezMgr.OpenFromResource(g_hInst, "MAIN")) {
         std::string where = host::ResourcesDir();
         Utils_LogTrace("ERROR - Can't open MAIN rez file: %sMAIN.REZ\n", where.c_str());
@@ -367,7 +373,7 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
     }
     Utils_LogTrace("Opened MAIN rez file\n");
 
-    // 6. Optional archives, each overriding what came before.
+    // Optional archives, each overriding what came before.
     if (!g_RezMgr.OpenAdditionalFromResource(g_hInst, "PARTNER", 1))
         Utils_LogTrace("PARTNER rez file not found\n");
     if (!g_RezMgr.OpenAdditionalFromResource(g_hInst, "TidewellPortL", 1))
@@ -375,14 +381,18 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
     if (!g_RezMgr.OpenAdditionalFromResource(g_hInst, "EXTRA", 1))
         Utils_LogTrace("EXTRA rez file not found\n");
 
-    // 7. Theme archives.
+    // Theme archives.
     OpenThemeArchives(commandLine);
+    return true;
+}
 
-    // 8. FreeType.
+void CGameMgr::LoadInfoFiles()
+{
+    // FreeType.
     if (!CQorFont::InitFreeTypeLibrary())
         Utils_LogTrace("WARNING - FreeType did not start\n");
 
-    // 9. Information files.
+    // Information files.
     g_QorInfo.SetLog(g_bUseAppLog ? &g_Log : nullptr);
     for (const char* name : { "game.qnf", "build.qnf", "config.qnf" }) {
         int from = LoadInfoFile(name);
@@ -400,7 +410,7 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
         break;
     }
 
-    // 10. Language and region.
+    // Language and region.
     CopyQorInfoString(g_sLanguage, sizeof(g_sLanguage), "language", "default", "english");
     g_bLanguageIsEnglish = strcasecmp(g_sLanguage, "english") == 0;
     char langFile[300];
@@ -428,13 +438,16 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
         g_QorInfo.ReplaceCharsWithString("text", "val", 'X', " ");
         g_QorInfo.ReplaceCharsWithString("string", "val", 'X', " ");
     }
+}
 
-    // 11. Build keys.
+void CGameMgr::ReadBuildStrings()
+{
+    // Build keys.
     LoadBuildKeys();
     QorInfoLoadString("THOUSANDS_SEPARATOR", g_sThousandsSeparator, 63, ",");
     Utils_LogTrace("Build keys read\n");
 
-    // 12. Channel id.
+    // Channel id.
     if (CC_LookForCustomChannelID())
         Utils_LogTrace("Custom channel id found: %s\n", g_sChannelID);
     else
@@ -443,7 +456,7 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
     if (Utils_GetRegString("ChannelID", g_sRegistryFolder, channel, sizeof(channel)) && channel[0])
         CopyText(g_sChannelID, sizeof(g_sChannelID), channel);
 
-    // 13. Version strings.
+    // Version strings.
     snprintf(g_sVersionString, sizeof(g_sVersionString), "%s%s%s", g_sVersionStringBase,
         g_sVersionSuffix[0] ? "." : "", g_sVersionSuffix);
     snprintf(g_sVersionStringWithTimeStamp, sizeof(g_sVersionStringWithTimeStamp), "%s (%s)", g_sVersionString,
@@ -460,13 +473,16 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
         Utils_LogTrace("Scrambler key loaded\n");
     else
         Utils_LogTrace("WARNING - scrambler key %s did not load\n", key.c_str());
+}
 
-    // 14. Text renderer and fonts.
+void CGameMgr::InitText(CQorGameWnd* window)
+{
+    // Text renderer and fonts.
     Utils_LogTrace(g_QorText.Init(&g_QorInfo, g_pQorRez, "/usr/share/fonts/truetype/", true)
             ? "Text renderer started\n"
             : "WARNING - the text renderer did not start\n");
 
-    // 15. The input translation table.
+    // The input translation table.
     int low = GetQorInfoInt("TRANSLATIONTABLE", "VERSION_LOW", 0);
     int high = GetQorInfoInt("TRANSLATIONTABLE", "VERSION_HIGH", 0);
     char table[256] = "";
@@ -478,12 +494,15 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
                                                                      : "Translation table failed to load!\n");
     }
 
-    // 16. Window title.
+    // Window title.
     char title[100];
     QorInfoLoadString("GAME_TITLE", title, sizeof(title), "Lexitrope 2");
     window->GetHostWindow()->SetTitle(title);
+}
 
-    // 17. Dictionary and word lists. The word tree ships beside the archive too, read when the
+void CGameMgr::LoadDictionary()
+{
+    // Dictionary and word lists. The word tree ships beside the archive too, read when the
     // archive has none.
     g_WordMgr.Init(nullptr, nullptr, true, false, true);
     if (g_WordMgr.ReadWordTreeFromQorRezFile(g_pQorRez, "Data\\wordtree.qwt") <= 0) {
@@ -497,8 +516,11 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
     g_WordMgr.AddWordsFromQorWordMgr(&g_AddWords);
     g_WordMgr.RemoveWordsFromQorWordMgr(&g_RemoveWords);
     m_bLoadedWordLists = true;
+}
 
-    // 18. The phrase database.
+bool CGameMgr::OpenPhrases(CQorGameWnd* window)
+{
+    // The phrase database.
     InitPhraseDatabase();
     if (!m_bLoadedPhrases) {
         const char* text = GetQorInfoStringByID(
@@ -508,8 +530,12 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
         window->PostMessage(WM_CLOSE, 0, 0);
         return false;
     }
+    return true;
+}
 
-    // 19. The server-post queue and the online tables.
+void CGameMgr::InitOnlineTables()
+{
+    // The server-post queue and the online tables.
     if (g_bUseAppLog)
         g_QorServerPost.SetQorLog(&g_Log);
     g_QorServerPost.Init();
@@ -520,8 +546,11 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
     g_aryHighScoreMgrsParty[1].Init("party_daily", false, 20);
     g_aryHighScoreMgrsParty[2].Init("party_alltime", true, 20);
     Utils_LogTrace("Server posts and online tables started\n");
+}
 
-    // 20. Options, and with them the local high-score tables of finished games, cached in the
+void CGameMgr::LoadOptionsAndScores()
+{
+    // Options, and with them the local high-score tables of finished games, cached in the
     // preferences beside the options.
     LoadOptions();
     g_aryHighScoresLocal[0].Init("classic", false, 25);
@@ -538,8 +567,11 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
     g_pScoresGameMgr = this;
     g_pfnShellGetFps = [] { return g_GameMgr.GetFps(); };
     Utils_LogTrace("Options loaded (run %i)\n", GetNumRuns());
+}
 
-    // 21. Themes.
+void CGameMgr::LoadThemesAndProfiles()
+{
+    // Themes.
     bool themes = g_SkinMgr.Init();
     if (!themes && g_bSkipInternalThemes) {
         g_bSkipInternalThemes = false;
@@ -551,15 +583,18 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
         CopyText(g_sDefaultTheme, sizeof(g_sDefaultTheme), theme);
     Utils_LogTrace("Themes: %i\n", g_SkinMgr.GetNumItems());
 
-    // 22. Profiles.
+    // Profiles.
     g_UserMgr.Init();
     g_UserMgr.Load(g_sIniFile);
     g_UserMgr.UpdateDefaultUser();
     g_SkinMgr.ActivateItemByName(g_User.GetSkinName());
     m_bLoadedProfiles = true;
     Utils_LogTrace("Profiles loaded\n");
+}
 
-    // 23. A window needs a desktop at least 768 pixels high.
+bool CGameMgr::CheckDesktopHeight(CQorGameWnd* window)
+{
+    // A window needs a desktop at least 768 pixels high.
     if (!m_bFullScreen && m_nDisplayHeight > 0 && m_nDisplayHeight <= 767) {
         if (Dlg_DoQnfMessageBox("ERROR_DESKTOP_RESOLUTION", "GAME_TITLE", nullptr, 0x24) == 6)
             m_bFullScreen = 1;
@@ -568,13 +603,12 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
             return false;
         }
     }
+    return true;
+}
 
-    // 24. The engine with its display and sound.
-    if (!InitEngine())
-        return false;
-    Utils_LogTrace("Engine started\n");
-
-    // 25. Engine set-up.
+void CGameMgr::SetUpEngine()
+{
+    // Engine set-up.
     g_Kez.SetRestorationHandler(RestorationHandler);
     g_Kez.GetImageMgr()->SetSourceColorKeyForBitDepth(255, 0, 255);
     CSoundMgr* sounds = g_Kez.GetSoundMgr();
@@ -594,18 +628,22 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
         }
     }
 
-    // 26. Decoder plug-ins.
+    // Decoder plug-ins.
     g_pOggVorbisDecoder = new CQorOggVorbisDecoderKez32;
     sounds->AddSoundFormat(g_pOggVorbisDecoder);
     g_pQorJuxDirectSurfCustomImageDecoder = new CQorJuxDirectSurfCustomImageDecoder;
     g_Kez.GetImageMgr()->AddCustomImageFormat(g_pQorJuxDirectSurfCustomImageDecoder);
     Utils_LogTrace("Decoders registered\n");
 
-    // 27. Named sprite logics.
+    // Named sprite logics.
     AddLogics(&g_Kez);
     Utils_LogTrace("Logics registered\n");
+}
 
-    // 28. The screens, starting with the loading screen.
+bool CGameMgr::StartScreens()
+{
+    CSoundMgr* sounds = g_Kez.GetSoundMgr();
+    // The screens, starting with the loading screen.
     if (!g_StateMgr.Init(nullptr)) {
         Utils_LogTrace("ERROR - the state manager did not start\n");
         return false;
@@ -613,7 +651,7 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
     Utils_LogTrace("Setting loading state...\n");
     g_StateMgr.SetState(STATE_LOADING, 0, nullptr, 0);
 
-    // 29. Global assets.
+    // Global assets.
     if (CRezDir* dir = g_RezMgr.GetDirFromPath("GAME_IMAGES"))
         g_Kez.GetImageMgr()->AddImageSets(dir, "GAME", "_");
     if (CRezDir* dir = g_RezMgr.GetDirFromPath("GAME_SOUNDS"))
@@ -622,31 +660,65 @@ bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
         g_Kez.GetAniMgr()->AddAnis(dir, "GAME", "_");
     Utils_LogTrace("Global assets loaded\n");
 
-    // 30. Message-box renderer.
+    // Message-box renderer.
     CMessageBoxDrawQorFontKez32::InitStatics(&g_Kez);
 
-    // 31. Output format.
+    // Output format.
     if (sounds->SetPrimaryBufferFormat(1, 0))
         Utils_LogTrace("Successfully set primary audio buffer format to first sound's settings\n");
     else
         Utils_LogTrace("WARNING - Unable to set the primary buffer format for the sounds!\n");
 
-    // 32. Replay guards.
+    // Replay guards.
     if (CSound* s = sounds->GetSound("GAME_REVEALPHRASELETTER"))
         s->SetNoReplayTime(33);
     if (CSound* s = sounds->GetSound("GAME_LETTERSSPINNINGSTOP"))
         s->SetNoReplayTime(35);
 
-    // 33. Music loader.
+    // Music loader.
     g_MusicLoader.Init();
 
-    // 34. The first screen.
+    // The first screen.
     int first = g_bSkipLogo1 ? STATE_TITLE : STATE_LOGO;
     Utils_LogTrace("Setting starting state (%i)...\n", first);
     if (!g_StateMgr.SetState(first, 0, nullptr, 0)) {
         Utils_LogTrace("ERROR - the starting state did not start\n");
         return false;
     }
+    return true;
+}
+
+bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
+{
+    m_bTermDone = false;
+    static bool s_bTermAtExit = false;
+    if (this == &g_GameMgr && !s_bTermAtExit)
+        s_bTermAtExit = on_exit(TermAtExit, nullptr) == 0;
+    // Each step logs what it did; a step that cannot go on has told the player why.
+    if (!InitUserFolder())
+        return false;
+    InitLog();
+    Utils_LogTrace("CGameMgr::Init() - Enter\n");
+    if (!InitBase(window, commandLine) || !OpenArchives(commandLine))
+        return false;
+    LoadInfoFiles();
+    ReadBuildStrings();
+    InitText(window);
+    LoadDictionary();
+    if (!OpenPhrases(window))
+        return false;
+    InitOnlineTables();
+    LoadOptionsAndScores();
+    LoadThemesAndProfiles();
+    if (!CheckDesktopHeight(window))
+        return false;
+    // The engine with its display and sound.
+    if (!InitEngine())
+        return false;
+    Utils_LogTrace("Engine started\n");
+    SetUpEngine();
+    if (!StartScreens())
+        return false;
     Utils_LogTrace("CGameMgr::Init() - Exit\n");
     return true;
 }

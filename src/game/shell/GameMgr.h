@@ -123,7 +123,23 @@ public:
 private:
     // Two complete frames, so a pressed control is drawn released before the screen changes.
     void TwoUpdates();
+    // The steps of Init, in the order it takes them.
+    bool InitUserFolder();
+    void InitLog();
+    bool InitBase(CQorGameWnd* window, const char* commandLine);
+    bool OpenArchives(const char* commandLine);
+    void LoadInfoFiles();
+    void ReadBuildStrings();
+    void InitText(CQorGameWnd* window);
+    void LoadDictionary();
+    bool OpenPhrases(CQorGameWnd* window);
+    void InitOnlineTables();
+    void LoadOptionsAndScores();
+    void LoadThemesAndProfiles();
+    bool CheckDesktopHeight(CQorGameWnd* window);
     bool InitEngine();
+    void SetUpEngine();
+    bool StartScreens();
     void InitPhraseDatabase();
     bool LoadPhrasesFrom(const char* path);
     bool FormSaveFileName(char* path, int size);

@@ -54,6 +54,10 @@ DIRECTDRAW2::DIRECTDRAW2(host::CHostWindow* window)
     , m_pCurrent(nullptr)
     , m_nPresentHolds(0)
     , m_bPresentWanted(false)
+    , m_bChangedAll(false)
+    , m_bPrimaryDrawnOn(false)
+    , m_nWholeWidth(0)
+    , m_nWholeHeight(0)
 {
     g_DDraw = this;
     if (window)
@@ -315,6 +319,8 @@ void DIRECTDRAW2::MakeCurrent(CRenderTarget* target)
     // A target is made current to be drawn into.
     if (target)
         DDraw_NoteWrite();
+    if (target && m_pPrimary && target == m_pPrimary->m_pTarget)
+        m_bPrimaryDrawnOn = true;
     // Another window of the program (a dialog) may have made its own context current.
     if (m_pWindow)
         m_pWindow->MakeCurrent();
@@ -333,16 +339,45 @@ void DIRECTDRAW2::MakeMainCurrent()
 void DIRECTDRAW2::ReleasePresents()
 {
     if (m_nPresentHolds > 0 && --m_nPresentHolds == 0 && m_bPresentWanted)
-        Present();
+        Show();
 }
 
-void DIRECTDRAW2::Present()
+namespace {
+constexpr size_t kMaxChangedParts = 16;
+}
+
+void DIRECTDRAW2::Present(const tagRECT* changed)
 {
-    if (m_nPresentHolds > 0) {
-        m_bPresentWanted = true;
-        return;
+    if (!changed || m_bPrimaryDrawnOn)
+        m_bChangedAll = true;
+    else if (changed->left < changed->right && changed->top < changed->bottom) {
+        // A few parts are shown one by one; past that, as the one rectangle around them all.
+        if (m_changedParts.size() >= kMaxChangedParts) {
+            tagRECT& all = m_changedParts[0];
+            for (const tagRECT& r : m_changedParts) {
+                all.left = std::min(all.left, r.left);
+                all.top = std::min(all.top, r.top);
+                all.right = std::max(all.right, r.right);
+                all.bottom = std::max(all.bottom, r.bottom);
+            }
+            m_changedParts.resize(1);
+        }
+        m_changedParts.push_back(*changed);
     }
+    m_bPrimaryDrawnOn = false;
+    if (m_nPresentHolds > 0)
+        m_bPresentWanted = true;
+    else
+        Show();
+}
+
+void DIRECTDRAW2::Show()
+{
     m_bPresentWanted = false;
+    bool all = m_bChangedAll;
+    std::vector<tagRECT> parts;
+    parts.swap(m_changedParts);
+    m_bChangedAll = false;
     if (!m_pPrimary || !m_pPrimary->m_pTarget || !m_pWindow)
         return;
     CRenderTarget* picture = m_pPrimary->m_pTarget;
@@ -352,22 +387,65 @@ void DIRECTDRAW2::Present()
     int dw, dh, vx, vy, vw, vh;
     m_pWindow->GetDrawableSize(&dw, &dh);
     m_pWindow->GetViewport(&vx, &vy, &vw, &vh);
-    // Full screen the picture keeps its proportions; the bars beside it are black.
-    glViewport(0, 0, dw, dh);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glViewport(vx, dh - vy - vh, vw, vh);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, picture->GetWidth(), picture->GetHeight(), 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glDisable(GL_BLEND);
     glColor4f(1, 1, 1, 1);
+    if (!all && dw == m_nWholeWidth && dh == m_nWholeHeight) {
+        bool shown = true;
+        for (size_t i = 0; i < parts.size() && shown; i++)
+            shown = PresentPart(parts[i], dw, dh, vx, vy, vw, vh);
+        if (shown)
+            return;
+    }
+    // Full screen the picture keeps its proportions; the bars beside it are black.
+    glViewport(0, 0, dw, dh);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(vx, dh - vy - vh, vw, vh);
     const LONG whole[4] = { 0, 0, picture->GetWidth(), picture->GetHeight() };
     GLfloat texels[8];
     GLSourceTexels(whole, picture->GetHeight(), true, false, false, texels);
     GLDrawQuad(picture->GetTexture(), 0, 0, picture->GetWidth(), picture->GetHeight(), texels);
     m_pWindow->Swap();
+    m_nWholeWidth = dw;
+    m_nWholeHeight = dh;
+}
+
+bool DIRECTDRAW2::PresentPart(const tagRECT& part, int dw, int dh, int vx, int vy, int vw, int vh)
+{
+    CRenderTarget* picture = m_pPrimary->m_pTarget;
+    int pw = picture->GetWidth(), ph = picture->GetHeight();
+    if (pw <= 0 || ph <= 0 || vw <= 0 || vh <= 0)
+        return false;
+    LONG left = std::max<LONG>(part.left, 0), top = std::max<LONG>(part.top, 0);
+    LONG right = std::min<LONG>(part.right, pw), bottom = std::min<LONG>(part.bottom, ph);
+    // Nothing changed that shows, or the whole picture did: a whole present is as cheap.
+    if (left >= right || top >= bottom)
+        return true;
+    if (left == 0 && top == 0 && right == pw && bottom == ph)
+        return false;
+    // The part in window pixels, a pixel wider each side for the scaling's rounding.
+    int x0 = std::max(vx, vx + (int)((long long)left * vw / pw) - 1);
+    int y0 = std::max(vy, vy + (int)((long long)top * vh / ph) - 1);
+    int x1 = std::min(vx + vw, vx + (int)(((long long)right * vw + pw - 1) / pw) + 1);
+    int y1 = std::min(vy + vh, vy + (int)(((long long)bottom * vh + ph - 1) / ph) + 1);
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+    // The whole picture is drawn, but only into the part: the rest of the back buffer is not
+    // shown by a partial present, whatever it holds.
+    glViewport(vx, dh - vy - vh, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, dh - y1, x1 - x0, y1 - y0);
+    const LONG whole[4] = { 0, 0, pw, ph };
+    GLfloat texels[8];
+    GLSourceTexels(whole, ph, true, false, false, texels);
+    GLDrawQuad(picture->GetTexture(), 0, 0, pw, ph, texels);
+    glDisable(GL_SCISSOR_TEST);
+    (void)dw;
+    return m_pWindow->SwapPart(x0, y0, x1 - x0, y1 - y0);
 }
 
 void DIRECTDRAW2::ForgetSurface(DIRECTDRAWSURFACE3* surface)

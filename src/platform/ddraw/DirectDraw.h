@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ddraw/DDrawTypes.h"
+#include "platform/win/Rect.h"
 #include "platform/host/HostGL.h"
 
 namespace host {
@@ -55,13 +56,20 @@ public:
     CRenderTarget* GetCurrentTarget() const { return m_pCurrent; }
     void MakeCurrent(CRenderTarget* target);
     void MakeMainCurrent();
-    // Draws the primary surface's picture into the window and shows it.
-    void Present();
+    // Draws the primary surface's picture into the window and shows it. With changed (picture
+    // coordinates), only that part of the picture differs from what the window shows, so only it
+    // is drawn and shown where the window can present a part; the parts of held presents add up.
+    void Present(const tagRECT* changed = nullptr);
     // While presents are held, drawing into the primary surface only marks the window out of date;
     // the last release shows it once. A transition that copies its picture strip by strip holds
     // them, so the window is drawn once a display frame rather than once a strip. Holds nest.
     void HoldPresents() { m_nPresentHolds++; }
     void ReleasePresents();
+    // Whether the primary surface's picture was drawn on since the last present other than by a
+    // blit that named its area; such a drawing makes the next present a whole one. A blit that
+    // presents its own area keeps the flag as it was before it drew.
+    bool IsPrimaryDrawnOn() const { return m_bPrimaryDrawnOn; }
+    void SetPrimaryDrawnOn(bool drawn) { m_bPrimaryDrawnOn = drawn; }
     // The surface list keeps the record of which surfaces exist, so that a released render
     // target is never made current again.
     void ForgetSurface(DIRECTDRAWSURFACE3* surface);
@@ -80,6 +88,17 @@ private:
     std::vector<DIRECTDRAWSURFACE3*> m_surfaces;
     int m_nPresentHolds;
     bool m_bPresentWanted;
+    // What changed since the window was last shown: everything, or the bounds of the parts.
+    bool m_bChangedAll;
+    bool m_bPrimaryDrawnOn;
+    std::vector<tagRECT> m_changedParts; // none when nothing is known to have changed
+    // The drawable size of the last whole present; a part is shown only over a whole picture.
+    int m_nWholeWidth;
+    int m_nWholeHeight;
+
+    // Draws and shows what changed since the window was last shown.
+    void Show();
+    bool PresentPart(const tagRECT& part, int dw, int dh, int vx, int vy, int vw, int vh);
 };
 
 extern DIRECTDRAW2* g_DDraw;

@@ -123,10 +123,14 @@ HRESULT DIRECTDRAWSURFACE3::NewBlt(
     bool mirrorX = effects && (fx->dwDDFX & DDBLTFX_MIRRORLEFTRIGHT);
     bool mirrorY = effects && (fx->dwDDFX & DDBLTFX_MIRRORUPDOWN);
     if (IsBackBuffer() || m_pTarget) {
+        bool drawnOn = g_DDraw->IsPrimaryDrawnOn();
         GLBlt(dst, src, from, flags, fx, mirrorX, mirrorY);
         // A picture reaching the window's target is shown at once: the windowed present and Flip.
-        if (m_pTarget && src->m_pTarget && IsPrimary())
-            g_DDraw->Present();
+        // Only the area it covered changed.
+        if (m_pTarget && src->m_pTarget && IsPrimary()) {
+            g_DDraw->SetPrimaryDrawnOn(drawnOn);
+            g_DDraw->Present(&dst);
+        }
     } else if (src->m_pTarget)
         ReadPixels(src, from, dst, mirrorX, mirrorY);
     else

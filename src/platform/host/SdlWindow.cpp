@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/host/HostGL.h"
@@ -36,6 +37,46 @@ namespace {
         return true;
     }
 
+    // The GLX calls of a partial present, fetched by name so that no X header is needed: X11
+    // displays and drawables pass as pointers and numbers.
+    using GetDisplayFn = void* (*)();
+    using GetDrawableFn = unsigned long (*)();
+    using GetContextFn = void* (*)();
+    using QueryContextFn = int (*)(void*, void*, int, int*);
+    using QueryExtensionsFn = const char* (*)(void*, int);
+    using CopySubBufferFn = void (*)(void*, unsigned long, int, int, int, int);
+    constexpr int kGlxScreen = 0x800C;
+
+    // glXCopySubBufferMESA when the window's context is a GLX one whose screen offers it: then a
+    // few changed pixels reach the window without the whole picture going through the driver.
+    // Null elsewhere (EGL, Wayland, the offscreen driver), where every present is a swap.
+    CopySubBufferFn FindCopySubBuffer()
+    {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || strcmp(driver, "x11") != 0 || SDL_GetHintBoolean("SDL_VIDEO_X11_FORCE_EGL", SDL_FALSE))
+            return nullptr;
+        auto display = (GetDisplayFn)SDL_GL_GetProcAddress("glXGetCurrentDisplay");
+        auto context = (GetContextFn)SDL_GL_GetProcAddress("glXGetCurrentContext");
+        auto query = (QueryContextFn)SDL_GL_GetProcAddress("glXQueryContext");
+        auto extensions = (QueryExtensionsFn)SDL_GL_GetProcAddress("glXQueryExtensionsString");
+        auto copy = (CopySubBufferFn)SDL_GL_GetProcAddress("glXCopySubBufferMESA");
+        if (!display || !context || !query || !extensions || !copy)
+            return nullptr;
+        void* dpy = display();
+        void* ctx = context();
+        int screen = 0;
+        if (!dpy || !ctx || query(dpy, ctx, kGlxScreen, &screen) != 0)
+            return nullptr;
+        const char* list = extensions(dpy, screen);
+        const char* name = "GLX_MESA_copy_sub_buffer";
+        for (const char* at = list; at && (at = strstr(at, name)) != nullptr; at += strlen(name)) {
+            char after = at[strlen(name)];
+            if ((at == list || at[-1] == ' ') && (after == ' ' || after == 0))
+                return copy;
+        }
+        return nullptr;
+    }
+
 } // namespace
 
 CSdlWindow::CSdlWindow()
@@ -46,6 +87,8 @@ CSdlWindow::CSdlWindow()
     , m_pBusyCursor(nullptr)
     , m_nPictureWidth(0)
     , m_nPictureHeight(0)
+    , m_pCopySubBuffer(nullptr)
+    , m_nPartialPresent(0)
 {
 }
 
@@ -130,6 +173,8 @@ void CSdlWindow::Close()
         m_pWindow = nullptr;
     }
     m_bFullScreen = false;
+    m_pCopySubBuffer = nullptr;
+    m_nPartialPresent = 0;
 }
 
 bool CSdlWindow::MakeCurrent()
@@ -147,6 +192,36 @@ void CSdlWindow::Swap()
 {
     if (m_pWindow)
         SDL_GL_SwapWindow(m_pWindow);
+}
+
+bool CSdlWindow::SwapPart(int x, int y, int w, int h)
+{
+    if (!m_pContext)
+        return false;
+    if (m_nPartialPresent == 0) {
+        m_pCopySubBuffer = (void*)FindCopySubBuffer();
+        m_nPartialPresent = m_pCopySubBuffer ? 1 : -1;
+    }
+    if (m_nPartialPresent < 0)
+        return false;
+    int dw, dh;
+    GetDrawableSize(&dw, &dh);
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    w = std::min(w, dw - x);
+    h = std::min(h, dh - y);
+    if (w <= 0 || h <= 0)
+        return true;
+    auto drawable = (GetDrawableFn)SDL_GL_GetProcAddress("glXGetCurrentDrawable");
+    auto display = (GetDisplayFn)SDL_GL_GetProcAddress("glXGetCurrentDisplay");
+    void* dpy = display ? display() : nullptr;
+    unsigned long d = drawable ? drawable() : 0;
+    if (!dpy || !d)
+        return false;
+    glFlush();
+    // GLX counts rows from the bottom.
+    ((CopySubBufferFn)m_pCopySubBuffer)(dpy, d, x, dh - y - h, w, h);
+    return true;
 }
 
 bool CSdlWindow::ReadPixels(int x, int y, int w, int h, BYTE* rgba)

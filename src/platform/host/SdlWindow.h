@@ -20,6 +20,7 @@ public:
 
     bool MakeCurrent() override;
     void Swap() override;
+    bool SwapPart(int x, int y, int w, int h) override;
     bool ReadPixels(int x, int y, int w, int h, BYTE* rgba) override;
     void* GetGLProc(const char* name) override;
 
@@ -54,6 +55,8 @@ private:
     void* m_pBusyCursor; // SDL_Cursor, made on first use
     int m_nPictureWidth;
     int m_nPictureHeight;
+    void* m_pCopySubBuffer; // the driver's partial present, once looked for
+    int m_nPartialPresent; // 0 not looked for yet, 1 there, -1 not there
 };
 
 } // namespace host
