@@ -121,6 +121,12 @@ public:
 private:
     // Two complete frames, so a pressed control is drawn released before the screen changes.
     void TwoUpdates();
+    // OnCommand's handlers (GameMgrCommands.cpp); the first is false for a command it does not know.
+    bool OnScreenChangeCommand(DWORD id);
+    void OnMessageBoxCommand(LPARAM param);
+    void OnOptionsResultCommand(LPARAM param);
+    void OnQuitCommand();
+    void OnNewGameCommand();
     bool InitEngine();
     void InitPhraseDatabase();
     bool LoadPhrasesFrom(const char* path);
