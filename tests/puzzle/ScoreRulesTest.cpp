@@ -11,8 +11,8 @@ TEST(ScoreRules, BigWordBonusByLength)
 {
     const struct {
         int length, bonus;
-    } cases[] = { { -1, 0 }, { 0, 0 }, { 4, 0 }, { 5, 500 }, { 6, 1000 }, { 7, 2000 }, { 8, 3000 }, { 9, 4000 },
-        { 10, 5000 }, { 11, 15000 }, { 12, 20000 }, { 13, 0 }, { 100, 0 } };
+    } cases[] = { { -1, 0 }, { 0, 0 }, { 4, 0 }, { 5, 500 }, { 6, 1000 }, { 7, 2000 }, { 8, 3000 },
+        { 9, 4000 }, { 10, 5000 }, { 11, 15000 }, { 12, 20000 }, { 13, 0 }, { 100, 0 } };
     for (const auto& c : cases)
         EXPECT_EQ(c.bonus, ScoreRules_BigWordBonus(c.length)) << c.length;
 }
@@ -29,7 +29,8 @@ TEST(ScoreRules, LevelEndBonuses)
     const struct {
         float average;
         int tokens;
-    } strategy[] = { { 0.0f, 10 }, { 2.5f, 10 }, { 3.0f, 10 }, { 4.25f, 15 }, { 5.0f, 18 }, { 7.0f, 25 }, { 9.0f, 25 } };
+    } strategy[] = { { 0.0f, 10 }, { 2.5f, 10 }, { 3.0f, 10 }, { 4.25f, 15 }, { 5.0f, 18 }, { 7.0f, 25 },
+        { 9.0f, 25 } };
     for (const auto& c : strategy)
         EXPECT_EQ(c.tokens, ScoreRules_StrategyLevelBonusTokens(c.average)) << c.average;
 }

@@ -297,8 +297,9 @@ TEST_F(GameMgrOptionsTest, ADamagedOrMissingStoreGivesTheDefaults)
     for (bool damaged : { false, true }) {
         std::remove(path.c_str());
         if (damaged) {
-            ASSERT_TRUE(lextest::WriteFile(path, "\x01\x02 not a line\nLevels:LastLevel0\nAudio:MusicVolume=loud\n"
-                                                 "Display:FullScreen=\nMisc:NumRuns=12abc\n=7\n\xff\xfe"));
+            ASSERT_TRUE(lextest::WriteFile(path,
+                "\x01\x02 not a line\nLevels:LastLevel0\nAudio:MusicVolume=loud\n"
+                "Display:FullScreen=\nMisc:NumRuns=12abc\n=7\n\xff\xfe"));
         }
         ASSERT_TRUE(InitProfileStore(path.c_str()));
         g_sAppGuid[0] = 0;
@@ -312,7 +313,8 @@ TEST_F(GameMgrOptionsTest, ADamagedOrMissingStoreGivesTheDefaults)
         for (const RowValue& v : values) {
             const std::string key = StoreKey(v.row);
             // Kept rows default to what they held; the e-mail rows are read only with the capture on.
-            if (v.row.nFlags & (OPTION_KEEP | OPTION_EMAIL) || v.row.nType == OPTION_INT64 || key == "Misc:AppGuid")
+            if (v.row.nFlags & (OPTION_KEEP | OPTION_EMAIL) || v.row.nType == OPTION_INT64
+                || key == "Misc:AppGuid")
                 continue;
             std::string want = v.row.nType == OPTION_TEXT ? "" : std::to_string(v.row.nDefault);
             if (key == "Misc:NumRuns")

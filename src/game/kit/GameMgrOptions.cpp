@@ -227,25 +227,27 @@ int CGameMgrOptions::GetOptionRows(OptionRow_struct* rows, int max)
         { "Audio", "EffectsVolume", OPTION_INT, 100, OPTION_BOTH | OPTION_ENGINE, &g_nTempEffectsVol, 0,
             &CGameMgrOptions::SavedEffectsVolume },
         { "Audio", "DisableAllAudio", OPTION_BOOL, 0, OPTION_LOAD, &g_bDisableAllAudio, 0, nullptr },
-        { "Audio", "DisableLowMemDS", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bDisableLowMemDS, 0, nullptr },
+        { "Audio", "DisableLowMemDS", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bDisableLowMemDS, 0,
+            nullptr },
         { "Audio", "DisableFreqControl", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bDisableFreqControl, 0,
             nullptr },
         { "Audio", "ForceAudioDS", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bForceAudioDS, 0, nullptr },
         { "Display", "FullScreen", OPTION_INT, 1, OPTION_BOTH | OPTION_ENGINE, &m_bFullScreen, 0,
             &CGameMgrOptions::SavedFullScreen },
         { "Display", "DisableSysMemToVid", OPTION_BOOL, 0, OPTION_LOAD, &g_bDisableSysMemToVid, 0, nullptr },
-        { "Display", "FullScreen32Bit", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bFullScreen32Bit, 0, nullptr },
-        { "Internal", "PreLoadAllImages", OPTION_BOOL, 0, OPTION_LOAD, &g_bPreLoadAllImages, 0, nullptr },
-        { "Display", "DisableOptiBlits", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bDisableOptmizedBlits, 0,
+        { "Display", "FullScreen32Bit", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bFullScreen32Bit, 0,
             nullptr },
+        { "Internal", "PreLoadAllImages", OPTION_BOOL, 0, OPTION_LOAD, &g_bPreLoadAllImages, 0, nullptr },
+        { "Display", "DisableOptiBlits", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bDisableOptmizedBlits,
+            0, nullptr },
         { "Net", "AlwaysConnected", OPTION_BOOL, 0, OPTION_BOTH, &g_bAlwaysNetConnected, 0, nullptr },
         { "Misc", "NumRuns", OPTION_INT, 0, OPTION_BOTH, &m_nNumRuns, 0, nullptr },
         { "Misc", "NumModeRuns0", OPTION_INT, 0, OPTION_BOTH, &m_nNumModeRuns[0], 0, nullptr },
         { "Misc", "NumModeRuns1", OPTION_INT, 0, OPTION_BOTH, &m_nNumModeRuns[1], 0, nullptr },
         { "Misc", "NumModeRuns2", OPTION_INT, 0, OPTION_BOTH, &m_nNumModeRuns[2], 0, nullptr },
         { "Misc", "NumScoreSubmits", OPTION_INT, 0, OPTION_BOTH, &m_nNumScoreSubmits, 0, nullptr },
-        { "Misc", "DisableWorldRecords", OPTION_BOOL, 0, OPTION_BOTH, &g_bDisableRecordsServerCommunications, 0,
-            nullptr },
+        { "Misc", "DisableWorldRecords", OPTION_BOOL, 0, OPTION_BOTH, &g_bDisableRecordsServerCommunications,
+            0, nullptr },
         { "Misc", "EmailPosted", OPTION_BOOL, 0, OPTION_BOTH | OPTION_EMAIL, &g_bEmailPosted, 0, nullptr },
         { "Misc", "DidEmailDlg", OPTION_BOOL, 0, OPTION_BOTH | OPTION_EMAIL, &g_bDidEmailDlg, 0, nullptr },
         { "Misc", "Email", OPTION_TEXT, 0, OPTION_BOTH | OPTION_EMAIL, g_sEmail, 255, nullptr },
@@ -253,7 +255,8 @@ int CGameMgrOptions::GetOptionRows(OptionRow_struct* rows, int max)
         { "Misc", "LastGetContentTime", OPTION_INT64, 0, OPTION_BOTH, &g_nLastGetContentTime, 0, nullptr },
         { "Misc", "BadWordListVersion", OPTION_INT, 0, OPTION_BOTH, &g_nBadWordListVersion, 0, nullptr },
         { "Misc", "AddWordListVersion", OPTION_INT, 0, OPTION_BOTH, &g_nAddWordListVersion, 0, nullptr },
-        { "Misc", "RemoveWordListVersion", OPTION_INT, 0, OPTION_BOTH, &g_nRemoveWordListVersion, 0, nullptr },
+        { "Misc", "RemoveWordListVersion", OPTION_INT, 0, OPTION_BOTH, &g_nRemoveWordListVersion, 0,
+            nullptr },
     };
     const int count = (int)(sizeof table / sizeof table[0]);
     static_assert(sizeof table / sizeof table[0] <= NUM_OPTION_ROWS, "the option rows outgrew their count");
@@ -283,7 +286,8 @@ void LoadRow(const OptionRow_struct& row)
         break;
     }
     case OPTION_TEXT:
-        GetPrivateProfileString(row.sSection, row.sKey, "", static_cast<char*>(row.pField), row.nSize, g_sIniFile);
+        GetPrivateProfileString(
+            row.sSection, row.sKey, "", static_cast<char*>(row.pField), row.nSize, g_sIniFile);
         break;
     case OPTION_INT64: {
         // Kept as text, since the store's numbers are 32 bits; a missing key leaves the value as it is.

@@ -182,8 +182,8 @@ bool CGameMgr::OnCommand(WORD notify, DWORD id, LPARAM param)
             param ? reinterpret_cast<const char*>(param) : "", MB_OK, 0, 0, 0, true, 21, true);
         return true;
     case CMD_SHOW_QNF_MESSAGE:
-        CMessageBoxState::DoQnf(BOX_INFO, "GAME_MESSAGEBOXHEADERS_BRINKSWAFERS", g_sQnfMsgID, MB_OK, 0, 0, 0, true,
-            21, true);
+        CMessageBoxState::DoQnf(
+            BOX_INFO, "GAME_MESSAGEBOXHEADERS_BRINKSWAFERS", g_sQnfMsgID, MB_OK, 0, 0, 0, true, 21, true);
         return true;
     case CMD_TITLE_UNLESS_CURRENT:
         if (g_StateMgr.GetCurStateID() != STATE_TITLE)

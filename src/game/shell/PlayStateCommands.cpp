@@ -211,7 +211,8 @@ struct CPlayState::Commands {
         Sounds_ExtraTurnAwarded();
         Play_AddExtraTurn();
         tagRECT inner = { 259, 590, 339, 650 }, outer = { 179, 520, 419, 720 };
-        Particles_AddRandomInToOut(20, 150, 1010, inner, outer, g_dwGameTime, 4, "GAME_STAR", 0, false, false);
+        Particles_AddRandomInToOut(
+            20, 150, 1010, inner, outer, g_dwGameTime, 4, "GAME_STAR", 0, false, false);
         if (s.m_nDelayCommand == CMD_FINAL_GUESS)
             s.m_nDelayCommand = 0;
         s.m_bFinalGuess = false;
@@ -430,7 +431,8 @@ struct CPlayState::Commands {
     {
         if (!Classic() || !Play(s) || !Shell_IsKezValid())
             return true;
-        if (CSprite* flash = g_Kez.GetDynamicMgr()->AddSprite(kMeterFlashID, 959, 404, 100, "GuessMeterPreAddFlash", 0)) {
+        if (CSprite* flash
+            = g_Kez.GetDynamicMgr()->AddSprite(kMeterFlashID, 959, 404, 100, "GuessMeterPreAddFlash", 0)) {
             flash->SetImage("GAME_LAYOUTS_CLASSIC_METER", 5);
             LogicSlots slots(flash->GetLogic());
             slots.m_nParam1 = CMD_METER_ADD;
