@@ -161,6 +161,170 @@ TEST_F(GameMgrOptionsTest, SavingFiveProfilesAndTheOptionsIsAFewRewrites)
     EXPECT_EQ(Stored("Misc:AppGuid"), g_sAppGuid);
 }
 
+namespace {
+
+// Every row of the options table, with the value a test gives it: a bool the other way from its
+// default, a number and a text no row has by default.
+struct RowValue {
+    OptionRow_struct row;
+    int nValue;
+    std::string sText;
+    int64_t nValue64;
+};
+
+std::vector<RowValue> DistinctValues(TestOptions& options)
+{
+    OptionRow_struct rows[CGameMgrOptions::NUM_OPTION_ROWS];
+    int count = options.GetOptionRows(rows, CGameMgrOptions::NUM_OPTION_ROWS);
+    std::vector<RowValue> values;
+    for (int i = 0; i < count; i++) {
+        const OptionRow_struct& r = rows[i];
+        int value = r.nType == OPTION_BOOL ? (r.nDefault ? 0 : 1) : 1000 + 7 * i;
+        values.push_back({ r, value, "value" + std::to_string(i), (int64_t(1) << 33) + i });
+    }
+    return values;
+}
+
+void SetField(const RowValue& v)
+{
+    switch (v.row.nType) {
+    case OPTION_BOOL:
+        *static_cast<bool*>(v.row.pField) = v.nValue != 0;
+        break;
+    case OPTION_INT:
+        *static_cast<int*>(v.row.pField) = v.nValue;
+        break;
+    case OPTION_TEXT:
+        snprintf(static_cast<char*>(v.row.pField), (size_t)v.row.nSize + 1, "%s", v.sText.c_str());
+        break;
+    case OPTION_INT64:
+        *static_cast<int64_t*>(v.row.pField) = v.nValue64;
+        break;
+    }
+}
+
+// The field's value as the store spells it.
+std::string FieldText(const OptionRow_struct& r)
+{
+    switch (r.nType) {
+    case OPTION_BOOL:
+        return *static_cast<bool*>(r.pField) ? "1" : "0";
+    case OPTION_INT:
+        return std::to_string(*static_cast<int*>(r.pField));
+    case OPTION_TEXT:
+        return static_cast<const char*>(r.pField);
+    default:
+        return std::to_string(*static_cast<int64_t*>(r.pField));
+    }
+}
+
+std::string ValueText(const RowValue& v)
+{
+    switch (v.row.nType) {
+    case OPTION_BOOL:
+    case OPTION_INT:
+        return std::to_string(v.nValue);
+    case OPTION_TEXT:
+        return v.sText;
+    default:
+        return std::to_string(v.nValue64);
+    }
+}
+
+std::string StoreKey(const OptionRow_struct& r)
+{
+    return std::string(r.sSection) + ":" + r.sKey;
+}
+
+} // namespace
+
+// Every row goes through the store and back: a written row comes back as it was saved (two read
+// rules aside: the run count counts this run, the music always starts at track 1), a read-only row
+// is read from the store and never written, and the engine's rows wait for an engine.
+TEST_F(GameMgrOptionsTest, EveryOptionRowRoundTripsThroughTheStore)
+{
+    g_bDoEmailCapture = true;
+    TestOptions options;
+    std::vector<RowValue> values = DistinctValues(options);
+    ASSERT_GT(values.size(), 30u);
+    for (const RowValue& v : values) {
+        SetField(v);
+        if (!(v.row.nFlags & OPTION_SAVE) || (v.row.nFlags & OPTION_ENGINE))
+            WritePrivateProfileString(v.row.sSection, v.row.sKey, ValueText(v).c_str(), nullptr);
+    }
+    ASSERT_EQ(options.SaveOptions(), 1);
+    for (const RowValue& v : values)
+        EXPECT_EQ(Stored(StoreKey(v.row).c_str()), ValueText(v)) << StoreKey(v.row);
+
+    // Another run reads them all back.
+    g_sAppGuid[0] = 0;
+    TestOptions next;
+    std::vector<RowValue> back = DistinctValues(next);
+    for (const RowValue& v : back)
+        if (!(v.row.nFlags & OPTION_KEEP))
+            SetField({ v.row, v.row.nType == OPTION_BOOL ? !v.nValue : -1, "clobbered", -1 });
+    next.LoadOptions();
+    for (size_t i = 0; i < back.size(); i++) {
+        std::string want = ValueText(values[i]);
+        if (StoreKey(back[i].row) == "Misc:NumRuns")
+            want = std::to_string(values[i].nValue + 1);
+        else if (StoreKey(back[i].row) == "Audio:MusicTrack")
+            want = "1";
+        EXPECT_EQ(FieldText(back[i].row), want) << StoreKey(back[i].row);
+    }
+
+    // Without the e-mail capture its rows are neither read nor written.
+    g_bDoEmailCapture = false;
+    g_sEmail[0] = 0;
+    next.LoadOptions();
+    EXPECT_STREQ(g_sEmail, "");
+
+    // Put the globals back as the other tests expect them.
+    TestOptions fresh;
+    for (const RowValue& v : DistinctValues(fresh))
+        if (v.row.nType == OPTION_BOOL || v.row.nType == OPTION_INT)
+            SetField({ v.row, v.row.nDefault, "", 0 });
+    g_bFullScreen32Bit = true;
+    g_bConvertSoundsTo8Bit = false;
+    g_sEmail[0] = 0;
+    g_nLastGetContentTime = 0;
+}
+
+// A store whose lines are damaged, or which is not there at all, gives every option its default.
+TEST_F(GameMgrOptionsTest, ADamagedOrMissingStoreGivesTheDefaults)
+{
+    const std::string path = m_sDir + "/damaged";
+    for (bool damaged : { false, true }) {
+        std::remove(path.c_str());
+        if (damaged) {
+            ASSERT_TRUE(lextest::WriteFile(path,
+                "\x01\x02 not a line\nLevels:LastLevel0\nAudio:MusicVolume=loud\n"
+                "Display:FullScreen=\nMisc:NumRuns=12abc\n=7\n\xff\xfe"));
+        }
+        ASSERT_TRUE(InitProfileStore(path.c_str()));
+        g_sAppGuid[0] = 0;
+        TestOptions options;
+        std::vector<RowValue> values = DistinctValues(options);
+        // Each field starts away from its default, so only the load can put the default there.
+        for (const RowValue& v : values)
+            if (!(v.row.nFlags & (OPTION_KEEP | OPTION_EMAIL)) && v.row.nType != OPTION_INT64)
+                SetField(v);
+        options.LoadOptions();
+        for (const RowValue& v : values) {
+            const std::string key = StoreKey(v.row);
+            // Kept rows default to what they held; the e-mail rows are read only with the capture on.
+            if (v.row.nFlags & (OPTION_KEEP | OPTION_EMAIL) || v.row.nType == OPTION_INT64
+                || key == "Misc:AppGuid")
+                continue;
+            std::string want = v.row.nType == OPTION_TEXT ? "" : std::to_string(v.row.nDefault);
+            if (key == "Misc:NumRuns")
+                want = "1";
+            EXPECT_EQ(FieldText(v.row), want) << key << (damaged ? " (damaged)" : " (missing)");
+        }
+        EXPECT_NE(g_sAppGuid[0], 0); // a new installation's guid
+    }
+}
+
 TEST_F(GameMgrOptionsTest, CountersAndLevelsByMode)
 {
     TestOptions options;

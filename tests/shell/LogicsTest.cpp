@@ -5,6 +5,7 @@
 
 #include "engine/FixedMgr.h"
 #include "engine/LogicMgr.h"
+#include "game/online/Joystick.h"
 #include "game/puzzle/PhraseLetter.h"
 #include "game/shell/GenericLogics.h"
 #include "game/kit/UtilsSprites.h"
@@ -55,6 +56,21 @@ TEST_F(LogicTest, RegistryHoldsTheGamesNamesInIdOrder)
 
     // An unregistered name gives no object.
     EXPECT_EQ(nullptr, Add(1, 0, 0, 0, "NoSuchLogic"));
+}
+
+// The controller's grid cursor is registered with its real body, and the shell answers its two
+// questions from start-up on: without a play screen the cursor does nothing and presses nowhere.
+TEST_F(LogicTest, TheControllerCursorAsksTheShellForThePlayScreen)
+{
+    EXPECT_EQ(&JoyCursorLogic, g_Kez.GetLogicMgr()->GetLogic("JoyCursorLogic")->GetFunction());
+    ASSERT_NE(nullptr, g_pfnJoyHasPlayScreen);
+    ASSERT_NE(nullptr, g_pfnJoyPressAt);
+    EXPECT_FALSE(g_pfnJoyHasPlayScreen());
+    g_pfnJoyPressAt(100, 100); // no play screen: nothing to press on
+    CSprite* cursor = Add(3901, 0, 0, 104, "JoyCursorLogic");
+    ASSERT_NE(nullptr, cursor);
+    EXPECT_EQ(0, JoyCursorLogic(cursor));
+    EXPECT_EQ(0u, cursor->GetLogic()->GetState()); // never started
 }
 
 TEST_F(LogicTest, SlotsAreTheRecordsWordsInOrderAndTheFirstFiveStartCleared)

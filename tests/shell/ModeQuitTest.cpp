@@ -29,16 +29,12 @@ void SetSaved(bool saved)
     else
         std::remove(name);
 }
-int s_nExitStats = 0;
-
 class ModeAndQuit : public frontendtest::FrontEndTest {
 protected:
     void SetUp() override
     {
         frontendtest::FrontEndTest::SetUp();
         snprintf(g_sUserDataPath, sizeof g_sUserDataPath, "%s/", lextest::MakeTempDir("lexmode").c_str());
-        s_nExitStats = 0;
-        g_pfnQuitSendExitStats = [] { s_nExitStats++; };
         g_bPhrasePack = false;
         g_bDisablePartyMode = false;
         g_nPlayMode = PLAYMODE_CLASSIC;
@@ -48,7 +44,6 @@ protected:
     void TearDown() override
     {
         g_sUserDataPath[0] = 0;
-        g_pfnQuitSendExitStats = nullptr;
         g_bPhrasePack = false;
         g_nPlayMode = PLAYMODE_CLASSIC;
         frontendtest::FrontEndTest::TearDown();
@@ -148,19 +143,20 @@ TEST_F(ModeAndQuit, QuitAnswersThroughItsStatics)
     ClickControl(CMD_QUIT_TO_TITLE);
     EXPECT_FALSE(CQuitState::m_bExitApp);
     EXPECT_FALSE(CQuitState::m_bEscDialog);
-    EXPECT_EQ(0, s_nExitStats);
 }
 
-TEST_F(ModeAndQuit, QuitInPartySendsTheExitStatisticsOnce)
+// In Party the dialog sends the local player's figures through the party connection on its way
+// in; with no connection (and no local player) there is nothing to send and the dialog opens alone.
+TEST_F(ModeAndQuit, QuitInPartyOpensOnceWithoutAPartyConnection)
 {
     g_nPlayMode = PLAYMODE_PARTY;
     CQuitState::Do(false);
     CQuitState::Do(false); // already open: nothing, not even the statistics
-    EXPECT_EQ(1, s_nExitStats);
+    EXPECT_EQ((UINT)STATE_QUIT, Cur());
     EXPECT_TRUE(Has(CMD_QUIT_TO_TITLE)); // the button shows the scores picture in Party
     Key(0x35, 27);
     EXPECT_TRUE(CQuitState::m_bEscDialog);
-    EXPECT_EQ(1, s_nExitStats);
+    EXPECT_EQ(frontendtest::kCoveredScreen, Cur()); // one dialog, so one Escape leaves it
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "game/puzzle/LetterChain.h"
+#include "game/puzzle/ScoreRules.h"
 
 namespace lexserver {
 
@@ -64,14 +64,14 @@ bool PartyWordPointsAllowed(const char* word, int cellPoints, int64_t total)
         return false;
     // A word cut to the wire's 13 characters may be longer: its own points are then only bounded.
     bool cut = length == kWordOnWire;
-    int base = CLetterChain::GetPointsForWord(text);
+    int base = ScoreRules_PointsForWord(text);
     if (!cut && cellPoints != base)
         return false;
     if (cut) {
         char longest[kMaxCells * kMaxCellChars + 1];
         memset(longest, 'Z', sizeof(longest) - 1);
         longest[sizeof(longest) - 1] = 0;
-        if (cellPoints < base || cellPoints > CLetterChain::GetPointsForWord(longest))
+        if (cellPoints < base || cellPoints > ScoreRules_PointsForWord(longest))
             return false;
     }
     if (cellPoints == 0)

@@ -187,141 +187,207 @@ void CGameMgrOptions::ClearOptions()
     }
 }
 
+int CGameMgrOptions::SavedMuteSound() const
+{
+    return g_Kez.GetSoundMgr()->IsSoundOn() ? 0 : 1;
+}
+
+int CGameMgrOptions::SavedEffectsVolume() const
+{
+    return g_Kez.GetSoundMgr()->GetMasterVolume();
+}
+
+int CGameMgrOptions::SavedFullScreen() const
+{
+    // A window this run alone asked for (--windowed) leaves the player's stored choice as it was.
+    int full = g_Kez.IsFullScreen() ? 1 : 0;
+    if (!full && m_bWindowedThisRunOnly)
+        full = m_nStoredFullScreen;
+    return full;
+}
+
+int CGameMgrOptions::GetOptionRows(OptionRow_struct* rows, int max)
+{
+    // Read-only rows are the start-up dialog's and the machine's switches, which only that dialog
+    // or a hand-edited file changes; OPTION_KEEP rows keep the value they had as their default.
+    // Engine rows are written only while the engine runs, with the engine's own value.
+    const OptionRow_struct table[] = {
+        { "Levels", "LastLevel0", OPTION_INT, 20, OPTION_BOTH, &m_nLastLevel[0], 0, nullptr },
+        { "Levels", "MaxLevel0", OPTION_INT, 20, OPTION_BOTH, &m_nMaxLevel[0], 0, nullptr },
+        { "Levels", "LastLevel1", OPTION_INT, 20, OPTION_BOTH, &m_nLastLevel[1], 0, nullptr },
+        { "Levels", "MaxLevel1", OPTION_INT, 20, OPTION_BOTH, &m_nMaxLevel[1], 0, nullptr },
+        { "Levels", "LastLevel2", OPTION_INT, 20, OPTION_BOTH, &m_nLastLevel[2], 0, nullptr },
+        { "Levels", "MaxLevel2", OPTION_INT, 20, OPTION_BOTH, &m_nMaxLevel[2], 0, nullptr },
+        { "Content", "AlwaysDownload", OPTION_BOOL, 0, OPTION_BOTH, &g_bAlwaysDownload, 0, nullptr },
+        { "Content", "NeverDownload", OPTION_BOOL, 0, OPTION_BOTH, &g_bNeverDownload, 0, nullptr },
+        { "Audio", "MuteSound", OPTION_BOOL, 0, OPTION_BOTH | OPTION_ENGINE, &m_bMuteSound, 0,
+            &CGameMgrOptions::SavedMuteSound },
+        { "Audio", "MusicVolume", OPTION_INT, 100, OPTION_BOTH, &g_nMusicVolume, 0, nullptr },
+        { "Audio", "MusicTrack", OPTION_INT, 1, OPTION_BOTH, &g_nMusicTrack, 0, nullptr },
+        { "Audio", "EffectsVolume", OPTION_INT, 100, OPTION_BOTH | OPTION_ENGINE, &g_nTempEffectsVol, 0,
+            &CGameMgrOptions::SavedEffectsVolume },
+        { "Audio", "DisableAllAudio", OPTION_BOOL, 0, OPTION_LOAD, &g_bDisableAllAudio, 0, nullptr },
+        { "Audio", "DisableLowMemDS", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bDisableLowMemDS, 0,
+            nullptr },
+        { "Audio", "DisableFreqControl", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bDisableFreqControl, 0,
+            nullptr },
+        { "Audio", "ForceAudioDS", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bForceAudioDS, 0, nullptr },
+        { "Display", "FullScreen", OPTION_INT, 1, OPTION_BOTH | OPTION_ENGINE, &m_bFullScreen, 0,
+            &CGameMgrOptions::SavedFullScreen },
+        { "Display", "DisableSysMemToVid", OPTION_BOOL, 0, OPTION_LOAD, &g_bDisableSysMemToVid, 0, nullptr },
+        { "Display", "FullScreen32Bit", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bFullScreen32Bit, 0,
+            nullptr },
+        { "Internal", "PreLoadAllImages", OPTION_BOOL, 0, OPTION_LOAD, &g_bPreLoadAllImages, 0, nullptr },
+        { "Display", "DisableOptiBlits", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bDisableOptmizedBlits,
+            0, nullptr },
+        { "Net", "AlwaysConnected", OPTION_BOOL, 0, OPTION_BOTH, &g_bAlwaysNetConnected, 0, nullptr },
+        { "Misc", "NumRuns", OPTION_INT, 0, OPTION_BOTH, &m_nNumRuns, 0, nullptr },
+        { "Misc", "NumModeRuns0", OPTION_INT, 0, OPTION_BOTH, &m_nNumModeRuns[0], 0, nullptr },
+        { "Misc", "NumModeRuns1", OPTION_INT, 0, OPTION_BOTH, &m_nNumModeRuns[1], 0, nullptr },
+        { "Misc", "NumModeRuns2", OPTION_INT, 0, OPTION_BOTH, &m_nNumModeRuns[2], 0, nullptr },
+        { "Misc", "NumScoreSubmits", OPTION_INT, 0, OPTION_BOTH, &m_nNumScoreSubmits, 0, nullptr },
+        { "Misc", "DisableWorldRecords", OPTION_BOOL, 0, OPTION_BOTH, &g_bDisableRecordsServerCommunications,
+            0, nullptr },
+        { "Misc", "EmailPosted", OPTION_BOOL, 0, OPTION_BOTH | OPTION_EMAIL, &g_bEmailPosted, 0, nullptr },
+        { "Misc", "DidEmailDlg", OPTION_BOOL, 0, OPTION_BOTH | OPTION_EMAIL, &g_bDidEmailDlg, 0, nullptr },
+        { "Misc", "Email", OPTION_TEXT, 0, OPTION_BOTH | OPTION_EMAIL, g_sEmail, 255, nullptr },
+        { "Misc", "AppGuid", OPTION_TEXT, 0, OPTION_BOTH, g_sAppGuid, 63, nullptr },
+        { "Misc", "LastGetContentTime", OPTION_INT64, 0, OPTION_BOTH, &g_nLastGetContentTime, 0, nullptr },
+        { "Misc", "BadWordListVersion", OPTION_INT, 0, OPTION_BOTH, &g_nBadWordListVersion, 0, nullptr },
+        { "Misc", "AddWordListVersion", OPTION_INT, 0, OPTION_BOTH, &g_nAddWordListVersion, 0, nullptr },
+        { "Misc", "RemoveWordListVersion", OPTION_INT, 0, OPTION_BOTH, &g_nRemoveWordListVersion, 0,
+            nullptr },
+    };
+    const int count = (int)(sizeof table / sizeof table[0]);
+    static_assert(sizeof table / sizeof table[0] <= NUM_OPTION_ROWS, "the option rows outgrew their count");
+    for (int i = 0; i < count && i < max; i++)
+        rows[i] = table[i];
+    return count < max ? count : max;
+}
+
+namespace {
+
+bool RowApplies(const OptionRow_struct& row)
+{
+    return !(row.nFlags & OPTION_EMAIL) || g_bDoEmailCapture;
+}
+
+void LoadRow(const OptionRow_struct& row)
+{
+    switch (row.nType) {
+    case OPTION_BOOL: {
+        bool& field = *static_cast<bool*>(row.pField);
+        field = ReadBool(row.sSection, row.sKey, (row.nFlags & OPTION_KEEP) ? field : row.nDefault != 0);
+        break;
+    }
+    case OPTION_INT: {
+        int& field = *static_cast<int*>(row.pField);
+        field = ReadInt(row.sSection, row.sKey, (row.nFlags & OPTION_KEEP) ? field : row.nDefault);
+        break;
+    }
+    case OPTION_TEXT:
+        GetPrivateProfileString(
+            row.sSection, row.sKey, "", static_cast<char*>(row.pField), row.nSize, g_sIniFile);
+        break;
+    case OPTION_INT64: {
+        // Kept as text, since the store's numbers are 32 bits; a missing key leaves the value as it is.
+        char text[32];
+        GetPrivateProfileString(row.sSection, row.sKey, "", text, sizeof(text), g_sIniFile);
+        if (text[0]) {
+            errno = 0;
+            char* end = nullptr;
+            long long v = strtoll(text, &end, 10);
+            *static_cast<int64_t*>(row.pField) = (end != text && errno == 0) ? v : 0;
+        }
+        break;
+    }
+    }
+}
+
+void SaveRow(const OptionRow_struct& row, int value)
+{
+    switch (row.nType) {
+    case OPTION_BOOL:
+    case OPTION_INT:
+        WriteInt(row.sSection, row.sKey, value);
+        break;
+    case OPTION_TEXT:
+        WriteText(row.sSection, row.sKey, static_cast<const char*>(row.pField));
+        break;
+    case OPTION_INT64: {
+        char text[32];
+        snprintf(text, sizeof(text), "%lld", (long long)*static_cast<const int64_t*>(row.pField));
+        WriteText(row.sSection, row.sKey, text);
+        break;
+    }
+    }
+}
+
+int RowValue(const OptionRow_struct& row)
+{
+    if (row.nType == OPTION_BOOL)
+        return *static_cast<const bool*>(row.pField) ? 1 : 0;
+    if (row.nType == OPTION_INT)
+        return *static_cast<const int*>(row.pField);
+    return 0;
+}
+
+} // namespace
+
 void CGameMgrOptions::LoadOptions()
 {
-    char key[32];
-    for (int i = 0; i < NUM_PLAY_MODES; i++) {
-        snprintf(key, sizeof(key), "LastLevel%i", i);
-        m_nLastLevel[i] = ReadInt("Levels", key, 20);
-        snprintf(key, sizeof(key), "MaxLevel%i", i);
-        m_nMaxLevel[i] = ReadInt("Levels", key, 20);
-    }
-    g_bAlwaysDownload = ReadBool("Content", "AlwaysDownload", false);
-    g_bNeverDownload = ReadBool("Content", "NeverDownload", false);
+    OptionRow_struct rows[NUM_OPTION_ROWS];
+    int count = GetOptionRows(rows, NUM_OPTION_ROWS);
+    for (int i = 0; i < count; i++)
+        if ((rows[i].nFlags & OPTION_LOAD) && RowApplies(rows[i]))
+            LoadRow(rows[i]);
 
-    m_bMuteSound = ReadBool("Audio", "MuteSound", false);
-    g_nMusicVolume = ReadInt("Audio", "MusicVolume", 100);
-    g_nMusicTrack = ReadInt("Audio", "MusicTrack", 1);
     // The stored track has no effect: the music always starts from track 1 (choosing a random track
     // here would be overwritten at once).
     g_nMusicTrack = 1;
-    g_nTempEffectsVol = ReadInt("Audio", "EffectsVolume", 100);
-    g_bDisableAllAudio = ReadBool("Audio", "DisableAllAudio", false);
-    g_bDisableLowMemDS = ReadBool("Audio", "DisableLowMemDS", g_bDisableLowMemDS);
-    g_bDisableFreqControl = ReadBool("Audio", "DisableFreqControl", g_bDisableFreqControl);
-    g_bForceAudioDS = ReadBool("Audio", "ForceAudioDS", g_bForceAudioDS);
     if (g_bForceAudioDS)
         g_bConvertSoundsTo8Bit = true;
     Utils_LogTrace("g_bConvertSounds44to22 = %s\n", TrueFalse(g_bConvertSounds44to22));
     Utils_LogTrace("g_bConvertSoundsTo8Bit = %s\n", TrueFalse(g_bConvertSoundsTo8Bit));
     Utils_LogTrace("g_bDisableFreqControl = %s\n", TrueFalse(g_bDisableFreqControl));
-
-    m_bFullScreen = ReadInt("Display", "FullScreen", 1);
     m_nStoredFullScreen = m_bFullScreen;
-    g_bDisableSysMemToVid = ReadBool("Display", "DisableSysMemToVid", false);
-    g_bFullScreen32Bit = ReadBool("Display", "FullScreen32Bit", g_bFullScreen32Bit);
-    g_bPreLoadAllImages = ReadBool("Internal", "PreLoadAllImages", false);
-    g_bDisableOptmizedBlits = ReadBool("Display", "DisableOptiBlits", g_bDisableOptmizedBlits);
     if (g_bDisableOptmizedBlits) {
         Utils_LogTrace("Disabling optimized blits\n");
         CDirectSurf::SetLowFuncs(0);
     }
-    g_bAlwaysNetConnected = ReadBool("Net", "AlwaysConnected", false);
-
-    m_nNumRuns = ReadInt("Misc", "NumRuns", 0) + 1;
-    for (int i = 0; i < NUM_PLAY_MODES; i++) {
-        snprintf(key, sizeof(key), "NumModeRuns%i", i);
-        m_nNumModeRuns[i] = ReadInt("Misc", key, 0);
-    }
-    m_nNumScoreSubmits = ReadInt("Misc", "NumScoreSubmits", 0);
+    m_nNumRuns++; // this run counts
     if (s_pfnLoadScoreTables)
         s_pfnLoadScoreTables(g_sIniFile);
-
     if (g_bForceDisableInternetHighScores)
         g_bDisableRecordsServerCommunications = true;
-    else
-        g_bDisableRecordsServerCommunications = ReadBool("Misc", "DisableWorldRecords", false);
-    if (g_bDoEmailCapture) {
-        g_bEmailPosted = ReadBool("Misc", "EmailPosted", false);
-        g_bDidEmailDlg = ReadBool("Misc", "DidEmailDlg", false);
-        GetPrivateProfileString("Misc", "Email", "", g_sEmail, 255, g_sIniFile);
-    }
-    GetPrivateProfileString("Misc", "AppGuid", "", g_sAppGuid, 63, g_sIniFile);
     if (!g_sAppGuid[0])
         Utils_CreateGuid(g_sAppGuid, true);
-
-    char text[32];
-    GetPrivateProfileString("Misc", "LastGetContentTime", "", text, sizeof(text), g_sIniFile);
-    if (text[0]) {
-        errno = 0;
-        char* end = nullptr;
-        long long v = strtoll(text, &end, 10);
-        g_nLastGetContentTime = (end != text && errno == 0) ? v : 0;
-    }
-    g_nBadWordListVersion = ReadInt("Misc", "BadWordListVersion", 0);
-    g_nAddWordListVersion = ReadInt("Misc", "AddWordListVersion", 0);
-    g_nRemoveWordListVersion = ReadInt("Misc", "RemoveWordListVersion", 0);
 }
 
 int CGameMgrOptions::SaveOptions()
 {
     CProfileWriteGroup group; // the options and the score caches, one rewrite
+    // The stamps of the version that wrote the store, never read back as options.
     Utils_SetRegString("Version", g_sRegistryFolder, g_sVersionString);
     int major = 0, minor = 0;
     Utils_GetVersionNumbersFromString(g_sVersionString, &major, &minor);
     Utils_SetRegInt("VersionMajor", g_sRegistryFolder, major);
     Utils_SetRegInt("VersionMinor", g_sRegistryFolder, minor);
     Utils_SetRegString("ExePath", g_sRegistryFolder, g_sExePath);
-
-    char key[32];
-    for (int i = 0; i < NUM_PLAY_MODES; i++) {
-        snprintf(key, sizeof(key), "LastLevel%i", i);
-        WriteInt("Levels", key, m_nLastLevel[i]);
-        snprintf(key, sizeof(key), "MaxLevel%i", i);
-        WriteInt("Levels", key, m_nMaxLevel[i]);
-    }
     WriteText("Info", "Game", "Lexitrope 2");
     WriteText("Info", "Version", g_sVersionString);
-    WriteInt("Content", "AlwaysDownload", g_bAlwaysDownload);
-    WriteInt("Content", "NeverDownload", g_bNeverDownload);
 
-    bool engine = g_Kez.IsValid() && g_Kez.GetSoundMgr();
-    if (engine) {
-        WriteInt("Audio", "MuteSound", g_Kez.GetSoundMgr()->IsSoundOn() ? 0 : 1);
-        WriteInt("Audio", "EffectsVolume", g_Kez.GetSoundMgr()->GetMasterVolume());
+    const bool engine = g_Kez.IsValid() && g_Kez.GetSoundMgr();
+    OptionRow_struct rows[NUM_OPTION_ROWS];
+    int count = GetOptionRows(rows, NUM_OPTION_ROWS);
+    for (int i = 0; i < count; i++) {
+        const OptionRow_struct& row = rows[i];
+        if (!(row.nFlags & OPTION_SAVE) || !RowApplies(row) || ((row.nFlags & OPTION_ENGINE) && !engine))
+            continue;
+        SaveRow(row, row.pfnSavedValue ? (this->*row.pfnSavedValue)() : RowValue(row));
     }
-    WriteInt("Audio", "MusicVolume", g_nMusicVolume);
-    WriteInt("Audio", "MusicTrack", g_nMusicTrack);
-    if (engine) {
-        int full = g_Kez.IsFullScreen() ? 1 : 0;
-        if (!full && m_bWindowedThisRunOnly)
-            full = m_nStoredFullScreen;
-        WriteInt("Display", "FullScreen", full);
-    }
-    WriteInt("Net", "AlwaysConnected", g_bAlwaysNetConnected);
-
-    WriteInt("Misc", "NumRuns", m_nNumRuns);
-    for (int i = 0; i < NUM_PLAY_MODES; i++) {
-        snprintf(key, sizeof(key), "NumModeRuns%i", i);
-        WriteInt("Misc", key, m_nNumModeRuns[i]);
-    }
-    WriteInt("Misc", "NumScoreSubmits", m_nNumScoreSubmits);
     if (s_pfnSaveScoreTables)
         s_pfnSaveScoreTables(g_sIniFile);
-
-    WriteInt("Misc", "DisableWorldRecords", g_bDisableRecordsServerCommunications);
-    if (g_bDoEmailCapture) {
-        WriteInt("Misc", "EmailPosted", g_bEmailPosted);
-        WriteInt("Misc", "DidEmailDlg", g_bDidEmailDlg);
-        WriteText("Misc", "Email", g_sEmail);
-    }
-    WriteText("Misc", "AppGuid", g_sAppGuid);
-    char text[32];
-    snprintf(text, sizeof(text), "%lld", (long long)g_nLastGetContentTime);
-    WriteText("Misc", "LastGetContentTime", text);
-    WriteInt("Misc", "BadWordListVersion", g_nBadWordListVersion);
-    WriteInt("Misc", "AddWordListVersion", g_nAddWordListVersion);
-    WriteInt("Misc", "RemoveWordListVersion", g_nRemoveWordListVersion);
     return 1;
 }
 

@@ -85,6 +85,30 @@ bool CC_LookForCustomChannelID();
 typedef void (*LocalScoreTablesFn)(const char* storeName);
 void Options_SetLocalScoreTables(LocalScoreTablesFn loadAll, LocalScoreTablesFn saveAndTermAll);
 
+class CGameMgrOptions;
+
+// One stored option: where it lives in the store, what it holds, its default and the field it fills.
+// LoadOptions and SaveOptions both walk the one table of them (GetOptionRows).
+enum { OPTION_BOOL, OPTION_INT, OPTION_TEXT, OPTION_INT64 };
+enum {
+    OPTION_LOAD = 0x1, // read from the store
+    OPTION_SAVE = 0x2, // written back
+    OPTION_BOTH = OPTION_LOAD | OPTION_SAVE,
+    OPTION_KEEP = 0x4, // the default is the value the field has before loading
+    OPTION_EMAIL = 0x8, // only while the edition captures an e-mail address
+    OPTION_ENGINE = 0x10, // written only while the engine runs, with the engine's value
+};
+struct OptionRow_struct {
+    const char* sSection;
+    const char* sKey;
+    int nType;
+    int nDefault; // OPTION_BOOL and OPTION_INT; texts default to empty
+    int nFlags;
+    void* pField; // bool, int, char[nSize + 1] or int64_t, as nType says
+    int nSize; // OPTION_TEXT: the most characters read
+    int (CGameMgrOptions::*pfnSavedValue)() const; // the value written, when not the field's
+};
+
 // The game manager's option store and counters. CGameMgr derives from it, so these are the manager's
 // own operations.
 class CGameMgrOptions {
@@ -97,6 +121,10 @@ public:
     void LoadOptions();
     // Writes the options back (once, during shut-down); ends the local high-score tables.
     int SaveOptions();
+
+    enum { NUM_OPTION_ROWS = 48 };
+    // The stored options, in the order they are read: fills up to max rows, returns how many.
+    int GetOptionRows(OptionRow_struct* rows, int max);
 
     int GetNumRuns() const { return m_nNumRuns; }
     int GetNumScoreSubmits() const { return m_nNumScoreSubmits; }
@@ -115,6 +143,10 @@ public:
 
 protected:
     void ClearOptions();
+    // The engine's values that SaveOptions writes while it runs.
+    int SavedMuteSound() const;
+    int SavedEffectsVolume() const;
+    int SavedFullScreen() const;
 
     bool m_bMuteSound;
     int m_nNumRuns;

@@ -26,10 +26,10 @@ static CSoundMgr* SoundMgr()
     return g_Kez.GetSoundMgr();
 }
 
-static int MasterVolume()
+int Sounds_GetMasterVolume(int noEngine)
 {
     CSoundMgr* sounds = SoundMgr();
-    return sounds ? sounds->GetMasterVolume() : 0;
+    return sounds ? sounds->GetMasterVolume() : noEngine;
 }
 
 static CSound* FindSound(const char* name)
@@ -71,7 +71,7 @@ int Sounds_PlayRandomBaseSound(const char* name, int count)
 
 int Sounds_ScaleVolumeToMaster(int v)
 {
-    return Utils_ScaleToRange(1, 100, 1, MasterVolume(), v);
+    return Utils_ScaleToRange(1, 100, 1, Sounds_GetMasterVolume(), v);
 }
 
 int Sounds_ScaleMusicVolumeToMaster(int v)
@@ -264,7 +264,7 @@ int Sounds_LettersSpinning()
     CSound* sound = FindSound("GAME_LETTERSSPINNING");
     if (!sound)
         return 0;
-    int played = sound->PlayBuf(MasterVolume(), 0, 0, 1);
+    int played = sound->PlayBuf(Sounds_GetMasterVolume(), 0, 0, 1);
     sound->FadeBufVolume(0, 3500, 1);
     return played;
 }
@@ -273,7 +273,7 @@ int Sounds_TickTock(int volume)
 {
     if (Overheard("TickTock"))
         return 0;
-    int master = MasterVolume();
+    int master = Sounds_GetMasterVolume();
     if (volume > master)
         volume = master;
     if (volume < 0)

@@ -22,6 +22,8 @@ int Sounds_PlaySoundPan(const char* name, int pan);
 int Sounds_PlayBaseSound(const char* name, int n);
 // One of the variants name1 .. name<count>, drawn at random.
 int Sounds_PlayRandomBaseSound(const char* name, int count);
+// The engine's master volume of the effects; noEngine while there is no sound manager.
+int Sounds_GetMasterVolume(int noEngine = 0);
 // v (1..100) as a share of the master volume: 100 gives the master volume, 1 or less gives 1.
 int Sounds_ScaleVolumeToMaster(int v);
 // The same against the music volume option.

@@ -48,7 +48,8 @@ bool Joy_ExistDirectInput();
 // How many times Joy_ExistDirectInput looked for the controller library (tests).
 int Joy_GetLibrarySearches();
 
-// The grid cursor's logic; it presses on the play screen through this hook.
+// The grid cursor's logic; it presses on the play screen through this hook. The shell sets both
+// when it registers the logics at start-up.
 extern void (*g_pfnJoyPressAt)(int x, int y);
 // The play screen's presence: the cursor does nothing without it.
 extern bool (*g_pfnJoyHasPlayScreen)();

@@ -2,6 +2,8 @@
 // saved-game block; see the header.
 #include "game/puzzle/LetterChain.h"
 #include "game/puzzle/TokenMgr.h"
+#include "game/puzzle/ScoreKeeper.h"
+#include "game/puzzle/ScoreRules.h"
 
 #include <cctype>
 #include <cstdio>
@@ -446,40 +448,12 @@ bool CLetterChain::AreCurrentLinksValidWord() const
 
 int CLetterChain::GetPointsForWord(const char* text)
 {
-    if (!text)
-        return 0;
-    int len = (int)strlen(text);
-    if (len <= 2 || (strstr(text, "QU") && len <= 3))
-        return 0;
-    int points = (len - 2) * (50 * len - 100);
-    for (int i = 0; i < len; i++)
-        points += 25 * LU_GetLetterValue(text[i]);
-    return points;
+    return ScoreRules_PointsForWord(text);
 }
 
 CLetterChain::WordScore_struct CLetterChain::ScoreWord(const char* text, const int* powerups, int count)
 {
-    WordScore_struct score = {};
-    score.nPoints = GetPointsForWord(text);
-    score.nMultiplier = 1;
-    for (int i = 0; i < count; i++) {
-        int id = powerups[i];
-        if (id == POWERUP_MULTI2)
-            score.nMultiplier *= 2;
-        else if (id == POWERUP_MULTI3)
-            score.nMultiplier *= 3;
-        else if (id == POWERUP_MULTI4)
-            score.nMultiplier *= 4;
-        else if (id >= POWERUP_TURNS1 && id <= POWERUP_TURNS3)
-            score.nExtraTurns += id - POWERUP_TURNS1 + 1;
-        else if (id == POWERUP_TOKEN)
-            score.nTokens++;
-        else if (LU_IsVowelPowerup(id))
-            score.bVowels = true;
-    }
-    score.nTotal = score.nPoints * score.nMultiplier;
-    score.bSpecial = score.nMultiplier > 1 || score.nExtraTurns > 0 || score.nTokens > 0 || score.bVowels;
-    return score;
+    return ScoreRules_ScoreWord(text, powerups, count);
 }
 
 bool CLetterChain::SubmitWord()
@@ -508,51 +482,41 @@ bool CLetterChain::SubmitWord()
     return ApplyWord(text, ScoreWord(text, powerups, m_nNumLinks));
 }
 
-bool CLetterChain::ApplyWord(const char* text, const WordScore_struct& score)
+void CLetterChain::NotePartyLetter(int ch, bool revealed)
 {
-    static CQorRandom s_TokenFlightTimes;
-    const DWORD now = g_dwGameTime;
-    const bool party = g_nPlayMode == PLAYMODE_PARTY;
-    Draw();
-    RemoveAllConnectors();
-    const int len = (int)strlen(text);
-    const int points = score.nPoints;
-    g_GameStats.AddWord(text, points);
-    g_nNumWordsMade++;
-    if (len > 4 && Shell_IsKezValid()) {
-        CSprite* award = g_Kez.GetDynamicMgr()->AddSprite(
-            SPRITEID_BIGWORDAWARD, 0, 0, 2500, party ? "LetterPartyAwardLogic" : "LetterAwardLogic", 0);
-        if (award && award->GetLogic()) {
-            award->GetLogic()->m_nUser[AWARDLOGIC_USER_LENGTH] = len;
-            award->GetLogic()->m_nUser[AWARDLOGIC_USER_SLOT] = 0;
-        }
-    }
-    const PartyWordHooks_struct* partyHooks = g_pPartyWordHooks;
-    if (party) {
-        if (partyHooks && partyHooks->SetLocalWord)
-            partyHooks->SetLocalWord(text, points);
-        // Without a local player there is nobody to score for: the word stays in the chain.
-        if (!Play_HasPartyLocalPlayer())
-            return false;
-        if (partyHooks->ResetRevealAndTriedLetters)
-            partyHooks->ResetRevealAndTriedLetters();
-    }
-    auto partyNote = [&](int ch, bool revealed) {
-        if (!party)
-            return;
-        void (*note)(int) = revealed ? partyHooks->AddRevealLetter : partyHooks->AddTriedLetter;
-        if (note)
-            note(ch);
-    };
+    const PartyWordHooks_struct* hooks = g_pPartyWordHooks;
+    if (g_nPlayMode != PLAYMODE_PARTY || !hooks)
+        return;
+    void (*note)(int) = revealed ? hooks->AddRevealLetter : hooks->AddTriedLetter;
+    if (note)
+        note(ch);
+}
 
-    const int multiplier = score.nMultiplier;
-    const bool special = score.bSpecial;
+void CLetterChain::CountPowerupUses()
+{
     for (int i = 0; i < m_nNumLinks; i++) {
         CGridLetter* cell = GetGridLetterFromLinkIndex(i);
         CGridLetter::IncPowerupedUseCount(cell ? cell->GetPowerupID() : POWERUP_NONE);
     }
-    const int total = score.nTotal;
-    g_nScore += total;
+}
+
+void CLetterChain::AddBigWordAward(int len, bool party)
+{
+    if (len <= 4 || !Shell_IsKezValid())
+        return;
+    CSprite* award = g_Kez.GetDynamicMgr()->AddSprite(
+        SPRITEID_BIGWORDAWARD, 0, 0, 2500, party ? "LetterPartyAwardLogic" : "LetterAwardLogic", 0);
+    if (award && award->GetLogic()) {
+        award->GetLogic()->m_nUser[AWARDLOGIC_USER_LENGTH] = len;
+        award->GetLogic()->m_nUser[AWARDLOGIC_USER_SLOT] = 0;
+    }
+}
+
+void CLetterChain::TakeWordScore(const char* text, const WordScore_struct& score, DWORD now)
+{
+    const int points = score.nPoints;
+    CountPowerupUses();
+    Play_AddScore(score.nTotal);
     if (points > m_nBestWordPoints) {
         snprintf(m_sBestWord, sizeof m_sBestWord, "%s", text);
         m_nBestWordPoints = points;
@@ -563,36 +527,40 @@ bool CLetterChain::ApplyWord(const char* text, const WordScore_struct& score)
     }
     CGridLetter* last = GetGridLetterFromLinkIndex(m_nNumLinks - 1);
     Score_AddFlyingGuessMeterScore(text, now + 950, now + 1700, last ? last->GetCoordX() : 514,
-        last ? last->GetCoordY() : 380, 1100, total, multiplier, true);
-    if (g_nTurns > 0)
-        g_nTurns--;
+        last ? last->GetCoordY() : 380, 1100, score.nTotal, score.nMultiplier, true);
+    Play_UseTurn();
+}
 
+int CLetterChain::RevealFirstLetter(const char* text, DWORD now, int& found, bool& wasShown)
+{
     // The first letter shows everywhere in the phrase; the reveals that follow queue up after it.
     const int first = LU_CharToLetter(text[0]);
-    const bool wasShown = g_PhraseDisplay.IsLetterAlreadyRevealed(first);
-    const int found = g_PhraseDisplay.RevealLetter(first, now + 1000, 500);
+    wasShown = g_PhraseDisplay.IsLetterAlreadyRevealed(first);
+    found = g_PhraseDisplay.RevealLetter(first, now + 1000, 500);
     if (found == 0)
         Sounds_LetterNotInPhrase();
     else if (wasShown)
         Sounds_LetterAlreadyRevealed();
     g_LetterTracker.AddLetterUsed(first);
     if (found > 0)
-        partyNote(tolower((unsigned char)text[0]), true);
-    partyNote(tolower((unsigned char)text[0]), false);
-    int newlyRevealed = 0;
-    if (found > 0 && !wasShown) {
-        g_GameStats.IncPhraseLettersRevealed();
-        newlyRevealed = 1;
-        CGridLetter* start = GetGridLetterFromLinkIndex(0);
-        CPhraseLetter* target = g_PhraseDisplay.GetFirstPhraseLetter(text[0]);
-        if (start && target) {
-            int x1 = target->GetCoordX(), y1 = target->GetCoordY();
-            Utils_AddFlyingSprite(start->GetCoordX(), start->GetCoordY(), x1, y1, 110, y1 - 32, now,
-                now + 1000, "GAME_STAR", 1, CMD_STAR_LANDED, 0, false, false, true);
-        }
+        NotePartyLetter(tolower((unsigned char)text[0]), true);
+    NotePartyLetter(tolower((unsigned char)text[0]), false);
+    if (found <= 0 || wasShown)
+        return 0;
+    g_GameStats.IncPhraseLettersRevealed();
+    CGridLetter* start = GetGridLetterFromLinkIndex(0);
+    CPhraseLetter* target = g_PhraseDisplay.GetFirstPhraseLetter(text[0]);
+    if (start && target) {
+        int x1 = target->GetCoordX(), y1 = target->GetCoordY();
+        Utils_AddFlyingSprite(start->GetCoordX(), start->GetCoordY(), x1, y1, 110, y1 - 32, now, now + 1000,
+            "GAME_STAR", 1, CMD_STAR_LANDED, 0, false, false, true);
     }
-    DWORD revealTime = now + 1000 + found * 500 + 500;
+    return 1;
+}
 
+int CLetterChain::ApplyVowelPowerups(DWORD revealTime)
+{
+    int newlyRevealed = 0;
     for (int i = 0; i < m_nNumLinks; i++) {
         CGridLetter* cell = GetGridLetterFromLinkIndex(i);
         int id = cell ? cell->GetPowerupID() : POWERUP_NONE;
@@ -606,18 +574,14 @@ bool CLetterChain::ApplyWord(const char* text, const WordScore_struct& score)
         CGridLetter::IncPowerupedUseCount(id);
         g_GridMgr.RemovePowerup(id);
         g_LetterTracker.AddLetterUsed(vowel);
-        partyNote(cell->GetUpperChar(), revealed > 0);
+        NotePartyLetter(cell->GetUpperChar(), revealed > 0);
     }
+    return newlyRevealed;
+}
 
-    for (int i = 0; i < m_nNumLinks; i++) {
-        CGridLetter* cell = GetGridLetterFromLinkIndex(i);
-        CGridLetter::IncPowerupedUseCount(cell ? cell->GetPowerupID() : POWERUP_NONE);
-    }
-    if (score.nExtraTurns > 0) {
-        g_nTurns += score.nExtraTurns;
-        Sounds_ExtraTurnAwarded();
-    }
-
+void CLetterChain::FlyTokenPowerups(DWORD now)
+{
+    static CQorRandom s_TokenFlightTimes;
     for (int i = 0; i < m_nNumLinks; i++) {
         CGridLetter* cell = GetGridLetterFromLinkIndex(i);
         if (!cell || cell->GetPowerupID() != POWERUP_TOKEN)
@@ -630,14 +594,17 @@ bool CLetterChain::ApplyWord(const char* text, const WordScore_struct& score)
             1, CMD_ADD_TOKEN, 0, true, false, false);
         CGridLetter::IncPowerupedUseCount(POWERUP_TOKEN);
     }
+}
 
+void CLetterChain::FlipTiles(char firstChar, bool special)
+{
     // A vowel a word has tried is no longer worth offering as a power-up in this level.
+    const int first = LU_CharToLetter(firstChar);
     if (LU_IsVowel(first)) {
         int id = LU_GetVowelPowerupFromLetter(first);
         g_GridMgr.RemovePowerup(id);
         CGridLetter::IncPowerupedUseCount(id);
     }
-
     bool added = special;
     for (int i = 0; i < m_nNumLinks; i++) {
         CGridLetter* cell = GetGridLetterFromLinkIndex(i);
@@ -647,14 +614,49 @@ bool CLetterChain::ApplyWord(const char* text, const WordScore_struct& score)
         if (!added && Qor_IsRandomChance(g_bMorePowerups ? 75 : 45))
             added = cell->AddRandomPowerup(false) != 0;
     }
+}
+
+bool CLetterChain::ApplyWord(const char* text, const WordScore_struct& score)
+{
+    const DWORD now = g_dwGameTime;
+    const bool party = g_nPlayMode == PLAYMODE_PARTY;
+    Draw();
+    RemoveAllConnectors();
+    const int len = (int)strlen(text);
+    g_GameStats.AddWord(text, score.nPoints);
+    g_nNumWordsMade++;
+    AddBigWordAward(len, party);
+    const PartyWordHooks_struct* partyHooks = g_pPartyWordHooks;
+    if (party) {
+        if (partyHooks && partyHooks->SetLocalWord)
+            partyHooks->SetLocalWord(text, score.nPoints);
+        // Without a local player there is nobody to score for: the word stays in the chain.
+        if (!Play_HasPartyLocalPlayer())
+            return false;
+        if (partyHooks->ResetRevealAndTriedLetters)
+            partyHooks->ResetRevealAndTriedLetters();
+    }
+
+    TakeWordScore(text, score, now);
+    int found = 0;
+    bool wasShown = false;
+    int newlyRevealed = RevealFirstLetter(text, now, found, wasShown);
+    newlyRevealed += ApplyVowelPowerups(now + 1000 + found * 500 + 500);
+    CountPowerupUses();
+    if (score.nExtraTurns > 0) {
+        Play_AddTurns(score.nExtraTurns);
+        Sounds_ExtraTurnAwarded();
+    }
+    FlyTokenPowerups(now);
+    FlipTiles(text[0], score.bSpecial);
 
     if (party && Play_HasPartyLocalPlayer() && partyHooks->WordDone)
-        partyHooks->WordDone(text, total, newlyRevealed);
+        partyHooks->WordDone(text, score.nTotal, newlyRevealed);
     if (found > 0 && !wasShown)
         Play_RequestPopupTip(TIP_LETTER_REVEALED, 100);
     else if (found == 0)
         Play_RequestPopupTip(TIP_LETTER_NOT_IN_PHRASE, 100);
-    if (special)
+    if (score.bSpecial)
         Sounds_SubmitWordSpecial();
     else
         Sounds_SubmitWordGood();

@@ -3,6 +3,7 @@
 // tiles, scores words by length and letter values, remembers the best word of the level and of the
 // game, fills the current-word panel and saves itself with the game.
 #pragma once
+#include "game/puzzle/ScoreRules.h"
 #include "platform/win/Rect.h"
 #include "platform/win/WinTypes.h"
 
@@ -97,17 +98,9 @@ public:
     bool AreCurrentLinksValidWord() const;
     static int GetPointsForWord(const char* text);
     // What a word earns from its letters and the power-ups on its tiles (count ids, one a tile, in
-    // chain order), worked out without touching the grid, the board or the engine.
-    struct WordScore_struct {
-        int nPoints; // the word's own points
-        int nMultiplier; // the product of its x2, x3 and x4 power-ups
-        int nTotal; // nPoints * nMultiplier, what the score gains
-        int nExtraTurns; // from its turn power-ups
-        int nTokens; // its token power-ups, each flying to the counter
-        bool bVowels; // a vowel power-up is among them
-        // Any power-up that does something: the special sound, and no random power-up is added.
-        bool bSpecial;
-    };
+    // chain order), worked out without touching the grid, the board or the engine (the rules are in
+    // ScoreRules.h).
+    using WordScore_struct = ::WordScore_struct;
     static WordScore_struct ScoreWord(const char* text, const int* powerups, int count);
     // Plays the chain as a word: scores it with its tiles' multipliers, uses a turn, reveals its
     // first letter in the phrase, applies its tiles' power-ups and sends its tiles flipping to new
@@ -145,6 +138,17 @@ private:
     void DrawPanel(bool party);
     // SubmitWord's second step: everything an accepted word does to the game, given its score.
     bool ApplyWord(const char* text, const WordScore_struct& score);
+    // ApplyWord's steps, in the order it takes them.
+    void AddBigWordAward(int len, bool party);
+    void TakeWordScore(const char* text, const WordScore_struct& score, DWORD now);
+    // Returns 1 when the first letter was newly revealed; found and wasShown as the phrase answered.
+    int RevealFirstLetter(const char* text, DWORD now, int& found, bool& wasShown);
+    // The vowel power-ups' reveals, queued from revealTime; returns how many were newly revealed.
+    int ApplyVowelPowerups(DWORD revealTime);
+    void FlyTokenPowerups(DWORD now);
+    void FlipTiles(char firstChar, bool special);
+    void CountPowerupUses();
+    static void NotePartyLetter(int ch, bool revealed);
     // The direction (keypad) and the point halfway between the chain's last two tiles.
     void LastConnectorPlace(int& dir, int& x, int& y) const;
     void AddConnector();

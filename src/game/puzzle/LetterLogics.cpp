@@ -15,6 +15,8 @@
 #include "game/puzzle/LetterChain.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/Particles.h"
+#include "game/puzzle/ScoreKeeper.h"
+#include "game/puzzle/ScoreRules.h"
 #include "game/kit/PlayInput.h"
 #include "game/puzzle/WordSearch.h"
 #include "game/kit/Sounds.h"
@@ -156,12 +158,6 @@ void TileFlipStep(CSprite* sprite, CLogic* logic)
         logic->m_nUser[TILE_LANDSOUND] = 0;
         break;
     }
-}
-
-int BigWordBonus(int length)
-{
-    static const int kBonus[] = { 500, 1000, 2000, 3000, 4000, 5000, 15000, 20000 };
-    return length >= 5 && length <= 12 ? kBonus[length - 5] : 0;
 }
 
 // Loads frames 1 to 11 of the award picture from the archive and shows it; false without the set.
@@ -462,7 +458,7 @@ int LetterAwardLogic(CDynamic* object)
         sprite->SetY(Scaled(logic, logic->m_nUser[AWARDLOGIC_USER_STARTY], 287));
         sprite->SetImage(Scaled(logic, last, first));
         if (Reached(Time(logic, AWARDLOGIC_USER_END))) {
-            g_nScore += BigWordBonus(length);
+            Play_AddScore(ScoreRules_BigWordBonus(length));
             Sounds_BonusPointsAwarded();
             object->Remove();
         }

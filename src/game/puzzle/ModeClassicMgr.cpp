@@ -9,6 +9,7 @@
 #include "engine/ImageMgr.h"
 #include "engine/Kez.h"
 #include "game/puzzle/LetterChain.h"
+#include "game/puzzle/ScoreRules.h"
 #include "game/kit/PlayInput.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
@@ -57,7 +58,7 @@ void CModeClassicMgr::Draw()
 
 int CModeClassicMgr::GetEndLevelBonus()
 {
-    return g_nTurns * g_LetterChain.GetBestWordPoints();
+    return ScoreRules_ClassicLevelBonus(g_nTurns, g_LetterChain.GetBestWordPoints());
 }
 
 bool CModeClassicMgr::OnGameCommand(int command, int param, int extra)
@@ -74,7 +75,7 @@ bool CModeClassicMgr::OnGameCommand(int command, int param, int extra)
         PostMessage(g_hWnd, WM_COMMAND, CMD_ADD_SCORE, GetEndLevelBonus());
         return true;
     case GCMD_BONUS_SIGN:
-        PostMessage(g_hWnd, WM_COMMAND, CMD_ADD_SCORE, 10000);
+        PostMessage(g_hWnd, WM_COMMAND, CMD_ADD_SCORE, SCORERULES_BONUS_SIGN_POINTS);
         return true;
     }
     return CModeMgr::OnGameCommand(command, param, extra);

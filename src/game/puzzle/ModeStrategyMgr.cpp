@@ -16,6 +16,7 @@
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/kit/PlayInput.h"
 #include "game/puzzle/SaveBytes.h"
+#include "game/puzzle/ScoreRules.h"
 #include "game/puzzle/TokenMgr.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/ShellGlobals.h"
@@ -85,7 +86,7 @@ void CModeStrategyMgr::ResetForNewLevel()
 
 int CModeStrategyMgr::GetEndLevelBonusTokens(float average)
 {
-    return (int)(0.5f + Utils_ScaleToRangeFloat(3.0f, 7.0f, 10.0f, 25.0f, average));
+    return ScoreRules_StrategyLevelBonusTokens(average);
 }
 
 int CModeStrategyMgr::GetEndLevelBonusTokens()
@@ -203,7 +204,7 @@ bool CModeStrategyMgr::OnGameCommand(int command, int param, int extra)
         AddTokens(GetEndLevelBonusTokens());
         return true;
     case GCMD_BONUS_SIGN:
-        AddTokens(10);
+        AddTokens(SCORERULES_BONUS_SIGN_TOKENS);
         g_TokenMgr.SpinTokenIcon(500, 50);
         return true;
     }

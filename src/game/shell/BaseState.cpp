@@ -22,6 +22,7 @@
 #include "game/kit/UtilsSystem.h"
 #include "lib/framework/QorGameMgr.h"
 #include "lib/framework/QorGameWnd.h"
+#include "lib/gui/QorGuiMgr.h"
 #include "platform/ddraw/DirectSurf.h"
 #include "platform/win/KeyMap.h"
 
@@ -260,11 +261,46 @@ bool CBaseState::OnImeEndComposition(HWND, UINT, LONG)
 {
     return false;
 }
-bool CBaseState::OnLButtonDown(WORD, int, int)
+void CBaseState::SetMouseControls(CQorGuiMgr* gui, int events)
 {
+    m_pMouseControls = gui;
+    m_nMouseEvents = events;
+}
+
+bool CBaseState::ForwardMouse(int event, WORD flags, int x, int y)
+{
+    if (!m_pMouseControls || !(m_nMouseEvents & event))
+        return false;
+    switch (event) {
+    case MOUSECONTROLS_MOVE:
+        return m_pMouseControls->OnMouseMove(flags, x, y);
+    case MOUSECONTROLS_LDOWN:
+        return m_pMouseControls->OnLButtonDown(flags, x, y);
+    case MOUSECONTROLS_LUP:
+        return m_pMouseControls->OnLButtonUp(flags, x, y);
+    case MOUSECONTROLS_RDOWN:
+        return m_pMouseControls->OnRButtonDown(flags, x, y);
+    }
     return false;
 }
-bool CBaseState::OnRButtonDown(WORD, int, int)
+
+bool CBaseState::OnMouseMove(WORD flags, int x, int y)
 {
-    return false;
+    ForwardMouse(MOUSECONTROLS_MOVE, flags, x, y);
+    return m_pMouseControls && (m_nMouseEvents & MOUSECONTROLS_MOVE);
+}
+bool CBaseState::OnLButtonDown(WORD flags, int x, int y)
+{
+    ForwardMouse(MOUSECONTROLS_LDOWN, flags, x, y);
+    return m_pMouseControls && (m_nMouseEvents & MOUSECONTROLS_LDOWN);
+}
+bool CBaseState::OnLButtonUp(WORD flags, int x, int y)
+{
+    ForwardMouse(MOUSECONTROLS_LUP, flags, x, y);
+    return m_pMouseControls && (m_nMouseEvents & MOUSECONTROLS_LUP);
+}
+bool CBaseState::OnRButtonDown(WORD flags, int x, int y)
+{
+    ForwardMouse(MOUSECONTROLS_RDOWN, flags, x, y);
+    return m_pMouseControls && (m_nMouseEvents & MOUSECONTROLS_RDOWN);
 }

@@ -6,9 +6,19 @@
 #pragma once
 #include "lib/framework/QorGameState.h"
 
+class CQorGuiMgr;
 class CRezDir;
 
 // Flags given to Init (the game starts every screen with 0).
+// The pointer events a screen hands to its controls (SetMouseControls).
+enum {
+    MOUSECONTROLS_MOVE = 0x1,
+    MOUSECONTROLS_LDOWN = 0x2,
+    MOUSECONTROLS_LUP = 0x4,
+    MOUSECONTROLS_RDOWN = 0x8,
+    MOUSECONTROLS_ALL = 0xF,
+};
+
 enum {
     BASESTATE_NOLOAD = 0x1, // load nothing from the screen's folder, re-create nothing on a switch
     BASESTATE_KEEPRES = 0x2, // leave the screen's resources registered when it ends
@@ -28,7 +38,11 @@ public:
     bool OnImeComposition(HWND wnd, UINT ch, LONG flags) override;
     bool OnImeStartComposition(HWND wnd, UINT ch, LONG flags) override;
     bool OnImeEndComposition(HWND wnd, UINT ch, LONG flags) override;
+    // With controls set (SetMouseControls), each event the screen named goes to them and counts as
+    // handled; otherwise nothing is handled.
+    bool OnMouseMove(WORD flags, int x, int y) override;
     bool OnLButtonDown(WORD flags, int x, int y) override;
+    bool OnLButtonUp(WORD flags, int x, int y) override;
     bool OnRButtonDown(WORD flags, int x, int y) override;
     // Redraws the screen's own picture; a dialog calls it with true on the screen it covers before
     // drawing itself over it. The base draws nothing.
@@ -55,6 +69,16 @@ public:
     bool DrawStatusInfo(const char* text);
 
 protected:
+    // The controls the screen's pointer events go to, and which events (MOUSECONTROLS_*); a screen
+    // sets them once, in its constructor, and a screen that adds to an event calls the base first.
+    void SetMouseControls(CQorGuiMgr* gui, int events);
+    // Hands one event (a MOUSECONTROLS_ value) to the controls; true when a control took it.
+    bool ForwardMouse(int event, WORD flags, int x, int y);
+
     CRezDir* m_pRezDir; // null when the archive has no folder of the screen's name
     char m_sScreenName[128]; // the last background LoadScreen loaded
+
+private:
+    CQorGuiMgr* m_pMouseControls = nullptr;
+    int m_nMouseEvents = 0;
 };

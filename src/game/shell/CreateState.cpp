@@ -84,6 +84,7 @@ CQorGuiMgr* CCreateState::GetGui()
 
 CCreateState::CCreateState()
 {
+    SetMouseControls(&s_QorGui, MOUSECONTROLS_ALL);
     m_sMusicName[0] = 0;
 }
 
@@ -357,7 +358,7 @@ bool CCreateState::OnChar(int ch, LONG)
 
 bool CCreateState::OnLButtonDown(WORD flags, int x, int y)
 {
-    if (s_QorGui.OnLButtonDown(flags, x, y))
+    if (ForwardMouse(MOUSECONTROLS_LDOWN, flags, x, y))
         return true;
     if (g_dwIgnoreClickTime) {
         if (GetTickCount() < g_dwIgnoreClickTime)
@@ -371,24 +372,6 @@ bool CCreateState::OnLButtonDown(WORD flags, int x, int y)
         m_CreditEdit.SetFocus(true);
         m_PhraseEdit.SetFocus(false);
     }
-    return true;
-}
-
-bool CCreateState::OnMouseMove(WORD flags, int x, int y)
-{
-    s_QorGui.OnMouseMove(flags, x, y);
-    return true;
-}
-
-bool CCreateState::OnLButtonUp(WORD flags, int x, int y)
-{
-    s_QorGui.OnLButtonUp(flags, x, y);
-    return true;
-}
-
-bool CCreateState::OnRButtonDown(WORD flags, int x, int y)
-{
-    s_QorGui.OnRButtonDown(flags, x, y);
     return true;
 }
 

@@ -143,6 +143,12 @@ private:
     void InitPhraseDatabase();
     bool LoadPhrasesFrom(const char* path);
     bool FormSaveFileName(char* path, int size);
+    // OnCommand's handlers (GameMgrCommands.cpp); the first is false for a command it does not know.
+    bool OnScreenChangeCommand(DWORD id);
+    void OnMessageBoxCommand(LPARAM param);
+    void OnOptionsResultCommand(LPARAM param);
+    void OnQuitCommand();
+    void OnNewGameCommand();
 
     int m_nDisplayWidth;
     int m_nDisplayHeight;

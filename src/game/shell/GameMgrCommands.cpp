@@ -42,33 +42,115 @@ void CGameMgr::TwoUpdates()
     OnUpdate();
 }
 
+namespace {
+
+// The commands that only change the screen: set or push a screen, after two frames' updates when
+// the command asks for them (so the screen that was there finishes what it was drawing). The
+// options screen opened from the title (CMD_OPTIONS) is pushed with 1, from elsewhere with 0.
+struct ScreenChange_struct {
+    DWORD nCommand;
+    UINT nScreen;
+    bool bPush;
+    bool bTwoUpdates;
+    int nParam;
+};
+
+const ScreenChange_struct s_aScreenChanges[] = {
+    { CMD_CODE_TITLE, STATE_TITLE, false, false, 0 },
+    { CMD_GOTO_TITLE, STATE_TITLE, false, false, 0 },
+    { CMD_SELECT, STATE_SELECT, false, true, 0 },
+    { CMD_OPTIONS, STATE_OPTIONS, true, false, 1 },
+    { CMD_PUSH_MENU, STATE_MENU, true, false, 0 },
+    { CMD_PUSH_OPTIONS, STATE_OPTIONS, true, true, 0 },
+    { CMD_PUSH_SCORENAME, STATE_SCORENAME, true, true, 0 },
+    { CMD_SET_SCORES, STATE_SCORES, false, true, 0 },
+    { CMD_SET_PLAY, STATE_PLAY, false, true, 0 },
+    { CMD_PUSH_DOWNLOAD, STATE_DOWNLOAD, true, true, 0 },
+    { CMD_PUSH_WORKINGADDEMAIL, STATE_WORKINGADDEMAIL, true, true, 0 },
+    { CMD_PUSH_WORKINGGENERATEQORID, STATE_WORKINGGENERATEQORID, true, true, 0 },
+    { CMD_PUSH_WORKINGGETSTATS, STATE_WORKINGGETSTATS, true, true, 0 },
+    { CMD_PUSH_WORKINGJOINGAME, STATE_WORKINGJOINGAME, true, true, 0 },
+    { CMD_PUSH_WORKINGSENDRECOVERYEMAIL, STATE_WORKINGSENDRECOVERYEMAIL, true, true, 0 },
+    { CMD_PUSH_WORKINGTELLAFRIEND, STATE_WORKINGTELLAFRIEND, true, true, 0 },
+};
+
+} // namespace
+
+bool CGameMgr::OnScreenChangeCommand(DWORD id)
+{
+    for (const ScreenChange_struct& row : s_aScreenChanges) {
+        if (row.nCommand != id)
+            continue;
+        if (row.bTwoUpdates)
+            TwoUpdates();
+        if (row.bPush)
+            g_StateMgr.PushState(row.nScreen, row.nParam, nullptr, 0);
+        else
+            g_StateMgr.SetState(row.nScreen, 0, nullptr, 0);
+        return true;
+    }
+    return false;
+}
+
+void CGameMgr::OnMessageBoxCommand(LPARAM param)
+{
+    if (param == BOX_QUIT_CONFIRM && CMessageBoxState::m_nButtonPressed == MB_YES)
+        CloseWindow();
+    else if (param == BOX_LOADGAME_FAILED)
+        // The box promised a new game instead of the one that could not be read.
+        PostMessage(g_hWnd, WM_COMMAND, CMD_NEW_GAME, 0);
+    else if (param == BOX_CLEAR_RECORDS && CMessageBoxState::m_nButtonPressed == MB_YES) {
+        g_aryHighScoresLocal[0].RemoveAllEntries();
+        g_aryHighScoresLocal[1].RemoveAllEntries();
+    }
+}
+
+void CGameMgr::OnOptionsResultCommand(LPARAM param)
+{
+    if (param != CMD_OPTIONS_CLEAR_RECORDS)
+        return;
+    const char* header = "GAME_MESSAGEBOXHEADERS_HIGHSCORES";
+    if (g_Kez.GetImageMgr())
+        g_Kez.GetImageMgr()->LoadImage(header, 1, &g_RezMgr, "GAME_IMAGES_MESSAGEBOXHEADERS_HIGHSCORES");
+    CMessageBoxState::DoQnf(
+        BOX_CLEAR_RECORDS, header, "MSG_RESETHOMERECORDSCONFIRMATON", MB_YES, MB_NO, 0, 0, true, 21, true);
+}
+
+void CGameMgr::OnQuitCommand()
+{
+    TwoUpdates();
+    if (g_StateMgr.GetCurStateID() == STATE_PLAY)
+        CMessageBoxState::DoQnf(BOX_QUIT_CONFIRM, "GAME_MESSAGEBOXHEADERS_QUITCONFIRMATION",
+            g_sQuitConfirmationPlayQnfID, MB_YES, MB_NO, 0, 0, true, 21, true);
+    else
+        CloseWindow();
+}
+
+void CGameMgr::OnNewGameCommand()
+{
+    TwoUpdates();
+    IncModePlay(g_nPlayMode);
+    g_dwSaveDataSize = 0;
+    if (g_nPlayMode != 2)
+        DeleteSaveFile();
+    g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0);
+}
+
 bool CGameMgr::OnCommand(WORD notify, DWORD id, LPARAM param)
 {
     Utils_LogTrace("Command %u (%ld)\n", (unsigned)id, (long)param);
     if (CQorGameState* screen = g_StateMgr.GetCurState())
         if (screen->OnCommand(notify, id, param))
             return true;
+    if (OnScreenChangeCommand(id))
+        return true;
 
     switch (id) {
-    case CMD_CODE_TITLE:
-    case CMD_GOTO_TITLE:
-        g_StateMgr.SetState(STATE_TITLE, 0, nullptr, 0);
-        return true;
     case CMD_QUIT:
-        TwoUpdates();
-        if (g_StateMgr.GetCurStateID() == STATE_PLAY)
-            CMessageBoxState::DoQnf(BOX_QUIT_CONFIRM, "GAME_MESSAGEBOXHEADERS_QUITCONFIRMATION",
-                g_sQuitConfirmationPlayQnfID, MB_YES, MB_NO, 0, 0, true, 21, true);
-        else
-            CloseWindow();
+        OnQuitCommand();
         return true;
     case CMD_NEW_GAME:
-        TwoUpdates();
-        IncModePlay(g_nPlayMode);
-        g_dwSaveDataSize = 0;
-        if (g_nPlayMode != 2)
-            DeleteSaveFile();
-        g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0);
+        OnNewGameCommand();
         return true;
     case CMD_ABOUT:
         Dlg_DoAbout();
@@ -77,13 +159,6 @@ bool CGameMgr::OnCommand(WORD notify, DWORD id, LPARAM param)
         if (!OnScreenChange())
             Utils_LogTrace("Toggle Screen failed!!!\n");
         return true;
-    case CMD_SELECT:
-        TwoUpdates();
-        g_StateMgr.SetState(STATE_SELECT, 0, nullptr, 0);
-        return true;
-    case CMD_OPTIONS:
-        g_StateMgr.PushState(STATE_OPTIONS, 1, nullptr, 0);
-        return true;
     case CMD_SET_STATE:
         // The splash screens post their switch on every frame until it happens; the copies that
         // arrive once the screen is there change nothing.
@@ -91,33 +166,13 @@ bool CGameMgr::OnCommand(WORD notify, DWORD id, LPARAM param)
             g_StateMgr.SetState((UINT)param, 0, nullptr, 0);
         return true;
     case kMessageBoxResultCommand:
-        if (param == BOX_QUIT_CONFIRM && CMessageBoxState::m_nButtonPressed == MB_YES)
-            CloseWindow();
-        else if (param == BOX_LOADGAME_FAILED)
-            // The box promised a new game instead of the one that could not be read.
-            PostMessage(g_hWnd, WM_COMMAND, CMD_NEW_GAME, 0);
-        else if (param == BOX_CLEAR_RECORDS && CMessageBoxState::m_nButtonPressed == MB_YES) {
-            g_aryHighScoresLocal[0].RemoveAllEntries();
-            g_aryHighScoresLocal[1].RemoveAllEntries();
-        }
-        return true;
-    case CMD_PUSH_MENU:
-        g_StateMgr.PushState(STATE_MENU, 0, nullptr, 0);
+        OnMessageBoxCommand(param);
         return true;
     case CMD_OPTIONS_RESULT:
-        if (param == CMD_OPTIONS_CLEAR_RECORDS) {
-            const char* header = "GAME_MESSAGEBOXHEADERS_HIGHSCORES";
-            if (g_Kez.GetImageMgr())
-                g_Kez.GetImageMgr()->LoadImage(header, 1, &g_RezMgr, "GAME_IMAGES_MESSAGEBOXHEADERS_HIGHSCORES");
-            CMessageBoxState::DoQnf(BOX_CLEAR_RECORDS, header, "MSG_RESETHOMERECORDSCONFIRMATON", MB_YES, MB_NO,
-                0, 0, true, 21, true);
-        }
-        return true;
-    case CMD_PUSH_OPTIONS:
-        TwoUpdates();
-        g_StateMgr.PushState(STATE_OPTIONS, 0, nullptr, 0);
+        OnOptionsResultCommand(param);
         return true;
     case CMD_REPAINT:
+    case CMD_REPAINT_GDI:
         Repaint();
         return true;
     case CMD_SHOW_TEXT:
@@ -126,20 +181,9 @@ bool CGameMgr::OnCommand(WORD notify, DWORD id, LPARAM param)
         CMessageBoxState::Do(BOX_INFO, "GAME_MESSAGEBOXHEADERS_DEFAULT",
             param ? reinterpret_cast<const char*>(param) : "", MB_OK, 0, 0, 0, true, 21, true);
         return true;
-    case CMD_PUSH_SCORENAME:
-        TwoUpdates();
-        g_StateMgr.PushState(STATE_SCORENAME, 0, nullptr, 0);
-        return true;
-    case CMD_SET_SCORES:
-        TwoUpdates();
-        g_StateMgr.SetState(STATE_SCORES, 0, nullptr, 0);
-        return true;
-    case CMD_REPAINT_GDI:
-        Repaint();
-        return true;
     case CMD_SHOW_QNF_MESSAGE:
-        CMessageBoxState::DoQnf(BOX_INFO, "GAME_MESSAGEBOXHEADERS_BRINKSWAFERS", g_sQnfMsgID, MB_OK, 0, 0, 0, true,
-            21, true);
+        CMessageBoxState::DoQnf(
+            BOX_INFO, "GAME_MESSAGEBOXHEADERS_BRINKSWAFERS", g_sQnfMsgID, MB_OK, 0, 0, 0, true, 21, true);
         return true;
     case CMD_TITLE_UNLESS_CURRENT:
         if (g_StateMgr.GetCurStateID() != STATE_TITLE)
@@ -162,45 +206,18 @@ bool CGameMgr::OnCommand(WORD notify, DWORD id, LPARAM param)
         Dlg_OnNoNetExit((int)param);
         return true;
     case CMD_SET_CLOSING:
-        if (CQorGameWnd* wnd = GetGameWnd())
-            wnd->SetClosingFlag(true);
-        return true;
     case CMD_CLEAR_CLOSING:
         if (CQorGameWnd* wnd = GetGameWnd())
-            wnd->SetClosingFlag(false);
-        return true;
-    case CMD_SET_PLAY:
-        TwoUpdates();
-        g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0);
+            wnd->SetClosingFlag(id == CMD_SET_CLOSING);
         return true;
     case CMD_LOAD_GAME:
         TwoUpdates();
         if (!LoadGame())
             OnLoadGameFailed();
         return true;
-    case CMD_PUSH_DOWNLOAD:
-        TwoUpdates();
-        g_StateMgr.PushState(STATE_DOWNLOAD, 0, nullptr, 0);
-        return true;
     case CMD_LOADGAME_ERROR:
         OnLoadGameFailed();
         return true;
-    case CMD_PUSH_WORKINGADDEMAIL:
-    case CMD_PUSH_WORKINGGENERATEQORID:
-    case CMD_PUSH_WORKINGGETSTATS:
-    case CMD_PUSH_WORKINGJOINGAME:
-    case CMD_PUSH_WORKINGSENDRECOVERYEMAIL:
-    case CMD_PUSH_WORKINGTELLAFRIEND: {
-        UINT screen = id == CMD_PUSH_WORKINGADDEMAIL  ? STATE_WORKINGADDEMAIL
-            : id == CMD_PUSH_WORKINGGENERATEQORID     ? STATE_WORKINGGENERATEQORID
-            : id == CMD_PUSH_WORKINGGETSTATS          ? STATE_WORKINGGETSTATS
-            : id == CMD_PUSH_WORKINGJOINGAME          ? STATE_WORKINGJOINGAME
-            : id == CMD_PUSH_WORKINGSENDRECOVERYEMAIL ? STATE_WORKINGSENDRECOVERYEMAIL
-                                                      : STATE_WORKINGTELLAFRIEND;
-        TwoUpdates();
-        g_StateMgr.PushState(screen, 0, nullptr, 0);
-        return true;
-    }
     default:
         return CQorGameMgr::OnCommand(notify, id, param);
     }

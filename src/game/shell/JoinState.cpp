@@ -108,7 +108,10 @@ int CJoinState::GetScoreTextSize(int length)
     return 2000;
 }
 
-CJoinState::CJoinState() { }
+CJoinState::CJoinState()
+{
+    SetMouseControls(&s_QorGui, MOUSECONTROLS_ALL);
+}
 
 CJoinState::~CJoinState()
 {
@@ -295,29 +298,11 @@ bool CJoinState::OnChar(int ch, LONG)
 
 bool CJoinState::OnLButtonDown(WORD flags, int x, int y)
 {
-    if (s_QorGui.OnLButtonDown(flags, x, y)) {
+    if (ForwardMouse(MOUSECONTROLS_LDOWN, flags, x, y)) {
         m_NameEdit.SetFocus(false);
         return true;
     }
     m_NameEdit.SetFocus(Utils_IsPointInRect(x, y, kNameClickArea));
-    return true;
-}
-
-bool CJoinState::OnMouseMove(WORD flags, int x, int y)
-{
-    s_QorGui.OnMouseMove(flags, x, y);
-    return true;
-}
-
-bool CJoinState::OnLButtonUp(WORD flags, int x, int y)
-{
-    s_QorGui.OnLButtonUp(flags, x, y);
-    return true;
-}
-
-bool CJoinState::OnRButtonDown(WORD flags, int x, int y)
-{
-    s_QorGui.OnRButtonDown(flags, x, y);
     return true;
 }
 

@@ -28,10 +28,7 @@ public:
     bool OnCommand(WORD notify, DWORD id, LPARAM param) override;
     bool OnChar(int ch, LONG flags) override;
     bool OnKeyDown(int ch, LONG key) override;
-    bool OnMouseMove(WORD flags, int x, int y) override;
     bool OnLButtonDown(WORD flags, int x, int y) override;
-    bool OnRButtonDown(WORD flags, int x, int y) override;
-    bool OnLButtonUp(WORD flags, int x, int y) override;
     bool OnRePaint(bool fromDialog) override;
 
     void AddGuiControls();

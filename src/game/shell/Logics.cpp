@@ -20,6 +20,8 @@
 #include "game/puzzle/ScoreDisplays.h"
 #include "game/kit/SkinMgr.h"
 #include "game/shell/LogoState.h"
+#include "game/shell/PlayState.h"
+#include "game/online/Joystick.h"
 
 namespace {
 
@@ -84,15 +86,29 @@ const LogicEntry s_logics[LOGICS_NUM_REGISTERED] = {
     { "SkinSpriteLogic", SkinSpriteLogic },
     { "PopupTipSignLogic", PopupTipSignLogic },
     { "PopupTipArrowLogic", PopupTipArrowLogic },
-    { "JoyCursorLogic", DoNothing },
+    { "JoyCursorLogic", JoyCursorLogic },
     { "FastChatMenuLogic", DoNothing },
     { "FastChatMenuSelLogic", DoNothing },
 };
+
+// The controller's grid cursor presses on the play screen, and only while there is one.
+bool JoyHasPlayScreen()
+{
+    return g_pPlayState != nullptr;
+}
+
+void JoyPressAt(int x, int y)
+{
+    if (g_pPlayState)
+        g_pPlayState->OnLButtonDown(0, x, y);
+}
 
 } // namespace
 
 void AddLogics(CKez* engine)
 {
+    g_pfnJoyHasPlayScreen = JoyHasPlayScreen;
+    g_pfnJoyPressAt = JoyPressAt;
     CLogicMgr* mgr = engine ? engine->GetLogicMgr() : nullptr;
     if (!mgr)
         return;

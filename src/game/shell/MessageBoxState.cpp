@@ -214,6 +214,7 @@ int CMessageBoxState::ButtonIndexToButtonType(int index)
 
 CMessageBoxState::CMessageBoxState()
 {
+    SetMouseControls(&m_QorGui, MOUSECONTROLS_MOVE | MOUSECONTROLS_LDOWN | MOUSECONTROLS_LUP);
     CMessageBoxState::Clear();
 }
 
@@ -444,23 +445,6 @@ bool CMessageBoxState::OnRePaint(bool)
         covered->OnRePaint(true);
     g_Kez.DrawDynamicObjects();
     BuildBox(true);
-    return true;
-}
-
-bool CMessageBoxState::OnMouseMove(WORD flags, int x, int y)
-{
-    return m_QorGui.OnMouseMove(flags, x, y);
-}
-
-bool CMessageBoxState::OnLButtonDown(WORD flags, int x, int y)
-{
-    m_QorGui.OnLButtonDown(flags, x, y);
-    return true;
-}
-
-bool CMessageBoxState::OnLButtonUp(WORD flags, int x, int y)
-{
-    m_QorGui.OnLButtonUp(flags, x, y);
     return true;
 }
 

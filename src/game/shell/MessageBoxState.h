@@ -59,9 +59,6 @@ public:
     bool OnCommand(WORD notify, DWORD id, LPARAM param) override;
     bool OnPaint() override;
     bool OnKeyDown(int ch, LONG key) override;
-    bool OnMouseMove(WORD flags, int x, int y) override;
-    bool OnLButtonDown(WORD flags, int x, int y) override;
-    bool OnLButtonUp(WORD flags, int x, int y) override;
     bool OnRePaint(bool fromDialog) override;
     virtual bool AddGuiControls();
     // Draws the whole box over a copy of the work page (true) or the view page (false).

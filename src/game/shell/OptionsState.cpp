@@ -13,8 +13,6 @@
 #include "game/shell/StateMgr.h"
 #include "game/kit/User.h"
 
-void (*g_pfnOptionsUpdateAudioVolumes)(int sound, int music) = nullptr;
-
 namespace {
 
 const int kBoxFrame = 4;
@@ -30,17 +28,8 @@ CSoundMgr* Sounds()
     return g_Kez.GetSoundMgr();
 }
 
-int MasterVolume()
-{
-    return Sounds() ? Clamp100(Sounds()->GetMasterVolume()) : 100;
-}
-
 void UpdateAudioVolumes(int sound, int music)
 {
-    if (g_pfnOptionsUpdateAudioVolumes) {
-        g_pfnOptionsUpdateAudioVolumes(sound, music);
-        return;
-    }
     if (Sounds()) {
         Sounds()->SetMasterVolume(sound);
         Sounds()->SetVolumeForType(kSoundTypeMusic, music);
@@ -150,7 +139,8 @@ bool COptionsState::AddGuiControls()
         }
         return ctrl;
     };
-    m_pSoundSlider = slider(T + 333, CMD_SOUND_SLIDER_PRESS, CMD_SOUND_SLIDER_DRAG, CMD_SOUND_SLIDER_RELEASE, MasterVolume());
+    m_pSoundSlider = slider(T + 333, CMD_SOUND_SLIDER_PRESS, CMD_SOUND_SLIDER_DRAG, CMD_SOUND_SLIDER_RELEASE,
+        Clamp100(Sounds_GetMasterVolume(100)));
     m_pMusicSlider = slider(T + 401, CMD_MUSIC_SLIDER_PRESS, CMD_MUSIC_SLIDER_DRAG, CMD_MUSIC_SLIDER_RELEASE, Clamp100(g_nMusicVolume));
     GetGameSettings(false);
     m_bControlsAdded = true;
@@ -160,7 +150,7 @@ bool COptionsState::AddGuiControls()
 void COptionsState::GetGameSettings(bool displayModeOnly)
 {
     if (!displayModeOnly) {
-        m_nSoundVolume = m_nInitialSoundVolume = MasterVolume();
+        m_nSoundVolume = m_nInitialSoundVolume = Clamp100(Sounds_GetMasterVolume(100));
         m_nMusicVolume = m_nInitialMusicVolume = Clamp100(g_nMusicVolume);
         if (!g_bForceDisableInternetHighScores) {
             m_bNoServer = g_bDisableRecordsServerCommunications;

@@ -44,7 +44,3 @@ private:
     bool m_bTips;
     bool m_bAlwaysDownload, m_bNeverDownload;
 };
-
-// Sets the sound and music volumes and the options behind them; the game manager answers. Without
-// it the dialog sets the engine's volumes and the two options itself.
-extern void (*g_pfnOptionsUpdateAudioVolumes)(int sound, int music);

@@ -27,6 +27,7 @@
 #include "game/puzzle/LevelMgr.h"
 #include "game/puzzle/ModeClassicMgr.h"
 #include "game/puzzle/ModeStrategyMgr.h"
+#include "game/puzzle/ScoreKeeper.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/kit/SkinMgr.h"
@@ -62,8 +63,6 @@ CPlayState* g_pPlayState = nullptr;
 int g_nPlayMode = PLAYMODE_CLASSIC;
 int g_nPlaySubState = 0;
 int g_nLevel = 1;
-int g_nScore = 0;
-int g_nTurns = 0;
 int g_nNumWordsMade = 0;
 int g_nNumLettersClicked = 0;
 bool g_bMorePowerups = false;
@@ -237,9 +236,9 @@ void CPlayState::ResetValuesForNewGame()
     g_bGameActive = true;
     g_bLeftClick = g_bRightClick = g_bKeyDown = g_bGuiButtonClick = false;
     g_nLevel = g_nStartLevel;
-    g_nTurns = kStartTurns;
+    Play_SetTurns(kStartTurns);
     g_nMulti = 1;
-    g_nScore = 0;
+    Play_SetScore(0);
     g_bMorePowerups = false;
     g_UserMgr.UpdateDefaultUser();
     g_User.IncNumPlays();
@@ -563,7 +562,7 @@ bool CPlayState::SetSub_Reset()
     g_GameMgr.SetLastLevel(g_nLevel, g_nPlayMode);
     g_GameMgr.SetMaxLevel(g_nLevel, g_nPlayMode);
     if (g_nPlayMode == PLAYMODE_CLASSIC)
-        g_nTurns = g_LevelMgr.GetStartTurns();
+        Play_SetTurns(g_LevelMgr.GetStartTurns());
     DrawMainObjects();
     DWORD now = g_dwGameTime;
     Sounds_FlyInPhraseLettersLaunch();

@@ -98,6 +98,8 @@ public:
     static void LogFigures(const char* what);
 
 private:
+    // The command handlers and their table (PlayStateCommands.cpp).
+    struct Commands;
     bool SetSub_Reset();
     bool SetSub_IntroGameplay();
     bool SetSub_IntroGo();

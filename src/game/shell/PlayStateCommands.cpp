@@ -18,6 +18,7 @@
 #include "game/puzzle/ModeStrategyMgr.h"
 #include "game/puzzle/Particles.h"
 #include "game/puzzle/PhraseDisplay.h"
+#include "game/puzzle/ScoreKeeper.h"
 #include "game/puzzle/TokenMgr.h"
 #include "game/puzzle/WordSearch.h"
 #include "game/shell/GameplayState.h"
@@ -179,165 +180,243 @@ void CPlayState::ShowBestWord(bool cheat)
     }
 }
 
-bool CPlayState::OnCommand(WORD notify, DWORD idWord, LPARAM param)
-{
-    int id = (int)idWord;
-    if (g_pModeMgr && g_pModeMgr->OnGameCommand(id, (int)param, 0))
-        return true;
-    if (PlayParty_OnCommand(id, param))
-        return true;
-    bool party = g_nPlayMode == PLAYMODE_PARTY;
-    bool strategy = g_nPlayMode == PLAYMODE_STRATEGY;
-    bool classic = g_nPlayMode == PLAYMODE_CLASSIC;
-    bool play = InPlay(m_nSubState);
-    switch (id) {
-    case CMD_ADD_SCORE: {
-        g_nScore += (int)param;
+// The play screen's command handlers, one a command (or a few that do the same), each answering
+// whether the command was handled; OnCommand finds them in the table below.
+struct CPlayState::Commands {
+    static bool Party() { return g_nPlayMode == PLAYMODE_PARTY; }
+    static bool Strategy() { return g_nPlayMode == PLAYMODE_STRATEGY; }
+    static bool Classic() { return g_nPlayMode == PLAYMODE_CLASSIC; }
+    static bool Play(const CPlayState& s) { return InPlay(s.m_nSubState); }
+    static void Cheat() { Sounds_PlaySound("GAME_CHEAT"); }
+
+    static bool Swallow(CPlayState&, LPARAM) { return true; }
+
+    static bool AddScore(CPlayState&, LPARAM param)
+    {
+        Play_AddScore((int)param);
         char what[64];
         snprintf(what, sizeof what, "%i bonus points", (int)param);
         LogFigures(what);
         return true;
     }
-    case CMD_PLAY_QUIT_DIALOG:
-        PrepareDialog();
+    static bool SubScore(CPlayState&, LPARAM param)
+    {
+        Play_SubScore((int)param);
+        return true;
+    }
+    static bool ExtraTurn(CPlayState& s, LPARAM)
+    {
+        if (!Classic() || !Play(s))
+            return true;
+        Sounds_ExtraTurnAwarded();
+        Play_AddExtraTurn();
+        tagRECT inner = { 259, 590, 339, 650 }, outer = { 179, 520, 419, 720 };
+        Particles_AddRandomInToOut(
+            20, 150, 1010, inner, outer, g_dwGameTime, 4, "GAME_STAR", 0, false, false);
+        if (s.m_nDelayCommand == CMD_FINAL_GUESS)
+            s.m_nDelayCommand = 0;
+        s.m_bFinalGuess = false;
+        return true;
+    }
+
+    static bool QuitDialog(CPlayState& s, LPARAM)
+    {
+        s.PrepareDialog();
         CQuitState::Do(true);
         return true;
-    case CMD_PLAY_MENU:
-        PrepareDialog();
+    }
+    static bool Menu(CPlayState& s, LPARAM)
+    {
+        s.PrepareDialog();
         if (!g_StateMgr.ExistSaveState())
             g_StateMgr.PushState(STATE_MENU, 0, nullptr, 0);
         return true;
-    case CMD_END_GAME:
-        if (!party) {
-            PrepareDialog();
-            ShowEndConfirmation();
+    }
+    static bool EndGame(CPlayState& s, LPARAM)
+    {
+        if (!Party()) {
+            s.PrepareDialog();
+            s.ShowEndConfirmation();
         }
         return true;
-    case CMD_PLAY_SUBSTATE:
-    case CMD_PLAY_SET_SUBSTATE:
-        SetSubState((int)param);
+    }
+    static bool SetSubState(CPlayState& s, LPARAM param)
+    {
+        s.SetSubState((int)param);
         return true;
-    case CMD_DEV_MODE:
-        g_bDevMode = !g_bDevMode;
-        Sounds_PlaySound("GAME_CHEAT");
+    }
+    static bool LeaveIntro(CPlayState& s, LPARAM)
+    {
+        s.SetSubState(5);
         return true;
-    case kMessageBoxResultCommand:
-        return OnMessageBoxResult((int)param);
-    case CMD_MENU_RESULT:
-        return OnMenuResult((int)param);
-    case CMD_HELP:
-        if (!m_nClickSubState && !m_nClickCommand && m_nSubState != PLAYSUB_EXITING) {
+    }
+    static bool DelaySubState(CPlayState& s, LPARAM param)
+    {
+        if (!s.ExistSubStateDelay())
+            s.SetSubStateDelay((int)param, 500);
+        return true;
+    }
+    static bool LevelDone(CPlayState& s, LPARAM)
+    {
+        if (g_nPlaySubState == PLAYSUB_PLAY)
+            s.SetSubState(8);
+        return true;
+    }
+    static bool LevelSignGone(CPlayState&, LPARAM)
+    {
+        g_nLevel++;
+        Post(CMD_PLAY_SUBSTATE, PLAYSUB_RESET);
+        return true;
+    }
+    static bool MessageBoxResult(CPlayState& s, LPARAM param) { return s.OnMessageBoxResult((int)param); }
+    static bool MenuResult(CPlayState& s, LPARAM param) { return s.OnMenuResult((int)param); }
+    static bool Help(CPlayState& s, LPARAM)
+    {
+        if (!s.m_nClickSubState && !s.m_nClickCommand && s.m_nSubState != PLAYSUB_EXITING) {
             g_nTipFrame = 1;
-            PrepareDialog();
+            s.PrepareDialog();
             CGameplayState::Do(true);
         }
         return true;
-    case CMD_PLAY_SWALLOWED:
-    case CMD_HOWTOPLAY_RESULT:
-    case CMD_MENU_NOTHING:
-    case CMD_METER_FULL:
-        return true;
-    case CMD_MORE_POWERUPS:
-        g_bMorePowerups = !g_bMorePowerups;
-        Sounds_PlaySound("GAME_CHEAT");
-        return true;
-    case CMD_PLAY_LEAVE_INTRO:
-        SetSubState(5);
-        return true;
-    case CMD_PLAY_SAVE_AND_LEAVE: {
-        PrepareDialog();
-        bool saved = g_GameMgr.SaveGameDataToFile();
-        if (saved)
+    }
+    static bool SaveAndLeave(CPlayState& s, LPARAM)
+    {
+        s.PrepareDialog();
+        if (g_GameMgr.SaveGameDataToFile())
             g_StateMgr.SetState(STATE_TITLE, 0, nullptr, 0);
         else
             CMessageBoxState::DoQnf(BOX_INFO, "", "ERROR_SAVEGAME", MB_OK, 0, 0, 0, false, 21, true);
         return true;
     }
-    case CMD_PLAY_DELAY_SUBSTATE:
-        if (!ExistSubStateDelay())
-            SetSubStateDelay((int)param, 500);
-        return true;
-    case CMD_MINIMIZE:
+    static bool Minimize(CPlayState&, LPARAM)
+    {
         PostMessage(g_hWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         return true;
-    case CMD_PLAY_CLOSE:
-        PrepareDialog();
-        ShowQuitConfirmation();
+    }
+    static bool Close(CPlayState& s, LPARAM)
+    {
+        s.PrepareDialog();
+        s.ShowQuitConfirmation();
         return true;
-    case CMD_PLAY_LEVEL_DONE:
-        if (g_nPlaySubState == PLAYSUB_PLAY)
-            SetSubState(8);
+    }
+
+    // The developer's switches and codes.
+    static bool DevMode(CPlayState&, LPARAM)
+    {
+        g_bDevMode = !g_bDevMode;
+        Cheat();
         return true;
-    case CMD_ADD_ONE_TOKEN:
-        if (strategy) {
-            g_TokenMgr.AddTokens(1);
-            g_TokenMgr.SpinTokenIcon(500, 50);
-            Sounds_TokenAdd();
-        }
+    }
+    static bool MorePowerups(CPlayState&, LPARAM)
+    {
+        g_bMorePowerups = !g_bMorePowerups;
+        Cheat();
         return true;
-    case CMD_RELEASE_DEBUG:
+    }
+    static bool ReleaseDebug(CPlayState&, LPARAM)
+    {
         g_bReleaseDebug = !g_bReleaseDebug;
-        Sounds_PlaySound("GAME_CHEAT");
+        Cheat();
         return true;
-    case CMD_CODE_TOKENS:
-        if (strategy) {
+    }
+    static bool AnyWord(CPlayState&, LPARAM)
+    {
+        g_bAnyWord = !g_bAnyWord;
+        Cheat();
+        return true;
+    }
+    static bool CodeTokens(CPlayState&, LPARAM)
+    {
+        if (Strategy()) {
             Sounds_Cheat();
             g_TokenMgr.AddTokens(19);
             Post(CMD_ADD_ONE_TOKEN, 0);
         }
         return true;
-    case CMD_SHOW_TIP_DIALOG:
-        DoPopupTip();
-        return true;
-    case CMD_CODE_FPS:
+    }
+    static bool CodeFps(CPlayState&, LPARAM)
+    {
         g_bFps = !g_bFps;
         if (g_bFps)
             Sounds_Cheat();
         return true;
-    case CMD_CODE_BLIT_AUTO:
-    case CMD_CODE_BLIT_0:
-    case CMD_CODE_BLIT_1:
-    case CMD_CODE_BLIT_3:
-    case CMD_CODE_BLIT_4:
+    }
+    static bool CodeBlit(CPlayState&, LPARAM)
+    {
         // The blitters here are one portable set, so there is no level to force.
         Sounds_Cheat();
         return true;
-    case CMD_CODE_FINISH_LEVEL:
-        if (play)
+    }
+    static bool CodeFinishLevel(CPlayState& s, LPARAM)
+    {
+        if (Play(s))
             Sounds_Cheat();
         return true;
-    case CMD_CODE_END:
+    }
+    static bool CodeEnd(CPlayState& s, LPARAM)
+    {
         Sounds_Cheat();
-        SetSubState(10);
+        s.SetSubState(10);
         return true;
-    case CMD_ADD_TOKEN:
-        if (strategy) {
+    }
+    static bool CodeBestWord(CPlayState& s, LPARAM)
+    {
+        s.ShowBestWord(true);
+        return true;
+    }
+
+    // Tokens.
+    static bool AddOneToken(CPlayState&, LPARAM)
+    {
+        if (Strategy()) {
+            g_TokenMgr.AddTokens(1);
+            g_TokenMgr.SpinTokenIcon(500, 50);
+            Sounds_TokenAdd();
+        }
+        return true;
+    }
+    static bool AddToken(CPlayState&, LPARAM)
+    {
+        if (Strategy()) {
             g_TokenMgr.AddTokens(1);
             g_TokenMgr.SpinTokenIcon(500, 50);
             Sounds_TokenAddFromPowerup();
         }
         return true;
-    case CMD_SUB_SCORE:
-        g_nScore = g_nScore - (int)param > 0 ? g_nScore - (int)param : 0;
+    }
+    static bool OutOfTokens(CPlayState& s, LPARAM)
+    {
+        Sounds_FinalGuessPhrase();
+        if (!Play(s)) {
+            Sounds_BadClick();
+            return true;
+        }
+        s.m_bFinalGuess = true;
+        LogFigures("out of tokens, the final guess opens");
+        s.PrepareDialog();
+        CGuessState::DoNoTokens(false);
         return true;
-    case CMD_EXTRA_TURN:
-        if (classic && play) {
-            Sounds_ExtraTurnAwarded();
-            if (g_nTurns < 99)
-                g_nTurns++;
-            tagRECT inner = { 259, 590, 339, 650 }, outer = { 179, 520, 419, 720 };
-            Particles_AddRandomInToOut(20, 150, 1010, inner, outer, g_dwGameTime, 4, "GAME_STAR", 0, false, false);
-            if (m_nDelayCommand == CMD_FINAL_GUESS)
-                m_nDelayCommand = 0;
-            m_bFinalGuess = false;
+    }
+    static bool VowelBought(CPlayState&, LPARAM)
+    {
+        if (Strategy()) {
+            g_TokenMgr.SubCurrentTokens(g_LevelMgr.GetBuyVowelTokenCost());
+            g_nNumBuyVowelButtons++;
+            LogFigures("a vowel was bought");
         }
         return true;
-    case CMD_GUESS_RESULT:
+    }
+
+    // The word, the grid, the guess and the tools.
+    static bool GuessResult(CPlayState& s, LPARAM param)
+    {
         if (param == MB_OK)
-            OnGuessResult();
+            s.OnGuessResult();
         return false;
-    case CMD_SUBMIT_WORD:
-        if (!play) {
+    }
+    static bool SubmitWord(CPlayState& s, LPARAM)
+    {
+        if (!Play(s)) {
             Sounds_BadClick();
             return true;
         }
@@ -347,38 +426,46 @@ bool CPlayState::OnCommand(WORD notify, DWORD idWord, LPARAM param)
             LogFigures("a word was accepted");
         }
         return true;
-    case CMD_POINTS_AT_METER:
-        if (classic && play)
-            if (CSprite* flash = Shell_IsKezValid() ? g_Kez.GetDynamicMgr()->AddSprite(
-                                     kMeterFlashID, 959, 404, 100, "GuessMeterPreAddFlash", 0)
-                                                    : nullptr) {
-                flash->SetImage("GAME_LAYOUTS_CLASSIC_METER", 5);
-                LogicSlots slots(flash->GetLogic());
-                slots.m_nParam1 = CMD_METER_ADD;
-                slots.m_nParam2 = (LONG)param;
-            }
-        return true;
-    case CMD_CODE_ANY_WORD:
-        g_bAnyWord = !g_bAnyWord;
-        Sounds_PlaySound("GAME_CHEAT");
-        return true;
-    case CMD_FINAL_GUESS:
-        if (!party) {
-            Sounds_FinalGuessPhrase();
-            if (play) {
-                LogFigures("the final guess opens");
-                PrepareDialog();
-                CGuessState::DoFinal(false);
-            }
+    }
+    static bool PointsAtMeter(CPlayState& s, LPARAM param)
+    {
+        if (!Classic() || !Play(s) || !Shell_IsKezValid())
+            return true;
+        if (CSprite* flash
+            = g_Kez.GetDynamicMgr()->AddSprite(kMeterFlashID, 959, 404, 100, "GuessMeterPreAddFlash", 0)) {
+            flash->SetImage("GAME_LAYOUTS_CLASSIC_METER", 5);
+            LogicSlots slots(flash->GetLogic());
+            slots.m_nParam1 = CMD_METER_ADD;
+            slots.m_nParam2 = (LONG)param;
         }
         return true;
-    case CMD_SHUFFLE:
-        if (!play) {
+    }
+    static bool MeterAdd(CPlayState& s, LPARAM param)
+    {
+        if (Classic() && Play(s))
+            g_GuessMeter.AddCurrent((int)param);
+        return true;
+    }
+    static bool FinalGuess(CPlayState& s, LPARAM)
+    {
+        if (Party())
+            return true;
+        Sounds_FinalGuessPhrase();
+        if (Play(s)) {
+            LogFigures("the final guess opens");
+            s.PrepareDialog();
+            CGuessState::DoFinal(false);
+        }
+        return true;
+    }
+    static bool Shuffle(CPlayState& s, LPARAM param)
+    {
+        if (!Play(s)) {
             Sounds_BadClick();
             return true;
         }
         g_LetterChain.RemoveLinks();
-        if (party) {
+        if (Party()) {
             g_GridMgr.DoLetterSpinningSequence(g_dwGameTime + 50, g_dwGameTime + 3500);
             Sounds_LettersSpinning();
         } else {
@@ -386,107 +473,196 @@ bool CPlayState::OnCommand(WORD notify, DWORD idWord, LPARAM param)
             Sounds_ShuffleLetters();
         }
         CGridLetter::ResetPowerupCounts(false);
-        if (param == 0 && g_nTurns > 0)
-            g_nTurns--;
+        if (param == 0)
+            Play_UseTurn();
         g_nNumShuffleButtons++;
         LogFigures("the grid was shuffled");
         return true;
-    case CMD_OPEN_GUESS:
-        if (!party) {
-            if (!play)
-                Sounds_BadClick();
-            else if (!(strategy && g_TokenMgr.GetCurrentTokens() <= 0)) {
-                PrepareDialog();
-                CGuessState::Do(false);
-            }
+    }
+    static bool OpenGuess(CPlayState& s, LPARAM)
+    {
+        if (Party())
+            return true;
+        if (!Play(s))
+            Sounds_BadClick();
+        else if (!(Strategy() && g_TokenMgr.GetCurrentTokens() <= 0)) {
+            s.PrepareDialog();
+            CGuessState::Do(false);
         }
         return true;
-    case CMD_OPEN_VOWEL:
-        if (strategy) {
+    }
+    static bool OpenVowel(CPlayState& s, LPARAM)
+    {
+        if (Strategy()) {
             LogFigures("the vowel dialog opens");
-            PrepareDialog();
+            s.PrepareDialog();
             CVowelState::Do(false);
         }
         return true;
-    case CMD_SHOW_BEST_WORD:
-        if (strategy)
-            ShowBestWord(false);
+    }
+    static bool ShowBestWord(CPlayState& s, LPARAM)
+    {
+        if (Strategy())
+            s.ShowBestWord(false);
         return true;
-    case CMD_PHRASE_HINT:
-        if (!play) {
+    }
+    static bool PhraseHint(CPlayState& s, LPARAM)
+    {
+        if (!Play(s)) {
             Sounds_BadClick();
             return true;
         }
-        PrepareDialog();
+        s.PrepareDialog();
         g_PhraseDisplay.GiveHint();
         g_nNumPhraseHintButtons++;
         return true;
-    case CMD_METER_ADD:
-        if (classic && play)
-            g_GuessMeter.AddCurrent((int)param);
-        return true;
-    case CMD_OUT_OF_TOKENS:
-        Sounds_FinalGuessPhrase();
-        if (!play) {
-            Sounds_BadClick();
-            return true;
-        }
-        m_bFinalGuess = true;
-        LogFigures("out of tokens, the final guess opens");
-        PrepareDialog();
-        CGuessState::DoNoTokens(false);
-        return true;
-    case CMD_VOWEL_BOUGHT:
-        if (strategy) {
-            g_TokenMgr.SubCurrentTokens(g_LevelMgr.GetBuyVowelTokenCost());
-            g_nNumBuyVowelButtons++;
-            LogFigures("a vowel was bought");
-        }
-        return true;
-    case CMD_LEVEL_SIGN_GONE:
-        g_nLevel++;
-        Post(CMD_PLAY_SUBSTATE, PLAYSUB_RESET);
-        return true;
-    case CMD_THEME_NEXT:
-        if (!g_SkinMgr.IsLocked())
-            g_SkinMgr.ActivateNextItem(500);
-        return true;
-    case CMD_THEME_PREVIOUS:
-        if (!g_SkinMgr.IsLocked())
-            g_SkinMgr.ActivatePrevItem(500);
-        return true;
-    case CMD_CODE_BEST_WORD:
-        ShowBestWord(true);
-        return true;
-    case CMD_SHOW_TIP_SPRITE:
-        DoPopupTipSprite();
-        return true;
-    case CMD_SHOW_TIP_SIGN:
-        DoPopupTipSign();
-        return true;
-    case CMD_TIP_SIGN_OK:
-        CPopupTipState::RemoveSignFade();
-        return true;
-    case CMD_TIP_SIGN_OFF:
-        CPopupTipState::RemoveSignFade();
-        g_User.SetDisableTips(true);
-        return true;
-    case CMD_MUSIC_OFF:
-        g_User.SetMusicMuted(true);
-        g_SkinMgr.StopMusicItems(250);
-        return true;
-    case CMD_MUSIC_ON:
-        g_User.SetMusicMuted(false);
-        g_SkinMgr.PlayCurMusicItem(250);
-        return true;
-    case CMD_MIN_WORD_LENGTH:
+    }
+    static bool MinWordLength(CPlayState&, LPARAM)
+    {
         CMessageBoxState::DoQnf(BOX_INFO, "", "QIS_MIN_WORD_WARNING", MB_OK, 0, 0, 0, false, 21, true);
         return true;
-    case CMD_STAR_LANDED:
+    }
+    static bool StarLanded(CPlayState&, LPARAM)
+    {
         Sounds_StarLandOnPhraseLetter();
         return true;
     }
+
+    // Themes, music and tips.
+    static bool ThemeNext(CPlayState&, LPARAM)
+    {
+        if (!g_SkinMgr.IsLocked())
+            g_SkinMgr.ActivateNextItem(500);
+        return true;
+    }
+    static bool ThemePrevious(CPlayState&, LPARAM)
+    {
+        if (!g_SkinMgr.IsLocked())
+            g_SkinMgr.ActivatePrevItem(500);
+        return true;
+    }
+    static bool MusicOff(CPlayState&, LPARAM)
+    {
+        g_User.SetMusicMuted(true);
+        g_SkinMgr.StopMusicItems(250);
+        return true;
+    }
+    static bool MusicOn(CPlayState&, LPARAM)
+    {
+        g_User.SetMusicMuted(false);
+        g_SkinMgr.PlayCurMusicItem(250);
+        return true;
+    }
+    static bool TipDialog(CPlayState& s, LPARAM)
+    {
+        s.DoPopupTip();
+        return true;
+    }
+    static bool TipSprite(CPlayState& s, LPARAM)
+    {
+        s.DoPopupTipSprite();
+        return true;
+    }
+    static bool TipSign(CPlayState& s, LPARAM)
+    {
+        s.DoPopupTipSign();
+        return true;
+    }
+    static bool TipSignOk(CPlayState&, LPARAM)
+    {
+        CPopupTipState::RemoveSignFade();
+        return true;
+    }
+    static bool TipSignOff(CPlayState&, LPARAM)
+    {
+        CPopupTipState::RemoveSignFade();
+        g_User.SetDisableTips(true);
+        return true;
+    }
+
+    struct Row {
+        int nCommand;
+        bool (*pfnHandle)(CPlayState& screen, LPARAM param);
+    };
+    static const Row s_aRows[];
+};
+
+const CPlayState::Commands::Row CPlayState::Commands::s_aRows[] = {
+    { CMD_ADD_SCORE, AddScore },
+    { CMD_SUB_SCORE, SubScore },
+    { CMD_EXTRA_TURN, ExtraTurn },
+    { CMD_PLAY_QUIT_DIALOG, QuitDialog },
+    { CMD_PLAY_MENU, Menu },
+    { CMD_END_GAME, EndGame },
+    { CMD_PLAY_SUBSTATE, SetSubState },
+    { CMD_PLAY_SET_SUBSTATE, SetSubState },
+    { CMD_PLAY_LEAVE_INTRO, LeaveIntro },
+    { CMD_PLAY_DELAY_SUBSTATE, DelaySubState },
+    { CMD_PLAY_LEVEL_DONE, LevelDone },
+    { CMD_LEVEL_SIGN_GONE, LevelSignGone },
+    { kMessageBoxResultCommand, MessageBoxResult },
+    { CMD_MENU_RESULT, MenuResult },
+    { CMD_HELP, Help },
+    { CMD_PLAY_SWALLOWED, Swallow },
+    { CMD_HOWTOPLAY_RESULT, Swallow },
+    { CMD_MENU_NOTHING, Swallow },
+    { CMD_METER_FULL, Swallow },
+    { CMD_PLAY_SAVE_AND_LEAVE, SaveAndLeave },
+    { CMD_MINIMIZE, Minimize },
+    { CMD_PLAY_CLOSE, Close },
+    { CMD_DEV_MODE, DevMode },
+    { CMD_MORE_POWERUPS, MorePowerups },
+    { CMD_RELEASE_DEBUG, ReleaseDebug },
+    { CMD_CODE_ANY_WORD, AnyWord },
+    { CMD_CODE_TOKENS, CodeTokens },
+    { CMD_CODE_FPS, CodeFps },
+    { CMD_CODE_BLIT_AUTO, CodeBlit },
+    { CMD_CODE_BLIT_0, CodeBlit },
+    { CMD_CODE_BLIT_1, CodeBlit },
+    { CMD_CODE_BLIT_3, CodeBlit },
+    { CMD_CODE_BLIT_4, CodeBlit },
+    { CMD_CODE_FINISH_LEVEL, CodeFinishLevel },
+    { CMD_CODE_END, CodeEnd },
+    { CMD_CODE_BEST_WORD, CodeBestWord },
+    { CMD_ADD_ONE_TOKEN, AddOneToken },
+    { CMD_ADD_TOKEN, AddToken },
+    { CMD_OUT_OF_TOKENS, OutOfTokens },
+    { CMD_VOWEL_BOUGHT, VowelBought },
+    { CMD_GUESS_RESULT, GuessResult },
+    { CMD_SUBMIT_WORD, SubmitWord },
+    { CMD_POINTS_AT_METER, PointsAtMeter },
+    { CMD_METER_ADD, MeterAdd },
+    { CMD_FINAL_GUESS, FinalGuess },
+    { CMD_SHUFFLE, Shuffle },
+    { CMD_OPEN_GUESS, OpenGuess },
+    { CMD_OPEN_VOWEL, OpenVowel },
+    { CMD_SHOW_BEST_WORD, ShowBestWord },
+    { CMD_PHRASE_HINT, PhraseHint },
+    { CMD_MIN_WORD_LENGTH, MinWordLength },
+    { CMD_STAR_LANDED, StarLanded },
+    { CMD_THEME_NEXT, ThemeNext },
+    { CMD_THEME_PREVIOUS, ThemePrevious },
+    { CMD_MUSIC_OFF, MusicOff },
+    { CMD_MUSIC_ON, MusicOn },
+    { CMD_SHOW_TIP_DIALOG, TipDialog },
+    { CMD_SHOW_TIP_SPRITE, TipSprite },
+    { CMD_SHOW_TIP_SIGN, TipSign },
+    { CMD_TIP_SIGN_OK, TipSignOk },
+    { CMD_TIP_SIGN_OFF, TipSignOff },
+};
+
+bool CPlayState::OnCommand(WORD notify, DWORD idWord, LPARAM param)
+{
     (void)notify;
+    int id = (int)idWord;
+    // The mode's manager and Party's own commands come first, so either can take over any id.
+    if (g_pModeMgr && g_pModeMgr->OnGameCommand(id, (int)param, 0))
+        return true;
+    if (PlayParty_OnCommand(id, param))
+        return true;
+    for (const Commands::Row& row : Commands::s_aRows)
+        if (row.nCommand == id)
+            return row.pfnHandle(*this, param);
     return false;
 }
 
@@ -506,7 +682,7 @@ void CPlayState::OnGuessResult()
     }
     if (!m_bFinalGuess) {
         if (g_nPlayMode == PLAYMODE_CLASSIC && g_nTurns > 0)
-            g_nTurns--;
+            Play_UseTurn();
         else if (g_nPlayMode == PLAYMODE_STRATEGY)
             g_TokenMgr.SubCurrentTokens(1);
     }
@@ -657,7 +833,7 @@ void CPlayState::OnDevKey(int key)
         return;
     switch (key) {
     case 'S':
-        g_nScore += 125000;
+        Play_AddScore(125000);
         break;
     case 'P':
         if (!RequestPopupTip(m_nDevTipNumber, 0))

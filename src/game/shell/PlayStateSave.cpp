@@ -14,6 +14,7 @@
 #include "game/puzzle/LetterChain.h"
 #include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/LevelMgr.h"
+#include "game/puzzle/ScoreKeeper.h"
 #include "game/puzzle/PatNum.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/PhraseMgr.h"
@@ -173,8 +174,8 @@ const unsigned char* CPlayState::Load(const unsigned char* image, size_t length)
         return value;
     };
     g_nLevel = next();
-    g_nScore = next();
-    g_nTurns = next();
+    Play_SetScore(next());
+    Play_SetTurns(next());
     g_nStartLevel = next();
     g_nMulti = next();
     g_dwLastTipTime = (DWORD)next();

@@ -19,6 +19,3 @@ public:
     // The player went back to the game.
     static bool m_bEscDialog;
 };
-
-// Sends the local party player's exit statistics; the party code sets it (null: nothing to send).
-extern void (*g_pfnQuitSendExitStats)();

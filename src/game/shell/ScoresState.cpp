@@ -82,6 +82,7 @@ void DrawImage(const char* setName, int frame, int x, int y, bool)
 
 CScoresState::CScoresState()
 {
+    SetMouseControls(&s_QorGui, MOUSECONTROLS_MOVE | MOUSECONTROLS_LDOWN | MOUSECONTROLS_LUP);
     m_nCurTab = 1;
     m_nViewMode = 0;
     memset(m_sCells, 0, sizeof(m_sCells));
@@ -196,7 +197,7 @@ int CScoresState::CheckTab1Pos(int x, int y) const
 
 bool CScoresState::OnLButtonDown(WORD flags, int x, int y)
 {
-    s_QorGui.OnLButtonDown(flags, x, y);
+    ForwardMouse(MOUSECONTROLS_LDOWN, flags, x, y);
     int tab = CheckTab1Pos(x, y);
     if (tab && tab != m_nCurTab) {
         m_nViewMode = tab > 3 ? 1 : 0;
@@ -217,7 +218,7 @@ void CScoresState::SetViewTab1(int tab)
 
 bool CScoresState::OnMouseMove(WORD flags, int x, int y)
 {
-    s_QorGui.OnMouseMove(flags, x, y);
+    ForwardMouse(MOUSECONTROLS_MOVE, flags, x, y);
     int over = CheckTab1Pos(x, y);
     for (int tab = 1; tab <= NUM_TABS; tab++)
         if (CSprite* sprite = TabSprite(tab)) {
@@ -226,12 +227,6 @@ bool CScoresState::OnMouseMove(WORD flags, int x, int y)
             else
                 sprite->SetDrawFlag(DRAWFLAG_HIDDEN);
         }
-    return true;
-}
-
-bool CScoresState::OnLButtonUp(WORD flags, int x, int y)
-{
-    s_QorGui.OnLButtonUp(flags, x, y);
     return true;
 }
 

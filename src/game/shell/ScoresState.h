@@ -20,7 +20,6 @@ public:
     bool OnKeyDown(int ch, LONG key) override;
     bool OnMouseMove(WORD flags, int x, int y) override;
     bool OnLButtonDown(WORD flags, int x, int y) override;
-    bool OnLButtonUp(WORD flags, int x, int y) override;
     bool OnRePaint(bool fromDialog) override;
     bool OnExit(UINT toId) override;
     bool OnPop(UINT id) override;

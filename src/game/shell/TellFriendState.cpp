@@ -150,7 +150,7 @@ bool CTellFriendState::OnChar(int ch, LONG)
 
 bool CTellFriendState::OnLButtonDown(WORD flags, int x, int y)
 {
-    if (m_QorGui.OnLButtonDown(flags, x, y))
+    if (ForwardMouse(MOUSECONTROLS_LDOWN, flags, x, y))
         return true;
     for (int i = 0; i < NUM_FIELDS; ++i) {
         int cx = m_nBoxLeft + kFieldPos[i][0], cy = m_nBoxTop + kFieldPos[i][1];

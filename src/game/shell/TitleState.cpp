@@ -179,6 +179,7 @@ bool CTitleState::Init(UINT id, int param, void* data, UINT flags)
 {
     if (!CBaseState::Init(id, param, data, flags))
         return false;
+    SetMouseControls(&s_QorGui, MOUSECONTROLS_MOVE | MOUSECONTROLS_LDOWN | MOUSECONTROLS_LUP);
     // Whatever moving objects the screen before left behind go now that it has ended.
     if (g_Kez.IsValidFast() && g_Kez.GetDynamicMgr())
         g_Kez.GetDynamicMgr()->RemoveAll();
@@ -372,24 +373,6 @@ void CTitleState::Term()
 bool CTitleState::OnKeyDown(int, LONG)
 {
     return false;
-}
-
-bool CTitleState::OnMouseMove(WORD flags, int x, int y)
-{
-    s_QorGui.OnMouseMove(flags, x, y);
-    return true;
-}
-
-bool CTitleState::OnLButtonDown(WORD flags, int x, int y)
-{
-    s_QorGui.OnLButtonDown(flags, x, y);
-    return true;
-}
-
-bool CTitleState::OnLButtonUp(WORD flags, int x, int y)
-{
-    s_QorGui.OnLButtonUp(flags, x, y);
-    return true;
 }
 
 void CTitleState::Redraw()

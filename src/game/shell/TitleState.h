@@ -27,9 +27,6 @@ public:
     bool OnPop(UINT poppedId) override;
     bool OnCommand(WORD notify, DWORD id, LPARAM param) override;
     bool OnKeyDown(int ch, LONG key) override;
-    bool OnMouseMove(WORD flags, int x, int y) override;
-    bool OnLButtonDown(WORD flags, int x, int y) override;
-    bool OnLButtonUp(WORD flags, int x, int y) override;
     bool OnRePaint(bool fromDialog) override;
     bool OnRestore();
     bool OnScreenChange();
