@@ -142,6 +142,10 @@ struct Player {
     bool clicked = false;
     std::vector<int> enemies;
     PartyRoundFigures figures;
+    // The player's last word update of the round in play, as its game message came: a player who
+    // asks for the game state gets it again, so a window that was away shows what this seat did.
+    std::string lastUpdate;
+    bool firstParty = false; // this server had never seen the player before the join
     // The seat's poll token: the two join values, as the client sends them back.
     std::string PollToken() const
     {
@@ -334,6 +338,7 @@ struct CGameServer::Impl {
             p->sentRoundEnd = false;
             p->clicked = false;
             p->figures = PartyRoundFigures();
+            p->lastUpdate.clear();
         }
         counters->rounds++;
         SendAll(g, QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, NextRoundPayload(g));
@@ -481,6 +486,8 @@ struct CGameServer::Impl {
         p->avatar = jd.m_nAvatarIndex >= 0 && jd.m_nAvatarIndex < 40 ? jd.m_nAvatarIndex : 0;
         p->lastHeard = now;
         GameServerLifeStats& l = Life(p->qorid);
+        // A player is greeted as new when no earlier join or round left a record of it.
+        p->firstParty = l.name.empty() && l.roundsPlayed == 0;
         l.name = p->name;
         l.avatar = p->avatar;
         SaveLife(p->qorid);
@@ -507,7 +514,7 @@ struct CGameServer::Impl {
         Send(raw, QORMULTICLIENT_SERVER_JOIN_ANSWER, raw->index, 0, a);
 
         // Its own welcome, then the players already there, then the round in play.
-        Send(raw, QORMULTICLIENT_SERVER_PLAYER_JOINED, raw->index, raw->index, JoinedRecord(g, raw, first));
+        Send(raw, QORMULTICLIENT_SERVER_PLAYER_JOINED, raw->index, raw->index, JoinedRecord(g, raw, raw->firstParty));
         for (auto& other : g->players)
             if (other.get() != raw) {
                 Send(raw, QORMULTICLIENT_SERVER_PLAYER_JOINED, raw->index, other->index, JoinedRecord(g, other.get(), false));
@@ -556,6 +563,7 @@ struct CGameServer::Impl {
         const unsigned char* u = env + 4;
         if (ReadInt(u) != g->phrase.id || !p->inRound)
             return;
+        p->lastUpdate.assign((const char*)env, (size_t)(4 + kUpdateSize));
         if (!PartyTakeUpdate(g->phrase.text, u, &p->figures))
             counters->refused++;
     }
@@ -657,8 +665,15 @@ struct CGameServer::Impl {
                 if (!known)
                     Send(p, QORMULTICLIENT_SERVER_PLAYER_JOINED, p->index, q->index, JoinedRecord(g, q.get(), false));
             }
-            if (g->phase == Game::PLAYING)
+            if (g->phase == Game::PLAYING) {
                 Send(p, QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, NextRoundPayload(g));
+                // Then every other seat's figures, reveals and words so far, as their last update
+                // told them: each update holds the round's totals and the letters that board shows.
+                for (auto& q : g->players)
+                    if (q.get() != p && !q->lastUpdate.empty())
+                        Relay(q.get(), p, QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL,
+                            (const unsigned char*)q->lastUpdate.data(), (int)q->lastUpdate.size());
+            }
             return true;
         }
         case QORMULTICLIENT_SEND_KEEP_ALIVE:

@@ -431,6 +431,7 @@ bool CQorMultiClient::Init(const char* host, const char* path, int port, int req
     m_nMessageSize = messageSize;
     m_nPeriodMs = periodMs;
     m_nReceiveLimit = receiveLimit;
+    m_nDropped = 0;
     m_nSendLimit = sendLimit;
     m_nHttpTimeoutMs = httpTimeoutMs;
     m_nSpare = spare;
@@ -791,11 +792,15 @@ void CQorMultiClient::ReceiveRecord(const unsigned char* record, int length)
     // record points at the length field; length is the length field's value (at least 6).
     // Beyond the receive limit records are dropped: a peer cannot make the queue grow without end
     // while the game does not read it.
-    if (m_nReceiveLimit > 0 && m_lstReceive.GetCount() >= m_nReceiveLimit)
+    if (m_nReceiveLimit > 0 && m_lstReceive.GetCount() >= m_nReceiveLimit) {
+        m_nDropped++;
         return;
+    }
     CQorMultiClientMessage* m = TakeFreeMessage();
-    if (!m)
+    if (!m) {
+        m_nDropped++;
         return;
+    }
     m->m_nType = (int16_t)(record[2] | record[3] << 8);
     m->m_nB = (int16_t)(record[4] | record[5] << 8);
     m->m_nA = (int16_t)(record[6] | record[7] << 8);

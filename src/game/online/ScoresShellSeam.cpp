@@ -15,7 +15,6 @@ char g_sGameGuid[64] = "";
 long long g_int64AppStartTime = 0;
 long long g_int64GameStartTime = 0;
 bool g_bCheater = false;
-bool (*g_pfnScoresGetLocalPartySeat)(PartySeatStats_struct* game, PartySeatStats_struct* life) = nullptr;
 CGameMgrOptions* g_pScoresGameMgr = nullptr;
 
 int Scores_GetNumRuns()

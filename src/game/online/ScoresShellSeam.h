@@ -27,19 +27,6 @@ extern char g_sGameGuid[64];
 extern long long g_int64AppStartTime;
 extern long long g_int64GameStartTime;
 extern bool g_bCheater;
-// The local party seat's figures of one session or of its lifetime.
-struct PartySeatStats_struct {
-    long long nScore;
-    int nRoundsPlayed;
-    int nMostPoints;
-    int nPhraseLetters;
-    int nMostWords;
-    int nBestWordMedals;
-};
-// Fills the session's and the lifetime figures of the local seat; null, or false, when there is no
-// local seat (the party code answers once it exists).
-extern bool (*g_pfnScoresGetLocalPartySeat)(PartySeatStats_struct* game, PartySeatStats_struct* life);
-
 // The game manager whose run counters the posts read and raise; null (the start) counts nothing.
 extern CGameMgrOptions* g_pScoresGameMgr;
 int Scores_GetNumRuns();
