@@ -146,6 +146,18 @@ struct PartySession : ::testing::Test {
         host::CHttpStream::SetConnectOverride("");
         server.Stop();
     }
+    // Ann plays through the game's own session and round manager (g_PartyComm, g_NetPlayerMgr).
+    void SeatAnnInTheGame()
+    {
+        ASSERT_TRUE(g_PartyComm.Init());
+        ASSERT_TRUE(g_PartyComm.JoinGame("ANNID", "Ann", 3, nullptr, false, 15000, false));
+        for (int i = 0; i < 1000 && !(g_PartyComm.GetConnectionState() == QORMULTICLIENT_STATE_CONNECTED && g_PartyComm.IsJoined()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(g_PartyComm.IsJoined());
+        CNetPlayer local;
+        local.Init("Ann", 3, 0, g_PartyComm.GetPlayerIndex(), -1, nullptr);
+        ASSERT_TRUE(g_NetPlayerMgr.Init(&local));
+    }
     lexserver::CGameServer server;
 };
 
@@ -473,14 +485,8 @@ TEST(PartyServerProgram, TheWebPortSendsPlayersToTheGameServer)
 
 TEST_F(PartySession, AWordsUpdateReachesTheOtherPlayerAndCountsForTheMedals)
 {
-    ASSERT_TRUE(g_PartyComm.Init());
-    ASSERT_TRUE(g_PartyComm.JoinGame("ANNID", "Ann", 3, nullptr, false, 15000, false));
-    for (int i = 0; i < 1000 && !(g_PartyComm.GetConnectionState() == QORMULTICLIENT_STATE_CONNECTED && g_PartyComm.IsJoined()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(g_PartyComm.IsJoined());
-    CNetPlayer local;
-    local.Init("Ann", 3, 0, g_PartyComm.GetPlayerIndex(), -1, nullptr);
-    ASSERT_TRUE(g_NetPlayerMgr.Init(&local));
+    SeatAnnInTheGame();
+    ASSERT_FALSE(HasFatalFailure());
     Player bob;
     ASSERT_TRUE(bob.Join("BOBID", "Bob", 5));
     int r = bob.WaitFor(QORMULTICLIENT_SERVER_NEXT_ROUND);
@@ -523,14 +529,8 @@ TEST_F(PartySession, AWordsUpdateReachesTheOtherPlayerAndCountsForTheMedals)
 // again when the records of the time away were lost (a full queue), from the state answer alone.
 TEST_F(PartySession, AWindowAwayForAWhileShowsWhatTheOtherPlayerDidMeanwhile)
 {
-    ASSERT_TRUE(g_PartyComm.Init());
-    ASSERT_TRUE(g_PartyComm.JoinGame("ANNID", "Ann", 3, nullptr, false, 15000, false));
-    for (int i = 0; i < 1000 && !(g_PartyComm.GetConnectionState() == QORMULTICLIENT_STATE_CONNECTED && g_PartyComm.IsJoined()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(g_PartyComm.IsJoined());
-    CNetPlayer local;
-    local.Init("Ann", 3, 0, g_PartyComm.GetPlayerIndex(), -1, nullptr);
-    ASSERT_TRUE(g_NetPlayerMgr.Init(&local));
+    SeatAnnInTheGame();
+    ASSERT_FALSE(HasFatalFailure());
     // The chat line Bob's fast chat becomes: the one that needs no menus, his chat switched off.
     const char lang[] = "[string]\nID=QIS_PARTY_SYSMSG_PLAYER_CHAT_DISABLED\nval=%s has switched chat off.\n";
     ASSERT_TRUE(g_QorInfo.LoadFromBuf(lang, (long)sizeof(lang) - 1));

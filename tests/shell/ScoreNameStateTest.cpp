@@ -17,7 +17,7 @@
 #include "game/online/HighScorePartyMgr.h"
 #include "game/online/NetPlayerMgr.h"
 #include "game/online/QorServerPost.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/shell/ScoreNameState.h"
 #include "game/shell/UtilsScores.h"
 #include "peers/HttpTestPeer.h"

@@ -7,7 +7,7 @@
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
 #include "game/online/NetPlayerMgr.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/LetterChain.h"
 #include "game/kit/PlayInput.h"

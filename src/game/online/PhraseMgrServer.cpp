@@ -14,7 +14,7 @@
 
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/ShellGlobals.h"

@@ -22,7 +22,7 @@
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
 #include "game/online/NetPlayerMgr.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/shell/BasicEditCtrl.h"
 #include "game/shell/Placeholder.h"
 #include "game/shell/StateMgr.h"

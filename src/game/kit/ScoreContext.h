@@ -1,7 +1,8 @@
-// What the high-score tables take from the game shell that the shell does not hold yet: the
-// leaderboard host, the version, language and region texts sent with every row, the partner id, the
-// last game's row and ranks, and the run counters the posts carry. The shell takes these definitions
-// over as it grows; the names are its own.
+// The run-wide values every score row and post carries, below both the tables (online) and the
+// screens (shell) that read them: the leaderboard host, the version, language and region texts sent
+// with every row, the partner id, the game being finished (its GUID, start times and cheat mark), the
+// last game's row and ranks, and the run counters the posts carry. The game manager fills them at
+// start-up and as games start and end.
 #pragma once
 
 class CHighScoreEntryBase;

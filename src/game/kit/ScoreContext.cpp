@@ -1,5 +1,5 @@
-// The shell's values the high-score tables read, until the shell holds them.
-#include "game/online/ScoresShellSeam.h"
+// The run-wide values of the score rows and posts; see ScoreContext.h.
+#include "game/kit/ScoreContext.h"
 
 #include "game/kit/GameMgrOptions.h"
 
