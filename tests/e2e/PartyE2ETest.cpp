@@ -200,7 +200,7 @@ protected:
         game.ClickToChange(kTipResumeX, kTipResumeY);
     }
     // Only the game with the focus runs, and a game that has not run for 8 s asks the server for the
-    // whole state again and drops what waited: the focus goes back and forth while the test waits.
+    // whole state again: the focus goes back and forth while the test waits, so neither stalls.
     void Pump(uint32_t ms)
     {
         uint32_t start = host::ClockMs();
@@ -253,8 +253,10 @@ protected:
         return at == std::string::npos ? 0 : atoi(log.c_str() + at + 20);
     }
     // Plays one word on the game's board that begins with a wanted letter; the word, empty when the
-    // grid offered none even after shuffles.
-    std::string PlayWord(GameUnderX& game, const std::set<char>& wanted)
+    // grid offered none even after shuffles. With chained, the window is photographed (as name) while
+    // the word is chained, before it is sent.
+    std::string PlayWord(GameUnderX& game, const std::set<char>& wanted, std::vector<uint8_t>* chained = nullptr,
+        const std::string& name = "")
     {
         for (int attempt = 0; attempt < 4; attempt++) {
             game.Focus();
@@ -269,6 +271,8 @@ protected:
                     points.push_back({ g.x0 + c.first * g.dx, g.y0 + c.second * g.dy });
                 int grids = game.LogCount("Party grid: ");
                 game.Drag(points);
+                if (chained)
+                    *chained = Snap(game, name + "-" + word);
                 game.Key("Return", false);
                 // The used tiles flip to new letters, and the grid rests again. A drag the loaded
                 // machine cut short leaves the grid as it was: the word is tried again.
@@ -314,14 +318,34 @@ TEST_F(PartyE2E, TwoPlayersJoinPlayARoundSeeTheStandingsAndGoOnToTheNext)
     ASSERT_GT(phrase, 0);
     EXPECT_EQ(phrase, LastPhrase(m_right));
     std::vector<uint8_t> rightBefore = Snap(m_right, "right-round");
-    Snap(m_left, "left-round");
+    std::vector<uint8_t> leftBefore = Snap(m_left, "left-round");
 
     // A word on the left: the right game shows it in the left player's panel.
     std::string text = kPhrases[0];
     std::set<char> wanted(text.begin(), text.end());
     wanted.erase(' ');
-    std::string word = PlayWord(m_left, wanted);
+    std::vector<uint8_t> leftChained;
+    std::string word = PlayWord(m_left, wanted, &leftChained, "left-chained");
     ASSERT_FALSE(word.empty()) << "no word on the left board\n" << m_left.Log();
+    // While it was chained the word stood in the current-word panel, (320, 200)-(476, 255): white
+    // letters with a dark shadow over the panel's dark ground.
+    int lit = 0;
+    if (leftChained.size() >= (size_t)GameUnderX::kWidth * GameUnderX::kHeight * 3)
+        for (int y = 200; y < 255; y++)
+            for (int x = 320; x < 476; x++) {
+                const uint8_t* p = &leftChained[((size_t)y * GameUnderX::kWidth + (size_t)x) * 3];
+                lit += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+    EXPECT_GT(lit, 40) << "no word in the left game's current-word panel";
+    // Drawing the word leaves the rest alone: the empty seats' panels below are as they were.
+    int repainted = 0;
+    if (leftChained.size() == leftBefore.size())
+        for (int y = 395; y < 505; y++)
+            for (int x = 30; x < 370; x++) {
+                size_t i = ((size_t)y * GameUnderX::kWidth + (size_t)x) * 3;
+                repainted += leftBefore[i] != leftChained[i] || leftBefore[i + 1] != leftChained[i + 1];
+            }
+    EXPECT_LT(repainted, 200) << "the current word's erase painted over the seats' panels";
     wanted.erase(word[0]);
     std::string shown = word; // the panels keep words in lower case
     for (char& c : shown)

@@ -5,7 +5,7 @@
 
 #include "game/online/HighScoreMgr.h"
 #include "game/online/QorNetScores.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/kit/GameMgrOptions.h"
 #include "std/QorSystem.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "game/online/HighScorePartyMgr.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/kit/GameMgrOptions.h"
 #include "std/QorSystem.h"
 #include "online/ScoresTestSupport.h"

@@ -7,7 +7,7 @@
 #include "ServerApp.h"
 #include "ScoresTestSupport.h"
 #include "game/online/HighScoreMgr.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "std/QorSystem.h"
 
 namespace {

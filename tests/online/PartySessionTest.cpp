@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <string>
@@ -13,7 +14,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "game/kit/PlayInput.h"
+#include "game/kit/ShellGlobals.h"
+#include "lib/info/QorInfo.h"
+#include "game/online/ChatWindow.h"
+#include "game/online/NetPlayerMgr.h"
 #include "game/online/PartyComm.h"
+#include "game/puzzle/LetterTracker.h"
+#include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/LetterChain.h"
 #include "game/kit/QorEncrypt.h"
 #include "peers/HttpTestPeer.h"
@@ -138,6 +146,18 @@ struct PartySession : ::testing::Test {
         host::CHttpStream::SetConnectOverride("");
         server.Stop();
     }
+    // Ann plays through the game's own session and round manager (g_PartyComm, g_NetPlayerMgr).
+    void SeatAnnInTheGame()
+    {
+        ASSERT_TRUE(g_PartyComm.Init());
+        ASSERT_TRUE(g_PartyComm.JoinGame("ANNID", "Ann", 3, nullptr, false, 15000, false));
+        for (int i = 0; i < 1000 && !(g_PartyComm.GetConnectionState() == QORMULTICLIENT_STATE_CONNECTED && g_PartyComm.IsJoined()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(g_PartyComm.IsJoined());
+        CNetPlayer local;
+        local.Init("Ann", 3, 0, g_PartyComm.GetPlayerIndex(), -1, nullptr);
+        ASSERT_TRUE(g_NetPlayerMgr.Init(&local));
+    }
     lexserver::CGameServer server;
 };
 
@@ -239,6 +259,39 @@ TEST_F(PartySession, TwoPlayersPlayARoundThroughToTheNext)
     ASSERT_GE(left, 0);
     EXPECT_EQ(ann.senders[left], bobIndex);
     EXPECT_EQ(server.NumPlayers(), 1);
+}
+
+// The welcome is by whether the server has seen the player before, not by the seat taken: a new
+// player joining a table already in play is welcomed to a first party, one coming back is welcomed back.
+TEST_F(PartySession, TheWelcomeTellsANewPlayerFromOneComingBack)
+{
+    auto welcome = [](Player& p) {
+        int at = -1;
+        for (int i = 0; i < 500 && at < 0; ++i) {
+            p.Pump();
+            for (size_t k = 0; k < p.seen.size() && at < 0; ++k)
+                if (p.seen[k].first == QORMULTICLIENT_SERVER_PLAYER_JOINED && p.senders[k] == p.comm.GetPlayerIndex())
+                    at = (int)k;
+            if (at < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        QorMultiClient_Server_Joined_Data d;
+        if (at >= 0)
+            d.Get(p.seen[at].second.data(), (int)p.seen[at].second.size());
+        return at < 0 ? -1 : d.m_nWelcome;
+    };
+    Player ann;
+    ASSERT_TRUE(ann.Join("ANNID", "Ann", 3));
+    EXPECT_EQ(welcome(ann), 1);
+    {
+        Player bob;
+        ASSERT_TRUE(bob.Join("BOBID", "Bob", 5));
+        EXPECT_EQ(welcome(bob), 1);
+        bob.comm.ExitGame();
+    }
+    Player bobAgain;
+    ASSERT_TRUE(bobAgain.Join("BOBID", "Bob", 5));
+    EXPECT_EQ(welcome(bobAgain), 0);
 }
 
 TEST_F(PartySession, TheStatisticsRequestReturnsTheLifetimeRecord)
@@ -432,14 +485,8 @@ TEST(PartyServerProgram, TheWebPortSendsPlayersToTheGameServer)
 
 TEST_F(PartySession, AWordsUpdateReachesTheOtherPlayerAndCountsForTheMedals)
 {
-    ASSERT_TRUE(g_PartyComm.Init());
-    ASSERT_TRUE(g_PartyComm.JoinGame("ANNID", "Ann", 3, nullptr, false, 15000, false));
-    for (int i = 0; i < 1000 && !(g_PartyComm.GetConnectionState() == QORMULTICLIENT_STATE_CONNECTED && g_PartyComm.IsJoined()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(g_PartyComm.IsJoined());
-    CNetPlayer local;
-    local.Init("Ann", 3, 0, g_PartyComm.GetPlayerIndex(), -1, nullptr);
-    ASSERT_TRUE(g_NetPlayerMgr.Init(&local));
+    SeatAnnInTheGame();
+    ASSERT_FALSE(HasFatalFailure());
     Player bob;
     ASSERT_TRUE(bob.Join("BOBID", "Bob", 5));
     int r = bob.WaitFor(QORMULTICLIENT_SERVER_NEXT_ROUND);
@@ -471,6 +518,99 @@ TEST_F(PartySession, AWordsUpdateReachesTheOtherPlayerAndCountsForTheMedals)
     EXPECT_EQ(u.nPoints, stitch);
     EXPECT_EQ(u.nNumRevealedLetters, 1);
     EXPECT_EQ(bob.senders[got], g_PartyComm.GetPlayerIndex());
+    g_NetPlayerMgr.Term();
+    g_PartyComm.Term();
+    g_NetPhrase.Clear();
+}
+
+// A window left in the background takes no frames, so its party records wait in the queue; when it
+// comes back the stall asks the server for the whole state. What the other player did meanwhile must
+// show: the chat line, the word's score on that seat's panel and its letter revealed here, and
+// again when the records of the time away were lost (a full queue), from the state answer alone.
+TEST_F(PartySession, AWindowAwayForAWhileShowsWhatTheOtherPlayerDidMeanwhile)
+{
+    SeatAnnInTheGame();
+    ASSERT_FALSE(HasFatalFailure());
+    // The chat line Bob's fast chat becomes: the one that needs no menus, his chat switched off.
+    const char lang[] = "[string]\nID=QIS_PARTY_SYSMSG_PLAYER_CHAT_DISABLED\nval=%s has switched chat off.\n";
+    ASSERT_TRUE(g_QorInfo.LoadFromBuf(lang, (long)sizeof(lang) - 1));
+    g_ChatWindow.Init(false);
+    Player bob;
+    ASSERT_TRUE(bob.Join("BOBID", "Bob", 5));
+    int r = bob.WaitFor(QORMULTICLIENT_SERVER_NEXT_ROUND);
+    ASSERT_GE(r, 0);
+    QorMultiClient_Server_Next_Round_Data round;
+    round.Get(bob.seen[r].second.data(), (int)bob.seen[r].second.size());
+    auto frames = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            g_NetPlayerMgr.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    };
+    // Ann's board takes the round and seats Bob.
+    g_NetPlayerMgr.SetWantNewPhraseInit(true);
+    ASSERT_TRUE(frames([&] {
+        return g_NetPlayerMgr.GetState() == NETPLAYERMGR_STATE_PLAYING && (int)g_NetPhrase.GetID() == round.m_nPhraseID
+            && g_NetPlayerMgr.GetPlayerFromBoIndex(bob.comm.GetPlayerIndex()) != nullptr;
+    }));
+    g_nPlaySubState = PLAYSUBSTATE_PLAY;
+    CNetPlayer* seat = g_NetPlayerMgr.GetPlayerFromBoIndex(bob.comm.GetPlayerIndex());
+    ASSERT_EQ(seat->GetGameStats().GetScore(), 0);
+    g_LetterTracker.Clear();
+    ASSERT_FALSE(g_LetterTracker.IsLetterUsed(LU_CharToLetter('E')));
+    int chatLines = g_ChatWindow.GetNumLines();
+
+    // Away: Bob finds a word that shows the phrase's E and says something; Ann takes no frames.
+    auto bobPlays = [&](int words, int points) {
+        Bytes up = Update(round.m_nPhraseID, "EAGLE", words, points, words, "E");
+        QorMultiClientPutInt64(up.data() + 4 + 120, points);
+        long before = server.Counters().relayed;
+        EXPECT_TRUE(bob.comm.BroadCastMessage(up.data(), (int)up.size()));
+        for (int i = 0; i < 500 && server.Counters().relayed == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    const int eagle = CLetterChain::GetPointsForWord("EAGLE");
+    bobPlays(1, eagle);
+    Bytes say(4);
+    QorMultiClientPutInt(say.data(), PARTYFASTCHAT_CHAT_OFF);
+    Bytes chat = Envelope(1006, say);
+    ASSERT_TRUE(bob.comm.BroadCastMessage(chat.data(), (int)chat.size()));
+    for (int i = 0; i < 500 && g_PartyComm.GetClient().GetReceiveQueueState() != QORMULTICLIENT_QUEUE_HAS_MESSAGES; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    // Back: the first frame finds the stall.
+    g_NetPlayerMgr.SimulateLost();
+    g_NetPlayerMgr.Update();
+    EXPECT_TRUE(frames([&] {
+        return g_NetPlayerMgr.GetState() == NETPLAYERMGR_STATE_PLAYING && seat->GetGameStats().GetScore() == eagle;
+    }));
+    EXPECT_EQ(seat->GetPoints(), eagle);
+    EXPECT_STREQ(seat->GetCurWord(), "EAGLE");
+    // The E is revealed on this board (the tracker takes every letter a reveal shows).
+    EXPECT_TRUE(g_LetterTracker.IsLetterUsed(LU_CharToLetter('E')));
+    bool said = false;
+    for (int i = chatLines; i < g_ChatWindow.GetNumLines(); ++i)
+        said = said || strstr(g_ChatWindow.GetLine(i).GetText(), "Bob has switched chat off.") != nullptr;
+    EXPECT_TRUE(said);
+
+    // Away again, and this time the queued records are lost: the state answer alone brings Bob's
+    // second word.
+    bobPlays(2, 2 * eagle);
+    for (int i = 0; i < 500 && g_PartyComm.GetClient().GetReceiveQueueState() != QORMULTICLIENT_QUEUE_HAS_MESSAGES; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (CQorMultiClientMessage* m = g_PartyComm.GetMessage())
+        g_PartyComm.FreeMessage(m);
+    g_NetPlayerMgr.SimulateLost();
+    g_NetPlayerMgr.Update();
+    EXPECT_TRUE(frames([&] {
+        return g_NetPlayerMgr.GetState() == NETPLAYERMGR_STATE_PLAYING && seat->GetGameStats().GetScore() == 2 * eagle;
+    }));
+    EXPECT_EQ(seat->GetPoints(), 2 * eagle);
+
+    g_nPlaySubState = 0;
+    g_ChatWindow.Term();
     g_NetPlayerMgr.Term();
     g_PartyComm.Term();
     g_NetPhrase.Clear();

@@ -18,7 +18,7 @@
 #include "game/kit/QorEncrypt.h"
 #include "game/online/PhraseServer.h"
 #include "game/online/QorServerPost.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "lib/word/QorWordMgr.h"
 #include "peers/HttpTestPeer.h"

@@ -15,7 +15,7 @@
 #include "game/kit/User.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorServerPost.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/kit/PlayInput.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/online/PhraseServer.h"

@@ -13,7 +13,7 @@
 #include "engine/rez/RezMgr.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/PlayInput.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
 #include "game/online/HighScoreMgr.h"

@@ -12,6 +12,8 @@
 #include "engine/ImageMgr.h"
 #include "engine/rez/RezMgr.h"
 #include "game/online/FastChatMgr.h"
+#include "lib/font/QorFont.h"
+#include "lib/font/QorText.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -74,6 +76,36 @@ TEST_F(FastChatData, EveryShippedLineComesBackByItsNumber)
     EXPECT_EQ((int)says.size(), strings);
     for (int id : { 0, -1, 99001, 100 })
         EXPECT_EQ(nullptr, g_FastChatMgr.GetChatStringFromID(id)) << id;
+}
+
+// Each line reads whole: a menu whose lines are longer than its file's width is drawn wider, so no
+// row cuts its text ("About the ga", "Nice to see you agai"), measured with the font the rows use.
+TEST_F(FastChatData, EveryShippedLineReadsWholeInItsMenu)
+{
+    // The rows' font, as the game ships it (from the system's fonts package).
+    ASSERT_TRUE(CQorFont::InitFreeTypeLibrary());
+    ASSERT_TRUE(g_QorText.Init(nullptr, nullptr, nullptr, false));
+    ASSERT_NE(nullptr,
+        g_QorText.LoadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "Primary", false, 0, true, false, 3000));
+    ASSERT_TRUE(g_FastChatMgr.Init());
+    std::vector<const CFastChatMenu*> menus { &g_FastChatMgr.GetRoot() };
+    bool widened = false;
+    for (size_t m = 0; m < menus.size(); m++) {
+        const CFastChatMenu* menu = menus[m];
+        EXPECT_TRUE(menu->ItemsFit(menu->GetWidthID())) << menu->GetName();
+        ASSERT_NE(nullptr, menu->GetMenuImage());
+        for (int i = 0; i < menu->GetNumItems(); i++)
+            if (menu->GetItemAt(i)->GetType() == FASTCHAT_ITEM_MENU)
+                menus.push_back(static_cast<const CFastChatMenu*>(menu->GetItemAt(i)));
+        // The widths stay the smallest that hold the lines: the narrower one does not.
+        if (menu->GetWidthID() > 1 && !menu->ItemsFit(menu->GetWidthID() - 1))
+            widened = true;
+    }
+    EXPECT_GT(menus.size(), 1u);
+    EXPECT_TRUE(widened);
+    g_FastChatMgr.Term();
+    g_QorText.Term();
+    CQorFont::TermFreeTypeLibrary();
 }
 
 TEST_F(FastChatData, AMenuThatListsTooMuchIsCutToWhatFits)

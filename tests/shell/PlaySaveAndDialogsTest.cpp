@@ -10,7 +10,7 @@
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/UtilsSystem.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/GuessMeter.h"

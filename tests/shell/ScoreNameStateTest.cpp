@@ -15,8 +15,9 @@
 #include "game/kit/User.h"
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
+#include "game/online/NetPlayerMgr.h"
 #include "game/online/QorServerPost.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/shell/ScoreNameState.h"
 #include "game/shell/UtilsScores.h"
 #include "peers/HttpTestPeer.h"
@@ -220,6 +221,41 @@ TEST_F(ScoreName, AnAnsweringServerPutsTheGameAtItsReportedRank)
     ASSERT_EQ(4, daily.GetNumEntries());
     EXPECT_STREQ("Eve", daily.GetEntryAtIndex(2)->GetName());
     EXPECT_STREQ("Bob", daily.GetEntryAtIndex(3)->GetName());
+}
+
+// After Leave the party the score-name step stores the party row from the local
+// seat as the round manager holds it: the name the player sat down with (not the profile's), the
+// rounds and medals of the session, and the lifetime record before it.
+TEST_F(ScoreName, APartyRowCarriesTheSeatsNameAndFigures)
+{
+    g_bDisableRecordsServerCommunications = true;
+    g_nPlayMode = PLAYMODE_PARTY;
+    CNetPlayerStats life;
+    life.SetRoundsPlayed(10);
+    life.SetScore(7000);
+    CNetPlayer local;
+    local.Init("Partygoer", 3, 0, 1, -1, &life);
+    ASSERT_TRUE(g_NetPlayerMgr.Init(&local));
+    CNetPlayerStats& game = g_NetPlayerMgr.GetLocalPlayer()->GetGameStats();
+    game.SetScore(1250);
+    game.AddRoundsPlayed(2);
+    game.AddMostPoints(1);
+    // The score-name step the game manager's command pushes over the play screen (the stand-in play
+    // screen here takes every command itself).
+    CScoreNameState::Do(false);
+    Deliver();
+    CHighScorePartyMgr& table = g_aryHighScoreMgrsParty[0];
+    ASSERT_EQ(1, table.GetNumEntries());
+    CHighScorePartyEntry* row = table.GetEntryAtIndex(0);
+    EXPECT_STREQ("Partygoer", row->GetName());
+    EXPECT_EQ(1250, row->GetScore());
+    EXPECT_EQ(2, row->GetRoundsPlayed());
+    EXPECT_EQ(1, row->GetMostPoints());
+    EXPECT_EQ(12, row->GetRoundsPlayedAllTime());
+    EXPECT_EQ(8250, row->GetScoreAllTime());
+    EXPECT_EQ(row, g_pLastGameEntry);
+    g_NetPlayerMgr.Term();
+    g_nPlayMode = PLAYMODE_CLASSIC;
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/kit/PlayInput.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/ScoresState.h"

@@ -6,7 +6,8 @@
 
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/online/NetPlayerMgr.h"
+#include "game/kit/ScoreContext.h"
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/LetterChain.h"
 #include "game/kit/PlayInput.h"
@@ -36,7 +37,7 @@ protected:
         g_aryHighScoresLocal[0].Term();
         g_aryHighScoresLocal[1].Term();
         g_aryHighScoreMgrsParty[0].Term();
-        g_pfnScoresGetLocalPartySeat = nullptr;
+        g_NetPlayerMgr.Term();
         g_pLastGameEntry = nullptr;
         g_nPlayMode = PLAYMODE_CLASSIC;
     }
@@ -91,11 +92,21 @@ TEST_F(ScoreRows, AFullTableMakesRoomAndARefusedRowLeavesNoMark)
 TEST_F(ScoreRows, PartyRowsSplitTheSessionFromTheLifetime)
 {
     g_nPlayMode = PLAYMODE_PARTY;
-    g_pfnScoresGetLocalPartySeat = [](PartySeatStats_struct* game, PartySeatStats_struct* life) {
-        *game = { 500, 3, 1, 2, 0, 1 };
-        *life = { 10000000000LL, 40, 5, 6, 7, 8 };
-        return true;
-    };
+    // The local seat's session figures and its lifetime record before the session.
+    CNetPlayerStats life;
+    life.SetScore(10000000000LL);
+    life.SetRoundsPlayed(40);
+    life.SetMostPoints(5);
+    life.SetBestWords(8);
+    CNetPlayer seat;
+    seat.Init("Pat", 3, 0, 1, -1, &life);
+    ASSERT_TRUE(g_NetPlayerMgr.Init(&seat));
+    CNetPlayerStats& game = g_NetPlayerMgr.GetLocalPlayer()->GetGameStats();
+    game.SetScore(500);
+    game.SetRoundsPlayed(3);
+    game.SetMostPoints(1);
+    game.SetPhraseLetters(2);
+    game.SetBestWords(1);
     EXPECT_EQ(1, Utils_AddScoreName("Pat", false));
     EXPECT_TRUE(g_bJustFinishedPartyGame);
     ASSERT_NE(nullptr, g_pLastGameEntry);
@@ -107,6 +118,9 @@ TEST_F(ScoreRows, PartyRowsSplitTheSessionFromTheLifetime)
     EXPECT_EQ(500, g_newPartyEntryDaily.GetScore());
     EXPECT_EQ(500, g_newPartyEntryDaily.GetScoreAllTime());
     EXPECT_EQ(3, g_newPartyEntryDaily.GetRoundsPlayed());
+    EXPECT_EQ(6, g_newPartyEntryAllTime.GetMostPoints());
+    EXPECT_EQ(9, g_newPartyEntryAllTime.GetBestWordMedals());
+    EXPECT_EQ(2, g_newPartyEntryDaily.GetPhraseLetters());
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "game/online/ChatWindow.h"
 #include "game/online/NetPlayerMgr.h"
 #include "lib/info/QorInfo.h"
+#include "lib/font/QorText.h"
 #include "platform/ddraw/DirectSurf.h"
 
 CFastChatMgr g_FastChatMgr;
@@ -293,10 +294,46 @@ CImageSet* CFastChatMenu::GetSelectionImageSet() const
     return m_nWidthID >= 1 && m_nWidthID <= 4 ? Set(kFrameSets[m_nWidthID]) : nullptr;
 }
 
+// The width of a menu's rows: the row picture's, or the nominal one before the pictures are in.
+static int RowWidth(int widthId)
+{
+    CImage* row = Frame(kFrameSets[widthId], 2);
+    return row ? row->GetWidth() : kWidths[widthId];
+}
+
+// Whether a text fits on one line of a row of the width, as the row draws it; true when there is no
+// font to measure with.
+static bool FitsRow(const char* text, int width, int reserve)
+{
+    int l = 10, t = 0, r = width - 10 - reserve, b = 32;
+    if (!g_QorText.Draw((CDirectSurf*)nullptr, text, l, t, r, b, "Primary", 0, 1600, 0x800000, 255, 0, 0, 0, 128, 0,
+            3092, 0))
+        return true;
+    return g_QorText.GetLastNumLinesDrawn() <= 1 && !g_QorText.DidLastDrawExceedMaxX();
+}
+
+bool CFastChatMenu::ItemsFit(int widthId) const
+{
+    CImage* arrow = Frame("GAME_LAYOUTS_PARTY_FASTCHAT_ARROW", 1);
+    int arrowRoom = arrow ? arrow->GetWidth() : 16;
+    for (int i = 0; i < m_nNumItems; ++i) {
+        const CFastChatItem* item = m_aryItems[i];
+        bool menu = item->GetType() == FASTCHAT_ITEM_MENU;
+        const char* text = menu ? static_cast<const CFastChatMenu*>(item)->GetName()
+                                : static_cast<const CFastChatString*>(item)->GetText();
+        if (!FitsRow(text, RowWidth(widthId), menu ? arrowRoom : 0))
+            return false;
+    }
+    return true;
+}
+
 bool CFastChatMenu::BuildImage()
 {
     if (!IsValid() || m_nWidthID < 1 || m_nWidthID > 4)
         return false;
+    // A menu is as wide as its longest line needs: from the width its file names up to the widest.
+    while (m_nWidthID < 4 && !ItemsFit(m_nWidthID))
+        m_nWidthID++;
     int width = kWidths[m_nWidthID];
     int height = GetPictureHeight();
     CImage* image = m_pImageSet->GetImage(m_nID);

@@ -82,8 +82,11 @@ public:
     bool OnLButtonDown(unsigned short flags, int x, int y) override;
     bool OnMouseMove(unsigned short flags, int x, int y) override;
 
+    // Sizes the menu's picture; the width grows past the file's when a line would not fit whole.
     bool BuildImage();
     bool DrawImage();
+    // Whether every item's text fits on one line of a row of the width (1..4).
+    bool ItemsFit(int widthId) const;
     bool RebuildMenuImages();
     bool AddSubMenusFromQnf(CQorInfo* info);
     bool AddStringsFromQnf(CQorInfo* info);

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "game/online/QorNetScores.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/kit/UtilsSystem.h"
 #include "std/QorSystem.h"
 #include "platform/win/WinUtils.h"

@@ -12,7 +12,7 @@
 #include "game/online/HighScorePartyMgr.h"
 #include "game/online/QorNetScores.h"
 #include "game/online/QorServerPost.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "platform/win/WinUtils.h"
 #include "std/QorSystem.h"
 

@@ -141,7 +141,12 @@ bool CModePartyMgr::OnGameCommand(int command, int param, int extra)
 
 void CModePartyMgr::EraseCurrentWord()
 {
-    ErasePanel("GAME_LAYOUTS_PARTY_ERASE", 1);
+    // Party's current-word panel sits beside the seats, (320, 200)-(476, 255): its own dark patch goes
+    // there, not the other modes' panel, whose place below is where the seats' panels are here.
+    if (!Shell_IsKezValid())
+        return;
+    g_Kez.GetFixedMgr()->AddTile(398, 243, "GAME_LAYOUTS_PARTY_ERASE", 1, 0);
+    g_Kez.DrawFixedObjects();
 }
 
 void CModePartyMgr::DrawCellStrings(int column, int row, const char* name, const char* value, uint32_t colour)

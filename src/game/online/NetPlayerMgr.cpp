@@ -312,9 +312,16 @@ void CNetPlayerMgr::Update()
             p->SendGameMessage_Update();
     DWORD now = GetTickCount();
     if (now - m_dwLastUpdateTick > PARTY_STALL_MS && m_nState != NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE) {
-        LevelAddRequestServerDataSign();
-        while (CQorMultiClientMessage* m = g_PartyComm.GetMessage())
+        // The window was away (or the frames stalled): what came meanwhile is taken in order, as it
+        // would have been, so no chat line is lost; the state asked for next brings back every other
+        // seat's figures and reveals in case the queue overflowed.
+        while (CQorMultiClientMessage* m = g_PartyComm.GetMessage()) {
+            HandleServerMessage(m);
             g_PartyComm.FreeMessage(m);
+        }
+        if (g_PartyComm.TakeNumDroppedMessages() > 0)
+            g_ChatWindow.AddSystemChatTextFromQnfID("QIS_PARTY_SYSMSG_MISSED_MESSAGES");
+        LevelAddRequestServerDataSign();
         DoGetStateMessage();
         m_nState = NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE;
     }

@@ -12,7 +12,7 @@
 #include "game/kit/GameMgrOptions.h"
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/online/WebWire.h"
 #include "std/HostClock.h"
 #include "std/QorSystem.h"

@@ -67,6 +67,8 @@ public:
 
     CQorMultiClientMessage* GetMessage();
     bool FreeMessage(CQorMultiClientMessage* message);
+    // Records lost to a full receive queue since the last call.
+    int TakeNumDroppedMessages() { return m_Client.TakeNumDroppedMessages(); }
     bool SaveMessage(CQorMultiClientMessage* message);
     CQorMultiClientMessage* GetSavedMessage();
     CQorMultiClientMessage* GetMessageSavedThenNew();

@@ -232,6 +232,9 @@ public:
     // One exchange step; the worker runs it about once per period with the lock held.
     void DoGetMessageUpdateThread();
 
+    // The records dropped because the receive queue was full since the last call, and resets it.
+    int TakeNumDroppedMessages() { return m_nDropped.exchange(0); }
+
     // For tests: whether the TCP link is open, and the game id the next poll sends.
     bool IsSocketConnected();
     int GetGameID();
@@ -303,4 +306,5 @@ private:
     int m_nRecordNeed;
     int64_t m_nLastSendMs;
     int m_nKeepAliveMs;
+    std::atomic<int> m_nDropped { 0 };
 };

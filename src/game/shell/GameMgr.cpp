@@ -23,7 +23,7 @@
 #include "game/online/HighScorePartyMgr.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorServerPost.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/Logics.h"
 #include "game/shell/MessageBoxDrawQorFontKez32.h"

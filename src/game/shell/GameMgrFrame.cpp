@@ -17,7 +17,7 @@
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/BaseState.h"
 #include "game/shell/GameMgr.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/shell/MessageBoxDrawQorFontKez32.h"
 #include "game/kit/MusicLoader.h"
 #include "game/kit/Sounds.h"

@@ -39,7 +39,7 @@
 #include "game/shell/GameplayState.h"
 #include "game/shell/MessageBoxState.h"
 #include "game/kit/PlayInput.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/shell/PlayPlaceholders.h"
 #include "game/shell/PopupTipState.h"
 #include "game/shell/QuitState.h"

@@ -21,7 +21,7 @@
 #include "game/puzzle/SaveBytes.h"
 #include "game/puzzle/TokenMgr.h"
 #include "game/kit/PlayInput.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/PlayState.h"
 #include "game/kit/ShellGlobals.h"

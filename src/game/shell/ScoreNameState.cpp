@@ -21,7 +21,8 @@
 #include "game/kit/UtilsPrefs.h"
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/online/NetPlayerMgr.h"
+#include "game/kit/ScoreContext.h"
 #include "game/shell/BasicEditCtrl.h"
 #include "game/shell/Placeholder.h"
 #include "game/shell/StateMgr.h"
@@ -30,7 +31,6 @@
 #include "platform/ddraw/DirectSurf.h"
 #include "std/QorSystem.h"
 
-const char* (*g_pfnScoreNameLocalPartyName)() = nullptr;
 
 namespace {
 
@@ -121,8 +121,9 @@ bool CScoreNameState::Init(UINT id, int param, void* data, UINT flags)
     m_bWorking = true;
     if (g_StateMgr.GetCurStateID() == STATE_PLAY) {
         if (g_nPlayMode == PLAYMODE_PARTY) {
-            const char* party = g_pfnScoreNameLocalPartyName ? g_pfnScoreNameLocalPartyName() : nullptr;
-            Utils_AddScoreName(party ? party : g_User.GetName(), false);
+            // The row goes under the name the player sat at the party with.
+            const CNetPlayer* seat = g_NetPlayerMgr.GetLocalPlayer();
+            Utils_AddScoreName(seat && seat->GetName()[0] ? seat->GetName() : g_User.GetName(), false);
         } else {
             m_bWorking = false;
         }

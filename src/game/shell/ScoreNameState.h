@@ -68,9 +68,6 @@ private:
     bool m_bCheater;
 };
 
-// The local party seat's name, which a party game's row is stored under; the party code answers
-// (null: the profile's name).
-extern const char* (*g_pfnScoreNameLocalPartyName)();
 // Opens the score-name dialog over a darkened screen when the game was played without cheats and a
 // table exists; nothing calls it, since games end through the score-name command instead.
 bool Utils_GetScoreNameIfNeeded(int mode, int level);

@@ -19,7 +19,7 @@
 #include "engine/VirtPage.h"
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/kit/PlayInput.h"
 #include "game/shell/Fades.h"
 #include "game/kit/GameMgrOptions.h"

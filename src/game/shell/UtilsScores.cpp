@@ -6,8 +6,9 @@
 
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
+#include "game/online/NetPlayerMgr.h"
 #include "game/online/PartyComm.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/LetterChain.h"
 #include "game/kit/PlayInput.h"
@@ -48,12 +49,31 @@ CHighScoreEntryBase* FindGame(CHighScorePartyMgr* table)
     return nullptr;
 }
 
+// A party seat's figures as the high-score row lists them.
+struct PartySeatStats_struct {
+    long long nScore;
+    int nRoundsPlayed;
+    int nMostPoints;
+    int nPhraseLetters;
+    int nMostWords;
+    int nBestWordMedals;
+};
+
+PartySeatStats_struct SeatFigures(CNetPlayerStats& s)
+{
+    return { (long long)s.GetScore(), s.GetRoundsPlayed(), s.GetMostPoints(), s.GetPhraseLetters(), s.GetMostWords(),
+        s.GetBestWords() };
+}
+
 int AddPartyRow(const char* name)
 {
     CHighScorePartyMgr* table = &g_aryHighScoreMgrsParty[0];
+    // The local seat's session and its lifetime before it, as the party round manager holds them.
     PartySeatStats_struct game = {}, life = {};
-    if (g_pfnScoresGetLocalPartySeat)
-        g_pfnScoresGetLocalPartySeat(&game, &life);
+    if (CNetPlayer* seat = g_NetPlayerMgr.GetLocalPlayer()) {
+        game = SeatFigures(seat->GetGameStats());
+        life = SeatFigures(seat->GetLifeStats());
+    }
     PartySeatStats_struct total = { life.nScore + game.nScore, life.nRoundsPlayed + game.nRoundsPlayed,
         life.nMostPoints + game.nMostPoints, life.nPhraseLetters + game.nPhraseLetters,
         life.nMostWords + game.nMostWords, life.nBestWordMedals + game.nBestWordMedals };

@@ -23,7 +23,7 @@
 #include "game/kit/Sounds.h"
 #include "game/kit/User.h"
 #include "game/kit/UtilsPrefs.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/shell/EntryDialogs.h"
 #include "game/shell/StateMgr.h"
 #include "std/QorSystem.h"

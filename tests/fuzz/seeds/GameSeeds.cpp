@@ -22,7 +22,7 @@
 #include "game/online/NetPlayer.h"
 #include "game/online/NetPlayerMgr.h"
 #include "game/online/QorMultiClient.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/GuessMeter.h"

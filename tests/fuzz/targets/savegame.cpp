@@ -22,7 +22,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
-#include "game/online/ScoresShellSeam.h"
+#include "game/kit/ScoreContext.h"
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/GridLetter.h"
 #include "game/puzzle/GridMgr.h"

@@ -1,7 +1,8 @@
-// What the high-score tables take from the game shell that the shell does not hold yet: the
-// leaderboard host, the version, language and region texts sent with every row, the partner id, the
-// last game's row and ranks, and the run counters the posts carry. The shell takes these definitions
-// over as it grows; the names are its own.
+// The run-wide values every score row and post carries, below both the tables (online) and the
+// screens (shell) that read them: the leaderboard host, the version, language and region texts sent
+// with every row, the partner id, the game being finished (its GUID, start times and cheat mark), the
+// last game's row and ranks, and the run counters the posts carry. The game manager fills them at
+// start-up and as games start and end.
 #pragma once
 
 class CHighScoreEntryBase;
@@ -27,19 +28,6 @@ extern char g_sGameGuid[64];
 extern long long g_int64AppStartTime;
 extern long long g_int64GameStartTime;
 extern bool g_bCheater;
-// The local party seat's figures of one session or of its lifetime.
-struct PartySeatStats_struct {
-    long long nScore;
-    int nRoundsPlayed;
-    int nMostPoints;
-    int nPhraseLetters;
-    int nMostWords;
-    int nBestWordMedals;
-};
-// Fills the session's and the lifetime figures of the local seat; null, or false, when there is no
-// local seat (the party code answers once it exists).
-extern bool (*g_pfnScoresGetLocalPartySeat)(PartySeatStats_struct* game, PartySeatStats_struct* life);
-
 // The game manager whose run counters the posts read and raise; null (the start) counts nothing.
 extern CGameMgrOptions* g_pScoresGameMgr;
 int Scores_GetNumRuns();

@@ -1,5 +1,5 @@
-// The shell's values the high-score tables read, until the shell holds them.
-#include "game/online/ScoresShellSeam.h"
+// The run-wide values of the score rows and posts; see ScoreContext.h.
+#include "game/kit/ScoreContext.h"
 
 #include "game/kit/GameMgrOptions.h"
 
@@ -15,7 +15,6 @@ char g_sGameGuid[64] = "";
 long long g_int64AppStartTime = 0;
 long long g_int64GameStartTime = 0;
 bool g_bCheater = false;
-bool (*g_pfnScoresGetLocalPartySeat)(PartySeatStats_struct* game, PartySeatStats_struct* life) = nullptr;
 CGameMgrOptions* g_pScoresGameMgr = nullptr;
 
 int Scores_GetNumRuns()

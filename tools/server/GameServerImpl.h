@@ -1,0 +1,336 @@
+// The party game server's inside, shared by its two source files: the wire constants and helpers,
+// the players, games and links it holds, and the server's state with its steps. GameServer.cpp holds
+// the rules (sending, lifetime records, rounds, joins, records) and the public face;
+// GameServerLinks.cpp the HTTP and TCP links and the event loop's turn.
+#pragma once
+#include "GameServer.h"
+#include "PartyRules.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <random>
+#include <set>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "game/kit/QorEncrypt.h"
+#include "game/online/QorHTTPChars.h"
+#include "game/online/QorMultiClient.h"
+#include "game/online/WebWire.h"
+
+namespace lexserver {
+
+const size_t kMaxHttpRequest = 256 * 1024;
+const size_t kMaxPending = 1024 * 1024; // bytes waiting for one player before it is dropped
+const int kPollReplyRoom = 32768 - 16; // the client's reply buffer less the reply head
+const int kMaxPlayers = 4;
+const int kUpdateSize = 200;
+const int kGameUpdate = 1001;
+const int kGameChat = 1005;
+const int kGameFastChat = 1006;
+const int kHttpIdleMs = 10000;
+const size_t kMaxIdLength = 63;
+const size_t kMaxEnemies = 16; // muted players one player keeps (a game has three others)
+const char* const kPartyPath = WIRE_RELATIVE(WIRE_PATH_MULTIGAME);
+
+inline int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+inline std::string Field(const std::map<std::string, std::string>& f, const char* key)
+{
+    auto it = f.find(key);
+    return it == f.end() ? std::string() : it->second;
+}
+
+// The form's key=value pairs; values unescaped.
+inline std::map<std::string, std::string> ParseForm(const std::string& text)
+{
+    std::map<std::string, std::string> out;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t amp = text.find('&', pos);
+        std::string pair = text.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
+        size_t eq = pair.find('=');
+        if (eq != std::string::npos) {
+            std::string value = pair.substr(eq + 1);
+            std::vector<char> decoded(value.size() + 1);
+            if (QorDecodeSpecialHTTPChars(value.c_str(), decoded.data(), (int)decoded.size()) == 1)
+                value = decoded.data();
+            out[pair.substr(0, eq)] = value;
+        }
+        if (amp == std::string::npos)
+            break;
+        pos = amp + 1;
+    }
+    return out;
+}
+
+inline void AppendRecord(std::string& out, int type, int word2, int word3, const void* payload, int length)
+{
+    unsigned char buf[QORMULTICLIENT_RECORD_HEADER + QORMULTICLIENT_MAX_RECORD_LENGTH];
+    if (length > QORMULTICLIENT_MAX_RECORD_LENGTH - 6)
+        length = QORMULTICLIENT_MAX_RECORD_LENGTH - 6;
+    int n = QorMultiClientWriteRecord(buf, type, word2, word3, payload, length);
+    out.append((const char*)buf, (size_t)n);
+}
+
+inline std::string IntPayload(int value)
+{
+    unsigned char b[4];
+    QorMultiClientPutInt(b, value);
+    return std::string((const char*)b, 4);
+}
+
+inline int ReadInt(const unsigned char* p)
+{
+    return (int)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
+}
+
+inline void SetNonBlocking(int fd)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+}
+
+inline int Listen(const std::string& address, int port, int* boundPort)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in sa;
+    memset(&sa, 0, sizeof(sa));
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons((uint16_t)port);
+    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1 || bind(fd, (sockaddr*)&sa, sizeof(sa)) != 0
+        || listen(fd, 256) != 0) {
+        fprintf(stderr, "game server: cannot listen on %s:%d: %s\n", address.c_str(), port, strerror(errno));
+        close(fd);
+        return -1;
+    }
+    socklen_t len = sizeof(sa);
+    getsockname(fd, (sockaddr*)&sa, &len);
+    *boundPort = ntohs(sa.sin_port);
+    SetNonBlocking(fd);
+    return fd;
+}
+
+struct Player {
+    int index = 0;
+    int64_t unique = 0;
+    int64_t join1 = 0, join2 = 0;
+    std::string qorid, name;
+    int avatar = 0;
+    int fd = -1; // the TCP link once the hello came
+    std::string tcpIn, tcpOut;
+    std::string pollOut; // records waiting for the next HTTP poll
+    int64_t lastHeard = 0;
+    bool inRound = false; // took part in the round being played
+    bool sentRoundEnd = false;
+    bool clicked = false;
+    std::vector<int> enemies;
+    PartyRoundFigures figures;
+    // The player's last word update of the round in play, as its game message came: a player who
+    // asks for the game state gets it again, so a window that was away shows what this seat did.
+    std::string lastUpdate;
+    bool firstParty = false; // this server had never seen the player before the join
+    // The seat's poll token: the two join values, as the client sends them back.
+    std::string PollToken() const
+    {
+        char t[40];
+        snprintf(t, sizeof(t), "%016llX%016llX", (unsigned long long)join1, (unsigned long long)join2);
+        return t;
+    }
+};
+
+struct Game {
+    enum Phase { PLAYING, WAITING_STATS, DISPLAY };
+    int id = 0;
+    std::string code; // the game code, empty for open games
+    bool onlyOneOrEmpty = false;
+    std::vector<std::unique_ptr<Player>> players;
+    Phase phase = PLAYING;
+    int phraseCursor = 0;
+    GameServerPhrase phrase;
+    int64_t phaseStart = 0;
+    bool warned = false;
+    int nextIndex = 1;
+    std::string sessionId;
+};
+
+struct TcpConn {
+    int fd = -1;
+    std::string in;
+    int64_t opened = 0;
+};
+
+struct HttpConn {
+    int fd = -1;
+    std::string in, out;
+    size_t sent = 0;
+    bool replied = false;
+    bool sentContinue = false;
+    int64_t opened = 0;
+};
+
+struct CGameServer::Impl {
+    GameServerSettings s;
+    GameServerCounters* counters = nullptr;
+    std::mutex lock;
+    int httpListen = -1, tcpListen = -1;
+    std::vector<HttpConn> http;
+    std::vector<TcpConn> pending; // TCP links before their hello
+    std::vector<std::unique_ptr<Game>> games;
+    std::vector<std::unique_ptr<Player>> gone; // removed this turn, freed at the start of the next
+    // Lifetime records of players seen lately; the host's store (or nothing) holds the rest.
+    struct LifeEntry {
+        GameServerLifeStats stats;
+        int64_t used = 0;
+    };
+    std::map<std::string, LifeEntry> life;
+    int64_t lastSweep = 0;
+    int nextGameId = 1;
+    std::mt19937_64 rng { std::random_device {}() };
+
+    // ---- sending ----
+    void Send(Player* p, int type, int word2, int word3, const std::string& payload);
+    void SendAll(Game* g, int type, int word2, int word3, const std::string& payload, Player* except = nullptr);
+
+    Player* FindPlayer(Game* g, int index);
+    Game* FindGame(int id);
+
+    // The lifetime record of a player, from the host's store when there is one.
+    GameServerLifeStats& Life(const std::string& qorid);
+
+    // Drops the records of players no longer seated once they are older than the expiry, and the
+    // oldest of them past the cap. Without a host store this forgets their figures.
+    void SweepLife(int64_t now);
+    void SaveLife(const std::string& qorid);
+
+    static bool SameToken(const std::string& a, const std::string& b);
+
+    std::string JoinedRecord(Game* g, Player* p, bool welcomeFirst);
+
+    std::string NextRoundPayload(Game* g);
+
+    // ---- rounds ----
+    void StartRound(Game* g, int64_t now);
+
+    void EndRound(Game* g, int64_t now);
+
+    // The medals come from the figures this server relayed, never from a player's own count.
+    void ShowStandings(Game* g, int64_t now);
+
+    void Tick(Game* g, int64_t now);
+
+    // ---- players ----
+    // The game a join goes to; null when a new one is needed and the server holds its most.
+    Game* MatchGame(const std::string& code, bool onlyOneOrEmpty);
+
+    // A join record; the new player, or null (with a refusal queued into refusal).
+    Player* Join(const unsigned char* data, int length, const std::string& code, bool onlyOneOrEmpty, int64_t now,
+        std::string* refusal);
+
+    void RemovePlayer(Game* g, Player* p, int notice);
+
+    // Takes the words of an update into the server's count, when it is for the round in play.
+    void NoteFigures(Game* g, Player* p, const unsigned char* env, int envLength);
+
+    // A game message's envelope must fit the record that carries it.
+    bool EnvelopeOk(const unsigned char* d, int length);
+
+    bool IsChat(const unsigned char* d) { return (d[0] | d[1] << 8) == kGameChat || (d[0] | d[1] << 8) == kGameFastChat; }
+
+    void Relay(Player* from, Player* to, int type, const unsigned char* d, int length);
+
+    // One record from a player. False when the player is gone afterwards.
+    bool HandleRecord(Game* g, Player* p, int type, int word2, const unsigned char* d, int length, int64_t now);
+
+    // ---- HTTP ----
+    std::string HandleCheck(const std::map<std::string, std::string>& f);
+
+    std::string HandleGetStats(const std::map<std::string, std::string>& f);
+
+    std::string HandlePoll(const std::string& body, int64_t now);
+
+    std::string HandleBody(const std::string& raw, int64_t now);
+
+    std::string HttpHostLocked();
+
+    void ServeHttp(HttpConn& c, int64_t now);
+
+    // ---- TCP ----
+    // Reads whole records from a buffer; false when the link must go (a record that cannot be framed).
+    template <class F>
+    bool TakeRecords(std::string& in, F onRecord)
+    {
+        size_t at = 0;
+        bool ok = true;
+        while (in.size() - at >= 2) {
+            int length = (unsigned char)in[at] | (unsigned char)in[at + 1] << 8;
+            if (length < 6 || length > QORMULTICLIENT_MAX_RECORD_LENGTH) {
+                ok = false;
+                break;
+            }
+            if (in.size() - at < (size_t)length + 2)
+                break;
+            const unsigned char* r = (const unsigned char*)in.data() + at;
+            at += (size_t)length + 2;
+            if (!onRecord(r, length)) {
+                ok = false;
+                break;
+            }
+        }
+        in.erase(0, at);
+        return ok;
+    }
+
+    void PlayerLost(Game* g, Player* p);
+
+    void ReadPlayer(Game* g, Player* p, int64_t now);
+
+    // Handles the whole records a player's link has brought.
+    void TakeInput(Game* g, Player* p, int64_t now);
+
+    // The hello names the player by its index and the two join values only it was given.
+    void ReadPending(TcpConn& c, int64_t now);
+
+    void FlushPlayer(Game* g, Player* p);
+
+    // ---- the loop's turn ----
+    // What one turn polls: both listeners, the HTTP links, the TCP links before their hello, then the
+    // seated players' links, in that order.
+    struct PollSet {
+        std::vector<pollfd> fds;
+        std::vector<std::pair<Game*, Player*>> owners;
+        size_t nHttp = 0, nPending = 0;
+    };
+    void BuildPollSet(PollSet* set);
+    // Everything a turn does once poll has answered, in order.
+    void TakeTurn(const PollSet& set, int64_t now);
+    void AcceptHttp(int64_t now);
+    void AcceptTcp(int64_t now);
+    void ServeHttpLink(HttpConn& c, short revents, int64_t now);
+    void ServePlayerLink(Game* game, Player* p, short revents, int64_t now);
+    // Silence and overflow, the game's timers, then the output of every seat.
+    void TickGames(int64_t now);
+    // Empty games, and links idle past their time, are let go.
+    void DropIdle(int64_t now);
+
+    int m_nTcpPort = 0;
+    int m_nHttpPort = 0;
+};
+
+} // namespace lexserver

@@ -1,0 +1,453 @@
+// The party game server's links: the HTTP requests (the check, the statistics and the polls), the
+// TCP links and their hello, and the event loop's turn over all of them.
+#include "GameServerImpl.h"
+
+namespace lexserver {
+
+std::string CGameServer::Impl::HandleCheck(const std::map<std::string, std::string>& f)
+{
+    if (Field(f, "qorid").empty())
+        return "retval=ok&error=true&message=A player ID is needed to play Party games.";
+    if (!s.redirectHost.empty())
+        return "retval=ok&redirect=" + s.redirectHost + (s.redirectIsDomain ? "&fullurl=false" : "&fullurl=true");
+    return "retval=ok&address=" + HttpHostLocked();
+}
+
+std::string CGameServer::Impl::HandleGetStats(const std::map<std::string, std::string>& f)
+{
+    std::string id = Field(f, "id");
+    QorMultiClient_Server_Joined_Data d;
+    GameServerLifeStats l;
+    // A lookup keeps nothing: only seated players' records are held here.
+    auto it = life.find(id);
+    if (it != life.end())
+        l = it->second.stats;
+    else if (s.loadLife && !id.empty() && id.size() <= kMaxIdLength)
+        s.loadLife(id, &l);
+    d.m_sName = new char[l.name.size() + 1];
+    memcpy(d.m_sName, l.name.c_str(), l.name.size() + 1);
+    d.m_nAvatarIndex = l.avatar;
+    d.m_nRoundsPlayed = l.roundsPlayed;
+    d.m_nNumMedals = 4;
+    d.m_pMedals = new int[4];
+    for (int i = 0; i < 4; ++i)
+        d.m_pMedals[i] = l.medals[i];
+    d.m_nScore = l.score;
+    unsigned char buf[512];
+    int n = d.Put(buf, sizeof(buf));
+    return std::string("retval=ok&data=") + std::string((const char*)buf, (size_t)n);
+}
+
+std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now)
+{
+    size_t dataAt = body.find("&data=");
+    std::map<std::string, std::string> f = ParseForm(body.substr(0, dataAt));
+    const unsigned char* d = dataAt == std::string::npos ? nullptr : (const unsigned char*)body.data() + dataAt + 6;
+    const unsigned char* end = (const unsigned char*)body.data() + body.size();
+    int gameId = atoi(Field(f, "game").c_str());
+    int index = atoi(Field(f, "player").c_str());
+    Game* g = FindGame(gameId);
+    Player* p = g ? FindPlayer(g, index) : nullptr;
+    // A seat is held by the token its join answer carried, never by its numbers alone; a player
+    // on its TCP link polls no more, so a poll in its name is not its own.
+    if (p && (p->fd >= 0 || !SameToken(p->PollToken(), Field(f, "token"))))
+        p = nullptr;
+    std::string refusal;
+    while (d && end - d >= 2) {
+        int length = d[0] | d[1] << 8;
+        if (length < 6 || end - d < length + 2)
+            break;
+        int type = d[2] | d[3] << 8;
+        int word2 = d[4] | d[5] << 8;
+        const unsigned char* payload = d + 8;
+        int plen = length - 6;
+        d += length + 2;
+        if (type == QORMULTICLIENT_SEND_JOIN) {
+            counters->recordsIn++;
+            if (!p && gameId < 0) {
+                p = Join(payload, plen, Field(f, "gameinstname"), Field(f, "onlyoneorempty") == "true", now, &refusal);
+                g = nullptr;
+                for (auto& gg : games)
+                    if (p && FindPlayer(gg.get(), p->index) == p)
+                        g = gg.get();
+            }
+            continue;
+        }
+        if (!p || !g) {
+            counters->refused++;
+            continue;
+        }
+        if (!HandleRecord(g, p, type, word2, payload, plen, now)) {
+            p = nullptr;
+            break;
+        }
+    }
+    std::string reply = "retval=ok&data=";
+    std::string& out = p ? p->pollOut : refusal;
+    if (p)
+        p->lastHeard = now;
+    // Whole records, as many as the game's reply buffer holds; the rest wait for the next poll.
+    size_t take = 0;
+    while (take + 2 <= out.size()) {
+        size_t rec = (size_t)((unsigned char)out[take] | (unsigned char)out[take + 1] << 8) + 2;
+        if (take + rec > out.size() || take + rec > (size_t)kPollReplyRoom)
+            break;
+        take += rec;
+    }
+    reply.append(out, 0, take);
+    out.erase(0, take);
+    return reply;
+}
+
+std::string CGameServer::Impl::HandleBody(const std::string& raw, int64_t now)
+{
+    std::string body = raw;
+    if (body.compare(0, 15, "action=decrypt&") == 0) {
+        // The match server's requests travel scrambled.
+        std::vector<char> plain(body.size() + 16);
+        if (qorDecryptFromHTTPString(body.c_str(), plain.data(), (int)plain.size(), 0) != 1)
+            return "retval=error";
+        body = plain.data();
+    }
+    if (body.compare(0, 15, "action=message&") == 0)
+        return HandlePoll(body, now);
+    std::map<std::string, std::string> f = ParseForm(body);
+    std::string action = Field(f, "action");
+    if (action == "check")
+        return HandleCheck(f);
+    if (action == "getstats")
+        return HandleGetStats(f);
+    return "retval=error";
+}
+
+std::string CGameServer::Impl::HttpHostLocked()
+{
+    if (!s.advertisedHttpHost.empty())
+        return s.advertisedHttpHost;
+    return s.bindAddress + ":" + std::to_string(m_nHttpPort);
+}
+
+void CGameServer::Impl::ServeHttp(HttpConn& c, int64_t now)
+{
+    size_t headEnd = c.in.find("\r\n\r\n");
+    if (headEnd == std::string::npos)
+        return;
+    std::string head = c.in.substr(0, headEnd);
+    size_t contentLength = 0;
+    bool expect = false;
+    size_t pos = 0;
+    while (pos < head.size()) {
+        size_t eol = head.find("\r\n", pos);
+        std::string line = head.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
+        if (strncasecmp(line.c_str(), "Content-Length:", 15) == 0)
+            contentLength = (size_t)strtoul(line.c_str() + 15, nullptr, 10);
+        if (strncasecmp(line.c_str(), "Expect:", 7) == 0)
+            expect = true;
+        if (eol == std::string::npos)
+            break;
+        pos = eol + 2;
+    }
+    if (contentLength > kMaxHttpRequest) {
+        c.out = "HTTP/1.1 413 Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        c.replied = true;
+        return;
+    }
+    if (c.in.size() < headEnd + 4 + contentLength) {
+        if (expect && !c.sentContinue) {
+            c.sentContinue = true;
+            (void)!send(c.fd, "HTTP/1.1 100 Continue\r\n\r\n", 25, MSG_NOSIGNAL);
+        }
+        return;
+    }
+    std::string first = head.substr(0, head.find("\r\n"));
+    std::string body = c.in.substr(headEnd + 4, contentLength);
+    std::string answer;
+    int status = 200;
+    if (first.find(kPartyPath) == std::string::npos) {
+        status = 404;
+        answer = "retval=error";
+    } else {
+        answer = HandleBody(body, now);
+    }
+    char hdr[160];
+    snprintf(hdr, sizeof(hdr),
+        "HTTP/1.1 %d %s\r\nContent-Type: text/plain\r\nContent-Length: %zu\r\nConnection: close\r\n\r\n", status,
+        status == 200 ? "OK" : "Not Found", answer.size());
+    c.out = hdr + answer;
+    c.replied = true;
+}
+
+void CGameServer::Impl::PlayerLost(Game* g, Player* p)
+{
+    counters->linksDropped++;
+    RemovePlayer(g, p, QORMULTICLIENT_SERVER_PLAYER_LEFT);
+}
+
+void CGameServer::Impl::ReadPlayer(Game* g, Player* p, int64_t now)
+{
+    char buf[8192];
+    ssize_t n = recv(p->fd, buf, sizeof(buf), 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    if (n <= 0) {
+        PlayerLost(g, p);
+        return;
+    }
+    p->tcpIn.append(buf, (size_t)n);
+    TakeInput(g, p, now);
+}
+
+void CGameServer::Impl::TakeInput(Game* g, Player* p, int64_t now)
+{
+    bool gone = false;
+    bool ok = TakeRecords(p->tcpIn, [&](const unsigned char* r, int length) {
+        int type = r[2] | r[3] << 8;
+        int word2 = r[4] | r[5] << 8;
+        if (!HandleRecord(g, p, type, word2, r + 8, length - 6, now)) {
+            gone = true;
+            return false;
+        }
+        return true;
+    });
+    if (!gone && !ok)
+        PlayerLost(g, p);
+}
+
+void CGameServer::Impl::ReadPending(TcpConn& c, int64_t now)
+{
+    char buf[256];
+    ssize_t n = recv(c.fd, buf, sizeof(buf), 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    if (n <= 0) {
+        close(c.fd);
+        c.fd = -1;
+        return;
+    }
+    c.in.append(buf, (size_t)n);
+    if (c.in.size() < QORMULTICLIENT_HELLO_SIZE)
+        return;
+    const unsigned char* h = (const unsigned char*)c.in.data();
+    bool error = false;
+    const unsigned char* cur = h;
+    const unsigned char* end = h + c.in.size();
+    int length = (unsigned short)QorMultiClientReadShortFromBuffer(cur, end, error);
+    int type = (unsigned short)QorMultiClientReadShortFromBuffer(cur, end, error);
+    QorMultiClientReadShortFromBuffer(cur, end, error);
+    int index = QorMultiClientReadShortFromBuffer(cur, end, error);
+    int64_t v1 = QorMultiClientReadInt64FromBuffer(cur, end, error);
+    int64_t v2 = QorMultiClientReadInt64FromBuffer(cur, end, error);
+    Player* found = nullptr;
+    Game* game = nullptr;
+    if (length == 22 && type == QORMULTICLIENT_SEND_HELLO)
+        for (auto& g : games)
+            for (auto& p : g->players)
+                if (p->index == index && p->join1 == v1 && p->join2 == v2 && p->fd < 0) {
+                    found = p.get();
+                    game = g.get();
+                }
+    if (!found) {
+        counters->refused++;
+        close(c.fd);
+        c.fd = -1;
+        return;
+    }
+    counters->recordsIn++;
+    found->fd = c.fd;
+    found->lastHeard = now;
+    found->tcpIn = c.in.substr(QORMULTICLIENT_HELLO_SIZE);
+    found->tcpOut += found->pollOut;
+    found->pollOut.clear();
+    c.fd = -1;
+    // Records that came in the hello's segment are not left waiting for the next read.
+    if (!found->tcpIn.empty())
+        TakeInput(game, found, now);
+}
+
+void CGameServer::Impl::FlushPlayer(Game* g, Player* p)
+{
+    if (p->fd < 0 || p->tcpOut.empty())
+        return;
+    ssize_t n = send(p->fd, p->tcpOut.data(), p->tcpOut.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0)
+        p->tcpOut.erase(0, (size_t)n);
+    else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        PlayerLost(g, p);
+}
+
+// ---- the loop's turn ----
+
+void CGameServer::Impl::BuildPollSet(PollSet* set)
+{
+    set->fds.push_back({ httpListen, POLLIN, 0 });
+    set->fds.push_back({ tcpListen, POLLIN, 0 });
+    for (auto& c : http)
+        set->fds.push_back({ c.fd, (short)(c.replied ? POLLOUT : POLLIN), 0 });
+    for (auto& c : pending)
+        set->fds.push_back({ c.fd, POLLIN, 0 });
+    set->nHttp = http.size();
+    set->nPending = pending.size();
+    for (auto& game : games)
+        for (auto& p : game->players)
+            if (p->fd >= 0) {
+                set->fds.push_back({ p->fd, (short)(POLLIN | (p->tcpOut.empty() ? 0 : POLLOUT)), 0 });
+                set->owners.push_back({ game.get(), p.get() });
+            }
+}
+
+void CGameServer::Impl::TakeTurn(const PollSet& set, int64_t now)
+{
+    size_t k = 0;
+    if (set.fds[k++].revents & POLLIN)
+        AcceptHttp(now);
+    if (set.fds[k++].revents & POLLIN)
+        AcceptTcp(now);
+    // The links polled above, in the same order; connections accepted just now wait a turn.
+    for (size_t i = 0; i < set.nHttp; ++i)
+        ServeHttpLink(http[i], set.fds[k++].revents, now);
+    for (size_t i = 0; i < set.nPending; ++i) {
+        short re = set.fds[k++].revents;
+        if (re && pending[i].fd >= 0)
+            ReadPending(pending[i], now);
+    }
+    for (size_t i = 0; i < set.owners.size(); ++i)
+        ServePlayerLink(set.owners[i].first, set.owners[i].second, set.fds[k++].revents, now);
+    TickGames(now);
+    if (now - lastSweep >= 1000) {
+        lastSweep = now;
+        SweepLife(now);
+    }
+    DropIdle(now);
+}
+
+void CGameServer::Impl::AcceptHttp(int64_t now)
+{
+    for (;;) {
+        int fd = accept(httpListen, nullptr, nullptr);
+        if (fd < 0)
+            break;
+        if ((int)http.size() >= s.maxConnections) {
+            close(fd);
+            counters->refused++;
+            continue;
+        }
+        SetNonBlocking(fd);
+        HttpConn c;
+        c.fd = fd;
+        c.opened = now;
+        http.push_back(c);
+    }
+}
+
+void CGameServer::Impl::AcceptTcp(int64_t now)
+{
+    for (;;) {
+        int fd = accept(tcpListen, nullptr, nullptr);
+        if (fd < 0)
+            break;
+        if ((int)pending.size() >= s.maxConnections) {
+            close(fd);
+            counters->refused++;
+            continue;
+        }
+        SetNonBlocking(fd);
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        TcpConn c;
+        c.fd = fd;
+        c.opened = now;
+        pending.push_back(c);
+    }
+}
+
+void CGameServer::Impl::ServeHttpLink(HttpConn& c, short revents, int64_t now)
+{
+    if (!revents || c.fd < 0)
+        return;
+    if (!c.replied) {
+        char buf[16384];
+        ssize_t n = recv(c.fd, buf, sizeof(buf), 0);
+        if (n <= 0) {
+            if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                close(c.fd);
+                c.fd = -1;
+            }
+            return;
+        }
+        c.in.append(buf, (size_t)n);
+        if (c.in.size() > kMaxHttpRequest + 8192) {
+            close(c.fd);
+            c.fd = -1;
+            return;
+        }
+        ServeHttp(c, now);
+    }
+    if (c.replied && c.fd >= 0) {
+        ssize_t n = send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
+        if (n > 0)
+            c.sent += (size_t)n;
+        if (c.sent >= c.out.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+            close(c.fd);
+            c.fd = -1;
+        }
+    }
+}
+
+void CGameServer::Impl::ServePlayerLink(Game* game, Player* p, short revents, int64_t now)
+{
+    // Earlier records of this turn may have removed the player (games go only at the end).
+    bool alive = false;
+    for (auto& pp : game->players)
+        alive = alive || pp.get() == p;
+    if (!alive || p->fd < 0)
+        return;
+    if (revents & (POLLIN | POLLHUP | POLLERR))
+        ReadPlayer(game, p, now);
+}
+
+void CGameServer::Impl::TickGames(int64_t now)
+{
+    for (size_t gi = 0; gi < games.size(); ++gi) {
+        Game* game = games[gi].get();
+        for (size_t pi = 0; pi < game->players.size();) {
+            Player* p = game->players[pi].get();
+            if (now - p->lastHeard > s.silenceMs || p->pollOut.size() > kMaxPending || p->tcpOut.size() > kMaxPending) {
+                counters->linksDropped++;
+                RemovePlayer(game, p, QORMULTICLIENT_SERVER_PLAYER_TIMED_OUT);
+                continue;
+            }
+            ++pi;
+        }
+        if (!game->players.empty())
+            Tick(game, now);
+        for (size_t pi = 0; pi < game->players.size();) {
+            Player* p = game->players[pi].get();
+            size_t before = game->players.size();
+            FlushPlayer(game, p);
+            if (game->players.size() == before)
+                ++pi;
+        }
+    }
+}
+
+void CGameServer::Impl::DropIdle(int64_t now)
+{
+    games.erase(std::remove_if(games.begin(), games.end(),
+                    [](const std::unique_ptr<Game>& game) { return game->players.empty(); }),
+        games.end());
+    for (auto& c : http)
+        if (c.fd >= 0 && now - c.opened > kHttpIdleMs) {
+            close(c.fd);
+            c.fd = -1;
+        }
+    for (auto& c : pending)
+        if (c.fd >= 0 && now - c.opened > kHttpIdleMs) {
+            close(c.fd);
+            c.fd = -1;
+        }
+    http.erase(std::remove_if(http.begin(), http.end(), [](const HttpConn& c) { return c.fd < 0; }), http.end());
+    pending.erase(
+        std::remove_if(pending.begin(), pending.end(), [](const TcpConn& c) { return c.fd < 0; }), pending.end());
+}
+
+} // namespace lexserver
