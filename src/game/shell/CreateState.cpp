@@ -327,8 +327,8 @@ bool CCreateState::OnChar(int ch, LONG)
             else
                 changed = field->AddChar((char)lower);
         }
-    } else if (ch >= 32 && ch <= 126) {
-        changed = field->AddChar((char)ch);
+    } else if (ch >= 32) {
+        changed = field->AddLatin1(ch);
     }
     if (!changed)
         return true;
@@ -350,6 +350,19 @@ bool CCreateState::OnChar(int ch, LONG)
         else
             snprintf(g_sCredit, sizeof(g_sCredit), "%s", m_CreditEdit.GetText());
         DrawTop();
+    }
+    return true;
+}
+
+bool CCreateState::OnUniChar(UINT ch, LONG)
+{
+    // The board holds only A to Z and its signs; the credit also takes the Latin-1 letters.
+    CBasicEditCtrl* field = GetActiveEditControl();
+    bool usable = field == &m_PhraseEdit ? ch < 128 && (isalpha((int)ch) || ch == ' ' || LU_IsNonAlphaChar((int)ch))
+                                         : CBasicEditCtrl::IsUsableChar(ch);
+    if (!usable) {
+        field->ShowCannotUseNotice();
+        Sounds_BadClick();
     }
     return true;
 }
@@ -423,6 +436,23 @@ void CCreateState::Submit()
         Sounds_CreatePhraseFail();
         return;
     }
+    // The phrase service keeps no phrase without a credit, and nothing is sent without its settings:
+    // the player is told which, rather than left with a failure sound.
+    const char* credit = g_CreatePhrase.GetCredit();
+    while (*credit == ' ')
+        credit++;
+    if (!*credit) {
+        Dlg_DoQnfMessage("QIS_CREATE_ENTER_CREDIT", false, BOX_INFO);
+        Sounds_CreatePhraseFail();
+        return;
+    }
+    if (!g_sPhraseServerHost[0])
+        PhraseServer_LoadSettings();
+    if (!g_sPhraseServerHost[0] || !g_sPhraseSubmitPassword[0]) {
+        Dlg_DoQnfMessage("QIS_CREATE_NO_SERVER", false, BOX_INFO);
+        Sounds_CreatePhraseFail();
+        return;
+    }
     if (g_PhraseMgr.SubmitPhraseToServer(g_CreatePhrase.GetPhrase(), g_CreatePhrase.GetCategory(),
             g_CreatePhrase.GetCredit())) {
         snprintf(g_sLastCreditName, sizeof(g_sLastCreditName), "%s", g_CreatePhrase.GetCredit());
@@ -434,6 +464,7 @@ void CCreateState::Submit()
         m_CreditEdit.SetFocus(false);
         DrawTop();
     } else {
+        Dlg_DoQnfMessage("QIS_CREATE_SUBMIT_FAILED", false, BOX_INFO);
         Sounds_GuessPhraseFail();
     }
 }

@@ -285,11 +285,21 @@ bool CJoinState::OnChar(int ch, LONG)
     bool changed = false;
     if (ch == 8)
         changed = m_NameEdit.DeleteLastChar();
-    else if (ch >= 32 && ch <= 126)
-        changed = m_NameEdit.AddChar((char)ch);
+    else if (ch >= 32)
+        changed = m_NameEdit.AddLatin1(ch);
     if (changed)
         Sounds_Tick();
     g_JoinLocalPlayer.SetName(m_NameEdit.GetText());
+    return true;
+}
+
+bool CJoinState::OnUniChar(UINT ch, LONG)
+{
+    if (!CBasicEditCtrl::IsUsableChar(ch)) {
+        m_NameEdit.SetFocus(true);
+        m_NameEdit.ShowCannotUseNotice();
+        Sounds_BadClick();
+    }
     return true;
 }
 

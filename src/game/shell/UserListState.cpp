@@ -168,7 +168,11 @@ bool CUserListState::CreateButtonImage(CImage* image, int frame, bool selected, 
         return false;
     bool lit = frame == 2 || frame == 4;
     int size = 1800 + (lit ? 50 : 0) + (selected ? 50 : 0);
-    unsigned long colour = selected ? 0xFFFFFF : (lit ? 0xE6E6E6 : 0xE5A8CA);
+    // The others' names in the box's dark plum on their orange bar, lit ones white; the shadow of a
+    // dark name is a soft cream lift rather than a black smear.
+    unsigned long colour = selected ? 0xFFFFFF : (lit ? 0xFFFFFF : 0x46232D);
+    unsigned long shadow = !selected && !lit ? 0xDFF3FB : 0;
+    int shadowAlpha = !selected && !lit ? 110 : 200;
     tagRECT rect = { 0, 0, image->GetWidth() - 1, image->GetHeight() - 1 };
     if (frame == 2) {
         rect.left += 2;
@@ -176,7 +180,7 @@ bool CUserListState::CreateButtonImage(CImage* image, int frame, bool selected, 
         rect.top += 1;
         rect.bottom += 1;
     }
-    Utils_DrawQorTextToImage(image, name, &rect, "Comic", 0, size, colour, 255, 1, 1, 0, 200, 0, 2048, 0);
+    Utils_DrawQorTextToImage(image, name, &rect, "Comic", 0, size, colour, 255, 1, 1, shadow, shadowAlpha, 0, 2048, 0);
     return true;
 }
 
@@ -283,10 +287,20 @@ bool CUserNameState::OnChar(int ch, LONG)
     bool changed = false;
     if (ch == 8)
         changed = m_Edit.DeleteLastChar();
-    else if (ch >= 32 && ch <= 126 && m_Edit.GetLength() < MAX_NAME)
-        changed = m_Edit.AddChar((char)ch);
+    else if (ch >= 32)
+        changed = m_Edit.AddLatin1(ch);
     if (changed)
         Sounds_Tick();
+    return true;
+}
+
+bool CUserNameState::OnUniChar(UINT ch, LONG)
+{
+    // The letters the name can hold arrive as keys (OnChar); anything else typed is answered in words.
+    if (!CBasicEditCtrl::IsUsableChar(ch)) {
+        m_Edit.ShowCannotUseNotice();
+        Sounds_BadClick();
+    }
     return true;
 }
 
