@@ -206,6 +206,7 @@ TEST(BasicEditCtrl, LatinOneLettersAreStoredAsUtf8AndOthersAnsweredWithANotice)
     EXPECT_TRUE(edit.AddLatin1(' '));
     EXPECT_FALSE(edit.AddLatin1(0xD1)); // one byte left: the letter is refused, not cut in half
     EXPECT_STREQ(edit.GetText(), "Zo\xC3\xAB ");
+    EXPECT_STREQ(edit.GetTextWithCursor(), "No more fits here"); // and the field says it is full
     // Backspace takes the whole letter.
     EXPECT_TRUE(edit.DeleteLastChar());
     EXPECT_TRUE(edit.DeleteLastChar());

@@ -50,8 +50,12 @@ char CBasicEditCtrl::GetLastChar() const
 bool CBasicEditCtrl::AddChar(char c)
 {
     int n = GetLength();
-    if (n >= m_nMaxLength || n >= TEXT_SIZE - 1 || c == 0)
+    if (c == 0)
         return false;
+    if (n >= m_nMaxLength || n >= TEXT_SIZE - 1) {
+        ShowFullNotice();
+        return false;
+    }
     m_sText[n] = c;
     m_sText[n + 1] = 0;
     m_sNotice[0] = 0;
@@ -72,8 +76,10 @@ bool CBasicEditCtrl::AddLatin1(int ch)
         return false;
     // Two bytes in UTF-8; both fit or neither goes in, so the text never ends inside a character.
     int n = GetLength();
-    if (n + 2 > m_nMaxLength || n + 2 > TEXT_SIZE - 1)
+    if (n + 2 > m_nMaxLength || n + 2 > TEXT_SIZE - 1) {
+        ShowFullNotice();
         return false;
+    }
     m_sText[n] = (char)(0xC0 | (ch >> 6));
     m_sText[n + 1] = (char)(0x80 | (ch & 0x3F));
     m_sText[n + 2] = 0;
@@ -102,6 +108,14 @@ void CBasicEditCtrl::ShowNotice(const char* text, unsigned long ms)
     snprintf(m_sNotice, sizeof(m_sNotice), "%s", text ? text : "");
     m_dwNoticeEnd = (DWORD)(GetTickCount() + ms);
     m_bDirty = true;
+}
+
+void CBasicEditCtrl::ShowFullNotice()
+{
+    char text[128];
+    if (!QorInfoLoadString("QIS_FIELD_FULL", text, sizeof(text), nullptr) || !*text)
+        snprintf(text, sizeof(text), "No more fits here");
+    ShowNotice(text, 1500);
 }
 
 void CBasicEditCtrl::ShowCannotUseNotice()

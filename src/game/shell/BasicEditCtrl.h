@@ -35,6 +35,8 @@ public:
     void ShowNotice(const char* text, unsigned long ms);
     // The notice of a typed character no field can use (a letter outside Latin-1, a symbol).
     void ShowCannotUseNotice();
+    // The notice of a character typed into a full field (AddChar and AddLatin1 show it themselves).
+    void ShowFullNotice();
     bool HasNotice() const { return m_sNotice[0] != 0; }
     void RemoveAllChars();
     // Not limited by the maximum length, only by the buffer.

@@ -327,8 +327,8 @@ bool CCreateState::OnChar(int ch, LONG)
             else
                 changed = field->AddChar((char)lower);
         }
-    } else if (ch >= 32) {
-        changed = field->AddLatin1(ch);
+    } else if (ch >= 32 && ch <= 126) {
+        changed = field->AddChar((char)ch);
     }
     if (!changed)
         return true;
@@ -363,6 +363,14 @@ bool CCreateState::OnUniChar(UINT ch, LONG)
     if (!usable) {
         field->ShowCannotUseNotice();
         Sounds_BadClick();
+    } else if (ch >= 0x80 && field == &m_CreditEdit && field->AddLatin1((int)ch)) {
+        // The accented letters arrive as typed text only (ASCII with its key, in OnChar).
+        Sounds_Tick();
+        if (g_CreatePhrase.IsValid())
+            snprintf(g_CreatePhrase.GetCredit(), PHRASE_MAX_CREDIT + 1, "%s", m_CreditEdit.GetText());
+        else
+            snprintf(g_sCredit, sizeof(g_sCredit), "%s", m_CreditEdit.GetText());
+        DrawTop();
     }
     return true;
 }
@@ -486,7 +494,7 @@ bool CCreateState::OnCommand(WORD, DWORD id, LPARAM)
         g_StateMgr.SetState(STATE_TITLE, 0, nullptr, 0);
         return true;
     case CMD_HELP:
-        Dlg_DoQnfMessageWithTitleAndSize("QIS_CREATE_HELP_TITLE", "QIS_CREATE_HELP_BODY", 19, false, BOX_INFO);
+        Dlg_DoQnfMessageWithTitleAndSize("QIS_CREATE_HELP_TITLE", "QIS_CREATE_HELP_BODY", 17, false, BOX_INFO);
         return true;
     case CMD_CREATE_SUBMIT:
         Redraw();

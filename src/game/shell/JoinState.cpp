@@ -285,8 +285,8 @@ bool CJoinState::OnChar(int ch, LONG)
     bool changed = false;
     if (ch == 8)
         changed = m_NameEdit.DeleteLastChar();
-    else if (ch >= 32)
-        changed = m_NameEdit.AddLatin1(ch);
+    else if (ch >= 32 && ch <= 126)
+        changed = m_NameEdit.AddChar((char)ch);
     if (changed)
         Sounds_Tick();
     g_JoinLocalPlayer.SetName(m_NameEdit.GetText());
@@ -295,7 +295,13 @@ bool CJoinState::OnChar(int ch, LONG)
 
 bool CJoinState::OnUniChar(UINT ch, LONG)
 {
-    if (!CBasicEditCtrl::IsUsableChar(ch)) {
+    // The accented letters arrive as typed text (ASCII with its key, in OnChar).
+    if (ch >= 0x80 && CBasicEditCtrl::IsUsableChar(ch)) {
+        m_NameEdit.SetFocus(true);
+        if (m_NameEdit.AddLatin1((int)ch))
+            Sounds_Tick();
+        g_JoinLocalPlayer.SetName(m_NameEdit.GetText());
+    } else if (!CBasicEditCtrl::IsUsableChar(ch)) {
         m_NameEdit.SetFocus(true);
         m_NameEdit.ShowCannotUseNotice();
         Sounds_BadClick();

@@ -168,11 +168,12 @@ bool CUserListState::CreateButtonImage(CImage* image, int frame, bool selected, 
         return false;
     bool lit = frame == 2 || frame == 4;
     int size = 1800 + (lit ? 50 : 0) + (selected ? 50 : 0);
-    // The others' names in the box's dark plum on their orange bar, lit ones white; the shadow of a
-    // dark name is a soft cream lift rather than a black smear.
-    unsigned long colour = selected ? 0xFFFFFF : (lit ? 0xFFFFFF : 0x46232D);
-    unsigned long shadow = !selected && !lit ? 0xDFF3FB : 0;
-    int shadowAlpha = !selected && !lit ? 110 : 200;
+    // Colours of the theme's palette (0x00BBGGRR): the chosen name in the box's purple on its white
+    // bar, the others in dark plum on their orange bars and white while lit. A dark name's shadow is a
+    // soft cream lift, a light one's the usual black.
+    unsigned long colour = selected ? 0xC85C8C : (lit ? 0xFFFFFF : 0x46232D);
+    unsigned long shadow = selected || lit ? 0 : 0xDFF3FB;
+    int shadowAlpha = selected ? 60 : (lit ? 200 : 110);
     tagRECT rect = { 0, 0, image->GetWidth() - 1, image->GetHeight() - 1 };
     if (frame == 2) {
         rect.left += 2;
@@ -287,8 +288,8 @@ bool CUserNameState::OnChar(int ch, LONG)
     bool changed = false;
     if (ch == 8)
         changed = m_Edit.DeleteLastChar();
-    else if (ch >= 32)
-        changed = m_Edit.AddLatin1(ch);
+    else if (ch >= 32 && ch <= 126)
+        changed = m_Edit.AddChar((char)ch);
     if (changed)
         Sounds_Tick();
     return true;
@@ -296,8 +297,13 @@ bool CUserNameState::OnChar(int ch, LONG)
 
 bool CUserNameState::OnUniChar(UINT ch, LONG)
 {
-    // The letters the name can hold arrive as keys (OnChar); anything else typed is answered in words.
-    if (!CBasicEditCtrl::IsUsableChar(ch)) {
+    // ASCII comes with its key (OnChar); the accented letters come only as typed text, which a key
+    // without a key code of its own (a composed or remapped one) brings alone. Anything else typed is
+    // answered in words.
+    if (ch >= 0x80 && CBasicEditCtrl::IsUsableChar(ch)) {
+        if (m_Edit.AddLatin1((int)ch))
+            Sounds_Tick();
+    } else if (!CBasicEditCtrl::IsUsableChar(ch)) {
         m_Edit.ShowCannotUseNotice();
         Sounds_BadClick();
     }
