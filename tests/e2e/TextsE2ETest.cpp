@@ -3,7 +3,7 @@
 // chained (its letters and its points must be on the panel), the in-game menu and the end-game box,
 // and the game-over sign of a game ended from the menu; the front end's boxes (the profile list and
 // its name and delete boxes, the quit box, the creation screen's help and its submit refusal), with a
-// name typed in accented letters. The photographs are kept in $LEX_TOUR_PHOTOS for a look by eye; the
+// name typed in accented letters, the clear-high-scores box. The photographs are kept in $LEX_TOUR_PHOTOS for a look by eye; the
 // checks are the ones a player makes: the panel shows the word, a sign or a box stands where it
 // should, a name keeps its letters.
 #include <gtest/gtest.h>
@@ -226,6 +226,19 @@ TEST_F(TextsE2E, FrontEndBoxesAndANameInAccentedLetters)
     m_game.Settle();
     if (m_game.TopScreen() == "USERLIST")
         ASSERT_TRUE(m_game.ClickControl(CMD_USERLIST_ACCEPT));
+    ASSERT_TRUE(m_game.WaitForScreen("TITLE"));
+
+    // Options, and its box that asks before the high scores are cleared; No leaves them.
+    m_game.ClickToChange(91, 719); // Options
+    ASSERT_TRUE(m_game.WaitForScreen("OPTIONS"));
+    ASSERT_TRUE(m_game.ClickControl(CMD_OPTIONS_CLEAR_RECORDS));
+    ASSERT_TRUE(m_game.WaitForScreen("MESSAGEBOX"));
+    m_game.MoveMouse(100, 100);
+    m_game.Photo("texts-box-clear-scores");
+    ASSERT_TRUE(m_game.ClickControl(MB_NO));
+    m_game.Settle();
+    for (int i = 0; i < 3 && m_game.TopScreen() != "TITLE"; i++)
+        m_game.Key("Escape");
     ASSERT_TRUE(m_game.WaitForScreen("TITLE"));
 
     // The creation screen: its help, a long credit on the board, and Submit without a credit.
