@@ -1,11 +1,12 @@
-// What the play screen tells a player, photographed under a private X server with a one-phrase
-// database: the how-to-play pages of Classic and Strategy, the current-word panel with a word
-// chained (its letters and its points must be on the panel), the in-game menu and the end-game box,
-// and the game-over sign of a game ended from the menu; the front end's boxes (the profile list and
-// its name and delete boxes, the quit box, the creation screen's help and its submit refusal), with a
-// name typed in accented letters, the clear-high-scores box. The photographs are kept in $LEX_TOUR_PHOTOS for a look by eye; the
-// checks are the ones a player makes: the panel shows the word, a sign or a box stands where it
-// should, a name keeps its letters.
+// What the game tells a player, photographed under a private X server with a one-phrase database:
+// the how-to-play pages of Classic and Strategy, the current-word panel with a word chained (its
+// letters and its points must be on the panel), the in-game menu and the end-game box, the game-over
+// sign of a game ended from the menu, the quit box, the first tip signs of both modes with their
+// arrows; the front end's boxes (the profile list and its name and delete boxes, the clear-high-
+// scores box, the creation screen's help and its submit refusal), with a name typed in accented
+// letters. The photographs are kept in $LEX_TOUR_PHOTOS for a look by eye; the checks are the ones a
+// player makes: the panel shows the word, a sign or a box stands where it should, a name keeps its
+// letters.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -145,6 +146,28 @@ protected:
                                             << points;
         m_game.RightClick(TileX(3), TileY(3)); // drops the chain
     }
+    // The tip sign a game puts up on its own: the log names the tip when it shows; once it has slid in
+    // it is photographed with its arrow, and its OK button must be on show.
+    void PhotographTip(const std::string& mode, int tip)
+    {
+        m_game.MoveMouse(100, 700);
+        std::string line = "CPopupTipState - tip " + std::to_string(tip) + " shows";
+        ASSERT_TRUE(m_game.WaitForLog(line, m_game.LogCount(line) + 1, 60000)) << "tip " << tip << " never showed";
+        host::ClockSleep(1800); // slid in, its arrow faded in
+        m_game.PhotoNow("texts-tip-" + mode + "-" + std::to_string(tip));
+        EXPECT_TRUE(m_game.ClickControl(CMD_TIP_SIGN_OK)) << "tip " << tip << " has no OK button on show";
+    }
+    // The first two tips of a new player's first level: the idle tip (no arrow), then, with a word
+    // chained and left, the one whose arrow points at Submit.
+    void PhotographFirstTips(const std::string& mode)
+    {
+        m_game.Settle();
+        m_game.Key("Return"); // the how-to-play pages close
+        PhotographTip(mode, 2);
+        m_game.Settle();
+        m_game.Drag(FindWord());
+        PhotographTip(mode, 3);
+    }
     std::string m_sDir, m_sPhrases;
 };
 
@@ -278,4 +301,13 @@ TEST_F(TextsE2E, FrontEndBoxesAndANameInAccentedLetters)
         stored += all.str();
     }
     EXPECT_NE(stored.find("=Zo Mu\xC3\xB1oz \xC3\x87\xC3\xA7\n"), std::string::npos) << stored;
+}
+
+TEST_F(TextsE2E, TheFirstTipsOfAClassicAndAStrategyGameWithTheirArrows)
+{
+    ASSERT_TRUE(StartMode(318));
+    PhotographFirstTips("classic");
+    m_game.Stop();
+    ASSERT_TRUE(StartMode(408));
+    PhotographFirstTips("strategy");
 }
