@@ -1,16 +1,23 @@
-// What the play screen tells a player, photographed under a private X server with a one-phrase
-// database: the how-to-play pages of Classic and Strategy, the current-word panel with a word
-// chained (its letters and its points must be on the panel), the in-game menu and the end-game box,
-// and the game-over sign of a game ended from the menu. The
-// photographs are kept in $LEX_TOUR_PHOTOS for a look by eye; the checks are the ones a player
-// makes: the panel shows the word, a sign or a box stands where it should.
+// What the game tells a player, photographed under a private X server with a one-phrase database:
+// the how-to-play pages of Classic and Strategy, the current-word panel with a word chained (its
+// letters and its points must be on the panel), the in-game menu and the end-game box, the game-over
+// sign of a game ended from the menu, the quit box, the first tip signs of both modes with their
+// arrows; the front end's boxes (the profile list and its name and delete boxes, the clear-high-
+// scores box, the creation screen's help and its submit refusal), with a name typed in accented
+// letters. The photographs are kept in $LEX_TOUR_PHOTOS for a look by eye; the checks are the ones a
+// player makes: the panel shows the word, a sign or a box stands where it should, a name keeps its
+// letters.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game/kit/CommandIds.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "std/HostClock.h"
@@ -139,6 +146,29 @@ protected:
                                             << points;
         m_game.RightClick(TileX(3), TileY(3)); // drops the chain
     }
+    // The tip sign a game puts up on its own: the log names the tip when it shows; once it has slid in
+    // it is photographed with its arrow, and its OK button closes it.
+    void PhotographTip(const std::string& mode, int tip)
+    {
+        m_game.MoveMouse(100, 700);
+        std::string line = "CPopupTipState - tip " + std::to_string(tip) + " shows";
+        ASSERT_TRUE(m_game.WaitForLog(line, m_game.LogCount(line) + 1, 60000)) << "tip " << tip << " never showed";
+        host::ClockSleep(1800); // slid in, its arrow faded in
+        m_game.PhotoNow("texts-tip-" + mode + "-" + std::to_string(tip));
+        m_game.Click(130, 335); // the sign's OK button
+        host::ClockSleep(800);
+    }
+    // The first two tips of a new player's first level: the idle tip (no arrow), then, with a word
+    // chained and left, the one whose arrow points at Submit.
+    void PhotographFirstTips(const std::string& mode)
+    {
+        m_game.Settle();
+        m_game.Key("Return"); // the how-to-play pages close
+        PhotographTip(mode, 2);
+        m_game.Settle();
+        m_game.Drag(FindWord());
+        PhotographTip(mode, 3);
+    }
     std::string m_sDir, m_sPhrases;
 };
 
@@ -170,4 +200,118 @@ TEST_F(TextsE2E, StrategyPagesAndPanel)
     ASSERT_TRUE(StartMode(408));
     PhotographPages("strategy", 10);
     ChainAndPhotograph("strategy");
+
+    // The quit box, its question inside the panel and its buttons on it.
+    ASSERT_TRUE(m_game.ClickControl(CMD_PLAY_QUIT_DIALOG));
+    ASSERT_TRUE(m_game.WaitForScreen("QUIT"));
+    m_game.MoveMouse(100, 100);
+    m_game.Photo("texts-box-quit");
+}
+
+TEST_F(TextsE2E, FrontEndBoxesAndANameInAccentedLetters)
+{
+    ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, LEX_DATA_DIR, { "Misc:DisableWorldRecords=1", "Content:NeverDownload=1" },
+        { "--phrases", m_sPhrases }));
+    m_game.Settle();
+
+    // The profile list, then a new profile named in Latin-1 letters; the euro sign is refused in words.
+    ASSERT_TRUE(m_game.ClickControl(CMD_CHANGE_PROFILE));
+    ASSERT_TRUE(m_game.WaitForScreen("USERLIST"));
+    m_game.MoveMouse(100, 100);
+    m_game.Photo("texts-box-profiles");
+    ASSERT_TRUE(m_game.ClickControl(CMD_USERLIST_NEW));
+    ASSERT_TRUE(m_game.WaitForScreen("USERNAME"));
+    m_game.Settle();
+    // A Spanish keyboard, so the accented letters have keys of their own (a key xdotool has to lend
+    // for a letter is changed back before the game reads it): n-tilde and c-cedilla, with and
+    // without Shift; the euro sign (AltGr+E) is refused.
+    ASSERT_EQ(0, system(("setxkbmap -display " + m_x.Display() + " -layout es").c_str()));
+    host::ClockSleep(500);
+    m_game.Type("Zo Mu\xC3\xB1oz \xC3\x87\xC3\xA7");
+    m_game.Type("\xE2\x82\xAC");
+    m_game.PhotoNow("texts-box-profile-name-notice");
+    host::ClockSleep(3000); // the notice has gone
+    m_game.Photo("texts-box-profile-name");
+    m_game.Key("Return");
+    ASSERT_TRUE(m_game.WaitForScreen("TITLE"));
+    m_game.MoveMouse(100, 100);
+    m_game.Photo("texts-title-accented-name");
+
+    // The delete box names the profile in the same face as every other box's title; No keeps it.
+    ASSERT_TRUE(m_game.ClickControl(CMD_CHANGE_PROFILE));
+    ASSERT_TRUE(m_game.WaitForScreen("USERLIST"));
+    m_game.MoveMouse(100, 100);
+    m_game.Photo("texts-box-profiles-two");
+    ASSERT_TRUE(m_game.ClickControl(CMD_USERLIST_DELETE));
+    ASSERT_TRUE(m_game.WaitForScreen("MESSAGEBOX"));
+    m_game.MoveMouse(100, 100);
+    m_game.Photo("texts-box-delete-player");
+    ASSERT_TRUE(m_game.ClickControl(MB_NO));
+    m_game.Settle();
+    if (m_game.TopScreen() == "USERLIST")
+        ASSERT_TRUE(m_game.ClickControl(CMD_USERLIST_ACCEPT));
+    ASSERT_TRUE(m_game.WaitForScreen("TITLE"));
+
+    // Options, and its box that asks before the high scores are cleared; No leaves them.
+    m_game.ClickToChange(91, 719); // Options
+    ASSERT_TRUE(m_game.WaitForScreen("OPTIONS"));
+    ASSERT_TRUE(m_game.ClickControl(CMD_OPTIONS_CLEAR_RECORDS));
+    ASSERT_TRUE(m_game.WaitForScreen("MESSAGEBOX"));
+    m_game.MoveMouse(100, 100);
+    m_game.Photo("texts-box-clear-scores");
+    ASSERT_TRUE(m_game.ClickControl(MB_NO));
+    m_game.Settle();
+    for (int i = 0; i < 3 && m_game.TopScreen() != "TITLE"; i++)
+        m_game.Key("Escape");
+    ASSERT_TRUE(m_game.WaitForScreen("TITLE"));
+
+    // The creation screen: its help, a long credit on the board, and Submit without a credit.
+    m_game.ClickToChange(924, 59); // Create phrases
+    ASSERT_TRUE(m_game.WaitForScreen("CREATE"));
+    m_game.Settle();
+    ASSERT_TRUE(m_game.ClickControl(CMD_HELP));
+    ASSERT_TRUE(m_game.WaitForScreen("MESSAGEBOX"));
+    m_game.MoveMouse(100, 100);
+    m_game.Photo("texts-box-create-help");
+    m_game.Key("Return");
+    ASSERT_TRUE(m_game.WaitForScreen("CREATE"));
+    m_game.Settle();
+    ASSERT_TRUE(m_game.ClickControl(CMD_CATEGORY_FIRST + 1));
+    m_game.Type("over the hills");
+    m_game.Key("Tab");
+    m_game.Type("Somebody with a very long name indeed, Esq., of the Hills");
+    m_game.MoveMouse(100, 100);
+    m_game.Photo("texts-create-long-credit");
+    for (int i = 0; i < 60; i++)
+        m_game.Key("BackSpace", false);
+    m_game.Settle();
+    m_game.Key("Return");
+    ASSERT_TRUE(m_game.WaitForScreen("MESSAGEBOX"));
+    m_game.MoveMouse(100, 100);
+    m_game.Photo("texts-box-create-no-credit");
+    m_game.Key("Return");
+
+    // The name is stored as it was typed, in UTF-8, when the game ends.
+    m_game.Key("ctrl+q", false);
+    EXPECT_EQ(0, m_game.WaitExit(30000));
+    std::string stored;
+    for (const std::string& path : { m_game.UserFile("Lexitrope2.ini"), m_game.ConfigFile("preferences") }) {
+        std::ifstream in(path);
+        std::stringstream all;
+        all << in.rdbuf();
+        stored += all.str();
+    }
+    EXPECT_NE(stored.find("=Zo Mu\xC3\xB1oz \xC3\x87\xC3\xA7\n"), std::string::npos) << stored;
+}
+
+TEST_F(TextsE2E, TheFirstTipsOfAClassicGameWithTheirArrows)
+{
+    ASSERT_TRUE(StartMode(318));
+    PhotographFirstTips("classic");
+}
+
+TEST_F(TextsE2E, TheFirstTipsOfAStrategyGameWithTheirArrows)
+{
+    ASSERT_TRUE(StartMode(408));
+    PhotographFirstTips("strategy");
 }

@@ -4,6 +4,7 @@
 #include "FrontEndTestEnv.h"
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "game/online/PhraseServer.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/CreateState.h"
+#include "game/shell/MessageBoxState.h"
 #include "game/kit/SkinMgr.h"
 #include "peers/HttpTestPeer.h"
 #include "platform/host/HttpStream.h"
@@ -201,6 +203,53 @@ TEST_F(CreateSubmit, APhraseReachesTheServerAndClearForgetsTheCredit)
     EXPECT_STREQ("", g_sLastCreditName);
     ASSERT_TRUE(g_StateMgr.SetState(STATE_CREATE, 0, nullptr, 0));
     EXPECT_STREQ("", Screen()->GetCreditField()->GetText());
+}
+
+// A submission that cannot be sent says why in a box: the service keeps no phrase without a credit,
+// and without its settings nothing goes out; neither reaches the server.
+TEST_F(CreateSubmit, AnEmptyCreditOrNoSubmitPasswordIsExplainedInABox)
+{
+    Command(CMD_CATEGORY_FIRST + 2);
+    Type("ham and eggs\t   ");
+    Key(0x24, 13);
+    ASSERT_EQ((UINT)STATE_MESSAGEBOX, Cur());
+    EXPECT_NE(nullptr, strstr(CMessageBoxState::m_sBodyText, "who said it")) << CMessageBoxState::m_sBodyText;
+    EXPECT_EQ(1, Count("CreatePhraseFail"));
+    Key(0x24, 13);
+    ASSERT_EQ((UINT)STATE_CREATE, Cur());
+
+    Type("Jo");
+    g_sPhraseSubmitPassword[0] = 0;
+    Key(0x24, 13);
+    ASSERT_EQ((UINT)STATE_MESSAGEBOX, Cur());
+    EXPECT_NE(nullptr, strstr(CMessageBoxState::m_sBodyText, "submit password")) << CMessageBoxState::m_sBodyText;
+    Key(0x24, 13);
+    EXPECT_EQ(0, Count("CreatePhraseGood"));
+    EXPECT_STREQ("ham and eggs", Board().c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(m_peer.Requests().empty());
+}
+
+// The credit takes the Latin-1 letters as UTF-8; the board, only its own letters and signs; anything
+// else typed is refused with the field's notice, the text kept.
+TEST_F(Create, LatinOneLettersInTheCreditAndANoticeForWhatCannotBeUsed)
+{
+    Type("cafe");
+    Send(host::MakeText("\xC3\xA9")); // the board takes no accented letter
+    Deliver();
+    EXPECT_STREQ("cafe", Screen()->GetPhraseField()->GetText());
+    EXPECT_TRUE(Screen()->GetPhraseField()->HasNotice());
+    Type("\t");
+    Send(host::MakeKey(host::kEventKeyDown, 0, 'Z', 0));
+    Send(host::MakeKey(host::kEventKeyDown, 0, 'o', 0));
+    Send(host::MakeKey(host::kEventKeyDown, 0, 0xEB, 0));
+    Send(host::MakeText("\xC3\xAB"));
+    Send(host::MakeKey(host::kEventKeyDown, 0, 0, 0));
+    Send(host::MakeText("\xE2\x82\xAC")); // the euro sign: beyond Latin-1
+    Deliver();
+    EXPECT_STREQ("Zo\xC3\xAB", Screen()->GetCreditField()->GetText());
+    EXPECT_TRUE(Screen()->GetCreditField()->HasNotice());
+    EXPECT_STREQ("Zo\xC3\xAB", g_sCredit);
 }
 
 } // namespace

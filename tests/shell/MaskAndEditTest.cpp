@@ -191,3 +191,52 @@ TEST(BasicEditCtrl, BlinkingGoesOnAcrossTheTickCountsWrap)
     edit.UpdateCursor();
     EXPECT_FALSE(edit.IsCursorOn());
 }
+
+TEST(BasicEditCtrl, LatinOneLettersAreStoredAsUtf8AndOthersAnsweredWithANotice)
+{
+    host::FakeClock clock(5000);
+    CBasicEditCtrl edit;
+    // A limit of 6 bytes: "Zo", then e-diaeresis as two bytes, then N-tilde does not fit whole.
+    ASSERT_TRUE(edit.Init(1, 0, 0, 6, 250));
+    edit.SetFocus(true);
+    EXPECT_TRUE(edit.AddLatin1('Z'));
+    EXPECT_TRUE(edit.AddLatin1('o'));
+    EXPECT_TRUE(edit.AddLatin1(0xEB));
+    EXPECT_STREQ(edit.GetText(), "Zo\xC3\xAB");
+    EXPECT_TRUE(edit.AddLatin1(' '));
+    EXPECT_FALSE(edit.AddLatin1(0xD1)); // one byte left: the letter is refused, not cut in half
+    EXPECT_STREQ(edit.GetText(), "Zo\xC3\xAB ");
+    EXPECT_STREQ(edit.GetTextWithCursor(), "No more fits here"); // and the field says it is full
+    // Backspace takes the whole letter.
+    EXPECT_TRUE(edit.DeleteLastChar());
+    EXPECT_TRUE(edit.DeleteLastChar());
+    EXPECT_STREQ(edit.GetText(), "Zo");
+
+    // What is not a letter the fonts and files hold: symbols and controls of Latin-1, and beyond it.
+    for (int ch : { 0x7F, 0x80, 0xA3, 0xBF, 0xD7, 0xF7, 0x100, 0x20AC })
+        EXPECT_FALSE(edit.AddLatin1(ch)) << ch;
+    for (unsigned ch : { 0xC0u, 0xD1u, 0xDFu, 0xE9u, 0xFFu, (unsigned)'a', (unsigned)' ' })
+        EXPECT_TRUE(CBasicEditCtrl::IsUsableChar(ch)) << ch;
+    for (unsigned ch : { 0x1Fu, 0x7Fu, 0xA9u, 0x103u, 0x4E2Du, 0x1F600u })
+        EXPECT_FALSE(CBasicEditCtrl::IsUsableChar(ch)) << ch;
+    EXPECT_STREQ(edit.GetText(), "Zo");
+
+    // The notice takes the text's place for a while; the text is kept and comes back after it.
+    edit.ShowCannotUseNotice();
+    EXPECT_TRUE(edit.HasNotice());
+    EXPECT_NE(std::string(edit.GetTextWithCursor()).find("can't be used"), std::string::npos);
+    EXPECT_STREQ(edit.GetText(), "Zo");
+    clock.Advance(2499);
+    edit.UpdateCursor();
+    EXPECT_TRUE(edit.HasNotice());
+    edit.SetDirty(false);
+    clock.Advance(1);
+    edit.UpdateCursor();
+    EXPECT_FALSE(edit.HasNotice());
+    EXPECT_TRUE(edit.IsDirty());
+    EXPECT_EQ(std::string(edit.GetTextWithCursor()).substr(0, 2), "Zo");
+    // Typing on ends a notice at once.
+    edit.ShowCannotUseNotice();
+    EXPECT_TRUE(edit.AddLatin1('e'));
+    EXPECT_FALSE(edit.HasNotice());
+}

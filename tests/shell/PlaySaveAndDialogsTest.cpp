@@ -6,6 +6,12 @@
 #include <fstream>
 
 #include "engine/Sprite.h"
+#include "engine/Logic.h"
+#include "engine/Kez.h"
+#include "engine/DynamicMgr.h"
+#include "lib/gui/QorGuiMgr.h"
+#include "game/puzzle/LetterLogics.h"
+#include "game/kit/LogicSlots.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
@@ -282,6 +288,45 @@ TEST_F(PlayMore, TheFirstIdleTipOfLevelOneAndItsOkButton)
     PlayFor(1000);
     EXPECT_FALSE(Utils_ExistSpriteID(SPRITEID_TIPSIGN));
     EXPECT_FALSE(CPlayState::RequestPopupTip(2, 0));
+}
+
+// A long word's award flies across the tip sign's place: the sign and its buttons stand aside while
+// it is up and come back once it has landed.
+TEST_F(PlayMore, TheTipSignStandsAsideWhileAWordsAwardFlies)
+{
+    const char* info = "[string]\nID=QIS_POPUP_TIP_2\nval=Drag across the letters to make a word.\n";
+    ASSERT_TRUE(g_QorInfo.LoadFromBuf(info, (long)strlen(info)));
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    ASSERT_TRUE(RunUntilPlay());
+    ASSERT_TRUE(CPlayState::RequestPopupTip(2, 0));
+    DWORD start = g_dwGameTime;
+    while (!Utils_ExistSpriteID(SPRITEID_TIPSIGN) && g_dwGameTime - start < 5000)
+        PlayFrame(100);
+    PlayFor(1500); // slid in and settled
+    CSprite* sign = Utils_GetSpriteWithIDAndLogicState(SPRITEID_TIPSIGN, LOGIC_STATE_RUN);
+    ASSERT_NE(nullptr, sign);
+    CQorGuiMgr* gui = CPlayState::GetQorGui();
+    ASSERT_NE(nullptr, gui->GetControlFromID(TIP_SIGN_OK_ID));
+
+    // The award stands in as a sprite of its id that stays until it is taken away.
+    ASSERT_NE(nullptr, g_Kez.GetDynamicMgr()->AddSprite(SPRITEID_BIGWORDAWARD, 0, 0, 2500, "AniCycle", 0));
+    PlayFor(300);
+    ASSERT_TRUE(Utils_ExistSpriteID(SPRITEID_BIGWORDAWARD));
+    EXPECT_TRUE(sign->GetDrawFlags() & DRAWFLAG_HIDDEN);
+    EXPECT_EQ(nullptr, gui->GetControlFromID(TIP_SIGN_OK_ID));
+    EXPECT_EQ(nullptr, gui->GetControlFromID(TIP_SIGN_OFF_ID));
+    g_bLeftClick = true; // a click meanwhile does not close a sign the player cannot see
+    PlayFrame(100);
+    g_bLeftClick = false;
+    EXPECT_TRUE(Utils_ExistSpriteWithIDAndLogicState(SPRITEID_TIPSIGN, LOGIC_STATE_RUN));
+
+    PlayFor(2000);
+    EXPECT_TRUE(sign->GetDrawFlags() & DRAWFLAG_HIDDEN);
+    Utils_RemoveSpriteID(SPRITEID_BIGWORDAWARD, true); // landed
+    PlayFrame(100);
+    EXPECT_FALSE(sign->GetDrawFlags() & DRAWFLAG_HIDDEN);
+    EXPECT_NE(nullptr, gui->GetControlFromID(TIP_SIGN_OK_ID));
+    EXPECT_NE(nullptr, gui->GetControlFromID(TIP_SIGN_OFF_ID));
 }
 
 TEST_F(PlayMore, HowToPlayPagesAndTheMenu)

@@ -118,9 +118,10 @@ TEST_F(ScoreName, TheNameTakesUtf8WithinItsLimits)
     CScoreNameState::Do(false);
     ASSERT_NE(nullptr, Box());
     EXPECT_EQ("Ann", Name());
-    Text("é😀");
-    EXPECT_EQ("Anné😀", Name());
-    Backspace(2); // the emoji is one character of two units
+    // The Latin-1 letters go in; what the tables' fonts and the score service cannot hold is refused.
+    Text("é😀€");
+    EXPECT_EQ("Anné", Name());
+    Backspace(1);
     EXPECT_EQ("Ann", Name());
 
     // 127 bytes of ASCII take no further letter, and the refused one is silent.
@@ -132,13 +133,13 @@ TEST_F(ScoreName, TheNameTakesUtf8WithinItsLimits)
     Text("y");
     EXPECT_EQ(127u, Name().size());
     EXPECT_EQ(ticks, Ticks());
-    // Of characters three bytes long in UTF-8, 42 fit.
+    // Of characters two bytes long in UTF-8, 63 fit.
     Backspace(127);
     EXPECT_EQ("", Name());
-    for (int i = 0; i < 50; i++)
-        Text("€");
-    EXPECT_EQ(42u * 3, Name().size());
-    Backspace(42);
+    for (int i = 0; i < 70; i++)
+        Text("ñ");
+    EXPECT_EQ(63u * 2, Name().size());
+    Backspace(63);
     Text("Bob");
 
     // OK stores the row under the name; with online scores off the dialog closes at once.

@@ -6,9 +6,19 @@ bool ServerTextOk(const std::string& text, size_t maxLen)
 {
     if (text.empty() || text.size() > maxLen)
         return false;
-    for (unsigned char c : text)
-        if (c < 32 || c > 126)
-            return false;
+    // Printable ASCII, or a printable Latin-1 character (U+00A0 to U+00FF) as the two bytes of UTF-8
+    // the game writes it in: the names and credits players type hold accented letters.
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = (unsigned char)text[i];
+        if (c >= 32 && c <= 126)
+            continue;
+        unsigned char next = i + 1 < text.size() ? (unsigned char)text[i + 1] : 0;
+        if ((c == 0xC2 && next >= 0xA0 && next <= 0xBF) || (c == 0xC3 && next >= 0x80 && next <= 0xBF)) {
+            ++i;
+            continue;
+        }
+        return false;
+    }
     return true;
 }
 
@@ -16,6 +26,9 @@ bool ServerEmailOk(const std::string& text)
 {
     if (!ServerTextOk(text, 127) || text.size() <= 5)
         return false;
+    for (unsigned char c : text)
+        if (c > 126)
+            return false;
     return text.find('@') != std::string::npos && text.find('.') != std::string::npos
         && text.find(',') == std::string::npos && text.find(' ') == std::string::npos;
 }

@@ -2,7 +2,8 @@
 #pragma once
 #include <string>
 
-// Printable ASCII only (32..126), at most maxLen bytes, and not empty.
+// Printable ASCII (32..126) and the printable Latin-1 characters in UTF-8, at most maxLen bytes, and
+// not empty.
 bool ServerTextOk(const std::string& text, size_t maxLen);
 // An e-mail address as the game's own dialogs accept one: more than 5 characters, an at sign and a
 // dot, no comma and no blank; at most 127 characters of printable ASCII.

@@ -278,12 +278,13 @@ void CModeStrategyMgr::EraseCurrentWord()
 
 void CModeStrategyMgr::DrawEndLevel()
 {
-    // The Strategy sign is frame 3 of the set; the wide box's flags stay for the rows below.
+    // The Strategy sign is frame 3 of the set. Only a long best word takes the wide box; the figures
+    // below stand right-aligned in their column, as on Classic's sign.
     bool wide = false;
     CImage* sign = DrawEndLevelBestWord(3, &wide);
     if (!sign)
         return;
-    int flags = wide ? 4 : 8;
+    const int flags = 8;
     char text[64];
     snprintf(text, sizeof text, "%0.2f", (double)g_GameStats.GetAverageLevelWordLength());
     tagRECT rect = { 275, 238, 350, 276 };

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "engine/FixedMgr.h"
@@ -71,6 +72,33 @@ void DrawLine(const char* text, const tagRECT& rect, const QorFontInfo_struct& f
     tagRECT r = rect;
     QorFontInfo_struct f = font;
     Utils_DrawQorTextToPages(text, &r, &f, 75);
+}
+
+// Cuts text to whole characters so that it fits width pixels on one line in the font, ending it with
+// "..." when anything was cut: a long credit stays on its band, clear of the category above it.
+void FitOneLine(char* text, int size, const char* fontName, int sizeY, int width)
+{
+    auto fits = [&](const char* t) {
+        int left = 0, top = 0, right = width, bottom = 1000;
+        g_QorText.Draw((CDirectSurf*)nullptr, t, left, top, right, bottom, fontName, 0, sizeY, 0, 255, 0, 0, 0, 0,
+            0, QORTEXT_LEFT | QORTEXT_TOP | QORTEXT_NO_WRAP, 0);
+        return !g_QorText.DidLastDrawExceedMaxX();
+    };
+    if (fits(text))
+        return;
+    std::string cut = text;
+    while (!cut.empty()) {
+        // One whole UTF-8 character off the end, then any blank left before it.
+        size_t n = cut.size() - 1;
+        while (n > 0 && ((unsigned char)cut[n] & 0xC0) == 0x80)
+            n--;
+        cut.resize(n);
+        while (!cut.empty() && cut.back() == ' ')
+            cut.pop_back();
+        if (fits((cut + "...").c_str()))
+            break;
+    }
+    snprintf(text, (size_t)size, "%s...", cut.c_str());
 }
 
 } // namespace
@@ -437,12 +465,15 @@ void CPhraseDisplay::DrawCategoryAndCredit()
         DrawLine(line, kCategoryRect, font);
 
     font.m_nSizeY = 1000;
-    font.m_uFlags = QORTEXT_LINE_BOXES;
+    font.m_uFlags = QORTEXT_LINE_BOXES | QORTEXT_NO_WRAP;
+    const int creditWidth = (int)(kCreditRect.right - kCreditRect.left);
     if (m_pPhrase && m_pPhrase->ExistCredit()) {
         snprintf(line, sizeof(line), "%s %s", submitLabel, m_pPhrase->GetCredit());
+        FitOneLine(line, sizeof(line), font.m_szName, font.m_nSizeY, creditWidth);
         DrawLine(line, kCreditRect, font);
     } else if (creating && g_sCredit[0]) {
         snprintf(line, sizeof(line), "%s %s", submitLabel, g_sCredit);
+        FitOneLine(line, sizeof(line), font.m_szName, font.m_nSizeY, creditWidth);
         font.m_dwShadowColour = 0x777777;
         font.m_nShadowAlpha = 100;
         DrawLine(line, kCreditRect, font);

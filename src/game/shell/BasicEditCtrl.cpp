@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lib/font/QorText.h"
+#include "game/kit/UtilsPrefs.h"
 #include "platform/win/Clock.h"
 
 void CBasicEditCtrl::Clear()
@@ -19,6 +20,8 @@ void CBasicEditCtrl::Clear()
     m_bFocus = false;
     m_bDirty = false;
     m_nX = m_nY = 0;
+    m_sNotice[0] = 0;
+    m_dwNoticeEnd = 0;
 }
 
 bool CBasicEditCtrl::Init(int id, int x, int y, int maxLength, unsigned long blinkMs)
@@ -47,10 +50,40 @@ char CBasicEditCtrl::GetLastChar() const
 bool CBasicEditCtrl::AddChar(char c)
 {
     int n = GetLength();
-    if (n >= m_nMaxLength || n >= TEXT_SIZE - 1 || c == 0)
+    if (c == 0)
         return false;
+    if (n >= m_nMaxLength || n >= TEXT_SIZE - 1) {
+        ShowFullNotice();
+        return false;
+    }
     m_sText[n] = c;
     m_sText[n + 1] = 0;
+    m_sNotice[0] = 0;
+    ForceCursorOn();
+    return true;
+}
+
+bool CBasicEditCtrl::IsLatin1Letter(int ch)
+{
+    return ch >= 0xC0 && ch <= 0xFF && ch != 0xD7 && ch != 0xF7;
+}
+
+bool CBasicEditCtrl::AddLatin1(int ch)
+{
+    if (ch >= 32 && ch <= 126)
+        return AddChar((char)ch);
+    if (!IsLatin1Letter(ch))
+        return false;
+    // Two bytes in UTF-8; both fit or neither goes in, so the text never ends inside a character.
+    int n = GetLength();
+    if (n + 2 > m_nMaxLength || n + 2 > TEXT_SIZE - 1) {
+        ShowFullNotice();
+        return false;
+    }
+    m_sText[n] = (char)(0xC0 | (ch >> 6));
+    m_sText[n + 1] = (char)(0x80 | (ch & 0x3F));
+    m_sText[n + 2] = 0;
+    m_sNotice[0] = 0;
     ForceCursorOn();
     return true;
 }
@@ -60,9 +93,37 @@ bool CBasicEditCtrl::DeleteLastChar()
     int n = GetLength();
     if (!n)
         return false;
-    m_sText[n - 1] = 0;
+    // Back over the continuation bytes to the character's first byte.
+    n--;
+    while (n > 0 && ((unsigned char)m_sText[n] & 0xC0) == 0x80)
+        n--;
+    m_sText[n] = 0;
+    m_sNotice[0] = 0;
     ForceCursorOn();
     return true;
+}
+
+void CBasicEditCtrl::ShowNotice(const char* text, unsigned long ms)
+{
+    snprintf(m_sNotice, sizeof(m_sNotice), "%s", text ? text : "");
+    m_dwNoticeEnd = (DWORD)(GetTickCount() + ms);
+    m_bDirty = true;
+}
+
+void CBasicEditCtrl::ShowFullNotice()
+{
+    char text[128];
+    if (!QorInfoLoadString("QIS_FIELD_FULL", text, sizeof(text), nullptr) || !*text)
+        snprintf(text, sizeof(text), "No more fits here");
+    ShowNotice(text, 1500);
+}
+
+void CBasicEditCtrl::ShowCannotUseNotice()
+{
+    char text[128];
+    if (!QorInfoLoadString("QIS_FIELD_CHAR_REFUSED", text, sizeof(text), nullptr) || !*text)
+        snprintf(text, sizeof(text), "That character can't be used here");
+    ShowNotice(text, 2500);
 }
 
 void CBasicEditCtrl::RemoveAllChars()
@@ -86,6 +147,8 @@ void CBasicEditCtrl::AppendText(const char* text)
 
 const char* CBasicEditCtrl::GetTextWithCursor()
 {
+    if (m_sNotice[0])
+        return m_sNotice;
     if (m_bFocus && m_bCursorOn) {
         snprintf(m_sTextWithCursor, sizeof(m_sTextWithCursor), "%s_", m_sText);
         return m_sTextWithCursor;
@@ -115,6 +178,10 @@ void CBasicEditCtrl::ToggleCursor()
 void CBasicEditCtrl::UpdateCursor()
 {
     DWORD now = GetTickCount();
+    if (m_sNotice[0] && (int32_t)(now - m_dwNoticeEnd) >= 0) {
+        m_sNotice[0] = 0;
+        m_bDirty = true;
+    }
     // Unsigned distance, so the tick count's wrap does not stop the blinking.
     if ((int32_t)(now - m_dwNextBlinkTime) >= 0) {
         ToggleCursor();

@@ -17,9 +17,27 @@ public:
     // An empty field, marked dirty.
     bool Init(int id, int x, int y, int maxLength, unsigned long blinkMs);
 
-    // Typing: accepted characters and deletions show the cursor and restart its blink.
+    // Typing: accepted characters and deletions show the cursor and restart its blink. The text is
+    // UTF-8 and the maximum length counts its bytes, which is what the field's owner stores.
     bool AddChar(char c);
+    // A typed character as its Latin-1 code: the printable ASCII characters and the Latin-1 letters
+    // (IsLatin1Letter), written as UTF-8; false for anything else or when it does not fit.
+    bool AddLatin1(int ch);
+    // The letters of Latin-1 beyond ASCII that the game's fonts draw: A-grave to y-diaeresis but the
+    // multiplication and division signs.
+    static bool IsLatin1Letter(int ch);
+    // What a field does with a typed code point: true when it is printable ASCII or a Latin-1 letter.
+    static bool IsUsableChar(unsigned int ch) { return (ch >= 32 && ch <= 126) || IsLatin1Letter((int)ch); }
+    // Removes the last character whole, all the bytes of its UTF-8 sequence.
     bool DeleteLastChar();
+    // A short line shown in place of the text for ms, as the field's own answer to a character it
+    // cannot take; the text itself is kept. The next accepted character or deletion ends it.
+    void ShowNotice(const char* text, unsigned long ms);
+    // The notice of a typed character no field can use (a letter outside Latin-1, a symbol).
+    void ShowCannotUseNotice();
+    // The notice of a character typed into a full field (AddChar and AddLatin1 show it themselves).
+    void ShowFullNotice();
+    bool HasNotice() const { return m_sNotice[0] != 0; }
     void RemoveAllChars();
     // Not limited by the maximum length, only by the buffer.
     void SetText(const char* text);
@@ -29,8 +47,8 @@ public:
     const char* GetText() const { return m_sText; }
     int GetLength() const;
     char GetLastChar() const;
-    // The text with "_" while focused and the cursor is in its on phase; pointers stay valid until
-    // the next change.
+    // The text with "_" while focused and the cursor is in its on phase, or the notice while one
+    // shows; pointers stay valid until the next change.
     const char* GetTextWithCursor();
 
     void SetFocus(bool focus);
@@ -40,7 +58,8 @@ public:
     void ForceCursorOn();
     void ToggleCursor();
     bool IsCursorOn() const { return m_bCursorOn; }
-    // Toggles the cursor once its blink time has come (it blinks with or without focus).
+    // Toggles the cursor once its blink time has come (it blinks with or without focus), and ends a
+    // notice whose time is up.
     void UpdateCursor();
 
     void SetDirty(bool dirty) { m_bDirty = dirty; }
@@ -63,4 +82,6 @@ private:
     bool m_bFocus;
     bool m_bDirty;
     int m_nX, m_nY;
+    char m_sNotice[128];
+    DWORD m_dwNoticeEnd; // GetTickCount value at which the notice goes
 };

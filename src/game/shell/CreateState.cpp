@@ -356,6 +356,27 @@ bool CCreateState::OnChar(int ch, LONG)
     return true;
 }
 
+bool CCreateState::OnUniChar(UINT ch, LONG)
+{
+    // The board holds only A to Z and its signs; the credit also takes the Latin-1 letters.
+    CBasicEditCtrl* field = GetActiveEditControl();
+    bool usable = field == &m_PhraseEdit ? ch < 128 && (isalpha((int)ch) || ch == ' ' || LU_IsNonAlphaChar((int)ch))
+                                         : CBasicEditCtrl::IsUsableChar(ch);
+    if (!usable) {
+        field->ShowCannotUseNotice();
+        Sounds_BadClick();
+    } else if (ch >= 0x80 && field == &m_CreditEdit && field->AddLatin1((int)ch)) {
+        // The accented letters arrive as typed text only (ASCII with its key, in OnChar).
+        Sounds_Tick();
+        if (g_CreatePhrase.IsValid())
+            snprintf(g_CreatePhrase.GetCredit(), PHRASE_MAX_CREDIT + 1, "%s", m_CreditEdit.GetText());
+        else
+            snprintf(g_sCredit, sizeof(g_sCredit), "%s", m_CreditEdit.GetText());
+        DrawTop();
+    }
+    return true;
+}
+
 bool CCreateState::OnLButtonDown(WORD flags, int x, int y)
 {
     if (ForwardMouse(MOUSECONTROLS_LDOWN, flags, x, y))
@@ -407,6 +428,23 @@ void CCreateState::Submit()
         Sounds_CreatePhraseFail();
         return;
     }
+    // The phrase service keeps no phrase without a credit, and nothing is sent without its settings:
+    // the player is told which, rather than left with a failure sound.
+    const char* credit = g_CreatePhrase.GetCredit();
+    while (*credit == ' ')
+        credit++;
+    if (!*credit) {
+        Dlg_DoQnfMessage("QIS_CREATE_ENTER_CREDIT", false, BOX_INFO);
+        Sounds_CreatePhraseFail();
+        return;
+    }
+    if (!g_sPhraseServerHost[0])
+        PhraseServer_LoadSettings();
+    if (!g_sPhraseServerHost[0] || !g_sPhraseSubmitPassword[0]) {
+        Dlg_DoQnfMessage("QIS_CREATE_NO_SERVER", false, BOX_INFO);
+        Sounds_CreatePhraseFail();
+        return;
+    }
     if (PhraseServer_Submit(g_CreatePhrase.GetPhrase(), g_CreatePhrase.GetCategory(),
             g_CreatePhrase.GetCredit())) {
         snprintf(g_sLastCreditName, sizeof(g_sLastCreditName), "%s", g_CreatePhrase.GetCredit());
@@ -418,6 +456,7 @@ void CCreateState::Submit()
         m_CreditEdit.SetFocus(false);
         DrawTop();
     } else {
+        Dlg_DoQnfMessage("QIS_CREATE_SUBMIT_FAILED", false, BOX_INFO);
         Sounds_GuessPhraseFail();
     }
 }
@@ -439,7 +478,7 @@ bool CCreateState::OnCommand(WORD, DWORD id, LPARAM)
         g_StateMgr.SetState(STATE_TITLE, 0, nullptr, 0);
         return true;
     case CMD_HELP:
-        Dlg_DoQnfMessageWithTitleAndSize("QIS_CREATE_HELP_TITLE", "QIS_CREATE_HELP_BODY", 19, false, BOX_INFO);
+        Dlg_DoQnfMessageWithTitleAndSize("QIS_CREATE_HELP_TITLE", "QIS_CREATE_HELP_BODY", 17, false, BOX_INFO);
         return true;
     case CMD_CREATE_SUBMIT:
         Redraw();

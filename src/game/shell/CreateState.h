@@ -23,6 +23,7 @@ public:
     bool OnPop(UINT poppedId) override;
     bool OnCommand(WORD notify, DWORD id, LPARAM param) override;
     bool OnChar(int ch, LONG flags) override;
+    bool OnUniChar(UINT ch, LONG flags) override;
     bool OnKeyDown(int ch, LONG key) override;
     bool OnLButtonDown(WORD flags, int x, int y) override;
     bool OnRePaint(bool fromDialog) override;

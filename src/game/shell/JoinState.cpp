@@ -296,6 +296,22 @@ bool CJoinState::OnChar(int ch, LONG)
     return true;
 }
 
+bool CJoinState::OnUniChar(UINT ch, LONG)
+{
+    // The accented letters arrive as typed text (ASCII with its key, in OnChar).
+    if (ch >= 0x80 && CBasicEditCtrl::IsUsableChar(ch)) {
+        m_NameEdit.SetFocus(true);
+        if (m_NameEdit.AddLatin1((int)ch))
+            Sounds_Tick();
+        g_JoinLocalPlayer.SetName(m_NameEdit.GetText());
+    } else if (!CBasicEditCtrl::IsUsableChar(ch)) {
+        m_NameEdit.SetFocus(true);
+        m_NameEdit.ShowCannotUseNotice();
+        Sounds_BadClick();
+    }
+    return true;
+}
+
 bool CJoinState::OnLButtonDown(WORD flags, int x, int y)
 {
     if (ForwardMouse(MOUSECONTROLS_LDOWN, flags, x, y)) {

@@ -17,6 +17,7 @@
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/GuessMeter.h"
 #include "game/puzzle/LetterChain.h"
+#include "game/puzzle/LetterLogics.h"
 #include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/TokenMgr.h"
@@ -365,7 +366,34 @@ bool CPopupTipState::OnScreenChange()
     return OnRestore();
 }
 
-// Slots: m_dwTime1/2 the slide or fade, m_nValue1 the slide cue played, m_dwTime3 when it settled.
+namespace {
+
+// A long word's award grows over the grid and flies to the score, across the sign's place: while it
+// is up the sign stands aside (hidden, its buttons gone, nothing it would take a click for) and comes
+// back once the award has landed. m_nValue2 is 1 while it stands aside. True while it does, or on the
+// frame it comes back; buttons are only handled once the sign has settled.
+bool StandAsideForAward(CDynamic* object, LogicSlots* slots, bool settled)
+{
+    bool award = Utils_ExistSpriteID(SPRITEID_BIGWORDAWARD);
+    if (award == (slots->m_nValue2 != 0))
+        return award;
+    slots->m_nValue2 = award ? 1 : 0;
+    if (award) {
+        object->SetDrawFlag(DRAWFLAG_HIDDEN);
+        if (settled)
+            RemoveSignButtons();
+    } else {
+        object->ClearDrawFlag(DRAWFLAG_HIDDEN);
+        if (settled)
+            AddSignButtons();
+    }
+    return true;
+}
+
+} // namespace
+
+// Slots: m_dwTime1/2 the slide or fade, m_nValue1 the slide cue played, m_dwTime3 when it settled,
+// m_nValue2 1 while it stands aside for a word's award.
 int PopupTipSignLogic(CDynamic* object)
 {
     CLogic* logic = object->GetLogic();
@@ -385,6 +413,7 @@ int PopupTipSignLogic(CDynamic* object)
         slots.m_dwTime1 = now + 250;
         slots.m_dwTime2 = now + 1000;
         slots.m_nValue1 = 0;
+        slots.m_nValue2 = 0;
         logic->SetState(SIGN_SLIDING);
         break;
     case SIGN_SLIDING:
@@ -393,15 +422,21 @@ int PopupTipSignLogic(CDynamic* object)
             slots.m_nValue1 = 1;
         }
         object->SetY(Lerp(slots.m_dwTime1, slots.m_dwTime2, 87, 287, now));
+        StandAsideForAward(object, &slots, false);
         if (now >= slots.m_dwTime2) {
             Sounds_PopupTipSignSlideStop();
             object->SetY(287);
-            AddSignButtons();
+            if (!slots.m_nValue2)
+                AddSignButtons();
             slots.m_dwTime3 = now;
             logic->SetState(LOGIC_STATE_RUN);
         }
         break;
     case LOGIC_STATE_RUN:
+        if (StandAsideForAward(object, &slots, true)) {
+            slots.m_dwTime3 = now; // back in view: a click needs the same pause as when it first settled
+            break;
+        }
         if (now - slots.m_dwTime3 >= 650
             && (g_bLeftClick || macIsKeyDown(host::kMacKeySpace) || g_bGuiButtonClick
                 || g_nPlaySubState != PLAYSUB_PLAY))

@@ -325,6 +325,11 @@ bool CScoreNameState::HandleUTF16Char(UINT ch)
 
 bool CScoreNameState::OnUniChar(UINT ch, LONG)
 {
+    // The tables' fonts and the score service hold the Latin-1 letters; anything else is refused.
+    if (ch > 126 && !CBasicEditCtrl::IsUsableChar(ch)) {
+        Sounds_BadClick();
+        return true;
+    }
     // Typed text: each code point as its UTF-16 units.
     if (ch >= 0x10000 && ch <= 0x10FFFF) {
         HandleUTF16Char(0xD800 + ((ch - 0x10000) >> 10));

@@ -168,7 +168,12 @@ bool CUserListState::CreateButtonImage(CImage* image, int frame, bool selected, 
         return false;
     bool lit = frame == 2 || frame == 4;
     int size = 1800 + (lit ? 50 : 0) + (selected ? 50 : 0);
-    unsigned long colour = selected ? 0xFFFFFF : (lit ? 0xE6E6E6 : 0xE5A8CA);
+    // Colours of the theme's palette (0x00BBGGRR): the chosen name in the box's purple on its white
+    // bar, the others in dark plum on their orange bars and white while lit. A dark name's shadow is a
+    // soft cream lift, a light one's the usual black.
+    unsigned long colour = selected ? 0xC85C8C : (lit ? 0xFFFFFF : 0x46232D);
+    unsigned long shadow = selected || lit ? 0 : 0xDFF3FB;
+    int shadowAlpha = selected ? 60 : (lit ? 200 : 110);
     tagRECT rect = { 0, 0, image->GetWidth() - 1, image->GetHeight() - 1 };
     if (frame == 2) {
         rect.left += 2;
@@ -176,7 +181,7 @@ bool CUserListState::CreateButtonImage(CImage* image, int frame, bool selected, 
         rect.top += 1;
         rect.bottom += 1;
     }
-    Utils_DrawQorTextToImage(image, name, &rect, "Comic", 0, size, colour, 255, 1, 1, 0, 200, 0, 2048, 0);
+    Utils_DrawQorTextToImage(image, name, &rect, "Comic", 0, size, colour, 255, 1, 1, shadow, shadowAlpha, 0, 2048, 0);
     return true;
 }
 
@@ -283,10 +288,25 @@ bool CUserNameState::OnChar(int ch, LONG)
     bool changed = false;
     if (ch == 8)
         changed = m_Edit.DeleteLastChar();
-    else if (ch >= 32 && ch <= 126 && m_Edit.GetLength() < MAX_NAME)
+    else if (ch >= 32 && ch <= 126)
         changed = m_Edit.AddChar((char)ch);
     if (changed)
         Sounds_Tick();
+    return true;
+}
+
+bool CUserNameState::OnUniChar(UINT ch, LONG)
+{
+    // ASCII comes with its key (OnChar); the accented letters come only as typed text, which a key
+    // without a key code of its own (a composed or remapped one) brings alone. Anything else typed is
+    // answered in words.
+    if (ch >= 0x80 && CBasicEditCtrl::IsUsableChar(ch)) {
+        if (m_Edit.AddLatin1((int)ch))
+            Sounds_Tick();
+    } else if (!CBasicEditCtrl::IsUsableChar(ch)) {
+        m_Edit.ShowCannotUseNotice();
+        Sounds_BadClick();
+    }
     return true;
 }
 

@@ -47,6 +47,7 @@ public:
     bool OnUpdate() override;
     bool OnCommand(WORD notify, DWORD id, LPARAM param) override;
     bool OnChar(int ch, LONG flags) override;
+    bool OnUniChar(UINT ch, LONG flags) override;
     bool OnKeyDown(int ch, LONG key) override;
     bool BuildBox(bool fromWorkPage) override;
     void DrawEditControl(CBasicEditCtrl* edit);
