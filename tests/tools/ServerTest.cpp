@@ -139,10 +139,10 @@ TEST_P(Server, LeaderboardRanksDailyAndAllTime)
     EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, "action=getscores&board=classic_daily&start=1&end=20"),
         "retval=ok&bestword[1]=ZEBRA&gameguid[1]=g1&name[1]=Ann&score[1]=100&rank[1]=1");
     // Names hold the Latin-1 letters as UTF-8 ("Zo\xC3\xAB"); other bytes and broken sequences are refused.
-    EXPECT_EQ(Post(SERVER_PATH_LEADERBOARD, "name[1]=Zo\\303\\253&score[1]=50&gameguid[1]=g4&action=addscores&board=strategy_alltime"),
+    EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, "name[1]=Zo\\303\\253&score[1]=50&gameguid[1]=g4&action=addscores&board=strategy_alltime"),
         "retval=ok&rank[1]=1");
     for (const char* bad : { "Zo\\377", "Zo\\303", "Zo\\342\\202\\254", "Zo\\302\\205" })
-        EXPECT_NE(Post(SERVER_PATH_LEADERBOARD, std::string("name[1]=") + bad
+        EXPECT_NE(Post(WIRE_PATH_LEADERBOARD, std::string("name[1]=") + bad
                       + "&score[1]=50&gameguid[1]=g5&action=addscores&board=strategy_alltime").rfind("retval=ok", 0),
             0u)
             << bad;
