@@ -110,7 +110,7 @@ struct PartyRound : ::testing::Test {
         ASSERT_TRUE(mute->Init(45071, tagRECT { 0, 0, 10, 10 }, 45126, 45131, 0, 0));
         ASSERT_TRUE(s_Gui.AddControl(mute, true));
         g_pfnPartyGetPlayGui = PlayGui;
-        g_pfnShellPostCommandHook = PostHook;
+        g_tapPostCommand = PostHook;
         s_Posted.clear();
         CNetPlayer local;
         local.Init("Ann", 3, 0, 0, -1, nullptr);
@@ -124,7 +124,7 @@ struct PartyRound : ::testing::Test {
         g_NetPlayerMgr.Term();
         g_pfnPartyGetPlayGui = nullptr;
         s_Gui.Term();
-        g_pfnShellPostCommandHook = nullptr;
+        g_tapPostCommand = nullptr;
         g_NetPhrase.Clear();
     }
     bool Handle(int type, int word2, int word3, const Bytes& payload)

@@ -46,14 +46,14 @@ protected:
         ASSERT_NE(nullptr, g_Kez.GetLogicMgr()->AddLogic(PhraseLetterLogic, PHRASELETTER_LOGIC_NAME, 0));
         g_dwGameTime = 1000;
         g_cues.clear();
-        g_pfnShellSoundCue = HearCue;
+        g_tapSoundCue = HearCue;
         Qor_Randomize(7);
         g_Kez.UpdateObjects(1);
     }
     void TearDown() override
     {
         m_board.Term();
-        g_pfnShellSoundCue = nullptr;
+        g_tapSoundCue = nullptr;
         g_bInitSpriteForLoadGame = false;
         boardtest::ScreenTest::TearDown();
     }
@@ -385,9 +385,9 @@ UINT CurState()
 
 TEST_F(PhraseDisplayTest, CategoryAndCreditLines)
 {
-    g_pfnDrawQorTextToPages = NoteText;
+    g_tapDrawTextToPages = NoteText;
     ASSERT_TRUE(g_QorInfo.LoadFromBuf(kLabels, (long)strlen(kLabels)));
-    g_pfnShellGetCurStateID = CurState;
+    g_tapCurStateID = CurState;
     g_drawn.clear();
     ASSERT_TRUE(m_board.Init(Phrase("to be", "Will S")));
     m_board.DrawCategoryAndCredit();
@@ -417,8 +417,8 @@ TEST_F(PhraseDisplayTest, CategoryAndCreditLines)
     EXPECT_EQ(0x777777u, g_drawn[1].font.m_dwShadowColour);
     EXPECT_EQ(100, g_drawn[1].font.m_nShadowAlpha);
 
-    g_pfnDrawQorTextToPages = nullptr;
-    g_pfnShellGetCurStateID = nullptr;
+    g_tapDrawTextToPages = nullptr;
+    g_tapCurStateID = nullptr;
     g_sCategory[0] = g_sCredit[0] = 0;
 }
 

@@ -99,8 +99,8 @@ protected:
         ASSERT_TRUE(g_BadWords.Init(nullptr, nullptr, false, false, false));
         Cues().clear();
         Posted().clear();
-        g_pfnShellSoundCue = [](const char* cue) { Cues().push_back(cue); };
-        g_pfnShellPostCommandHook = [](WORD id, LPARAM) { Posted().push_back(id); };
+        g_tapSoundCue = [](const char* cue) { Cues().push_back(cue); };
+        g_tapPostCommand = [](WORD id, LPARAM) { Posted().push_back(id); };
         g_nPlayMode = PLAYMODE_CLASSIC;
         g_nLevel = 1;
         g_nNumWordsMade = 0;
@@ -116,8 +116,8 @@ protected:
         g_LetterChain.Term();
         g_GridMgr.Term();
         CGridLetter::ResetPowerupCounts(false);
-        g_pfnShellSoundCue = nullptr;
-        g_pfnShellPostCommandHook = nullptr;
+        g_tapSoundCue = nullptr;
+        g_tapPostCommand = nullptr;
         g_WordMgr.Term();
         g_BadWords.Term();
         g_Kez.Term();

@@ -107,7 +107,7 @@ protected:
         g_tips.clear();
         g_party = PartyLog();
         g_pfnRequestPopupTip = [](int tip, DWORD) { g_tips.push_back(tip); };
-        g_pfnScoreAddFlyingGuessMeterScore = [](const char* word, DWORD start, DWORD end, int x, int y, int z,
+        g_tapFlyingGuessMeterScore = [](const char* word, DWORD start, DWORD end, int x, int y, int z,
                                                  int points, int multiplier, bool) {
             g_scores.push_back({ word, start, end, x, y, z, points, multiplier });
         };
@@ -129,7 +129,7 @@ protected:
         g_PhraseDisplay.Term();
         g_PhraseDisplay.Clear();
         g_pfnRequestPopupTip = nullptr;
-        g_pfnScoreAddFlyingGuessMeterScore = nullptr;
+        g_tapFlyingGuessMeterScore = nullptr;
         g_pPartyWordHooks = nullptr;
         g_nPlayMode = PLAYMODE_CLASSIC;
         PuzzleTest::TearDown();

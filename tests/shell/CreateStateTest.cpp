@@ -45,7 +45,7 @@ protected:
     {
         frontendtest::FrontEndTest::SetUp();
         s_cues.clear();
-        g_pfnShellSoundCue = [](const char* cue) { s_cues.push_back(cue); };
+        g_tapSoundCue = [](const char* cue) { s_cues.push_back(cue); };
         g_User.Clear();
         g_User.Init("Ann");
         g_sLastCreditName[0] = 0;
@@ -63,7 +63,7 @@ protected:
     void TearDown() override
     {
         g_StateMgr.Term();
-        g_pfnShellSoundCue = nullptr;
+        g_tapSoundCue = nullptr;
         frontendtest::FrontEndTest::TearDown();
     }
     CCreateState* Screen() { return CurAs<CCreateState>(); }

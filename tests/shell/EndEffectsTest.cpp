@@ -26,12 +26,12 @@ protected:
     {
         LogicTest::SetUp();
         s_cues.clear();
-        g_pfnShellSoundCue = HearCue;
+        g_tapSoundCue = HearCue;
         Qor_Randomize(11);
     }
     void TearDown() override
     {
-        g_pfnShellSoundCue = nullptr;
+        g_tapSoundCue = nullptr;
         LogicTest::TearDown();
     }
     bool Heard(const char* cue) const

@@ -21,7 +21,7 @@ protected:
     {
         frontendtest::FrontEndTest::SetUp();
         s_cues.clear();
-        g_pfnShellSoundCue = [](const char* cue) { s_cues.push_back(cue); };
+        g_tapSoundCue = [](const char* cue) { s_cues.push_back(cue); };
         g_User.Clear();
         g_User.Init("Ann");
         g_nMusicVolume = 80;
@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        g_pfnShellSoundCue = nullptr;
+        g_tapSoundCue = nullptr;
         frontendtest::FrontEndTest::TearDown();
     }
     COptionsState* Box() { return CurAs<COptionsState>(); }

@@ -50,11 +50,11 @@ protected:
     {
         PlayTest::SetUp();
         Cues().clear();
-        g_pfnShellSoundCue = [](const char* cue) { Cues().push_back(cue); };
+        g_tapSoundCue = [](const char* cue) { Cues().push_back(cue); };
     }
     void TearDown() override
     {
-        g_pfnShellSoundCue = nullptr;
+        g_tapSoundCue = nullptr;
         PlayTest::TearDown();
     }
     bool Heard(const char* cue) const

@@ -32,12 +32,12 @@ protected:
         }
         AddPicture("GAME_LETTERS_NUMBERS_BLANK", 1, 46, 58);
         s_cues.clear();
-        g_pfnShellSoundCue = [](const char* cue) { s_cues.push_back(cue); };
+        g_tapSoundCue = [](const char* cue) { s_cues.push_back(cue); };
         g_nPlayMode = PLAYMODE_CLASSIC;
     }
     void TearDown() override
     {
-        g_pfnShellSoundCue = nullptr;
+        g_tapSoundCue = nullptr;
         g_nPlayMode = PLAYMODE_CLASSIC;
         logictest::LogicTest::TearDown();
     }

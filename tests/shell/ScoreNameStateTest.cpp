@@ -35,7 +35,7 @@ protected:
     {
         frontendtest::FrontEndTest::SetUp();
         s_cues.clear();
-        g_pfnShellSoundCue = [](const char* cue) { s_cues.push_back(cue); };
+        g_tapSoundCue = [](const char* cue) { s_cues.push_back(cue); };
         const char* boards[6] = { "classic", "strategy", "classic", "strategy", "classic", "strategy" };
         for (int i = 0; i < 6; i++)
             ASSERT_TRUE(g_aryHighScoreMgrsRegularAll[i].Init(boards[i], false, 25));
@@ -66,7 +66,7 @@ protected:
             t.Term();
         for (CHighScorePartyMgr& t : g_aryHighScoreMgrsParty)
             t.Term();
-        g_pfnShellSoundCue = nullptr;
+        g_tapSoundCue = nullptr;
         g_bDisableRecordsServerCommunications = false;
         frontendtest::FrontEndTest::TearDown();
     }

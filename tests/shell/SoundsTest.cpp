@@ -123,14 +123,14 @@ TEST_F(SoundsTest, AListeningHookHearsTheCuesInPlaceOfTheSounds)
 {
     static std::vector<std::string> s_heard;
     s_heard.clear();
-    g_pfnShellSoundCue = [](const char* cue) { s_heard.push_back(cue); };
+    g_tapSoundCue = [](const char* cue) { s_heard.push_back(cue); };
     Sounds_ButtonClick();
     Sounds_LevelEndSignSlideIn();
     Sounds_StarRating(3);
     Sounds_FireworkLaunch();
     Sounds_LetterNotInPhrase();
     Sounds_MusicTrack(1, 0);
-    g_pfnShellSoundCue = nullptr;
+    g_tapSoundCue = nullptr;
     EXPECT_EQ((std::vector<std::string> { "ButtonClick", "LevelEndSignSlideIn", "StarRating",
                   "FireworkLaunch", "LetterNotInPhrase" }),
         s_heard);

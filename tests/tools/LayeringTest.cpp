@@ -222,4 +222,59 @@ TEST(Layering, PlantedBreachesAreFound)
     lextest::RemoveTree(root.string());
 }
 
+// A hook (g_pfn...) is a call one layer makes into a higher one, which the higher one fills: one that
+// the game never fills names an owner that does not exist, and its caller quietly does nothing. A
+// place where only tests listen in or stand in is a tap (g_tap...), which the game never fills.
+std::vector<std::string> CheckHooks(const fs::path& root)
+{
+    std::map<std::string, int> filled; // by the game, outside the hook's own definition
+    std::map<std::string, std::string> declared;
+    const std::regex use(R"(\b(g_(pfn|tap)\w+)\s*=\s*([^=;][^;]*);)");
+    const std::regex decl(R"(extern\s[^;]*\(\s*\*\s*(g_(pfn|tap)\w+)\s*\))");
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / "src")) {
+        std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp"))
+            continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string body = text.str();
+        std::string rel = fs::relative(entry.path(), root).generic_string();
+        for (std::sregex_iterator it(body.begin(), body.end(), decl), end; it != end; ++it)
+            declared[(*it)[1]] = rel;
+        for (std::sregex_iterator it(body.begin(), body.end(), use), end; it != end; ++it) {
+            std::string value = (*it)[3];
+            if (value.find("nullptr") == std::string::npos)
+                filled[(*it)[1]]++;
+        }
+    }
+    std::vector<std::string> faults;
+    for (const auto& row : declared) {
+        bool tap = row.first.rfind("g_tap", 0) == 0;
+        if (!tap && !filled.count(row.first))
+            faults.push_back(row.second + ": " + row.first + " is a hook the game never fills");
+        if (tap && filled.count(row.first))
+            faults.push_back(row.second + ": " + row.first + " is a tap the game fills; make it a hook");
+    }
+    return faults;
+}
+
+TEST(Layering, EveryHookIsFilledByTheGameAndNoTapIs)
+{
+    std::vector<std::string> faults = CheckHooks(LEX_SOURCE_DIR);
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+
+    fs::path root = lextest::MakeTempDir("hooks");
+    fs::create_directories(root / "src/a");
+    std::ofstream(root / "src/a/A.h") << "extern void (*g_pfnOrphan)(int);\nextern int (*g_pfnFilled)();\n"
+                                         "extern void (*g_tapListen)(const char* what);\n";
+    std::ofstream(root / "src/a/A.cpp") << "void (*g_pfnOrphan)(int) = nullptr;\nint (*g_pfnFilled)() = nullptr;\n"
+                                           "void Start() { g_pfnFilled = [] { return 1; }; g_tapListen = Hear; }\n";
+    faults = CheckHooks(root);
+    ASSERT_EQ(2u, faults.size()) << Joined(faults);
+    EXPECT_NE(std::string::npos, Joined(faults).find("g_pfnOrphan is a hook the game never fills"));
+    EXPECT_NE(std::string::npos, Joined(faults).find("g_tapListen is a tap the game fills"));
+    lextest::RemoveTree(root.string());
+}
+
 } // namespace

@@ -36,21 +36,21 @@ int g_yCursor = 0;
 bool g_bLeftButtonDown = false;
 bool g_bPhrasePack = false;
 
-UINT (*g_pfnShellGetCurStateID)() = nullptr;
-void (*g_pfnShellPostCommandHook)(WORD id, LPARAM param) = nullptr;
+UINT (*g_tapCurStateID)() = nullptr;
+void (*g_tapPostCommand)(WORD id, LPARAM param) = nullptr;
 UINT (*g_pfnShellGetFps)() = nullptr;
 
 UINT Shell_GetCurStateID()
 {
-    if (g_pfnShellGetCurStateID)
-        return g_pfnShellGetCurStateID();
+    if (g_tapCurStateID)
+        return g_tapCurStateID();
     return g_pGameStateMgr ? g_pGameStateMgr->GetCurStateID() : 0;
 }
 
 void Shell_PostCommand(WORD id, LPARAM param)
 {
-    if (g_pfnShellPostCommandHook)
-        g_pfnShellPostCommandHook(id, param);
+    if (g_tapPostCommand)
+        g_tapPostCommand(id, param);
     else
         PostMessage(g_hWnd, WM_COMMAND, id, param);
 }

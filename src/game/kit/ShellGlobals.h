@@ -19,7 +19,7 @@ extern CQorGameStateMgr* g_pGameStateMgr;
 // The current screen's id (g_pGameStateMgr's), 0 without one; answered by the hook while it is set,
 // which is how tests stand in for the screen table.
 UINT Shell_GetCurStateID();
-extern UINT (*g_pfnShellGetCurStateID)();
+extern UINT (*g_tapCurStateID)();
 // game.qnf, build.qnf, config.qnf, language.qnf and the language's own file, merged.
 extern CQorInfo g_QorInfo;
 // The instance handle the Windows-shaped calls take (resources, dialogs); a fixed non-null value.
@@ -29,7 +29,7 @@ extern HWND g_hWnd;
 // Posts a command to the game window (message 273). While the hook is set it takes the command
 // instead, which is how tests see what was posted.
 void Shell_PostCommand(WORD id, LPARAM param);
-extern void (*g_pfnShellPostCommandHook)(WORD id, LPARAM param);
+extern void (*g_tapPostCommand)(WORD id, LPARAM param);
 // True when the engine g_Kez has its object managers and runs; every sprite step is skipped otherwise.
 bool Shell_IsKezValid();
 // The frames of the last full second, as the game manager counts them. The game manager answers

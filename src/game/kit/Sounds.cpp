@@ -15,7 +15,7 @@
 #include "platform/win/Clock.h"
 
 int g_nLastMusicTrack = 0;
-void (*g_pfnShellSoundCue)(const char* cue) = nullptr;
+void (*g_tapSoundCue)(const char* cue) = nullptr;
 
 // The play tracks there are; Sounds_SetRandomMusicTrack draws among them.
 const int kNumPlayTracks = 1;
@@ -82,9 +82,9 @@ int Sounds_ScaleMusicVolumeToMaster(int v)
 // True when the listening hook took the cue in place of the sound.
 static bool Overheard(const char* cue)
 {
-    if (!g_pfnShellSoundCue)
+    if (!g_tapSoundCue)
         return false;
-    g_pfnShellSoundCue(cue);
+    g_tapSoundCue(cue);
     return true;
 }
 

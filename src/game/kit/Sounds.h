@@ -11,7 +11,7 @@ extern int g_nLastMusicTrack;
 
 // While set, every cue (not the music) hands its name, the function's without "Sounds_", to this
 // hook in place of playing anything, so tests of the game hear which cues happen without an engine.
-extern void (*g_pfnShellSoundCue)(const char* cue);
+extern void (*g_tapSoundCue)(const char* cue);
 
 // Building blocks.
 int Sounds_PlaySound(const char* name);

@@ -306,7 +306,7 @@ int Utils_DrawQorTextToPages(const char* text, tagRECT* rect, const char* font, 
     return 1;
 }
 
-void (*g_pfnDrawQorTextToPages)(
+void (*g_tapDrawTextToPages)(
     const char* text, const tagRECT& rect, const QorFontInfo_struct& font, int extraAdvance)
     = nullptr;
 
@@ -314,8 +314,8 @@ int Utils_DrawQorTextToPages(const char* text, tagRECT* rect, QorFontInfo_struct
 {
     if (!info || !text || !rect)
         return 0;
-    if (g_pfnDrawQorTextToPages) {
-        g_pfnDrawQorTextToPages(text, *rect, *info, extraAdvance);
+    if (g_tapDrawTextToPages) {
+        g_tapDrawTextToPages(text, *rect, *info, extraAdvance);
         return 1;
     }
     return Utils_DrawQorTextToPages(text, rect, info->m_szName, info->m_nSizeX, info->m_nSizeY,

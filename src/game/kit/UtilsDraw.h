@@ -65,7 +65,7 @@ int Utils_DrawQorTextToPages(const char* text, tagRECT* rect, const char* font, 
 int Utils_DrawQorTextToPages(const char* text, tagRECT* rect, QorFontInfo_struct* info, int extraAdvance);
 // While set, the font-record form above hands its text here instead of drawing it, which is how
 // tests read what a screen wrote.
-extern void (*g_pfnDrawQorTextToPages)(
+extern void (*g_tapDrawTextToPages)(
     const char* text, const tagRECT& rect, const QorFontInfo_struct& font, int extraAdvance);
 int Utils_DrawQorTextToImage(CImage* image, const char* text, tagRECT* rect, const char* font, int sizeX,
     int sizeY, unsigned long colour, unsigned char alpha, int shadowDx, int shadowDy,

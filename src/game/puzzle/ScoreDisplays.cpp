@@ -23,7 +23,7 @@
 CMultiSprite* g_pScoreMultiSprite = nullptr;
 CMultiSprite* g_pRoundMultiSprite = nullptr;
 CMultiSprite* g_pTurnMultiSprite = nullptr;
-void (*g_pfnScoreAddFlyingGuessMeterScore)(
+void (*g_tapFlyingGuessMeterScore)(
     const char* word, DWORD start, DWORD end, int x, int y, int z, int points, int multiplier, bool flag)
     = nullptr;
 
@@ -299,8 +299,8 @@ int ScoreDigitLogic(CDynamic* object)
 void Score_AddFlyingGuessMeterScore(
     const char* word, DWORD start, DWORD end, int x, int y, int z, int points, int multiplier, bool flag)
 {
-    if (g_pfnScoreAddFlyingGuessMeterScore) {
-        g_pfnScoreAddFlyingGuessMeterScore(word, start, end, x, y, z, points, multiplier, flag);
+    if (g_tapFlyingGuessMeterScore) {
+        g_tapFlyingGuessMeterScore(word, start, end, x, y, z, points, multiplier, flag);
         return;
     }
     CDynamicMgr* mgr = g_Kez.GetDynamicMgr();

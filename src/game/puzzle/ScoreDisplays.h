@@ -53,7 +53,7 @@ void Score_AddFlyingGuessMeterScore(
     const char* word, DWORD start, DWORD end, int x, int y, int z, int points, int multiplier, bool flag);
 // While set, the throw hands its arguments here in place of throwing, which is how tests of the
 // letter chain see what it threw without the flying pictures.
-extern void (*g_pfnScoreAddFlyingGuessMeterScore)(
+extern void (*g_tapFlyingGuessMeterScore)(
     const char* word, DWORD start, DWORD end, int x, int y, int z, int points, int multiplier, bool flag);
 
 // The logics, registered by name.

@@ -23,7 +23,7 @@ void SwallowPost(WORD, LPARAM) { }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_pfnShellPostCommandHook = SwallowPost;
+    g_tapPostCommand = SwallowPost;
     return 0;
 }
 
