@@ -94,6 +94,7 @@ TEST_F(Soak, RandomInputOnEveryScreenLeavesNoReport)
             last += "    " + e + "\n";
         return last;
     };
+    auto tail = [](const std::string& text, size_t n) { return text.size() > n ? text.substr(text.size() - n) : text; };
     auto checkReports = [&] {
         std::string reports = m_game.SanitizerReports();
         if (reports.size() > reported) {
@@ -109,7 +110,8 @@ TEST_F(Soak, RandomInputOnEveryScreenLeavesNoReport)
             checkReports();
             if (rc != 0)
                 faults.push_back("the game ended with " + std::to_string(rc) + " after event " + std::to_string(events)
-                    + ", after:\n" + lastEvents());
+                    + ", after:\n" + lastEvents() + "  the end of its log:\n" + tail(m_game.Log(), 1500)
+                    + "\n  the end of its output:\n" + tail(m_game.Output(), 800));
             restarts++;
             // A start-up slower than the patience on a crowded machine is tried again, not a fault.
             bool started = false;

@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 #include <algorithm>
+#include <dlfcn.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +46,24 @@ namespace {
     using QueryContextFn = int (*)(void*, void*, int, int*);
     using QueryExtensionsFn = const char* (*)(void*, int);
     using CopySubBufferFn = void (*)(void*, unsigned long, int, int, int, int);
+    using ErrorHandlerFn = int (*)(void*, void*);
+    using SetErrorHandlerFn = ErrorHandlerFn (*)(ErrorHandlerFn);
+    using SyncFn = int (*)(void*, int);
     constexpr int kGlxScreen = 0x800C;
+
+    // A partial present copies from the driver's back buffer, which follows a window's new size only
+    // some frames after the window has it (going full screen, say): a copy of the new size from the
+    // old buffer is an X protocol error, which Xlib's default handler answers by ending the program.
+    // So each copy runs under a handler of its own that only notes the error, and the caller then
+    // presents the whole picture instead.
+    bool s_bCopyFailed = false;
+    int NoteCopyError(void*, void*)
+    {
+        s_bCopyFailed = true;
+        return 0;
+    }
+    SetErrorHandlerFn s_pSetErrorHandler = nullptr;
+    SyncFn s_pSync = nullptr;
 
     // glXCopySubBufferMESA when the window's context is a GLX one whose screen offers it: then a
     // few changed pixels reach the window without the whole picture going through the driver.
@@ -60,7 +78,9 @@ namespace {
         auto query = (QueryContextFn)SDL_GL_GetProcAddress("glXQueryContext");
         auto extensions = (QueryExtensionsFn)SDL_GL_GetProcAddress("glXQueryExtensionsString");
         auto copy = (CopySubBufferFn)SDL_GL_GetProcAddress("glXCopySubBufferMESA");
-        if (!display || !context || !query || !extensions || !copy)
+        s_pSetErrorHandler = (SetErrorHandlerFn)dlsym(RTLD_DEFAULT, "XSetErrorHandler");
+        s_pSync = (SyncFn)dlsym(RTLD_DEFAULT, "XSync");
+        if (!display || !context || !query || !extensions || !copy || !s_pSetErrorHandler || !s_pSync)
             return nullptr;
         void* dpy = display();
         void* ctx = context();
@@ -219,9 +239,15 @@ bool CSdlWindow::SwapPart(int x, int y, int w, int h)
     if (!dpy || !d)
         return false;
     glFlush();
+    // Earlier requests' errors still go to the handler they were made under.
+    s_pSync(dpy, 0);
+    s_bCopyFailed = false;
+    ErrorHandlerFn before = s_pSetErrorHandler(NoteCopyError);
     // GLX counts rows from the bottom.
     ((CopySubBufferFn)m_pCopySubBuffer)(dpy, d, x, dh - y - h, w, h);
-    return true;
+    s_pSync(dpy, 0);
+    s_pSetErrorHandler(before);
+    return !s_bCopyFailed;
 }
 
 bool CSdlWindow::ReadPixels(int x, int y, int w, int h, BYTE* rgba)
