@@ -1,6 +1,6 @@
 // The music loader over the game's archive: tracks loaded once as music sounds, WAV before Ogg, the
 // unloading queue and its limits, and a fading track let go in the first frame after it stopped.
-#include "ShellSoundTestSupport.h"
+#include "shell/ShellSoundTestSupport.h"
 
 #include <cstring>
 

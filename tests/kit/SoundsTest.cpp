@@ -2,7 +2,7 @@
 // volume and pan, the alternating firework launch, the chat volume by the pause before a message,
 // the tick's clamping, the spinning whirr's fade, and the music tracks fading over one another,
 // heard through the mixer and, once, through SDL's disk audio driver.
-#include "ShellSoundTestSupport.h"
+#include "shell/ShellSoundTestSupport.h"
 
 #include <algorithm>
 #include <chrono>
