@@ -87,7 +87,7 @@ bool CQorWordIndex::Build(const CQorWordMgrLetter* root, const signed char* lett
         for (int c = 0; c < n; ++c) {
             bool leaf = entries[c]->m_pVal == QorWordMgrLeaf();
             QorWordIndexNode& child = nodes[source.size()];
-            child.m_nBits = (leaf || entries[c]->m_pVal->isWord) ? kWordBit : 0;
+            child.m_nBits = leaf ? kWordBit : (entries[c]->m_pVal->isWord ? kWordBit : 0) | kNodeBit;
             child.m_nFirst = 0;
             source.push_back(leaf ? nullptr : entries[c]->m_pVal);
         }
@@ -168,7 +168,7 @@ bool CQorWordIndex::ReadRun(TreeReader& r, uint32_t at, int depth)
         mask |= 1u << letter;
         // A leaf is marked a word now; a child with a node only once its own mark is read.
         QorWordIndexNode& child = m_pNodes[r.used++];
-        child.m_nBits = hasNode ? 0 : kWordBit;
+        child.m_nBits = hasNode ? kNodeBit : kWordBit;
         child.m_nFirst = 0;
         if (!hasNode)
             ++r.numBySize[depth + 1];
@@ -177,7 +177,7 @@ bool CQorWordIndex::ReadRun(TreeReader& r, uint32_t at, int depth)
     m_pNodes[at].m_nFirst = first;
     uint32_t count = (uint32_t)__builtin_popcount(mask);
     for (uint32_t i = first; i < first + count; ++i) {
-        if (m_pNodes[i].m_nBits & kWordBit)
+        if (!(m_pNodes[i].m_nBits & kNodeBit))
             continue; // a leaf: nothing follows it in the file
         if (r.pos >= r.end)
             return false;

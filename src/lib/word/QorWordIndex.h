@@ -8,7 +8,7 @@
 class CQorWordMgrLetter;
 
 struct QorWordIndexNode {
-    uint32_t m_nBits; // bits 0-25: letters with a child; kWordBit, kLongerBit
+    uint32_t m_nBits; // bits 0-25: letters with a child; kWordBit, kLongerBit, kNodeBit
     uint32_t m_nFirst; // index of the child of the lowest letter
 };
 static_assert(sizeof(QorWordIndexNode) == 8, "index nodes are 8 bytes");
@@ -18,6 +18,9 @@ public:
     static constexpr uint32_t kLetterBits = (1u << 26) - 1;
     static constexpr uint32_t kWordBit = 1u << 26; // the path to here is a word
     static constexpr uint32_t kLongerBit = 1u << 27; // a longer word begins with the path to here
+    // The letter trie had a node here, not a leaf (a word can end in a node with nothing below it
+    // once the longer words through it are removed); kept so the words are made back as they were.
+    static constexpr uint32_t kNodeBit = 1u << 28;
     static constexpr int kRoot = 0;
 
     CQorWordIndex() { Clear(); }
@@ -55,6 +58,7 @@ public:
     // The letters of node's children (bits 0-25) and the index of the lowest one's node.
     uint32_t Letters(int node) const { return m_pNodes[node].m_nBits & kLetterBits; }
     int FirstChild(int node) const { return (int)m_pNodes[node].m_nFirst; }
+    bool HasNode(int node) const { return (m_pNodes[node].m_nBits & kNodeBit) != 0; }
     bool IsWord(int node) const { return (m_pNodes[node].m_nBits & kWordBit) != 0; }
     bool HasLongerWord(int node) const { return (m_pNodes[node].m_nBits & kLongerBit) != 0; }
 

@@ -454,7 +454,7 @@ bool CQorWordMgr::CopyIndexInto(int from, CQorWordMgrLetter* node)
             continue;
         letters &= ~bit;
         char stored = m_sAlphabetUpperCase ? m_sAlphabetUpperCase[letter] : (char)('A' + letter);
-        bool leaf = m_Index.Letters(child) == 0 && m_Index.IsWord(child);
+        bool leaf = !m_Index.HasNode(child);
         CQorWordMgrLetter* val = leaf ? QorWordMgrLeaf() : AllocLetterNode();
         if (!val || !node->AddChild(stored, val, this))
             return false;
