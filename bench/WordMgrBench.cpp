@@ -114,7 +114,9 @@ void BM_ExistWord_Trie(benchmark::State& state)
     benchmark::DoNotOptimize(found);
     state.SetItemsProcessed(state.iterations());
     state.counters["words"] = (double)f.words.size();
-    state.counters["bytes_per_word"] = (double)f.dict.GetTreeMemUsage() / f.words.size();
+    const CQorWordIndex* index = f.dict.GetIndex();
+    state.counters["bytes_per_word"]
+        = (double)(f.dict.GetTreeMemUsage() + (index ? index->GetMemUsage() : 0)) / f.words.size();
 }
 BENCHMARK(BM_ExistWord_Trie);
 

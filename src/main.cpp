@@ -63,6 +63,11 @@ bool IsValueOption(const char* name, int argc, char** argv, int* i, const char**
 
 int main(int argc, char** argv)
 {
+    // The software OpenGL renderer wakes a pool of threads for every draw; the game's frames are
+    // small and paced, so waking them costs more processor time than it saves (a resting screen used
+    // twice as much), while a whole-window transition keeps its frame rate on one thread. Set before
+    // any window or context exists, and only when the user has not chosen.
+    setenv("LP_NUM_THREADS", "0", 0);
     bool windowed = false;
     std::string gameLine; // the options the game manager reads, in their own case
     for (int i = 1; i < argc; i++) {

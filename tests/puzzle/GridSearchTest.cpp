@@ -105,9 +105,9 @@ TEST_F(PuzzleTest, TwelveTilePathIsScoredButNotExtended)
     EXPECT_EQ("ABCDEFGHIJKL", Text(best));
 }
 
-// The dictionary as it ships is read from a word tree and answers from its flat index; the search
-// then walks the index along its path. It must find what the walk over the trie finds.
-TEST_F(PuzzleTest, TheIndexedSearchFindsWhatTheTrieSearchFinds)
+// The dictionary as it ships is read straight into its flat trie; one given its words by edits makes
+// its flat trie from the letter trie. The search must find the same in both.
+TEST_F(PuzzleTest, TheSearchFindsTheSameInAReadAndAnEditedDictionary)
 {
     struct Case {
         std::vector<std::string> grid;
@@ -128,14 +128,15 @@ TEST_F(PuzzleTest, TheIndexedSearchFindsWhatTheTrieSearchFinds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.grid[0] + (c.bad ? std::string(" without ") + c.bad : std::string()));
-        g_WordMgr.RemoveAllWords();
+        // Sorted, as the game's dictionary is, so that every run of its tree is in letter order.
+        ASSERT_TRUE(g_WordMgr.Init(nullptr, nullptr, true, false, true));
         g_BadWords.RemoveAllWords();
         SetGrid(c.grid);
         for (const char* word : c.words)
             ASSERT_TRUE(g_WordMgr.AddWord(word));
         if (c.bad)
             ASSERT_TRUE(g_BadWords.AddWord(c.bad));
-        ASSERT_EQ(nullptr, g_WordMgr.GetIndex());
+        ASSERT_FALSE(g_WordMgr.IsFlatOnly());
         CGridSearch trieSearch;
         CWordSearch trieBest;
         int trieLength = trieSearch.FindBestWord(&g_GridMgr, trieBest);
@@ -147,7 +148,7 @@ TEST_F(PuzzleTest, TheIndexedSearchFindsWhatTheTrieSearchFinds)
         tree.push_back(0);
         g_WordMgr.RemoveAllWords();
         ASSERT_EQ((int)c.words.size(), g_WordMgr.ReadWordTreeFromMem(tree.data()));
-        ASSERT_NE(nullptr, g_WordMgr.GetIndex());
+        ASSERT_TRUE(g_WordMgr.IsFlatOnly());
         CGridSearch indexSearch;
         CWordSearch indexBest;
         EXPECT_EQ(trieLength, indexSearch.FindBestWord(&g_GridMgr, indexBest));

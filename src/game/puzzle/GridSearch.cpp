@@ -1,8 +1,6 @@
 // The best-word search; see the header.
 #include "game/puzzle/GridSearch.h"
 
-#include <climits>
-
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterChain.h"
 #include "game/puzzle/LetterUtils.h"
@@ -108,6 +106,10 @@ int CGridSearch::FindBestWord(CGridMgr* grid, CWordSearch& result)
     m_nBestPoints = 0;
     m_BestPath.Clear();
     result.Clear();
+    // A dictionary of the play alphabet always has its flat trie; without one nothing is found.
+    const CQorWordIndex* index = g_WordMgr.GetIndex();
+    if (!index)
+        return 0;
     for (int row = 0; row < m_nRows; row++)
         for (int col = 0; col < m_nCols; col++) {
             int code = GetValueAtCow(col, row);
@@ -115,46 +117,14 @@ int CGridSearch::FindBestWord(CGridMgr* grid, CWordSearch& result)
                 continue;
             CWordSearch path;
             path.AddLetterCow(code, col, row);
-            if (const CQorWordIndex* index = g_WordMgr.GetIndex())
-                FindBestWord_Indexed(*index, path, col, row, CQorWordIndex::kRoot, 0);
-            else
-                FindBestWord_Internal(path, col, row);
+            FindBestWord_Indexed(*index, path, col, row, CQorWordIndex::kRoot, 0);
         }
     result.Copy(m_BestPath);
     return result.GetWordLength();
 }
 
-void CGridSearch::FindBestWord_Internal(CWordSearch& path, int col, int row)
-{
-    char text[2 * CWordSearch::MAX_LENGTH + 1];
-    path.GetWordString(text);
-    // No longer word begins here: neither this path nor any extension is worth scoring.
-    if (!g_WordMgr.ExistStartOfWordAllUpperCaseNoChecks(text, -1, INT_MAX))
-        return;
-    if (path.GetWordLength() >= 3 && g_WordMgr.ExistWord(text) && !g_BadWords.ExistWord(text)) {
-        int points = CLetterChain::GetPointsForWord(text);
-        if (points > m_nBestPoints) {
-            m_nBestPoints = points;
-            m_BestPath.Copy(path);
-        }
-    }
-    if (path.GetWordLength() >= CWordSearch::MAX_LENGTH)
-        return;
-    static const int dirs[8] = { 1, 2, 3, 4, 6, 7, 8, 9 };
-    for (int dir : dirs) {
-        int nextCol = 0, nextRow = 0;
-        int code = GetUnTaggedValueFromPadDir(col, row, dir, 0, nextCol, nextRow);
-        if (code == 0 || path.ExistCow(nextCol, nextRow))
-            continue;
-        CWordSearch longer;
-        longer.Copy(path);
-        longer.AddLetterCow(code, nextCol, nextRow);
-        FindBestWord_Internal(longer, nextCol, nextRow);
-    }
-}
-
-// The same walk over the dictionary's index: each step goes one letter down from the node of the path
-// before it instead of looking the whole text up again.
+// Each step goes one letter down the dictionary's flat trie from the node of the path before it
+// instead of looking the whole text up again.
 void CGridSearch::FindBestWord_Indexed(
     const CQorWordIndex& index, CWordSearch& path, int col, int row, int node, int textLength)
 {

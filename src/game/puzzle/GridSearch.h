@@ -30,7 +30,6 @@ public:
     int GetBestPoints() const { return m_nBestPoints; }
 
 private:
-    void FindBestWord_Internal(CWordSearch& path, int col, int row);
     // node is the dictionary index's node of the path without its last tile, textLength the length
     // of that path's text in m_sText.
     void FindBestWord_Indexed(

@@ -8,7 +8,7 @@
 class CQorWordMgrLetter;
 
 struct QorWordIndexNode {
-    uint32_t m_nBits; // bits 0-25: letters with a child; kWordBit, kLongerBit
+    uint32_t m_nBits; // bits 0-25: letters with a child; kWordBit, kLongerBit, kNodeBit
     uint32_t m_nFirst; // index of the child of the lowest letter
 };
 static_assert(sizeof(QorWordIndexNode) == 8, "index nodes are 8 bytes");
@@ -18,6 +18,9 @@ public:
     static constexpr uint32_t kLetterBits = (1u << 26) - 1;
     static constexpr uint32_t kWordBit = 1u << 26; // the path to here is a word
     static constexpr uint32_t kLongerBit = 1u << 27; // a longer word begins with the path to here
+    // The letter trie had a node here, not a leaf (a word can end in a node with nothing below it
+    // once the longer words through it are removed); kept so the words are made back as they were.
+    static constexpr uint32_t kNodeBit = 1u << 28;
     static constexpr int kRoot = 0;
 
     CQorWordIndex() { Clear(); }
@@ -31,6 +34,14 @@ public:
     // -1. False (and no index) when a stored letter has no number or appears twice in a node, or
     // when memory runs out.
     bool Build(const CQorWordMgrLetter* root, const signed char* letterOf);
+    // Reads a word tree (see QorWordMgrFile.cpp) straight into the index, in one allocation.
+    // storedLetter numbers the letters written with a node below them, anyLetter the others (leaves).
+    // False (and no index) when the bytes hold what the flat layout cannot take as it stands: a byte
+    // without a letter number, a run that is not in letter order or names a letter twice, a missing
+    // mark, or a word of maxChars letters or more; the caller then reads them another way. On success
+    // numBySize[n] (maxChars entries) counts the words of n letters.
+    bool ReadTree(const char* data, const char* end, const signed char* storedLetter, const signed char* anyLetter,
+        int maxChars, int* numBySize);
     bool IsBuilt() const { return m_pNodes != nullptr; }
     int GetNumNodes() const { return m_nNodes; }
     int GetMemUsage() const { return m_nNodes * (int)sizeof(QorWordIndexNode); }
@@ -44,6 +55,10 @@ public:
             return -1;
         return (int)m_pNodes[node].m_nFirst + __builtin_popcount(bits & (bit - 1));
     }
+    // The letters of node's children (bits 0-25) and the index of the lowest one's node.
+    uint32_t Letters(int node) const { return m_pNodes[node].m_nBits & kLetterBits; }
+    int FirstChild(int node) const { return (int)m_pNodes[node].m_nFirst; }
+    bool HasNode(int node) const { return (m_pNodes[node].m_nBits & kNodeBit) != 0; }
     bool IsWord(int node) const { return (m_pNodes[node].m_nBits & kWordBit) != 0; }
     bool HasLongerWord(int node) const { return (m_pNodes[node].m_nBits & kLongerBit) != 0; }
 
@@ -55,6 +70,9 @@ public:
     bool ExistWithin(int node, int depth, int minLen, int maxLen) const;
 
 private:
+    struct TreeReader;
+    bool ReadRun(TreeReader& r, uint32_t at, int depth);
+
     QorWordIndexNode* m_pNodes;
     int m_nNodes;
 };

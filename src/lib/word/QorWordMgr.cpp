@@ -133,6 +133,8 @@ CQorWordMgr::CQorWordMgr()
     , m_bUseCustomCompare(false)
     , m_bShortBeforeLongInSort(false)
     , m_bInitialized(false)
+    , m_bIndexStale(false)
+    , m_bFlatOnly(false)
 {
     memset(m_nNumWordsBySize, 0, sizeof(m_nNumWordsBySize));
     memset(m_aStoredLetter, -1, sizeof(m_aStoredLetter));
@@ -196,6 +198,8 @@ bool CQorWordMgr::Init(
 
     memset(m_nNumWordsBySize, 0, sizeof(m_nNumWordsBySize));
     m_nTotalNumWords = 0;
+    m_bFlatOnly = false;
+    DropIndex();
     m_bInitialized = true;
     return true;
 }
@@ -203,6 +207,8 @@ bool CQorWordMgr::Init(
 void CQorWordMgr::Term()
 {
     DropIndex();
+    m_bIndexStale = false;
+    m_bFlatOnly = false;
     if (!m_bInitialized)
         return;
     wordTree = nullptr;
@@ -217,6 +223,7 @@ void CQorWordMgr::Term()
 void CQorWordMgr::RemoveAllWords()
 {
     DropIndex();
+    m_bFlatOnly = false;
     if (!m_bInitialized)
         return;
     FreeAllChunks();
@@ -402,14 +409,83 @@ void CQorWordMgr::MakeLetterTables()
 
 bool CQorWordMgr::BuildIndex()
 {
-    DropIndex();
+    // Held there alone, the words have no other source to make it from.
+    if (m_bFlatOnly)
+        return m_Index.IsBuilt();
+    m_Index.Term();
+    m_bIndexStale = false;
     if (!m_bInitialized || !wordTree || m_nAlphabetSize > 26)
         return false;
     return m_Index.Build(wordTree, m_aStoredLetter);
 }
 
+void CQorWordMgr::EnsureIndex() const
+{
+    // One attempt per change: a trie the index cannot copy is answered from the trie until it changes.
+    if (!m_bIndexStale)
+        return;
+    m_bIndexStale = false;
+    if (m_bInitialized && wordTree && m_nAlphabetSize <= 26)
+        m_Index.Build(wordTree, m_aStoredLetter);
+}
+
+bool CQorWordMgr::CanReadFlat() const
+{
+    if (!m_bInitialized || !wordTree || (m_bKeepSorted && m_bUseCustomCompare) || m_nAlphabetSize > 26)
+        return false;
+    if (m_nTotalNumWords != 0 || (!m_bFlatOnly && wordTree->m_nNumChildren != 0))
+        return false;
+    // The flat trie takes runs in letter-number order only, so an unsorted manager made from it
+    // has them in the file's order; a sorted one keeps them by byte value, which must be the same.
+    if (m_bKeepSorted && m_sAlphabetUpperCase)
+        for (int i = 1; i < m_nAlphabetSize; ++i)
+            if ((signed char)m_sAlphabetUpperCase[i - 1] >= (signed char)m_sAlphabetUpperCase[i])
+                return false;
+    return true;
+}
+
+bool CQorWordMgr::CopyIndexInto(int from, CQorWordMgrLetter* node)
+{
+    uint32_t letters = m_Index.Letters(from);
+    int child = m_Index.FirstChild(from);
+    for (int letter = 0; letters; ++letter) {
+        uint32_t bit = 1u << letter;
+        if (!(letters & bit))
+            continue;
+        letters &= ~bit;
+        char stored = m_sAlphabetUpperCase ? m_sAlphabetUpperCase[letter] : (char)('A' + letter);
+        bool leaf = !m_Index.HasNode(child);
+        CQorWordMgrLetter* val = leaf ? QorWordMgrLeaf() : AllocLetterNode();
+        if (!val || !node->AddChild(stored, val, this))
+            return false;
+        if (!leaf) {
+            val->isWord = m_Index.IsWord(child);
+            if (!CopyIndexInto(child, val))
+                return false;
+        }
+        ++child;
+    }
+    return true;
+}
+
+bool CQorWordMgr::NeedTree()
+{
+    if (!m_bFlatOnly)
+        return wordTree != nullptr;
+    if (!wordTree || !CopyIndexInto(CQorWordIndex::kRoot, wordTree)) {
+        // Back to the empty root, so the words stay answered by the flat trie alone.
+        FreeAllChunks();
+        wordTree = AllocLetterNode();
+        return false;
+    }
+    m_bFlatOnly = false;
+    return true;
+}
+
 bool CQorWordMgr::Internal_AddWord(const char* word)
 {
+    if (!NeedTree())
+        return false;
     DropIndex();
     size_t len = strlen(word);
     if (len == 0)
@@ -455,6 +531,8 @@ bool CQorWordMgr::Internal_AddWord(const char* word)
 
 bool CQorWordMgr::Internal_RemoveWord(const char* word)
 {
+    if (!NeedTree())
+        return false;
     DropIndex();
     size_t len = strlen(word);
     if (len == 0 || len >= (size_t)QORWORD_MAX_CHARS || !wordTree)
@@ -508,6 +586,7 @@ bool CQorWordMgr::Internal_ExistStartOfWord(const char* prefix, int minLen, int 
     int n = (int)strlen(prefix);
     if (minLen < 0)
         minLen = n + 1;
+    EnsureIndex();
     if (m_Index.IsBuilt()) {
         int node = m_Index.Find(prefix, m_aStoredLetter);
         return node > 0 && m_Index.ExistWithin(node, n, minLen, maxLen);
@@ -565,6 +644,7 @@ bool CQorWordMgr::RemoveWord(const char* word)
 bool CQorWordMgr::ExistWord(const char* word)
 {
     // The index maps either case itself, so the word is not copied.
+    EnsureIndex();
     if (m_Index.IsBuilt()) {
         int node = m_Index.Find(word, m_aAnyLetter);
         return node > 0 && m_Index.IsWord(node);
@@ -577,6 +657,7 @@ bool CQorWordMgr::ExistWord(const char* word)
 
 bool CQorWordMgr::ExistStartOfWord(const char* prefix, int minLen, int maxLen)
 {
+    EnsureIndex();
     if (m_Index.IsBuilt()) {
         if (!prefix || !*prefix)
             return false;

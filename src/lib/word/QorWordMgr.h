@@ -1,8 +1,13 @@
-// The dictionary: a letter trie that answers whether a string is a word and whether a longer word
-// starts with given letters. The play screen asks it for every submitted word and prunes its best-word
-// search with the prefix test; the bad, remove and add word lists of the player are tries too. It also
-// reads and writes the compact word-tree files the dictionary ships in, reads plain word lists, and
-// counts, lists and draws words.
+// The dictionary: answers whether a string is a word and whether a longer word starts with given
+// letters. The play screen asks it for every submitted word and prunes its best-word search with the
+// prefix test; the bad, remove and add word lists of the player are managers too. It also reads and
+// writes the compact word-tree files the dictionary ships in, reads plain word lists, and counts,
+// lists and draws words.
+//
+// Lookups go to the flat array trie (QorWordIndex.h). An empty manager reads a word tree straight
+// into it and holds nothing else until something edits or walks its words; the editable letter trie
+// below is then made from it once. After edits the flat trie is made again at the next lookup, so a
+// batch of edits costs one rebuild.
 #pragma once
 #include <cstdint>
 
@@ -123,6 +128,7 @@ public:
     bool RemoveWordAllUpperCaseNoChecks(const char* word) { return Internal_RemoveWord(word); }
     bool ExistWordAllUpperCaseNoChecks(const char* word) const
     {
+        EnsureIndex();
         if (m_Index.IsBuilt()) {
             int node = m_Index.Find(word, m_aStoredLetter);
             return node > 0 && m_Index.IsWord(node);
@@ -134,14 +140,20 @@ public:
         return Internal_ExistStartOfWord(prefix, minLen, maxLen);
     }
 
-    // The flat lookup copy of the words (see QorWordIndex.h): made after each word-tree read and
-    // dropped by any change, so that a shipped dictionary answers from it and a list that changes
-    // answers from the trie. Null while there is none (also for alphabets of more than 26 letters).
-    const CQorWordIndex* GetIndex() const { return m_Index.IsBuilt() ? &m_Index : nullptr; }
+    // The flat trie of the words (see QorWordIndex.h), made again here when edits changed the words
+    // since. Null for alphabets of more than 26 letters, when a stored letter is outside the alphabet
+    // (only the unchecked operations store one) and when memory runs out.
+    const CQorWordIndex* GetIndex() const
+    {
+        EnsureIndex();
+        return m_Index.IsBuilt() ? &m_Index : nullptr;
+    }
     // The letter number (0 to 25) of a stored upper-case letter, or -1; for walking the index.
     int GetIndexLetter(char stored) const { return m_aStoredLetter[(unsigned char)stored]; }
     bool BuildIndex();
 
+    // Whether the words are held by the flat trie alone (no letter trie has been made).
+    bool IsFlatOnly() const { return m_bFlatOnly; }
     // Bytes held by the node chunks and the child-array chunks of capacities 2 to 32.
     int GetTreeMemUsage() const;
 
@@ -214,10 +226,25 @@ protected:
     bool m_bInitialized;
 
 private:
-    void DropIndex() { m_Index.Term(); }
+    // Any change to the letter trie: the flat trie is made again at the next lookup.
+    void DropIndex()
+    {
+        m_Index.Term();
+        m_bIndexStale = true;
+    }
+    void EnsureIndex() const;
     void MakeLetterTables();
+    // Whether a word tree can be read straight into the flat trie: an empty manager whose child
+    // order the flat trie's letter order can stand for.
+    bool CanReadFlat() const;
+    // Makes the letter trie from the flat trie when the words are held there alone; false when
+    // memory ran out (the words then stay in the flat trie).
+    bool NeedTree();
+    bool CopyIndexInto(int from, CQorWordMgrLetter* node);
 
-    CQorWordIndex m_Index;
+    mutable CQorWordIndex m_Index;
+    mutable bool m_bIndexStale; // the words changed since the flat trie was made
+    bool m_bFlatOnly; // the words are in m_Index alone; wordTree is an empty root
     signed char m_aStoredLetter[256]; // stored (upper-case) letter -> letter number, or -1
     signed char m_aAnyLetter[256]; // either case -> letter number, or -1
 

@@ -135,7 +135,7 @@ bool CQorWordMgr::Internal_WriteWordTree(int depth, const CQorWordMgrLetter* nod
 
 bool CQorWordMgr::SaveWordTreeToFile(const char* path)
 {
-    if (!m_bInitialized || !path || !wordTree)
+    if (!m_bInitialized || !path || !NeedTree())
         return false;
     // Built whole in memory and saved atomically, so a full disk or a crash never leaves the player's
     // list half written.
@@ -161,7 +161,7 @@ bool CQorWordMgr::SaveWordTreeToFile(const char* path)
 
 int CQorWordMgr::WriteWordTreeToMem(char* buffer, int size)
 {
-    if (!m_bInitialized || !buffer || !wordTree || size < 0)
+    if (!m_bInitialized || !buffer || size < 0 || !NeedTree())
         return 0;
     WriteContext ctx = { nullptr, buffer, size, 0, false };
     if (!Internal_WriteWordTree(0, wordTree, ctx))
@@ -281,14 +281,31 @@ int CQorWordMgr::Internal_ReadWordTree(const char* data, const char* end)
 {
     if (!m_bInitialized || !wordTree || !data)
         return 0;
+    if (CanReadFlat()) {
+        int bySize[QORWORD_MAX_CHARS];
+        if (m_Index.ReadTree(data, end, m_aStoredLetter, m_aAnyLetter, QORWORD_MAX_CHARS, bySize)) {
+            m_bFlatOnly = true;
+            m_bIndexStale = false;
+            m_nTotalNumWords = 0;
+            for (int i = 0; i < QORWORD_MAX_CHARS; ++i) {
+                m_nNumWordsBySize[i] = bySize[i];
+                m_nTotalNumWords += bySize[i];
+            }
+            return m_nTotalNumWords;
+        }
+        // Not in the flat layout as it stands (or no memory): read through the letter trie.
+        m_bFlatOnly = false;
+        m_bIndexStale = true;
+    }
+    if (!NeedTree())
+        return 0;
     ReadContext ctx;
     ctx.pos = data;
     ctx.end = end;
     ctx.count = 0;
     ctx.pending.reserve(256);
     Internal_ReadWordTreeFromMem(0, wordTree, ctx);
-    // A tree read from a file is mostly looked up from then on.
-    BuildIndex();
+    DropIndex();
     return ctx.count;
 }
 

@@ -63,7 +63,7 @@ int CQorWordMgr::GetNumWordsWithLength(int length, const char* excludeLetters)
     if (!excludeLetters || !*excludeLetters)
         return m_nNumWordsBySize[length];
     bool excluded[256];
-    if (!MakeExcludeTable(excludeLetters, excluded))
+    if (!MakeExcludeTable(excludeLetters, excluded) || !NeedTree())
         return 0;
     int count = 0;
     Internal_CountWordsWithLength(length, 0, wordTree, count, excluded);
@@ -75,7 +75,7 @@ int CQorWordMgr::GetTotalWords(const char* excludeLetters)
     if (!excludeLetters || !*excludeLetters)
         return m_nTotalNumWords;
     bool excluded[256];
-    if (!wordTree || !MakeExcludeTable(excludeLetters, excluded))
+    if (!wordTree || !MakeExcludeTable(excludeLetters, excluded) || !NeedTree())
         return 0;
     int count = 0;
     Internal_CountWordsWithLength(0, 0, wordTree, count, excluded);
@@ -141,7 +141,7 @@ bool CQorWordMgr::GetRandomWord(char* out, int length, const char* excludeLetter
     } else {
         memset(excluded, 0, sizeof(excluded));
     }
-    if (Internal_GetNthWordWithLength(length, 0, wordTree, n, excluded, out))
+    if (NeedTree() && Internal_GetNthWordWithLength(length, 0, wordTree, n, excluded, out))
         return true;
     out[0] = 0;
     return false;
@@ -196,7 +196,7 @@ int CQorWordMgr::FindAllPossibleWordsFromChars(const char* letters, int minLen, 
         maxLen = QORWORD_MAX_CHARS - 1;
 
     char fixed[QORWORD_MAX_CHARS];
-    if (!Internal_FixWord(letters, fixed))
+    if (!Internal_FixWord(letters, fixed) || !NeedTree())
         return 0;
     WalkContext ctx;
     ctx.numLetters = 0;
@@ -251,7 +251,7 @@ int CQorWordMgr::GetAllWords()
 {
     int count = 0;
     char word[QORWORD_MAX_CHARS];
-    if (wordTree)
+    if (NeedTree())
         Internal_GetAllWords(0, wordTree, word, count);
     return count;
 }
@@ -278,7 +278,7 @@ void CQorWordMgr::Internal_WalkWordsInto(
 int CQorWordMgr::AddWordsFromQorWordMgr(CQorWordMgr* other)
 {
     // Walking a manager while it changes would skip or repeat words.
-    if (!other || other == this || !other->wordTree)
+    if (!other || other == this || !other->NeedTree())
         return 0;
     int count = 0;
     char word[QORWORD_MAX_CHARS];
@@ -288,7 +288,7 @@ int CQorWordMgr::AddWordsFromQorWordMgr(CQorWordMgr* other)
 
 int CQorWordMgr::RemoveWordsFromQorWordMgr(CQorWordMgr* other)
 {
-    if (!other || other == this || !other->wordTree)
+    if (!other || other == this || !other->NeedTree())
         return 0;
     int count = 0;
     char word[QORWORD_MAX_CHARS];
@@ -317,6 +317,8 @@ const char* CQorWordMgrIterator::GetNext()
         return nullptr;
     bool shortFirst = m_pQorWordMgr->m_bShortBeforeLongInSort;
     if (m_nDepth < 0) {
+        if (!m_pQorWordMgr->NeedTree())
+            return nullptr;
         m_nDepth = 1;
         m_aryTraverseStack[1] = { 0, m_pQorWordMgr->wordTree };
     }

@@ -1,5 +1,5 @@
-// The flat lookup index of a dictionary read from a word tree: it answers every lookup as the
-// trie does, is dropped by any change, and serves custom alphabets of up to 26 letters.
+// The flat trie: read straight from a word tree it answers every lookup as the one made from edited
+// words does, takes edits (made again after them), and serves custom alphabets of up to 26 letters.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,7 +9,7 @@
 
 namespace {
 
-// A manager holding the words through the trie only, and one that read them from its word tree.
+// A manager given the words by edits, and one that read them from its word tree.
 struct Pair {
     CQorWordMgr trie, indexed;
     Pair(std::initializer_list<const char*> words, const char* lower = nullptr, const char* upper = nullptr)
@@ -28,7 +28,9 @@ struct Pair {
 TEST(QorWordIndex, AnswersEveryLookupAsTheTrieDoes)
 {
     Pair p({ "A", "AT", "ATE", "ATES", "BAT", "BATS", "BATSMAN", "ZYZZYVA", "QUA" });
-    ASSERT_EQ(nullptr, p.trie.GetIndex());
+    ASSERT_FALSE(p.trie.IsFlatOnly());
+    ASSERT_TRUE(p.indexed.IsFlatOnly());
+    ASSERT_NE(nullptr, p.trie.GetIndex());
     ASSERT_NE(nullptr, p.indexed.GetIndex());
     std::string long70(70, 'A');
     const char* texts[] = { "A", "a", "At", "ATE", "ATES", "ATESX", "B", "BA", "BAT", "bats", "BATSM", "BATSMAN",
@@ -53,22 +55,58 @@ TEST(QorWordIndex, AnswersEveryLookupAsTheTrieDoes)
     EXPECT_FALSE(p.indexed.ExistWordAllUpperCaseNoChecks("bat"));
 }
 
-TEST(QorWordIndex, AnyChangeDropsItAndTheTrieAnswers)
+TEST(QorWordIndex, EditsOnADictionaryReadFlat)
 {
-    Pair p({ "CAT", "CATS" });
-    EXPECT_TRUE(p.indexed.AddWord("dog"));
-    EXPECT_EQ(nullptr, p.indexed.GetIndex());
-    EXPECT_TRUE(p.indexed.ExistWord("DOG"));
-    EXPECT_TRUE(p.indexed.BuildIndex());
-    EXPECT_TRUE(p.indexed.RemoveWord("cats"));
-    EXPECT_EQ(nullptr, p.indexed.GetIndex());
-    EXPECT_FALSE(p.indexed.ExistWord("CATS"));
-    EXPECT_FALSE(p.indexed.ExistStartOfWord("CAT", -1, INT_MAX));
-    EXPECT_TRUE(p.indexed.BuildIndex());
-    EXPECT_FALSE(p.indexed.ExistStartOfWord("CAT", -1, INT_MAX)) << "a removed word leaves no longer word";
-    p.indexed.RemoveAllWords();
-    EXPECT_EQ(nullptr, p.indexed.GetIndex());
-    EXPECT_FALSE(p.indexed.ExistWord("CAT"));
+    Pair p({ "CAT", "CATS", "DOG", "DOGS" });
+    CQorWordMgr& m = p.indexed;
+    ASSERT_TRUE(m.IsFlatOnly());
+    EXPECT_EQ(4, m.GetTotalWords(nullptr));
+    EXPECT_EQ(2, m.GetNumWordsWithLength(4, nullptr));
+    EXPECT_EQ(std::vector<std::string>({ "CAT", "CATS", "DOG", "DOGS" }), wordtest::Words(m));
+    EXPECT_EQ(2, m.GetTotalWords("s")) << "counting while avoiding letters walks the words held flat";
+
+    EXPECT_TRUE(m.AddWord("ant"));
+    EXPECT_TRUE(m.AddWord("CAT")) << "a stored word is accepted again";
+    EXPECT_TRUE(m.ExistWord("Ant"));
+    EXPECT_TRUE(m.ExistStartOfWord("AN", -1, INT_MAX));
+    EXPECT_NE(nullptr, m.GetIndex()) << "made again after the edits";
+    EXPECT_TRUE(m.RemoveWord("cats"));
+    EXPECT_FALSE(m.RemoveWord("cats"));
+    EXPECT_FALSE(m.ExistWord("CATS"));
+    EXPECT_TRUE(m.ExistWord("CAT"));
+    EXPECT_FALSE(m.ExistStartOfWord("CAT", -1, INT_MAX)) << "a removed word leaves no longer word";
+    EXPECT_EQ(4, m.GetTotalWords(nullptr));
+    EXPECT_EQ(3, m.GetNumWordsWithLength(3, nullptr));
+    EXPECT_EQ(1, m.GetNumWordsWithLength(4, nullptr));
+    EXPECT_EQ(std::vector<std::string>({ "ANT", "CAT", "DOG", "DOGS" }), wordtest::Words(m));
+
+    // What the edits left reads back flat with the same answers.
+    CQorWordMgr back;
+    ASSERT_TRUE(back.Init(nullptr, nullptr, true, false, true));
+    EXPECT_EQ(4, back.ReadWordTreeFromMem(wordtest::TreeBytes(m).c_str()));
+    EXPECT_TRUE(back.IsFlatOnly());
+    EXPECT_EQ(wordtest::Words(m), wordtest::Words(back));
+
+    m.RemoveAllWords();
+    EXPECT_FALSE(m.ExistWord("CAT"));
+    EXPECT_EQ(0, m.GetTotalWords(nullptr));
+}
+
+// Trees the flat layout does not take as they stand (a run out of order, a letter named twice) are
+// read through the letter trie, with the same words.
+TEST(QorWordIndex, TreesOutOfLetterOrderAreStillRead)
+{
+    const char* trees[] = { "ba", "aa", "BA1t1s", "Aa1b" };
+    for (const char* t : trees) {
+        SCOPED_TRACE(t);
+        CQorWordMgr m;
+        ASSERT_TRUE(m.Init(nullptr, nullptr, true, false, true));
+        int n = m.ReadWordTreeFromMem(t);
+        EXPECT_FALSE(m.IsFlatOnly());
+        EXPECT_EQ(n, m.GetTotalWords(nullptr));
+        EXPECT_EQ(n, (int)wordtest::Words(m).size());
+        EXPECT_NE(nullptr, m.GetIndex());
+    }
 }
 
 TEST(QorWordIndex, CustomAlphabetsUpToTwentySixLetters)

@@ -121,14 +121,13 @@ TEST(QorWordMgr, PrefixTest)
     }
 }
 
-TEST(QorWordMgr, UnboundedPrefixAnswersFromChildrenAlone)
+TEST(QorWordMgr, APrefixLeftByARemovedWordLeadsToNoWord)
 {
     SortedMgr m;
     m.AddWord("CATS");
     m.RemoveWord("CATS");
-    // The node for CA still has children, and with no maximum the test does not look below it.
-    EXPECT_TRUE(m.ExistStartOfWord("CA", 2, INT_MAX));
-    // With a maximum it searches and finds nothing.
+    // The node for CA still has children, but no word is left below it, with or without a maximum.
+    EXPECT_FALSE(m.ExistStartOfWord("CA", 2, INT_MAX));
     EXPECT_FALSE(m.ExistStartOfWord("CA", 2, 10));
 }
 
