@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include "game/online/WebWire.h"
+
 bool ServerTextOk(const std::string& text, size_t maxLen)
 {
     if (text.empty() || text.size() > maxLen)
@@ -14,7 +16,7 @@ bool ServerTextOk(const std::string& text, size_t maxLen)
 
 bool ServerEmailOk(const std::string& text)
 {
-    if (!ServerTextOk(text, 127) || text.size() <= 5)
+    if (!ServerTextOk(text, WIRE_EMAIL_MAX) || text.size() <= 5)
         return false;
     return text.find('@') != std::string::npos && text.find('.') != std::string::npos
         && text.find(',') == std::string::npos && text.find(' ') == std::string::npos;
