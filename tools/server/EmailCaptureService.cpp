@@ -8,7 +8,7 @@ namespace {
 
 void AddEmail(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
-    const std::string& email = form.Get("email");
+    const std::string& email = form.Get(WIRE_FIELD_EMAIL);
     if (!ServerEmailOk(email)) {
         reply->Error("badvalues");
         return;
@@ -19,7 +19,7 @@ void AddEmail(CServerApp* app, const CServerForm& form, CServerReply* reply)
         return;
     }
     CServerStmt ins(db, "INSERT INTO newsletter (email, game, created) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
-    ins.Bind(1, email).Bind(2, form.Get("game")).Bind(3, (int64_t)ServerNow());
+    ins.Bind(1, email).Bind(2, form.Get(WIRE_FIELD_GAME)).Bind(3, (int64_t)ServerNow());
     if (!ins.Run()) {
         db.Rollback();
         reply->Error("internal", 500);
@@ -34,7 +34,7 @@ void AddEmail(CServerApp* app, const CServerForm& form, CServerReply* reply)
         reply->Error("internal", 500);
         return;
     }
-    reply->m_sBody = "ok";
+    reply->m_sBody = WIRE_RETVAL_OK; // the newsletter form takes a bare "ok"
 }
 
 } // namespace

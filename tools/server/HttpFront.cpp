@@ -15,6 +15,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "game/online/WebWire.h"
+
 namespace {
 
 typedef std::chrono::steady_clock Clock;
@@ -218,18 +220,18 @@ int CHttpFront::OnRequest(MHD_Connection* c, const char* url, const char* method
         const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
         r->m_pConn = info ? static_cast<Conn*>(info->socket_context) : nullptr;
         if (MHD_get_connection_values(c, MHD_HEADER_KIND, nullptr, nullptr) > m_Limits.m_nMaxHeaders)
-            return Send(c, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, "retval=error&reason=toomanyheaders");
+            return Send(c, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, WIRE_REPLY_ERROR "toomanyheaders");
         if (!strcmp(method, MHD_HTTP_METHOD_GET) || !strcmp(method, MHD_HTTP_METHOD_HEAD))
             return Send(c, MHD_HTTP_OK, kBanner);
         if (strcmp(method, MHD_HTTP_METHOD_POST))
-            return Send(c, MHD_HTTP_METHOD_NOT_ALLOWED, "retval=error&reason=method");
+            return Send(c, MHD_HTTP_METHOD_NOT_ALLOWED, WIRE_REPLY_ERROR "method");
         r->m_sPath = url;
         // A body declared too long is refused; one a little too long is read and dropped first, so
         // its client, still sending, hears the refusal instead of a reset connection.
         const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
         unsigned long long declared = length ? strtoull(length, nullptr, 10) : 0;
         if (declared > 4ull * SERVERFORM_MAX_BODY)
-            return Send(c, MHD_HTTP_CONTENT_TOO_LARGE, "retval=error&reason=toolarge");
+            return Send(c, MHD_HTTP_CONTENT_TOO_LARGE, WIRE_REPLY_ERROR "toolarge");
         if (declared > (unsigned long long)SERVERFORM_MAX_BODY) {
             r->m_nRefusal = MHD_HTTP_CONTENT_TOO_LARGE;
             r->m_sRefusal = "toolarge";
@@ -268,7 +270,7 @@ int CHttpFront::OnRequest(MHD_Connection* c, const char* url, const char* method
         return Send(c, r->m_Reply.m_nStatus, r->m_Reply.m_sBody);
     }
     if (r->m_nRefusal)
-        return Send(c, r->m_nRefusal, std::string("retval=error&reason=") + r->m_sRefusal);
+        return Send(c, r->m_nRefusal, std::string(WIRE_REPLY_ERROR) + r->m_sRefusal);
     std::unique_lock<std::mutex> q(m_QueueMutex);
     if (m_bStopping) {
         // The service threads are gone: answered here, as the last requests of the run.
@@ -277,7 +279,7 @@ int CHttpFront::OnRequest(MHD_Connection* c, const char* url, const char* method
         return Send(c, r->m_Reply.m_nStatus, r->m_Reply.m_sBody);
     }
     if ((int)m_Queue.size() >= m_Limits.m_nMaxQueued)
-        return Send(c, MHD_HTTP_SERVICE_UNAVAILABLE, "retval=error&reason=busy");
+        return Send(c, MHD_HTTP_SERVICE_UNAVAILABLE, WIRE_REPLY_ERROR "busy");
     if (r->m_pConn) {
         std::lock_guard<std::mutex> g(m_ConnMutex);
         r->m_pConn->m_bBusy = true;

@@ -90,7 +90,7 @@ void GenerateId(CServerApp* app, const CServerForm& form, CServerReply* reply)
         if (!NewId(&id))
             break;
         CServerStmt ins(db, "INSERT INTO players (qorid, installguid, created) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
-        ins.Bind(1, id).Bind(2, form.Get("installguid")).Bind(3, (int64_t)ServerNow());
+        ins.Bind(1, id).Bind(2, form.Get(WIRE_FIELD_INSTALLGUID)).Bind(3, (int64_t)ServerNow());
         ok = ins.Run() && ins.Changes() == 1;
     }
     if (!ok) {
@@ -108,13 +108,14 @@ void GenerateId(CServerApp* app, const CServerForm& form, CServerReply* reply)
         return;
     }
     // The ID runs to the end of the reply, so nothing may follow it.
-    reply->Ok("&data=" + id);
+    reply->Ok("&" WIRE_FIELD_DATA "=" + id);
 }
 
 void AssociateEmail(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
-    const std::string &id = form.Get("id"), &email = form.Get("email"), &name = form.Get("name");
-    if (!IdentityIdWellFormed(id) || !ServerEmailOk(email) || !ServerTextOk(name, 31)) {
+    const std::string &id = form.Get(WIRE_FIELD_ID), &email = form.Get(WIRE_FIELD_EMAIL),
+                      &name = form.Get(WIRE_FIELD_NAME);
+    if (!IdentityIdWellFormed(id) || !ServerEmailOk(email) || !ServerTextOk(name, WIRE_PLAYER_NAME_MAX)) {
         reply->Error("badvalues");
         return;
     }
@@ -127,7 +128,7 @@ void AssociateEmail(CServerApp* app, const CServerForm& form, CServerReply* repl
     // an install ties an address to it, and from then on by that install.
     CServerStmt who(db, "SELECT COALESCE(installguid, '') FROM players WHERE qorid = ?");
     who.Bind(1, id);
-    const std::string& install = form.Get("installguid");
+    const std::string& install = form.Get(WIRE_FIELD_INSTALLGUID);
     bool known = who.Step();
     std::string holder = known ? who.Text(0) : std::string();
     if (!known || (!holder.empty() && !ServerSecretsEqual(install, holder)) || install.size() > 64) {
@@ -151,7 +152,7 @@ void AssociateEmail(CServerApp* app, const CServerForm& form, CServerReply* repl
 
 void RecoverByEmail(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
-    const std::string& email = form.Get("email");
+    const std::string& email = form.Get(WIRE_FIELD_EMAIL);
     if (!ServerEmailOk(email)) {
         reply->Error("badvalues");
         return;
@@ -162,7 +163,7 @@ void RecoverByEmail(CServerApp* app, const CServerForm& form, CServerReply* repl
         return;
     }
     const ServerLimits& lim = ServerStoreLimits();
-    const std::string& install = form.Get("installguid");
+    const std::string& install = form.Get(WIRE_FIELD_INSTALLGUID);
     bool failed = false;
     bool allowed = ServerStoreExpireMail(db, "mail_outbox")
         && ServerStoreAllow(db, "recover-to:" + ServerStoreFold(email), lim.m_nRecoveriesPerDay, &failed)
@@ -193,19 +194,19 @@ void RecoverByEmail(CServerApp* app, const CServerForm& form, CServerReply* repl
     }
     // The same answer for an address with IDs, one without and one that asked too often: the reply
     // never tells whether an address is registered.
-    reply->Ok("&sendok=true");
+    reply->Ok("&" WIRE_FIELD_SENDOK "=" WIRE_TRUE);
 }
 
 void ValidateId(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
-    const std::string& id = form.Get("id");
+    const std::string& id = form.Get(WIRE_FIELD_ID);
     bool valid = IdentityIdWellFormed(id) && PlayerExists(app->Db(), id);
-    reply->Ok(valid ? "&valid=true" : "&valid=false");
+    reply->Ok(valid ? "&" WIRE_FIELD_VALID "=" WIRE_TRUE : "&" WIRE_FIELD_VALID "=" WIRE_FALSE);
 }
 
 void GetStats(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
-    const std::string& id = form.Get("id");
+    const std::string& id = form.Get(WIRE_FIELD_ID);
     if (!IdentityIdWellFormed(id)) {
         reply->Error("badvalues");
         return;
@@ -226,7 +227,7 @@ void GetStats(CServerApp* app, const CServerForm& form, CServerReply* reply)
     }
     std::string record;
     PutInt32(&record, 0);
-    std::string name = s.Text(0).substr(0, 31);
+    std::string name = s.Text(0).substr(0, WIRE_PLAYER_NAME_MAX);
     record += name;
     record += '\0';
     for (int c = 1; c <= 4; ++c)
@@ -238,7 +239,7 @@ void GetStats(CServerApp* app, const CServerForm& form, CServerReply* reply)
     PutInt32(&record, 0);
     PutInt64(&record, s.Int(10));
     // The record is bytes: the reply goes out unscrambled, and the game reads it from byte 15.
-    reply->Ok("&data=");
+    reply->Ok("&" WIRE_FIELD_DATA "=");
     reply->m_sBody += record;
     reply->m_bPlain = true;
 }

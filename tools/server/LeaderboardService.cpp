@@ -21,10 +21,10 @@
 
 namespace {
 
-const int kMaxRowsPerPost = 50;
-const int kMaxItemsPerRow = 40;
-const int kMaxRowsPerGet = 100;
-const size_t kMaxValue = 255;
+const int kMaxRowsPerPost = WIRE_SCORES_ROWS_PER_POST;
+const int kMaxItemsPerRow = WIRE_SCORES_ITEMS_PER_ROW;
+const int kMaxRowsPerGet = WIRE_SCORES_ROWS_PER_GET;
+const size_t kMaxValue = WIRE_SCORES_VALUE_MAX;
 const long long kDay = 24 * 60 * 60;
 const int kLevels = 16, kBits = 4;
 // Rows removed from a board in one go (yesterday's rows of a daily board, the rows past its cap).
@@ -39,8 +39,9 @@ bool IsDaily(const std::string& board)
 // addresses are the player's own.
 bool PrivateItem(const std::string& key)
 {
-    static const std::set<std::string> kPrivate = { "rank", "dailyrank", "qorid", "installguid", "email" };
-    return kPrivate.count(key) != 0 || key.find("email") != std::string::npos;
+    static const std::set<std::string> kPrivate
+        = { WIRE_ROW_RANK, WIRE_ROW_DAILYRANK, WIRE_ROW_QORID, WIRE_FIELD_INSTALLGUID, WIRE_FIELD_EMAIL };
+    return kPrivate.count(key) != 0 || key.find(WIRE_FIELD_EMAIL) != std::string::npos;
 }
 
 // The rows of a form: every "key[n]" item grouped by n. False for an index out of range.
@@ -201,7 +202,7 @@ bool KeepCap(CServerDb& db, const std::string& board)
 
 void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
-    const std::string& board = form.Get("board");
+    const std::string& board = form.Get(WIRE_FIELD_BOARD);
     if (!ServerNameOk(board)) {
         reply->Error("badboard");
         return;
@@ -220,8 +221,9 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
     for (auto& r : rows) {
         Row row;
         row.index = r.first;
-        row.name = r.second["name"];
-        if (!ServerTextOk(row.name, 31) || !CServerForm::ParseInt(r.second["score"], &row.score) || row.score < 0
+        row.name = r.second[WIRE_FIELD_NAME];
+        if (!ServerTextOk(row.name, WIRE_SCORES_NAME_MAX)
+            || !CServerForm::ParseInt(r.second[WIRE_ROW_SCORE], &row.score) || row.score < 0
             || r.second.size() > (size_t)kMaxItemsPerRow) {
             reply->Error("badrow");
             return;
@@ -234,8 +236,8 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
             if (!PrivateItem(item.first))
                 row.items += item.first + "=" + ServerEscape(item.second) + "&";
         }
-        row.gameguid = r.second["gameguid"];
-        row.installguid = r.second["installguid"];
+        row.gameguid = r.second[WIRE_ROW_GAMEGUID];
+        row.installguid = r.second[WIRE_FIELD_INSTALLGUID];
         // The game posts a row up to three times: a row is known again by its game, or, for a row
         // without one, by all it says.
         row.key = row.gameguid.empty()
@@ -276,7 +278,7 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
     bool failed = false;
     for (size_t i = 0; ok && i < valid.size(); ++i) {
         int64_t rank = Above(db, board, valid[i].score, &failed) + 1;
-        items += "&rank[" + std::to_string(valid[i].index) + "]=" + std::to_string(rank);
+        items += "&" WIRE_ROW_RANK "[" + std::to_string(valid[i].index) + "]=" + std::to_string(rank);
     }
     if (!ok || failed) {
         db.Rollback();
@@ -340,10 +342,10 @@ bool FindPlace(CServerDb& db, const std::string& board, int64_t place, int64_t* 
 
 void GetScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
-    const std::string& board = form.Get("board");
+    const std::string& board = form.Get(WIRE_FIELD_BOARD);
     int64_t first = 0, last = 0;
-    if (!ServerNameOk(board) || !form.GetInt("start", &first) || !form.GetInt("end", &last) || first < 1
-        || last < first) {
+    if (!ServerNameOk(board) || !form.GetInt(WIRE_FIELD_START, &first) || !form.GetInt(WIRE_FIELD_END, &last)
+        || first < 1 || last < first) {
         reply->Error("badrange");
         return;
     }
@@ -387,7 +389,7 @@ void GetScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
         if (s.Int(1) != previous)
             rank = index;
         previous = s.Int(1);
-        items += "&rank" + i + std::to_string(rank);
+        items += "&" WIRE_ROW_RANK + i + std::to_string(rank);
         ++index;
     }
     if (s.Failed()) {

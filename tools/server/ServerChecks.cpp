@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include "game/online/WebWire.h"
+
 bool ServerTextOk(const std::string& text, size_t maxLen)
 {
     if (text.empty() || text.size() > maxLen)
@@ -24,7 +26,7 @@ bool ServerTextOk(const std::string& text, size_t maxLen)
 
 bool ServerEmailOk(const std::string& text)
 {
-    if (!ServerTextOk(text, 127) || text.size() <= 5)
+    if (!ServerTextOk(text, WIRE_EMAIL_MAX) || text.size() <= 5)
         return false;
     for (unsigned char c : text)
         if (c > 126)

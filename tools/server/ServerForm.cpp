@@ -170,7 +170,7 @@ void CServerReply::Error(const char* reason, int status)
 {
     m_nStatus = status;
     m_bPlain = false;
-    m_sBody = std::string(WIRE_FIELD_RETVAL "=error&reason=") + reason;
+    m_sBody = std::string(WIRE_REPLY_ERROR) + reason;
 }
 
 void CServerReply::Add(const std::string& key, const std::string& value)

@@ -12,13 +12,14 @@ namespace {
 void Check(CServerApp* app, const CServerForm&, CServerReply* reply)
 {
     // The game reads the host from byte 27: "retval=ok&check=ok&" and an eight-character key.
-    reply->Ok("&check=ok&mailsrv=" + app->Settings().m_sMailHost);
+    reply->Ok(
+        "&" WIRE_FIELD_CHECK "=" WIRE_RETVAL_OK "&" WIRE_FIELD_MAILSRV "=" + app->Settings().m_sMailHost);
 }
 
 void Send(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
-    const std::string &name = form.Get("name"), &from = form.Get("fromemail");
-    if (!ServerTextOk(name, 98) || !ServerEmailOk(from)) {
+    const std::string &name = form.Get(WIRE_FIELD_NAME), &from = form.Get(WIRE_FIELD_FROMEMAIL);
+    if (!ServerTextOk(name, WIRE_TELLFRIEND_NAME_MAX) || !ServerEmailOk(from)) {
         reply->Error("badvalues");
         return;
     }
@@ -28,7 +29,7 @@ void Send(CServerApp* app, const CServerForm& form, CServerReply* reply)
         return;
     }
     const ServerLimits& lim = ServerStoreLimits();
-    const std::string& install = form.Get("installguid");
+    const std::string& install = form.Get(WIRE_FIELD_INSTALLGUID);
     bool failed = false;
     bool allowed = ServerStoreExpireMail(db, "tellfriend")
         && ServerStoreAllow(db, "tell-from:" + ServerStoreFold(from), lim.m_nTellsPerDay, &failed)
@@ -40,15 +41,15 @@ void Send(CServerApp* app, const CServerForm& form, CServerReply* reply)
     }
     int sent = 0;
     bool ok = true;
-    for (int k = 1; k <= 4 && ok; ++k) {
-        const std::string& to = form.Get("toemail" + std::to_string(k));
+    for (int k = 1; k <= WIRE_TELLFRIEND_FRIENDS && ok; ++k) {
+        const std::string& to = form.Get(WIRE_FIELD_TOEMAIL + std::to_string(k));
         if (!ServerEmailOk(to))
             continue;
         if (!ServerStoreTake(db, "tellfriend", lim.m_nMaxMail))
             break;
         CServerStmt ins(db, "INSERT INTO tellfriend (fromname, fromemail, toemail, installguid, created) "
                             "VALUES (?, ?, ?, ?, ?)");
-        ins.Bind(1, name).Bind(2, from).Bind(3, to).Bind(4, form.Get("installguid")).Bind(5, (int64_t)ServerNow());
+        ins.Bind(1, name).Bind(2, from).Bind(3, to).Bind(4, install).Bind(5, (int64_t)ServerNow());
         ok = ins.Run();
         sent += ok;
     }
@@ -62,7 +63,7 @@ void Send(CServerApp* app, const CServerForm& form, CServerReply* reply)
         return;
     }
     // The game reads the count from byte 19: "retval=ok&" and a nine-character key.
-    reply->Ok("&sentmail=" + std::to_string(sent));
+    reply->Ok("&" WIRE_FIELD_SENTMAIL "=" + std::to_string(sent));
 }
 
 } // namespace

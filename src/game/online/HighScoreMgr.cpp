@@ -7,6 +7,7 @@
 #include <new>
 
 #include "game/online/QorNetScores.h"
+#include "game/online/WebWire.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "platform/win/WinUtils.h"
 
@@ -148,11 +149,11 @@ bool CHighScoreMgr::Outranks(const CHighScoreEntry& b, const CHighScoreEntry& a)
 
 void CHighScoreMgr::AddRowItems(CQorNetScores* c, int item, const CHighScoreEntry& e)
 {
-    c->AddEntryItem(item, "name", e.GetName());
-    c->AddEntryItem(item, "score", e.GetScore());
-    c->AddEntryItem(item, "bestword", e.GetBestWord());
-    c->AddEntryItem(item, "round", e.GetRound());
-    c->AddEntryItem(item, "avgwordlength", e.GetAvgWordLen());
+    c->AddEntryItem(item, WIRE_FIELD_NAME, e.GetName());
+    c->AddEntryItem(item, WIRE_ROW_SCORE, e.GetScore());
+    c->AddEntryItem(item, WIRE_ROW_BESTWORD, e.GetBestWord());
+    c->AddEntryItem(item, WIRE_ROW_ROUND, e.GetRound());
+    c->AddEntryItem(item, WIRE_ROW_AVGWORDLENGTH, e.GetAvgWordLen());
 }
 
 void CHighScoreMgr::AddPutItems(CQorNetScores* c, int item, const CHighScoreEntry& e, bool, int64_t* submits)
@@ -162,7 +163,7 @@ void CHighScoreMgr::AddPutItems(CQorNetScores* c, int item, const CHighScoreEntr
     AddRunItems(c, item, submits);
     char text[1024];
     if (GetRatingsData(text, sizeof(text)))
-        c->AddEntryItem(item, "ratings", text);
+        c->AddEntryItem(item, WIRE_ROW_RATINGS, text);
 }
 
 void CHighScoreMgr::AddCacheItems(CQorNetScores* c, int item, const CHighScoreEntry& e)
@@ -174,16 +175,16 @@ void CHighScoreMgr::AddCacheItems(CQorNetScores* c, int item, const CHighScoreEn
 
 void CHighScoreMgr::ReadEntry(CQorNetScores* c, int item, bool cached)
 {
-    char name[32], bestWord[32];
-    c->GetEntryItem(item, "name", name, sizeof(name));
-    int score = c->GetEntryItemInt(item, "score", 0);
-    c->GetEntryItem(item, "bestword", bestWord, sizeof(bestWord));
-    int round = c->GetEntryItemInt(item, "round", 0);
-    int avg = c->GetEntryItemInt(item, "avgwordlength", 0);
+    char name[WIRE_SCORES_NAME_MAX + 1], bestWord[32];
+    c->GetEntryItem(item, WIRE_FIELD_NAME, name, sizeof(name));
+    int score = c->GetEntryItemInt(item, WIRE_ROW_SCORE, 0);
+    c->GetEntryItem(item, WIRE_ROW_BESTWORD, bestWord, sizeof(bestWord));
+    int round = c->GetEntryItemInt(item, WIRE_ROW_ROUND, 0);
+    int avg = c->GetEntryItemInt(item, WIRE_ROW_AVGWORDLENGTH, 0);
     GameItems g;
     ReadGameItems(c, item, &g);
-    int daily = cached ? c->GetEntryItemInt(item, "successfulpostsdaily", 0) : 0;
-    int allTime = cached ? c->GetEntryItemInt(item, "successfulpostsalltime", 0) : 0;
+    int daily = cached ? c->GetEntryItemInt(item, WIRE_ROW_POSTSDAILY, 0) : 0;
+    int allTime = cached ? c->GetEntryItemInt(item, WIRE_ROW_POSTSALLTIME, 0) : 0;
     if (score >= 0)
         AddEntry(name, score, bestWord, round, avg, g.sGameGuid, g.sInstallGuid, g.nProgramStart,
             g.nGameStart, g.nGameEnd, daily, allTime);

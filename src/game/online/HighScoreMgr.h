@@ -29,7 +29,7 @@ public:
     int GetAvgWordLen() const { return m_nAvgWordLen; }
 
 private:
-    char m_sName[32];
+    char m_sName[WIRE_SCORES_NAME_MAX + 1];
     int32_t m_nScore;
     char m_sBestWord[32];
     int32_t m_nRound;

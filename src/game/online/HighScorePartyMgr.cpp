@@ -150,13 +150,13 @@ bool CHighScorePartyMgr::Outranks(const CHighScorePartyEntry& b, const CHighScor
 
 void CHighScorePartyMgr::AddSessionItems(CQorNetScores* c, int item, const CHighScorePartyEntry& e)
 {
-    c->AddEntryItem(item, "score", e.GetScore());
-    c->AddEntryItem(item, "bestword", e.GetBestWord());
-    c->AddEntryItem(item, "roundsplayed", e.GetRoundsPlayed());
-    c->AddEntryItem(item, "mostpoints", e.GetMostPoints());
-    c->AddEntryItem(item, "phraseletters", e.GetPhraseLetters());
-    c->AddEntryItem(item, "mostwords", e.GetMostWords());
-    c->AddEntryItem(item, "bestwordmedals", e.GetBestWordMedals());
+    c->AddEntryItem(item, WIRE_ROW_SCORE, e.GetScore());
+    c->AddEntryItem(item, WIRE_ROW_BESTWORD, e.GetBestWord());
+    c->AddEntryItem(item, WIRE_ROW_ROUNDSPLAYED, e.GetRoundsPlayed());
+    c->AddEntryItem(item, WIRE_ROW_MOSTPOINTS, e.GetMostPoints());
+    c->AddEntryItem(item, WIRE_ROW_PHRASELETTERS, e.GetPhraseLetters());
+    c->AddEntryItem(item, WIRE_ROW_MOSTWORDS, e.GetMostWords());
+    c->AddEntryItem(item, WIRE_ROW_BESTWORDMEDALS, e.GetBestWordMedals());
 }
 
 bool CHighScorePartyMgr::PostsDaily(const CHighScorePartyEntry& e) const
@@ -177,53 +177,53 @@ bool CHighScorePartyMgr::IsCached(const CHighScorePartyEntry& e) const
 void CHighScorePartyMgr::AddPutItems(
     CQorNetScores* c, int item, const CHighScorePartyEntry& e, bool allTime, int64_t* submits)
 {
-    c->AddEntryItem(item, "name", e.GetName());
+    c->AddEntryItem(item, WIRE_FIELD_NAME, e.GetName());
     if (allTime) {
-        c->AddEntryItem(item, "score", e.GetScoreAllTime());
-        c->AddEntryItem(item, "roundsplayed", e.GetRoundsPlayedAllTime());
-        c->AddEntryItem(item, "mostpoints", e.GetMostPointsAllTime());
-        c->AddEntryItem(item, "phraseletters", e.GetPhraseLettersAllTime());
-        c->AddEntryItem(item, "mostwords", e.GetMostWordsAllTime());
-        c->AddEntryItem(item, "bestwordmedals", e.GetBestWordMedalsAllTime());
+        c->AddEntryItem(item, WIRE_ROW_SCORE, e.GetScoreAllTime());
+        c->AddEntryItem(item, WIRE_ROW_ROUNDSPLAYED, e.GetRoundsPlayedAllTime());
+        c->AddEntryItem(item, WIRE_ROW_MOSTPOINTS, e.GetMostPointsAllTime());
+        c->AddEntryItem(item, WIRE_ROW_PHRASELETTERS, e.GetPhraseLettersAllTime());
+        c->AddEntryItem(item, WIRE_ROW_MOSTWORDS, e.GetMostWordsAllTime());
+        c->AddEntryItem(item, WIRE_ROW_BESTWORDMEDALS, e.GetBestWordMedalsAllTime());
     } else
         AddSessionItems(c, item, e);
-    c->AddEntryItem(item, "qorid", e.GetQorID());
+    c->AddEntryItem(item, WIRE_ROW_QORID, e.GetQorID());
     AddGameItems(c, item, e);
     AddRunItems(c, item, submits);
-    c->AddEntryItem(item, "sessionid", e.GetSessionID());
+    c->AddEntryItem(item, WIRE_ROW_SESSIONID, e.GetSessionID());
 }
 
 void CHighScorePartyMgr::AddCacheItems(CQorNetScores* c, int item, const CHighScorePartyEntry& e)
 {
-    c->AddEntryItem(item, "name", e.GetName());
+    c->AddEntryItem(item, WIRE_FIELD_NAME, e.GetName());
     AddSessionItems(c, item, e);
-    c->AddEntryItem(item, "scorealltime", e.GetScoreAllTime());
-    c->AddEntryItem(item, "roundsplayedalltime", e.GetRoundsPlayedAllTime());
-    c->AddEntryItem(item, "mostpointsalltime", e.GetMostPointsAllTime());
-    c->AddEntryItem(item, "phraselettersalltime", e.GetPhraseLettersAllTime());
-    c->AddEntryItem(item, "mostwordsalltime", e.GetMostWordsAllTime());
-    c->AddEntryItem(item, "bestwordmedalsalltime", e.GetBestWordMedalsAllTime());
-    c->AddEntryItem(item, "qorid", e.GetQorID());
+    c->AddEntryItem(item, WIRE_ROW_SCOREALLTIME, e.GetScoreAllTime());
+    c->AddEntryItem(item, WIRE_ROW_ROUNDSPLAYEDALLTIME, e.GetRoundsPlayedAllTime());
+    c->AddEntryItem(item, WIRE_ROW_MOSTPOINTSALLTIME, e.GetMostPointsAllTime());
+    c->AddEntryItem(item, WIRE_ROW_PHRASELETTERSALLTIME, e.GetPhraseLettersAllTime());
+    c->AddEntryItem(item, WIRE_ROW_MOSTWORDSALLTIME, e.GetMostWordsAllTime());
+    c->AddEntryItem(item, WIRE_ROW_BESTWORDMEDALSALLTIME, e.GetBestWordMedalsAllTime());
+    c->AddEntryItem(item, WIRE_ROW_QORID, e.GetQorID());
     AddGameItems(c, item, e);
     AddPostItems(c, item, e);
-    c->AddEntryItem(item, "sessionid", e.GetSessionID());
+    c->AddEntryItem(item, WIRE_ROW_SESSIONID, e.GetSessionID());
 }
 
 void CHighScorePartyMgr::ReadEntry(CQorNetScores* c, int item, bool cached)
 {
-    char name[32], bestWord[32], qorID[64], sessionID[64];
-    c->GetEntryItem(item, "name", name, sizeof(name));
-    long long score = c->GetEntryItemInt64(item, "score", 0);
-    c->GetEntryItem(item, "bestword", bestWord, sizeof(bestWord));
-    int rounds = c->GetEntryItemInt(item, "roundsplayed", 0);
-    int mostPoints = c->GetEntryItemInt(item, "mostpoints", 0);
-    int phraseLetters = c->GetEntryItemInt(item, "phraseletters", 0);
-    int mostWords = c->GetEntryItemInt(item, "mostwords", 0);
-    int bestWordMedals = c->GetEntryItemInt(item, "bestwordmedals", 0);
-    c->GetEntryItem(item, "qorid", qorID, sizeof(qorID));
+    char name[WIRE_SCORES_NAME_MAX + 1], bestWord[32], qorID[64], sessionID[64];
+    c->GetEntryItem(item, WIRE_FIELD_NAME, name, sizeof(name));
+    long long score = c->GetEntryItemInt64(item, WIRE_ROW_SCORE, 0);
+    c->GetEntryItem(item, WIRE_ROW_BESTWORD, bestWord, sizeof(bestWord));
+    int rounds = c->GetEntryItemInt(item, WIRE_ROW_ROUNDSPLAYED, 0);
+    int mostPoints = c->GetEntryItemInt(item, WIRE_ROW_MOSTPOINTS, 0);
+    int phraseLetters = c->GetEntryItemInt(item, WIRE_ROW_PHRASELETTERS, 0);
+    int mostWords = c->GetEntryItemInt(item, WIRE_ROW_MOSTWORDS, 0);
+    int bestWordMedals = c->GetEntryItemInt(item, WIRE_ROW_BESTWORDMEDALS, 0);
+    c->GetEntryItem(item, WIRE_ROW_QORID, qorID, sizeof(qorID));
     GameItems g;
     ReadGameItems(c, item, &g);
-    c->GetEntryItem(item, "sessionid", sessionID, sizeof(sessionID));
+    c->GetEntryItem(item, WIRE_ROW_SESSIONID, sessionID, sizeof(sessionID));
     if (!cached) {
         // A board's row carries one set of figures: the board's own.
         if (score >= 0)
@@ -232,14 +232,14 @@ void CHighScorePartyMgr::ReadEntry(CQorNetScores* c, int item, bool cached)
                 g.sInstallGuid, g.nProgramStart, g.nGameStart, g.nGameEnd, 0, 0, sessionID);
         return;
     }
-    long long scoreAll = c->GetEntryItemInt64(item, "scorealltime", 0);
-    int roundsAll = c->GetEntryItemInt(item, "roundsplayedalltime", 0);
-    int mostPointsAll = c->GetEntryItemInt(item, "mostpointsalltime", 0);
-    int phraseLettersAll = c->GetEntryItemInt(item, "phraselettersalltime", 0);
-    int mostWordsAll = c->GetEntryItemInt(item, "mostwordsalltime", 0);
-    int bestWordMedalsAll = c->GetEntryItemInt(item, "bestwordmedalsalltime", 0);
-    int daily = c->GetEntryItemInt(item, "successfulpostsdaily", 0);
-    int allTime = c->GetEntryItemInt(item, "successfulpostsalltime", 0);
+    long long scoreAll = c->GetEntryItemInt64(item, WIRE_ROW_SCOREALLTIME, 0);
+    int roundsAll = c->GetEntryItemInt(item, WIRE_ROW_ROUNDSPLAYEDALLTIME, 0);
+    int mostPointsAll = c->GetEntryItemInt(item, WIRE_ROW_MOSTPOINTSALLTIME, 0);
+    int phraseLettersAll = c->GetEntryItemInt(item, WIRE_ROW_PHRASELETTERSALLTIME, 0);
+    int mostWordsAll = c->GetEntryItemInt(item, WIRE_ROW_MOSTWORDSALLTIME, 0);
+    int bestWordMedalsAll = c->GetEntryItemInt(item, WIRE_ROW_BESTWORDMEDALSALLTIME, 0);
+    int daily = c->GetEntryItemInt(item, WIRE_ROW_POSTSDAILY, 0);
+    int allTime = c->GetEntryItemInt(item, WIRE_ROW_POSTSALLTIME, 0);
     if (score > 0 && scoreAll > 0 && strlen(sessionID) > 1)
         AddEntry(name, score, bestWord, rounds, mostPoints, phraseLetters, mostWords, bestWordMedals,
             scoreAll, roundsAll, mostPointsAll, phraseLettersAll, mostWordsAll, bestWordMedalsAll, qorID,

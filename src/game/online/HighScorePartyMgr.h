@@ -42,7 +42,7 @@ public:
     const char* GetSessionID() const { return m_sSessionID; }
 
 private:
-    char m_sName[32];
+    char m_sName[WIRE_SCORES_NAME_MAX + 1];
     int64_t m_nScore;
     char m_sBestWord[32];
     int32_t m_nRoundsPlayed;

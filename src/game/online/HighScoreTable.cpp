@@ -453,32 +453,32 @@ template <class Entry> int CHighScoreTable<Entry>::LoadEntries(const char* sIniF
 
 template <class Entry> void CHighScoreTable<Entry>::AddGameItems(CQorNetScores* c, int item, const Entry& e)
 {
-    c->AddEntryItem(item, "gameguid", e.GetGameGuid());
-    c->AddEntryItem(item, "installguid", e.GetInstallGuid());
-    c->AddEntryItem(item, "progstart", e.GetProgramStart());
-    c->AddEntryItem(item, "gamestart", e.GetGameStart());
-    c->AddEntryItem(item, "gameend", e.GetGameEnd());
+    c->AddEntryItem(item, WIRE_ROW_GAMEGUID, e.GetGameGuid());
+    c->AddEntryItem(item, WIRE_FIELD_INSTALLGUID, e.GetInstallGuid());
+    c->AddEntryItem(item, WIRE_ROW_PROGSTART, e.GetProgramStart());
+    c->AddEntryItem(item, WIRE_ROW_GAMESTART, e.GetGameStart());
+    c->AddEntryItem(item, WIRE_ROW_GAMEEND, e.GetGameEnd());
 }
 
 template <class Entry> void CHighScoreTable<Entry>::ReadGameItems(CQorNetScores* c, int item, GameItems* out)
 {
-    c->GetEntryItem(item, "gameguid", out->sGameGuid, sizeof(out->sGameGuid));
-    c->GetEntryItem(item, "installguid", out->sInstallGuid, sizeof(out->sInstallGuid));
-    out->nProgramStart = c->GetEntryItemInt64(item, "progstart", 0);
-    out->nGameStart = c->GetEntryItemInt64(item, "gamestart", 0);
-    out->nGameEnd = c->GetEntryItemInt64(item, "gameend", 0);
+    c->GetEntryItem(item, WIRE_ROW_GAMEGUID, out->sGameGuid, sizeof(out->sGameGuid));
+    c->GetEntryItem(item, WIRE_FIELD_INSTALLGUID, out->sInstallGuid, sizeof(out->sInstallGuid));
+    out->nProgramStart = c->GetEntryItemInt64(item, WIRE_ROW_PROGSTART, 0);
+    out->nGameStart = c->GetEntryItemInt64(item, WIRE_ROW_GAMESTART, 0);
+    out->nGameEnd = c->GetEntryItemInt64(item, WIRE_ROW_GAMEEND, 0);
 }
 
 template <class Entry> void CHighScoreTable<Entry>::AddRunItems(CQorNetScores* c, int item, int64_t* submits)
 {
-    c->AddEntryItem(item, "numruns", Scores_GetNumRuns());
-    c->AddEntryItem(item, "numscoresubmits", (long long)(*submits)++);
+    c->AddEntryItem(item, WIRE_ROW_NUMRUNS, Scores_GetNumRuns());
+    c->AddEntryItem(item, WIRE_ROW_NUMSCORESUBMITS, (long long)(*submits)++);
 }
 
 template <class Entry> void CHighScoreTable<Entry>::AddPostItems(CQorNetScores* c, int item, const Entry& e)
 {
-    c->AddEntryItem(item, "successfulpostsdaily", e.GetSuccessfulPostsDaily());
-    c->AddEntryItem(item, "successfulpostsalltime", e.GetSuccessfulPostsAllTime());
+    c->AddEntryItem(item, WIRE_ROW_POSTSDAILY, e.GetSuccessfulPostsDaily());
+    c->AddEntryItem(item, WIRE_ROW_POSTSALLTIME, e.GetSuccessfulPostsAllTime());
 }
 
 template class CHighScoreTable<CHighScoreEntry>;

@@ -12,6 +12,7 @@
 #include "game/online/QorCheckINetConn.h"
 #include "game/online/QorHTTPPost.h"
 #include "game/online/QorServerURLMgr.h"
+#include "game/online/WebWire.h"
 #include "std/QorSystem.h"
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/host/AtomicFile.h"
@@ -28,7 +29,7 @@ bool IsOkReply(const char* reply)
     size_t n = strlen(reply);
     while (n > 0 && (reply[n - 1] == '\r' || reply[n - 1] == '\n' || reply[n - 1] == ' ' || reply[n - 1] == '\t'))
         --n;
-    return n == 2 && reply[0] == 'o' && reply[1] == 'k';
+    return n == WIRE_HEAD_LEN(WIRE_RETVAL_OK) && strncmp(reply, WIRE_RETVAL_OK, n) == 0;
 }
 
 // Splits an address into the host part (with its scheme, if any) and the path.

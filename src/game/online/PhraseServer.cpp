@@ -181,15 +181,15 @@ bool CPhraseDownload::Start(int limit, bool dontWait)
     snprintf(number, sizeof(number), "%lld", (long long)g_nLastGetPhrasesTime);
     AddField(&form, "lastgetphrase", number);
     AddField(&form, "largeids", "true");
-    AddField(&form, "game", WIRE_GAME);
-    AddField(&form, "language", "english");
+    AddField(&form, WIRE_FIELD_GAME, WIRE_GAME);
+    AddField(&form, WIRE_FIELD_LANGUAGE, "english");
     snprintf(number, sizeof(number), "%d", g_nBadWordListVersion);
     AddField(&form, WIRE_WORDLIST_BAD WIRE_WORDLIST_LISTVERSION, number);
     snprintf(number, sizeof(number), "%d", g_nAddWordListVersion);
     AddField(&form, WIRE_WORDLIST_ADD WIRE_WORDLIST_LISTVERSION, number);
     snprintf(number, sizeof(number), "%d", g_nRemoveWordListVersion);
     AddField(&form, WIRE_WORDLIST_REMOVE WIRE_WORDLIST_LISTVERSION, number);
-    AddField(&form, "version", g_sVersionStringWithTimeStamp);
+    AddField(&form, WIRE_FIELD_VERSION, g_sVersionStringWithTimeStamp);
 
     m_pReply = new (std::nothrow) char[WIRE_PHRASE_REPLY_SIZE]();
     if (!m_pReply)
@@ -372,8 +372,8 @@ bool PhraseServer_Submit(const char* phrase, const char* category, const char* c
     AddField(&form, WIRE_FIELD_SUBMISSION_ID, guid);
     AddField(&form, WIRE_FIELD_PASSWORD, g_sPhraseSubmitPassword);
     AddField(&form, WIRE_FIELD_INSTALLGUID, g_sAppGuid);
-    AddField(&form, "game", WIRE_GAME);
-    AddField(&form, "language", "english");
+    AddField(&form, WIRE_FIELD_GAME, WIRE_GAME);
+    AddField(&form, WIRE_FIELD_LANGUAGE, "english");
     return g_QorServerPost.Post(
         g_sPhraseServerHost, WIRE_PATH_PHRASES, form.c_str(), 0, nullptr, 0, nullptr, 0, 180, 3, 60);
 }

@@ -18,7 +18,7 @@
 namespace {
 
 const char* const kPath = WIRE_RELATIVE(WIRE_PATH_MULTIGAME);
-const int kReplyHead = 15; // "retval=ok&data="
+const int kReplyHead = (int)WIRE_HEAD_LEN(WIRE_REPLY_OK "&" WIRE_FIELD_DATA "=");
 
 } // namespace
 
@@ -82,7 +82,12 @@ bool CPlayerStatsComm::Get(const char* playerId)
     char* id = QorEncodeSpecialHTTPChars(playerId);
     char* guid = QorEncodeSpecialHTTPChars(g_sAppGuid);
     char request[512];
-    bool fits = id && guid && snprintf(request, sizeof(request), "action=" WIRE_ACTION_GETSTATS "&id=%s&installguid=%s", id, guid) < (int)sizeof(request);
+    bool fits = id && guid
+        && snprintf(request, sizeof(request),
+               WIRE_FIELD_ACTION "=" WIRE_ACTION_GETSTATS "&" WIRE_FIELD_ID "=%s&" WIRE_FIELD_INSTALLGUID
+                                 "=%s",
+               id, guid)
+            < (int)sizeof(request);
     delete[] id;
     delete[] guid;
     if (!fits)

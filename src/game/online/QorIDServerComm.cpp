@@ -120,9 +120,9 @@ bool CQorIDServerComm::BuildRequest(char* out, const char* head)
 {
     int n = snprintf(out, REQUEST_SIZE, "%s", head);
     if (n >= 0 && n < REQUEST_SIZE && m_sGame)
-        n += snprintf(out + n, REQUEST_SIZE - n, "&game=%s", m_sGame);
+        n += snprintf(out + n, REQUEST_SIZE - n, "&" WIRE_FIELD_GAME "=%s", m_sGame);
     if (n >= 0 && n < REQUEST_SIZE && m_sInstallGUID)
-        n += snprintf(out + n, REQUEST_SIZE - n, "&installguid=%s", m_sInstallGUID);
+        n += snprintf(out + n, REQUEST_SIZE - n, "&" WIRE_FIELD_INSTALLGUID "=%s", m_sInstallGUID);
     // A cut request would send a shortened address or ID: it is not sent at all.
     return n >= 0 && n < REQUEST_SIZE;
 }
@@ -158,7 +158,7 @@ bool CQorIDServerComm::GenerateID()
 {
     if (!m_bInitialized)
         return false;
-    return StartRequest(QORIDSERVERCOMMACTION_GENERATEID, "action=" WIRE_ACTION_GENERATEID);
+    return StartRequest(QORIDSERVERCOMMACTION_GENERATEID, WIRE_FIELD_ACTION "=" WIRE_ACTION_GENERATEID);
 }
 
 bool CQorIDServerComm::AssociateEMailWithID(const char* sEMail, const char* sID, const char* sName)
@@ -169,8 +169,10 @@ bool CQorIDServerComm::AssociateEMailWithID(const char* sEMail, const char* sID,
     if (!email.text || !id.text || !name.text)
         return false;
     char head[REQUEST_SIZE];
-    int n = snprintf(
-        head, sizeof(head), "action=" WIRE_ACTION_ASSOCIATEEMAIL "&id=%s&email=%s&name=%s", id.text, email.text, name.text);
+    int n = snprintf(head, sizeof(head),
+        WIRE_FIELD_ACTION "=" WIRE_ACTION_ASSOCIATEEMAIL "&" WIRE_FIELD_ID "=%s&" WIRE_FIELD_EMAIL
+                          "=%s&" WIRE_FIELD_NAME "=%s",
+        id.text, email.text, name.text);
     if (n < 0 || n >= (int)sizeof(head))
         return false;
     return StartRequest(QORIDSERVERCOMMACTION_ASSOCIATEEMAILWITHID, head);
@@ -184,7 +186,8 @@ bool CQorIDServerComm::SendEMailAssociations(const char* sEMail)
     if (!email.text)
         return false;
     char head[REQUEST_SIZE];
-    int n = snprintf(head, sizeof(head), "action=" WIRE_ACTION_RECOVERBYEMAIL "&email=%s", email.text);
+    int n = snprintf(head, sizeof(head),
+        WIRE_FIELD_ACTION "=" WIRE_ACTION_RECOVERBYEMAIL "&" WIRE_FIELD_EMAIL "=%s", email.text);
     if (n < 0 || n >= (int)sizeof(head))
         return false;
     return StartRequest(QORIDSERVERCOMMACTION_SENDEMAILASSOCIATIONS, head);
@@ -198,7 +201,8 @@ bool CQorIDServerComm::ValidateID(const char* sID)
     if (!id.text)
         return false;
     char head[REQUEST_SIZE];
-    int n = snprintf(head, sizeof(head), "action=" WIRE_ACTION_VALIDATECRC "&id=%s", id.text);
+    int n = snprintf(
+        head, sizeof(head), WIRE_FIELD_ACTION "=" WIRE_ACTION_VALIDATECRC "&" WIRE_FIELD_ID "=%s", id.text);
     if (n < 0 || n >= (int)sizeof(head))
         return false;
     return StartRequest(QORIDSERVERCOMMACTION_VALIDATEID, head);
@@ -233,7 +237,7 @@ bool CQorIDServerComm::GetData(char* sData, int nBufSize)
     const char* reply = m_pResponseBuffer;
     switch (m_nCurrentAction) {
     case QORIDSERVERCOMMACTION_GENERATEID: {
-        const char prefix[] = "retval=ok&data=";
+        const char prefix[] = WIRE_REPLY_OK "&" WIRE_FIELD_DATA "=";
         if (!StartsWith(reply, prefix) || !reply[sizeof(prefix) - 1])
             return false;
         if (sData && nBufSize > 0) {
@@ -242,11 +246,11 @@ bool CQorIDServerComm::GetData(char* sData, int nBufSize)
         return true;
     }
     case QORIDSERVERCOMMACTION_ASSOCIATEEMAILWITHID:
-        return strcmp(reply, "retval=ok") == 0;
+        return strcmp(reply, WIRE_REPLY_OK) == 0;
     case QORIDSERVERCOMMACTION_SENDEMAILASSOCIATIONS:
-        return StartsWith(reply, "retval=ok&sendok=true");
+        return StartsWith(reply, WIRE_REPLY_OK "&" WIRE_FIELD_SENDOK "=" WIRE_TRUE);
     case QORIDSERVERCOMMACTION_VALIDATEID:
-        return StartsWith(reply, "retval=ok&valid=true");
+        return StartsWith(reply, WIRE_REPLY_OK "&" WIRE_FIELD_VALID "=" WIRE_TRUE);
     default:
         return false;
     }

@@ -174,7 +174,7 @@ bool CQorNetScores::AddEntryItem(int nEntry, const char* sType, long long nValue
 
 bool CQorNetScores::AddEntryItem(int nEntry, const char* sType, bool bValue)
 {
-    return AddEntryItem(nEntry, sType, bValue ? "true" : "false");
+    return AddEntryItem(nEntry, sType, bValue ? WIRE_TRUE : WIRE_FALSE);
 }
 
 bool CQorNetScores::AppendBinaryData(const char* sPrefix, const void* pData, int nSize)
@@ -247,15 +247,17 @@ QorNetScoresCommStatus CQorNetScores::BeginPutToServer(const char* sLeaderboard,
 
     // The board name is the caller's and each field is at most 255 characters, so the header fits.
     char header[2048];
-    snprintf(header, sizeof(header), "action=%s&game=%s&board=%.255s&version=%s&region=%s&language=%s",
+    snprintf(header, sizeof(header),
+        WIRE_FIELD_ACTION "=%s&" WIRE_FIELD_GAME "=%s&" WIRE_FIELD_BOARD "=%.255s&" WIRE_FIELD_VERSION
+                          "=%s&" WIRE_FIELD_REGION "=%s&" WIRE_FIELD_LANGUAGE "=%s",
         WIRE_ACTION_ADDSCORES, m_sGame, sLeaderboard, m_sVersion, m_sRegion, m_sLanguage);
     AppendOutput(header);
     if (m_sPartnerID[0]) {
-        AppendOutput("&partnerid=");
+        AppendOutput("&" WIRE_FIELD_PARTNERID "=");
         AppendOutput(m_sPartnerID);
     }
     if (m_sChannelID[0]) {
-        AppendOutput("&channelid=");
+        AppendOutput("&" WIRE_FIELD_CHANNELID "=");
         AppendOutput(m_sChannelID);
     }
     if (m_nBinaryDataSize > 0) {
@@ -291,13 +293,15 @@ QorNetScoresCommStatus CQorNetScores::BeginGetFromServer(const char* sLeaderboar
 
     char request[GET_REQUEST_SIZE];
     int n = snprintf(request, sizeof(request),
-        "action=" WIRE_ACTION_GETSCORES "&board=%s&game=%s&version=%s&region=%s&language=%s&start=%i&end=%i", sLeaderboard,
-        m_sGame, m_sVersion, m_sRegion, m_sLanguage, nFirstEntry, nLastEntry);
+        WIRE_FIELD_ACTION "=" WIRE_ACTION_GETSCORES "&" WIRE_FIELD_BOARD "=%s&" WIRE_FIELD_GAME
+                          "=%s&" WIRE_FIELD_VERSION "=%s&" WIRE_FIELD_REGION "=%s&" WIRE_FIELD_LANGUAGE
+                          "=%s&" WIRE_FIELD_START "=%i&" WIRE_FIELD_END "=%i",
+        sLeaderboard, m_sGame, m_sVersion, m_sRegion, m_sLanguage, nFirstEntry, nLastEntry);
     if (n > 0 && m_sPartnerID[0])
-        n += snprintf(
-            request + n, n < GET_REQUEST_SIZE ? GET_REQUEST_SIZE - n : 0, "&partnerid=%s", m_sPartnerID);
+        n += snprintf(request + n, n < GET_REQUEST_SIZE ? GET_REQUEST_SIZE - n : 0,
+            "&" WIRE_FIELD_PARTNERID "=%s", m_sPartnerID);
     if (n > 0 && n < GET_REQUEST_SIZE && m_sChannelID[0])
-        n += snprintf(request + n, GET_REQUEST_SIZE - n, "&channelid=%s", m_sChannelID);
+        n += snprintf(request + n, GET_REQUEST_SIZE - n, "&" WIRE_FIELD_CHANNELID "=%s", m_sChannelID);
     // A request cut at the buffer's end would ask for another board or range: refuse it instead.
     bool overriding = pUserOverrideRequest && nUserOverrideRequestSize > 0;
     if (!overriding && (n <= 0 || n >= GET_REQUEST_SIZE))
@@ -368,8 +372,8 @@ QorNetScoresCommStatus CQorNetScores::UpdateServerComm()
     }
     char* reply = m_bGetRequest ? m_sInput : m_sPutResponse;
     reply[TEXT_SIZE - 1] = 0;
-    ReadRank(reply, "rank", m_nIndexForRank, m_pnRank);
-    ReadRank(reply, "dailyrank", m_nIndexForDailyRank, m_pnDailyRank);
+    ReadRank(reply, WIRE_ROW_RANK, m_nIndexForRank, m_pnRank);
+    ReadRank(reply, WIRE_ROW_DAILYRANK, m_nIndexForDailyRank, m_pnDailyRank);
     m_pServerPost->ReleaseTracker(m_pTracker);
     m_pTracker = nullptr;
     RemoveOutputEntries();
@@ -460,7 +464,8 @@ long long CQorNetScores::GetEntryItemInt64(int nEntry, const char* sType, long l
 bool CQorNetScores::GetEntryItemBool(int nEntry, const char* sType, bool bDefaultValue)
 {
     char value[kNumberBufSize];
-    return GetEntryItem(nEntry, sType, value, sizeof(value)) ? strcasecmp(value, "true") == 0 : bDefaultValue;
+    return GetEntryItem(nEntry, sType, value, sizeof(value)) ? strcasecmp(value, WIRE_TRUE) == 0
+                                                             : bDefaultValue;
 }
 
 bool CQorNetScores::WriteEntriesToIni(const char* sLeaderboard, const char* sIniFile, const char* sSection)
@@ -468,15 +473,17 @@ bool CQorNetScores::WriteEntriesToIni(const char* sLeaderboard, const char* sIni
     if (!m_bInitialized || !sLeaderboard || !sIniFile || !sSection)
         return false;
     char header[2048];
-    snprintf(header, sizeof(header), "game=%s&board=%.255s&version=%s&region=%s&language=%s", m_sGame,
-        sLeaderboard, m_sVersion, m_sRegion, m_sLanguage);
+    snprintf(header, sizeof(header),
+        WIRE_FIELD_GAME "=%s&" WIRE_FIELD_BOARD "=%.255s&" WIRE_FIELD_VERSION "=%s&" WIRE_FIELD_REGION
+                        "=%s&" WIRE_FIELD_LANGUAGE "=%s",
+        m_sGame, sLeaderboard, m_sVersion, m_sRegion, m_sLanguage);
     AppendOutput(header);
     if (m_sPartnerID[0]) {
-        AppendOutput("&partnerid=");
+        AppendOutput("&" WIRE_FIELD_PARTNERID "=");
         AppendOutput(m_sPartnerID);
     }
     if (m_sChannelID[0]) {
-        AppendOutput("&channelid=");
+        AppendOutput("&" WIRE_FIELD_CHANNELID "=");
         AppendOutput(m_sChannelID);
     }
     if (qorEncryptToHTTPString(m_sOutput, m_sEncryptBuf, ENCRYPT_BUF_SIZE, 0) != 1) {

@@ -110,7 +110,7 @@ bool CQorScores::AddEntryItem(int index, const char* key, long long value)
 
 bool CQorScores::AddEntryItem(int index, const char* key, bool value)
 {
-    return AddEntryItem(index, key, value ? "true" : "false");
+    return AddEntryItem(index, key, value ? WIRE_TRUE : WIRE_FALSE);
 }
 
 bool CQorScores::GetItemFromBuffer(const char* buffer, const char* name, char* out, int size)
@@ -150,7 +150,7 @@ bool CQorScores::GetEntryItem(int index, const char* key, char* out, int size)
 bool CQorScores::GetEntryItemBool(int index, const char* key, bool def)
 {
     char v[64];
-    return GetEntryItem(index, key, v, sizeof(v)) ? strcasecmp(v, "true") == 0 : def;
+    return GetEntryItem(index, key, v, sizeof(v)) ? strcasecmp(v, WIRE_TRUE) == 0 : def;
 }
 
 int CQorScores::GetEntryItemInt(int index, const char* key, int def)
@@ -205,14 +205,17 @@ bool CQorScores::GetEntriesFromServer(const char* board, int first, int last, ch
         return false;
     m_sInput[0] = 0;
     char text[1024];
-    snprintf(text, sizeof(text), "action=" WIRE_ACTION_GETSCORES "&board=%s&game=%s&version=%s&start=%i&end=%i", board, m_sGame,
-        m_sVersion, first, last);
+    snprintf(text, sizeof(text),
+        WIRE_FIELD_ACTION "=" WIRE_ACTION_GETSCORES "&" WIRE_FIELD_BOARD "=%s&" WIRE_FIELD_GAME
+                          "=%s&" WIRE_FIELD_VERSION "=%s&" WIRE_FIELD_START "=%i&" WIRE_FIELD_END "=%i",
+        board, m_sGame, m_sVersion, first, last);
     if (!Exchange(text))
         return false;
     if (out && size > 0 && (int)strlen(m_sInput) < size)
         memcpy(out, m_sInput, strlen(m_sInput) + 1);
     char retval[16];
-    return GetItemFromBuffer(m_sInput, "retval", retval, sizeof(retval)) && strcmp(retval, "ok") == 0;
+    return GetItemFromBuffer(m_sInput, WIRE_FIELD_RETVAL, retval, sizeof(retval))
+        && strcmp(retval, WIRE_RETVAL_OK) == 0;
 }
 
 bool CQorScores::PostEntriesToServer(const char* board, char* out, int size, int entryIndex, int* rankOut)
@@ -220,7 +223,9 @@ bool CQorScores::PostEntriesToServer(const char* board, char* out, int size, int
     if (!board || !*board || !m_sOutput[0])
         return false;
     char header[1024];
-    snprintf(header, sizeof(header), "action=%s&game=%s&board=%s&version=%s", WIRE_ACTION_ADDSCORES, m_sGame, board, m_sVersion);
+    snprintf(header, sizeof(header),
+        WIRE_FIELD_ACTION "=%s&" WIRE_FIELD_GAME "=%s&" WIRE_FIELD_BOARD "=%s&" WIRE_FIELD_VERSION "=%s",
+        WIRE_ACTION_ADDSCORES, m_sGame, board, m_sVersion);
     std::string text = std::string(m_sOutput) + header;
     if (text.size() >= sizeof(m_sOutput))
         return false;
@@ -230,11 +235,12 @@ bool CQorScores::PostEntriesToServer(const char* board, char* out, int size, int
     if (out && size > 0 && (int)strlen(m_sInput) < size)
         memcpy(out, m_sInput, strlen(m_sInput) + 1);
     char retval[16];
-    if (!GetItemFromBuffer(m_sInput, "retval", retval, sizeof(retval)) || strcmp(retval, "ok") != 0)
+    if (!GetItemFromBuffer(m_sInput, WIRE_FIELD_RETVAL, retval, sizeof(retval))
+        || strcmp(retval, WIRE_RETVAL_OK) != 0)
         return false;
     if (entryIndex > 0 && rankOut) {
         char key[32], rank[32];
-        snprintf(key, sizeof(key), "rank[%i]", entryIndex);
+        snprintf(key, sizeof(key), WIRE_ROW_RANK "[%i]", entryIndex);
         if (GetItemFromBuffer(m_sInput, key, rank, sizeof(rank)))
             *rankOut = atoi(rank);
     }
@@ -247,7 +253,8 @@ bool CQorScores::WriteEntriesToIni(const char* board, const char* file, const ch
     if (!board || !section)
         return false;
     char header[1024];
-    snprintf(header, sizeof(header), "game=%s&board=%s&version=%s", m_sGame, board, m_sVersion);
+    snprintf(header, sizeof(header), WIRE_FIELD_GAME "=%s&" WIRE_FIELD_BOARD "=%s&" WIRE_FIELD_VERSION "=%s",
+        m_sGame, board, m_sVersion);
     std::string text = std::string(m_sOutput) + header;
     std::vector<char> scrambled(2 * text.size() + 64);
     if (qorEncryptToHTTPString(text.c_str(), scrambled.data(), (int)scrambled.size(), 0) != 1)

@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "game/kit/QorEncrypt.h"
+#include "game/online/WebWire.h"
 #include "std/ClockWait.h"
 #include "std/LogHook.h"
 #include "std/QorSystem.h"
@@ -402,7 +403,8 @@ bool CQorServerPost::JudgeReply(CQorServerPostTracker* t, int slot)
     int bytes = (int)t->m_aryPosts[slot].GetNumBytesRead();
     bool plain = (t->m_nFlags & QORSERVERPOST_FLAG_PLAIN_REPLY) != 0;
     bool acceptAsIs = (plain && (t->m_nFlags & QORSERVERPOST_FLAG_ACCEPT_ANY))
-        || strncasecmp(reply, "retval=ok", 9) == 0 || strncasecmp(reply, "ok", 2) == 0;
+        || strncasecmp(reply, WIRE_REPLY_OK, WIRE_HEAD_LEN(WIRE_REPLY_OK)) == 0
+        || strncasecmp(reply, WIRE_RETVAL_OK, WIRE_HEAD_LEN(WIRE_RETVAL_OK)) == 0;
     if (acceptAsIs) {
         if (t->m_sResponse && t->m_nResponseSize > 0) {
             int n = bytes < t->m_nResponseSize - 1 ? bytes : t->m_nResponseSize - 1;

@@ -359,13 +359,14 @@ bool CWorkingTellAFriendState::StartComm()
     m_Check.Init();
     memset(m_sResponse, 0, sizeof(m_sResponse));
     m_sBuf[0] = 0;
-    Append(m_sBuf, "action=" WIRE_ACTION_TELLFRIEND_CHECK "&version=", sizeof(m_sBuf));
+    Append(m_sBuf, WIRE_FIELD_ACTION "=" WIRE_ACTION_TELLFRIEND_CHECK "&" WIRE_FIELD_VERSION "=",
+        sizeof(m_sBuf));
     Append(m_sBuf, g_sVersionStringWithTimeStamp, sizeof(m_sBuf));
-    Append(m_sBuf, "&installguid=", sizeof(m_sBuf));
+    Append(m_sBuf, "&" WIRE_FIELD_INSTALLGUID "=", sizeof(m_sBuf));
     Append(m_sBuf, g_sAppGuid, sizeof(m_sBuf));
-    Append(m_sBuf, "&language=", sizeof(m_sBuf));
+    Append(m_sBuf, "&" WIRE_FIELD_LANGUAGE "=", sizeof(m_sBuf));
     Append(m_sBuf, g_sLanguage, sizeof(m_sBuf));
-    Append(m_sBuf, "&region=", sizeof(m_sBuf));
+    Append(m_sBuf, "&" WIRE_FIELD_REGION "=", sizeof(m_sBuf));
     Append(m_sBuf, g_sRegion, sizeof(m_sBuf));
     if (!m_Check.Post(g_sTellFriendServerHost, TELLFRIEND_SERVER_PATH, m_sBuf, 0, m_sResponse, sizeof(m_sResponse),
             &m_pTracker, 0, 60, 3, 5)) {
@@ -389,26 +390,29 @@ void CWorkingTellAFriendState::StartSend()
         return;
     }
     m_sEncrypt[0] = 0;
-    Append(m_sEncrypt, "action=" WIRE_ACTION_TELLFRIEND "&game=" WIRE_GAME "&name=", sizeof(m_sEncrypt));
+    Append(m_sEncrypt,
+        WIRE_FIELD_ACTION "=" WIRE_ACTION_TELLFRIEND "&" WIRE_FIELD_GAME "=" WIRE_GAME "&" WIRE_FIELD_NAME
+                          "=",
+        sizeof(m_sEncrypt));
     Append(m_sEncrypt, m_sFromName, sizeof(m_sEncrypt));
-    Append(m_sEncrypt, "&fromemail=", sizeof(m_sEncrypt));
+    Append(m_sEncrypt, "&" WIRE_FIELD_FROMEMAIL "=", sizeof(m_sEncrypt));
     Append(m_sEncrypt, m_sFromEMail, sizeof(m_sEncrypt));
-    const char* friends[4] = { m_sToEMail1, m_sToEMail2, m_sToEMail3, m_sToEMail4 };
-    for (int k = 0; k < 4; ++k) {
+    const char* friends[WIRE_TELLFRIEND_FRIENDS] = { m_sToEMail1, m_sToEMail2, m_sToEMail3, m_sToEMail4 };
+    for (int k = 0; k < WIRE_TELLFRIEND_FRIENDS; ++k) {
         if (!friends[k][0])
             continue;
         char key[16];
-        snprintf(key, sizeof(key), "&toemail%d=", k + 1);
+        snprintf(key, sizeof(key), "&" WIRE_FIELD_TOEMAIL "%d=", k + 1);
         Append(m_sEncrypt, key, sizeof(m_sEncrypt));
         Append(m_sEncrypt, friends[k], sizeof(m_sEncrypt));
     }
-    Append(m_sEncrypt, "&version=", sizeof(m_sEncrypt));
+    Append(m_sEncrypt, "&" WIRE_FIELD_VERSION "=", sizeof(m_sEncrypt));
     Append(m_sEncrypt, g_sVersionStringWithTimeStamp, sizeof(m_sEncrypt));
-    Append(m_sEncrypt, "&installguid=", sizeof(m_sEncrypt));
+    Append(m_sEncrypt, "&" WIRE_FIELD_INSTALLGUID "=", sizeof(m_sEncrypt));
     Append(m_sEncrypt, g_sAppGuid, sizeof(m_sEncrypt));
-    Append(m_sEncrypt, "&language=", sizeof(m_sEncrypt));
+    Append(m_sEncrypt, "&" WIRE_FIELD_LANGUAGE "=", sizeof(m_sEncrypt));
     Append(m_sEncrypt, g_sLanguage, sizeof(m_sEncrypt));
-    Append(m_sEncrypt, "&region=", sizeof(m_sEncrypt));
+    Append(m_sEncrypt, "&" WIRE_FIELD_REGION "=", sizeof(m_sEncrypt));
     Append(m_sEncrypt, g_sRegion, sizeof(m_sEncrypt));
     memset(m_sResponse, 0, sizeof(m_sResponse));
     if (CQorHTTPPost::IsStateError(m_Send.Post(m_sEncrypt, m_sResponse, sizeof(m_sResponse)))) {
@@ -424,9 +428,12 @@ void CWorkingTellAFriendState::UpdateComm()
         if (state == QORSERVERPOST_STATE_WAITING)
             return;
         bool ok = false;
-        if (state == QORSERVERPOST_STATE_COMPLETED && strncmp(m_sResponse, "retval=ok&check=ok", 18) == 0
-            && strlen(m_sResponse) > 27) {
-            snprintf(m_sSendHost, sizeof(m_sSendHost), "%s", m_sResponse + 27);
+        // The check's reply: the verdict, the check's own, and the host that takes the send step.
+        const char head[] = WIRE_REPLY_OK "&" WIRE_FIELD_CHECK "=" WIRE_RETVAL_OK "&" WIRE_FIELD_MAILSRV "=";
+        const size_t checked = WIRE_HEAD_LEN(WIRE_REPLY_OK "&" WIRE_FIELD_CHECK "=" WIRE_RETVAL_OK);
+        if (state == QORSERVERPOST_STATE_COMPLETED && strncmp(m_sResponse, head, checked) == 0
+            && strlen(m_sResponse) > WIRE_HEAD_LEN(head)) {
+            snprintf(m_sSendHost, sizeof(m_sSendHost), "%s", m_sResponse + WIRE_HEAD_LEN(head));
             ok = IsBareHost(m_sSendHost);
         }
         if (!ok) {
@@ -442,9 +449,11 @@ void CWorkingTellAFriendState::UpdateComm()
     int state = m_Send.GetState();
     if (CQorHTTPPost::IsStateWaiting(state) || state == QORHTTPPOST_STATE_STARTING_POST)
         return;
-    if (CQorHTTPPost::IsStateCompleted(state) && strncmp(m_sResponse, "retval=ok", 9) == 0
-        && strlen(m_sResponse) > 19)
-        m_nNumEMailsSent = atoi(m_sResponse + 19);
+    const char sent[] = WIRE_REPLY_OK "&" WIRE_FIELD_SENTMAIL "=";
+    if (CQorHTTPPost::IsStateCompleted(state)
+        && strncmp(m_sResponse, WIRE_REPLY_OK, WIRE_HEAD_LEN(WIRE_REPLY_OK)) == 0
+        && strlen(m_sResponse) > WIRE_HEAD_LEN(sent))
+        m_nNumEMailsSent = atoi(m_sResponse + WIRE_HEAD_LEN(sent));
     if (m_nNumEMailsSent < 0)
         m_nNumEMailsSent = 0;
     m_Send.Term();

@@ -53,6 +53,113 @@ bool Measure(CQorFont* font, const unsigned long* text, int sizeX, int sizeY, un
         text, box[0], box[1], box[2], box[3], sizeX, sizeY, 0, 0, flags, extraAdvance, nullptr, nullptr);
 }
 
+typedef CQorText::CLine CLine;
+
+// Lines: a break character ends a line and starts the next one, where it draws nothing. False when
+// memory runs out (the lines made so far stay in the list).
+bool SplitLines(const unsigned long* text32, CQorBaseList* lines)
+{
+    const unsigned long* p = text32;
+    while (*p) {
+        const unsigned long* start = p;
+        do
+            p++;
+        while (*p && *p != 13 && *p != 10);
+        CLine* line = new (std::nothrow) CLine(start, (int)(p - start));
+        if (!line || !line->m_pText) {
+            delete line;
+            return false;
+        }
+        lines->InsertLast(line);
+        if ((p[0] == 13 && p[1] == 10) || (p[0] == 10 && p[1] == 13))
+            p++;
+    }
+    return true;
+}
+
+void FreeLines(CQorBaseList* lines)
+{
+    while (CLine* line = static_cast<CLine*>(lines->GetFirst())) {
+        lines->Delete(line);
+        delete line;
+    }
+}
+
+// How a block's lines are measured and wrapped to its width.
+struct TextWrap {
+    CQorFont* font;
+    int sizeX, sizeY;
+    unsigned int measureFlags;
+    int extraAdvance;
+    long width;
+    bool charMode;
+};
+
+void SetBox(CLine* line, const int box[4])
+{
+    line->m_nLeft = box[0];
+    line->m_nTop = box[1];
+    line->m_nRight = box[2];
+    line->m_nBottom = box[3];
+}
+
+// The line's whole box; false (the box left as it was) when the font cannot measure it.
+bool MeasureLine(const TextWrap& w, CLine* line)
+{
+    int whole[4];
+    if (!Measure(w.font, line->m_pText, w.sizeX, w.sizeY, w.measureFlags, w.extraAdvance, whole))
+        return false;
+    SetBox(line, whole);
+    return true;
+}
+
+// A line wider than the block: cut back until the text before the cut fits (the cut never reaches
+// the line's start) and move the rest to a new line after it. A line that cannot be cut stays
+// whole. False only when memory runs out.
+bool WrapLine(const TextWrap& w, CQorBaseList* lines, CLine* line)
+{
+    int cut = line->m_nLength;
+    int box[4];
+    bool fits = false;
+    for (;;) {
+        int next = cut - 1;
+        if (!w.charMode)
+            while (next > 0 && line->m_pText[next] != 32)
+                next--;
+        if (next <= 0)
+            break;
+        cut = next;
+        unsigned long saved = line->m_pText[cut];
+        line->m_pText[cut] = 0;
+        bool measured = Measure(w.font, line->m_pText, w.sizeX, w.sizeY, w.measureFlags, w.extraAdvance, box);
+        line->m_pText[cut] = saved;
+        if (!measured)
+            break;
+        if ((long)box[2] - box[0] <= w.width) {
+            fits = true;
+            break;
+        }
+    }
+    if (!fits)
+        return true;
+    int rest = cut;
+    if (!w.charMode)
+        while (line->m_pText[rest] == 32)
+            rest++;
+    if (line->m_pText[rest]) {
+        CLine* tail = new (std::nothrow) CLine(line->m_pText + rest, line->m_nLength - rest);
+        if (!tail || !tail->m_pText) {
+            delete tail;
+            return false;
+        }
+        lines->InsertAfter(line, tail);
+    }
+    line->m_pText[cut] = 0;
+    line->m_nLength = cut;
+    SetBox(line, box);
+    return true;
+}
+
 } // namespace
 
 // ---- CQorTextFont ----
@@ -331,82 +438,17 @@ bool CQorText::Draw(CxImage* image, OpaqueGrafPtr* world, CDirectSurf* surface, 
     if (!text32)
         return false;
 
-    // Lines: a break character ends a line and starts the next one, where it draws nothing.
     CQorBaseList lines;
-    bool ok = true;
-    const unsigned long* p = text32;
-    while (*p && ok) {
-        const unsigned long* start = p;
-        do
-            p++;
-        while (*p && *p != 13 && *p != 10);
-        CLine* line = new (std::nothrow) CLine(start, (int)(p - start));
-        if (!line || !line->m_pText) {
-            delete line;
-            ok = false;
-            break;
-        }
-        lines.InsertLast(line);
-        if ((p[0] == 13 && p[1] == 10) || (p[0] == 10 && p[1] == 13))
-            p++;
-    }
+    bool ok = SplitLines(text32, &lines);
 
     unsigned int measureFlags = (flags & QORTEXT_FACE_BOX) ? 0 : QORFONT_TRUE_POSITION;
-    bool charMode = entry->m_bWrapOnChars || (flags & QORTEXT_WRAP_ON_CHARS);
+    TextWrap wrap = { font, sizeX, sizeY, measureFlags, extraAdvance, width,
+        entry->m_bWrapOnChars || (flags & QORTEXT_WRAP_ON_CHARS) };
     for (CLine* line = static_cast<CLine*>(lines.GetFirst()); line && ok; line = line->Next()) {
-        int whole[4];
-        if (!Measure(font, line->m_pText, sizeX, sizeY, measureFlags, extraAdvance, whole))
+        if (!MeasureLine(wrap, line) || (flags & QORTEXT_NO_WRAP)
+            || (long)line->m_nRight - line->m_nLeft <= width)
             continue;
-        line->m_nLeft = whole[0];
-        line->m_nTop = whole[1];
-        line->m_nRight = whole[2];
-        line->m_nBottom = whole[3];
-        if ((flags & QORTEXT_NO_WRAP) || (long)whole[2] - whole[0] <= width)
-            continue;
-        // Cut back until the text before the cut fits; the cut never reaches the line's start.
-        int cut = line->m_nLength;
-        int box[4];
-        bool fits = false;
-        for (;;) {
-            int next = cut - 1;
-            if (!charMode)
-                while (next > 0 && line->m_pText[next] != 32)
-                    next--;
-            if (next <= 0)
-                break;
-            cut = next;
-            unsigned long saved = line->m_pText[cut];
-            line->m_pText[cut] = 0;
-            bool measured = Measure(font, line->m_pText, sizeX, sizeY, measureFlags, extraAdvance, box);
-            line->m_pText[cut] = saved;
-            if (!measured)
-                break;
-            if ((long)box[2] - box[0] <= width) {
-                fits = true;
-                break;
-            }
-        }
-        if (!fits)
-            continue;
-        int rest = cut;
-        if (!charMode)
-            while (line->m_pText[rest] == 32)
-                rest++;
-        if (line->m_pText[rest]) {
-            CLine* tail = new (std::nothrow) CLine(line->m_pText + rest, line->m_nLength - rest);
-            if (!tail || !tail->m_pText) {
-                delete tail;
-                ok = false;
-                break;
-            }
-            lines.InsertAfter(line, tail);
-        }
-        line->m_pText[cut] = 0;
-        line->m_nLength = cut;
-        line->m_nLeft = box[0];
-        line->m_nTop = box[1];
-        line->m_nRight = box[2];
-        line->m_nBottom = box[3];
+        ok = WrapLine(wrap, &lines, line);
     }
     // Spacing and height below are the current size's; a text of nothing but breaks measured nothing.
     unsigned long blank[2] = { 32, 0 };
@@ -490,10 +532,7 @@ bool CQorText::Draw(CxImage* image, OpaqueGrafPtr* world, CDirectSurf* surface, 
         }
     }
 
-    while (CLine* line = static_cast<CLine*>(lines.GetFirst())) {
-        lines.Delete(line);
-        delete line;
-    }
+    FreeLines(&lines);
     delete[] text32;
     return ok && first;
 }
