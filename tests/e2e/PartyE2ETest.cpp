@@ -391,16 +391,14 @@ TEST_F(PartyE2E, TwoPlayersJoinPlayARoundSeeTheStandingsAndGoOnToTheNext)
         ASSERT_FALSE(next.empty()) << "no word for the rest of " << text;
         wanted.erase(next[0]);
     }
-    for (GameUnderX* g : { &m_left, &m_right }) {
+    for (GameUnderX* g : { &m_left, &m_right })
         ASSERT_TRUE(WaitFor(*g, "Party round: standings of phrase " + std::to_string(phrase))) << g->Log();
-        EXPECT_TRUE(WaitFor(*g, "Party medal: category ", 4)) << g->Log();
-    }
-    EXPECT_GE(m_left.LogCount(whole) + m_right.LogCount(whole), 1);
-    // The signs slide in over the panels and the grid while their game runs; the server moves on by
-    // itself 15 s after the standings, so both games are watched together.
+    // The signs slide in over the panels and the grid while their game runs (only the game with the
+    // focus runs); the server moves on by itself 15 s after the standings, so from the standings on
+    // the time goes to the games whose sign has not shown yet, and the rest is checked after.
     bool leftShown = false, rightShown = false;
-    for (int i = 0; i < 8 && !(leftShown && rightShown); i++) {
-        Pump(0);
+    uint32_t signsFrom = host::ClockMs();
+    while (!(leftShown && rightShown) && host::ClockMs() - signsFrom < 14000) {
         if (!leftShown)
             leftShown = StandingsShow(Snap(m_left, "left-standings"));
         if (!rightShown)
@@ -408,6 +406,9 @@ TEST_F(PartyE2E, TwoPlayersJoinPlayARoundSeeTheStandingsAndGoOnToTheNext)
     }
     EXPECT_TRUE(leftShown) << "no standings sign on the left";
     EXPECT_TRUE(rightShown) << "no standings sign on the right";
+    for (GameUnderX* g : { &m_left, &m_right })
+        EXPECT_TRUE(WaitFor(*g, "Party medal: category ", 4)) << g->Log();
+    EXPECT_GE(m_left.LogCount(whole) + m_right.LogCount(whole), 1);
 
     // Both click on: the next round starts with the other phrase on both boards.
     m_left.Click(700, 300);
