@@ -489,8 +489,11 @@ protected:
                 EXPECT_TRUE(m_visited.count(row.first)) << "the walk missed the screen " << row.first;
         // A control the walk left to another step, or another area, counts only if never pressed and
         // never left.
+        // A working box closes by itself when its request ends, so whether the walk meets its button
+        // in time is the server's speed, not the game's; its buttons are tested headless
+        // (OnlineDialogs.WorkingBoxesStartFailEscapeTimeOutAndAnimate).
         for (const auto& seen : m_seen)
-            if (InArea(seen.first, area))
+            if (InArea(seen.first, area) && seen.first.rfind("WORKING", 0) != 0)
                 for (const std::string& k : seen.second)
                     EXPECT_TRUE(m_pressed[seen.first].count(k) || m_skipped[seen.first].count(k))
                         << "the walk missed the control at " << k << " on " << seen.first;
