@@ -327,16 +327,31 @@ TEST_F(PartyE2E, TwoPlayersJoinPlayARoundSeeTheStandingsAndGoOnToTheNext)
     std::vector<uint8_t> leftChained;
     std::string word = PlayWord(m_left, wanted, &leftChained, "left-chained");
     ASSERT_FALSE(word.empty()) << "no word on the left board\n" << m_left.Log();
-    // While it was chained the word stood in the current-word panel, (320, 200)-(476, 255): white
-    // letters with a dark shadow over the panel's dark ground.
-    int lit = 0;
+    // While it was chained the word and its points stood in the current-word panel, the strip of
+    // the player's row above Submit, (320, 203)-(476, 248): white letters with a dark shadow over the
+    // panel's dark ground, the word's line from 203 and the points' line from 228, above the button's
+    // top (243). Around the letters the erased strip is the row's own shading: the ground just
+    // inside the strip is the ground just outside it.
+    auto lit = [&](int top, int bottom) {
+        int n = 0;
+        if (leftChained.size() >= (size_t)GameUnderX::kWidth * GameUnderX::kHeight * 3)
+            for (int y = top; y < bottom; y++)
+                for (int x = 320; x < 476; x++) {
+                    const uint8_t* p = &leftChained[((size_t)y * GameUnderX::kWidth + (size_t)x) * 3];
+                    n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+                }
+        return n;
+    };
+    EXPECT_GT(lit(203, 226), 40) << "no word in the left game's current-word panel";
+    EXPECT_GT(lit(228, 243), 25) << "no points under the word in the left game's current-word panel";
+    int seams = 0;
     if (leftChained.size() >= (size_t)GameUnderX::kWidth * GameUnderX::kHeight * 3)
-        for (int y = 200; y < 255; y++)
-            for (int x = 320; x < 476; x++) {
-                const uint8_t* p = &leftChained[((size_t)y * GameUnderX::kWidth + (size_t)x) * 3];
-                lit += p[0] > 200 && p[1] > 200 && p[2] > 200;
-            }
-    EXPECT_GT(lit, 40) << "no word in the left game's current-word panel";
+        for (int y = 206; y < 243; y += 4) {
+            const uint8_t* in = &leftChained[((size_t)y * GameUnderX::kWidth + 321) * 3];
+            const uint8_t* out = &leftChained[((size_t)y * GameUnderX::kWidth + 317) * 3];
+            seams += abs(in[0] - out[0]) + abs(in[1] - out[1]) + abs(in[2] - out[2]) > 6;
+        }
+    EXPECT_EQ(0, seams) << "the current word's erase shows against the row around it";
     // Drawing the word leaves the rest alone: the empty seats' panels below are as they were.
     int repainted = 0;
     if (leftChained.size() == leftBefore.size())

@@ -1,8 +1,8 @@
 // What the game tells a player, photographed under a private X server with a one-phrase database:
 // the how-to-play pages of Classic and Strategy, the current-word panel with a word chained (its
 // letters and its points must be on the panel), the in-game menu and the end-game box, the game-over
-// sign of a game ended from the menu, the quit box, the first tip signs of both modes with their
-// arrows; the front end's boxes (the profile list and its name and delete boxes, the clear-high-
+// sign of a game ended from the menu, the quit box and the saved-game box after it, the first tip
+// signs of both modes with their arrows, Party's box when no server answers; the front end's boxes (the profile list and its name and delete boxes, the clear-high-
 // scores box, the creation screen's help and its submit refusal), with a name typed in accented
 // letters. The photographs are kept in $LEX_TOUR_PHOTOS for a look by eye; the checks are the ones a
 // player makes: the panel shows the word, a sign or a box stands where it should, a name keeps its
@@ -206,6 +206,41 @@ TEST_F(TextsE2E, StrategyPagesAndPanel)
     ASSERT_TRUE(m_game.WaitForScreen("QUIT"));
     m_game.MoveMouse(100, 100);
     m_game.Photo("texts-box-quit");
+
+    // Back at the title the game is kept; a new game asked for over it brings the saved-game box.
+    ASSERT_TRUE(m_game.ClickControl(CMD_QUIT_TO_TITLE));
+    ASSERT_TRUE(m_game.WaitForScreen("TITLE"));
+    m_game.Settle();
+    ASSERT_TRUE(m_game.ClickControl(CMD_TITLE_PLAY));
+    ASSERT_TRUE(m_game.WaitForScreen("MODE"));
+    m_game.Settle();
+    ASSERT_TRUE(m_game.ClickControl(CMD_MODE_STRATEGY));
+    ASSERT_TRUE(m_game.WaitForScreen("MESSAGEBOX"));
+    m_game.MoveMouse(100, 100);
+    m_game.Photo("texts-box-saved-game");
+}
+
+// Party with every service on a port where nothing listens: the box that says the server could not
+// be reached, its title and wording inside its panel.
+TEST_F(TextsE2E, PartyWithoutAServerSaysSoInABox)
+{
+    std::string data = m_sDir + "/gamedata";
+    ASSERT_EQ(0, system(("mkdir -p '" + data + "' && for f in '" LEX_DATA_DIR "'/*; do ln -sf \"$f\" '" + data
+                         + "'/; done && rm -f '" + data + "/config.qnf'")
+                           .c_str()));
+    ASSERT_TRUE(lextest::WriteFile(data + "/config.qnf",
+        "[servers]\nhighscore=localhost:9\nimagegrid=localhost\nphrases=localhost:9\nmultigame=localhost:9\n"
+        "tellfriend=localhost:9\n\n[locale]\nregion=northamerica\n"));
+    ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, data, { "Misc:DisableWorldRecords=1", "Content:NeverDownload=1" },
+        { "--phrases", m_sPhrases }));
+    m_game.Settle();
+    ASSERT_TRUE(m_game.ClickControl(CMD_TITLE_PLAY));
+    ASSERT_TRUE(m_game.WaitForScreen("MODE"));
+    m_game.Settle();
+    ASSERT_TRUE(m_game.ClickControl(CMD_MODE_PARTY));
+    ASSERT_TRUE(m_game.WaitForScreen("MESSAGEBOX", 60000));
+    m_game.MoveMouse(100, 100);
+    m_game.Photo("texts-box-party-no-server");
 }
 
 TEST_F(TextsE2E, FrontEndBoxesAndANameInAccentedLetters)

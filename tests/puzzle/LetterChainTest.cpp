@@ -283,10 +283,16 @@ TEST_F(PuzzleTest, PanelShowsTheWordAndItsPoints)
     EXPECT_FALSE(glow->IsDrawFlagSet(1));
 
     // Twelve letters shrink the word by 150 for each beyond nine.
+    // In Party both lines stand in the strip of the player's row above Submit (whose top is at 243),
+    // the points under the word.
     LetterChainPanel_struct party;
     g_LetterChain.BuildPanel(party, true);
-    EXPECT_EQ(180, party.rcWord.top);
-    EXPECT_EQ(1100, party.nPointsSize);
+    EXPECT_STREQ("350 points", party.sPoints);
+    EXPECT_GE(party.rcWord.top, 200);
+    EXPECT_GT(party.rcPoints.top, party.rcWord.top + 15);
+    EXPECT_LE(party.rcPoints.bottom, 248);
+    EXPECT_GE(party.rcWord.left, 320);
+    EXPECT_LE(party.rcWord.right, 476);
     CLetterChain::s_pfnDrawPanel = nullptr;
 }
 

@@ -205,6 +205,38 @@ TEST_F(CreateSubmit, APhraseReachesTheServerAndClearForgetsTheCredit)
     EXPECT_STREQ("", Screen()->GetCreditField()->GetText());
 }
 
+// The credit is held to what the wire's escaped field takes (an accented letter travels as eight
+// bytes, "&" as four), so whatever the field took is sent.
+TEST_F(CreateSubmit, ACreditOfAccentedLettersIsHeldToWhatCanBeSent)
+{
+    Command(CMD_CATEGORY_FIRST + 2);
+    Type("ham and eggs\t");
+    for (int i = 0; i < 10; i++)
+        Send(host::MakeText("\xC3\xA9"));
+    Deliver();
+    const std::string six = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+    EXPECT_EQ(six, Screen()->GetCreditField()->GetText());
+    EXPECT_STREQ("No more fits here", Screen()->GetCreditField()->GetTextWithCursor());
+    // Two plain letters still fit the last two bytes; a sign the wire escapes does not.
+    Type("&");
+    EXPECT_EQ(six, Screen()->GetCreditField()->GetText());
+    Type("Jo!");
+    EXPECT_EQ(six + "Jo", Screen()->GetCreditField()->GetText());
+    Key(0x24, 13);
+    EXPECT_EQ(1, Count("CreatePhraseGood"));
+    EXPECT_EQ(0, Count("CreatePhraseFail"));
+    for (int i = 0; i < 5000 && m_peer.Requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    auto requests = m_peer.Requests();
+    ASSERT_EQ(1u, requests.size());
+    std::vector<char> body(requests[0].body.size() + 1);
+    qorDecryptFromHTTPString(requests[0].body.c_str(), body.data(), (int)body.size(), 0);
+    std::string escaped;
+    for (int i = 0; i < 6; i++)
+        escaped += "\\303\\251";
+    EXPECT_NE(std::string::npos, std::string(body.data()).find("&creator=" + escaped + "Jo&")) << body.data();
+}
+
 // A submission that cannot be sent says why in a box: the service keeps no phrase without a credit,
 // and without its settings nothing goes out; neither reaches the server.
 TEST_F(CreateSubmit, AnEmptyCreditOrNoSubmitPasswordIsExplainedInABox)

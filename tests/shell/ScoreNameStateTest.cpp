@@ -18,6 +18,7 @@
 #include "game/online/NetPlayerMgr.h"
 #include "game/online/QorServerPost.h"
 #include "game/kit/ScoreContext.h"
+#include "game/kit/ShellGlobals.h"
 #include "game/shell/ScoreNameState.h"
 #include "game/shell/UtilsScores.h"
 #include "peers/HttpTestPeer.h"
@@ -121,8 +122,11 @@ TEST_F(ScoreName, TheNameTakesUtf8WithinItsLimits)
     // The Latin-1 letters go in; what the tables' fonts and the score service cannot hold is refused.
     Text("é😀€");
     EXPECT_EQ("Anné", Name());
+    // A refused character says so in the field, as the other fields do, and the name is kept under it.
+    EXPECT_STREQ("That character can't be used here", Box()->GetNotice());
     Backspace(1);
     EXPECT_EQ("Ann", Name());
+    EXPECT_STREQ("", Box()->GetNotice());
 
     // 127 bytes of ASCII take no further letter, and the refused one is silent.
     Backspace(3);
@@ -133,12 +137,18 @@ TEST_F(ScoreName, TheNameTakesUtf8WithinItsLimits)
     Text("y");
     EXPECT_EQ(127u, Name().size());
     EXPECT_EQ(ticks, Ticks());
+    EXPECT_STREQ("No more fits here", Box()->GetNotice());
+    // The notice goes by itself after a while.
+    g_dwGameTime += 3000;
+    Box()->OnUpdate();
+    EXPECT_STREQ("", Box()->GetNotice());
     // Of characters two bytes long in UTF-8, 63 fit.
     Backspace(127);
     EXPECT_EQ("", Name());
     for (int i = 0; i < 70; i++)
         Text("ñ");
     EXPECT_EQ(63u * 2, Name().size());
+    EXPECT_STREQ("No more fits here", Box()->GetNotice());
     Backspace(63);
     Text("Bob");
 

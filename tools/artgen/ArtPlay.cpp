@@ -744,9 +744,19 @@ bool ArtRecipeTipPage(cairo_t* cr, const ArtJob& job)
     return true;
 }
 
+// A patch of one colour; shade=top:height makes it the shading of a frame's inset (from the colour
+// darkened by half down to the colour) whose top lies at top in the patch, so that a patch laid over
+// that inset to erase what was written there matches it pixel for pixel.
 bool ArtRecipeFlat(cairo_t* cr, const ArtJob& job)
 {
-    ArtSet(cr, job.Col("color", "paneldark"));
+    ArtColour c = job.Col("color", "paneldark");
+    std::vector<std::string> shade = ArtSplit(job.Str("shade", ""), ':');
+    if (shade.size() == 2) {
+        double top = atof(shade[0].c_str()), h = atof(shade[1].c_str());
+        ArtVerticalGradient(cr, top, top + h, c.Darker(0.5), c);
+    } else {
+        ArtSet(cr, c);
+    }
     cairo_paint(cr);
     return true;
 }

@@ -141,11 +141,12 @@ bool CModePartyMgr::OnGameCommand(int command, int param, int extra)
 
 void CModePartyMgr::EraseCurrentWord()
 {
-    // Party's current-word panel sits beside the seats, (320, 200)-(476, 255): its own dark patch goes
-    // there, not the other modes' panel, whose place below is where the seats' panels are here.
+    // Party's current-word panel is the strip of the player's own row above Submit, (320, 203)-(476,
+    // 249): a patch of that row's own shading goes there, not the other modes' panel, whose place
+    // below is where the seats' panels are here.
     if (!Shell_IsKezValid())
         return;
-    g_Kez.GetFixedMgr()->AddTile(398, 243, "GAME_LAYOUTS_PARTY_ERASE", 1, 0);
+    g_Kez.GetFixedMgr()->AddTile(398, 226, "GAME_LAYOUTS_PARTY_ERASE", 1, 0);
     g_Kez.DrawFixedObjects();
 }
 

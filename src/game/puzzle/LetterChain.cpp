@@ -690,12 +690,16 @@ void CLetterChain::BuildPanel(LetterChainPanel_struct& panel, bool party)
 
     int left = 30, top = 417, right = 272, bottom = 492, size = points ? 2300 : 2600, pointsSize = 1350;
     int pointsDrop = 58, longFrom = 9, shrink = 150;
-    if (party) {
-        left = 320, top = 200, right = 476, bottom = 255, size = points ? 1500 : 1800, pointsSize = 1100;
-        pointsDrop = 42, longFrom = 7, shrink = 100;
-    }
     if (points)
         top -= 20;
+    if (party) {
+        // Party's panel is the strip of the player's own row above the Submit button (which stands
+        // from y 243): the word and its points are two short lines there, both clear of the button.
+        left = 320, top = 203, right = 476, bottom = 246, size = points ? 1300 : 1700, pointsSize = 1000;
+        longFrom = 7, shrink = points ? 80 : 100;
+        if (points)
+            bottom = 226, pointsDrop = 21;
+    }
     // Long words shrink so that twelve tiles still fit the panel.
     if (len > longFrom)
         size -= shrink * (len - longFrom);

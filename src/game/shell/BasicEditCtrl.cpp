@@ -110,20 +110,26 @@ void CBasicEditCtrl::ShowNotice(const char* text, unsigned long ms)
     m_bDirty = true;
 }
 
+void CBasicEditCtrl::LoadNoticeText(bool full, char* text, size_t size)
+{
+    if (!text || !size)
+        return;
+    if (!QorInfoLoadString(full ? "QIS_FIELD_FULL" : "QIS_FIELD_CHAR_REFUSED", text, (int)size, nullptr) || !*text)
+        snprintf(text, size, "%s", full ? "No more fits here" : "That character can't be used here");
+}
+
 void CBasicEditCtrl::ShowFullNotice()
 {
     char text[128];
-    if (!QorInfoLoadString("QIS_FIELD_FULL", text, sizeof(text), nullptr) || !*text)
-        snprintf(text, sizeof(text), "No more fits here");
-    ShowNotice(text, 1500);
+    LoadNoticeText(true, text, sizeof(text));
+    ShowNotice(text, FULL_NOTICE_MS);
 }
 
 void CBasicEditCtrl::ShowCannotUseNotice()
 {
     char text[128];
-    if (!QorInfoLoadString("QIS_FIELD_CHAR_REFUSED", text, sizeof(text), nullptr) || !*text)
-        snprintf(text, sizeof(text), "That character can't be used here");
-    ShowNotice(text, 2500);
+    LoadNoticeText(false, text, sizeof(text));
+    ShowNotice(text, CANNOT_USE_NOTICE_MS);
 }
 
 void CBasicEditCtrl::RemoveAllChars()

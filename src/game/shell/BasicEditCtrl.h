@@ -37,6 +37,9 @@ public:
     void ShowCannotUseNotice();
     // The notice of a character typed into a full field (AddChar and AddLatin1 show it themselves).
     void ShowFullNotice();
+    // The two notices' wording, for a field drawn by its own screen.
+    static void LoadNoticeText(bool full, char* text, size_t size);
+    enum { FULL_NOTICE_MS = 1500, CANNOT_USE_NOTICE_MS = 2500 };
     bool HasNotice() const { return m_sNotice[0] != 0; }
     void RemoveAllChars();
     // Not limited by the maximum length, only by the buffer.

@@ -20,6 +20,8 @@
 #include "game/kit/UtilsDraw.h"
 #include "game/kit/UtilsPrefs.h"
 #include "game/online/PhraseServer.h"
+#include "game/online/QorHTTPChars.h"
+#include "game/online/WebWire.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/PhraseMgr.h"
@@ -313,6 +315,30 @@ bool CCreateState::OnUpdate()
     return true;
 }
 
+namespace {
+
+// The credit travels escaped (a byte beyond ASCII or a form sign takes four), so what the field
+// holds is bounded by the escaped form: a credit that can be typed can be sent.
+bool CreditTakes(const CBasicEditCtrl& field, int ch)
+{
+    char text[CBasicEditCtrl::TEXT_SIZE + 4];
+    int n = snprintf(text, sizeof text, "%s", field.GetText());
+    if (n < 0 || n > (int)sizeof text - 3)
+        return false;
+    if (ch < 0x80) {
+        text[n] = (char)ch;
+        text[n + 1] = 0;
+    } else {
+        text[n] = (char)(0xC0 | (ch >> 6));
+        text[n + 1] = (char)(0x80 | (ch & 0x3F));
+        text[n + 2] = 0;
+    }
+    char escaped[WIRE_PHRASE_CREATOR_MAX + 1];
+    return QorEncodeSpecialHTTPChars(text, escaped, (int)sizeof escaped) == 1;
+}
+
+} // namespace
+
 bool CCreateState::OnChar(int ch, LONG)
 {
     CBasicEditCtrl* field = GetActiveEditControl();
@@ -330,7 +356,10 @@ bool CCreateState::OnChar(int ch, LONG)
                 changed = field->AddChar((char)lower);
         }
     } else if (ch >= 32 && ch <= 126) {
-        changed = field->AddChar((char)ch);
+        if (field == &m_CreditEdit && !CreditTakes(*field, ch))
+            field->ShowFullNotice();
+        else
+            changed = field->AddChar((char)ch);
     }
     if (!changed)
         return true;
@@ -365,6 +394,8 @@ bool CCreateState::OnUniChar(UINT ch, LONG)
     if (!usable) {
         field->ShowCannotUseNotice();
         Sounds_BadClick();
+    } else if (ch >= 0x80 && field == &m_CreditEdit && !CreditTakes(*field, (int)ch)) {
+        field->ShowFullNotice();
     } else if (ch >= 0x80 && field == &m_CreditEdit && field->AddLatin1((int)ch)) {
         // The accented letters arrive as typed text only (ASCII with its key, in OnChar).
         Sounds_Tick();

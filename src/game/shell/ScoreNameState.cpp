@@ -82,6 +82,8 @@ CScoreNameState::CScoreNameState()
     m_sName[0] = 0;
     m_wsName[0] = 0;
     m_nLeadByte = 0;
+    m_sNotice[0] = 0;
+    m_dwNoticeEnd = 0;
     m_bCursorOn = false;
     m_dwCursorTime = 0;
     m_bWorking = m_bGettingData = m_bShowingError = m_bPopAtOnce = m_bStepSucceeded = false;
@@ -106,6 +108,7 @@ bool CScoreNameState::Init(UINT id, int param, void* data, UINT flags)
 {
     m_sTitleText[0] = 0;
     m_sBodyText[0] = 0;
+    m_sNotice[0] = 0;
     g_pLastGameEntry = nullptr;
     g_nLastGameAllTimeRank = g_nLastGameDailyRank = g_nLastGameLocalRank = 0;
     for (int i = 0; i < 2; i++) {
@@ -246,6 +249,12 @@ void CScoreNameState::DrawName(bool)
     }
     tagRECT field = { left + 36, top + 167, left + 414, top + 199 };
     target->FillRect(&field, 0xFF080808);
+    if (m_sNotice[0]) {
+        // The notice stands where the name was, in a smaller size so that it fits the field whole.
+        QorDrawText(target, m_sNotice, tagRECT { left + 41, top + 168, left + 412, top + 200 }, "comic", 0,
+            18 * 64, 0x80E0FF, 255, 0, 0, 0, 0, 0, QORTEXT_LEFT | QORTEXT_NO_WRAP | QORTEXT_CLIP, 0);
+        return;
+    }
     const char* shown = CBasicEditCtrl::TailThatFits(m_sName, "comic", 24 * 64, 412 - 41 - 16);
     QorDrawText(target, shown, tagRECT { left + 41, top + 168, left + 412, top + 200 }, "comic", 0, 24 * 64,
         0xFFFFFF, 255, 0, 0, 0, 0, 0, QORTEXT_LEFT | QORTEXT_NO_WRAP | QORTEXT_CLIP, 0);
@@ -270,6 +279,14 @@ void CScoreNameState::SetCursor(bool on)
 {
     m_bCursorOn = on;
     RebuildName();
+}
+
+void CScoreNameState::ShowNotice(bool full)
+{
+    CBasicEditCtrl::LoadNoticeText(full, m_sNotice, sizeof m_sNotice);
+    m_dwNoticeEnd = g_dwGameTime
+        + (DWORD)(full ? CBasicEditCtrl::FULL_NOTICE_MS : CBasicEditCtrl::CANNOT_USE_NOTICE_MS);
+    DrawName(true);
 }
 
 bool CScoreNameState::HandleUTF16Char(UINT ch)
@@ -303,6 +320,8 @@ bool CScoreNameState::HandleUTF16Char(UINT ch)
         m_wsName[n] = (unsigned short)ch;
         m_wsName[n + 1] = 0;
         changed = appended = true;
+    } else if (cp > 31) {
+        ShowNotice(true);
     }
     if (changed) {
         char utf8[NAME_UNITS * 3];
@@ -312,11 +331,13 @@ bool CScoreNameState::HandleUTF16Char(UINT ch)
             if (appended)
                 DeleteLastCodePoint(m_wsName);
             changed = false;
+            ShowNotice(true);
         } else if (ok) {
             snprintf(m_sName, sizeof(m_sName), "%s%s", utf8, m_bCursorOn ? "_" : "");
         }
     }
     if (changed) {
+        m_sNotice[0] = 0;
         DrawName(true);
         Sounds_Tick();
     }
@@ -327,6 +348,8 @@ bool CScoreNameState::OnUniChar(UINT ch, LONG)
 {
     // The tables' fonts and the score service hold the Latin-1 letters; anything else is refused.
     if (ch > 126 && !CBasicEditCtrl::IsUsableChar(ch)) {
+        if (!m_bPopAtOnce && !m_bWorking && !m_bShowingError && !m_bCheater)
+            ShowNotice(false);
         Sounds_BadClick();
         return true;
     }
@@ -532,6 +555,9 @@ bool CScoreNameState::OnUpdate()
             g_StateMgr.PopState();
             return true;
         }
+    } else if (m_sNotice[0] && !m_bShowingError && (int)(g_dwGameTime - m_dwNoticeEnd) >= 0) {
+        m_sNotice[0] = 0;
+        DrawName(true);
     } else if (!m_bShowingError && !m_bCheater && !m_bNoCursor && g_dwGameTime > m_dwCursorTime + kBlinkMs) {
         SetCursor(!m_bCursorOn);
         DrawName(true);

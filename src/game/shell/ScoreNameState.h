@@ -37,6 +37,8 @@ public:
     void DisplayComError();
 
     const char* GetName() const { return m_sName; }
+    // The field's short answer to a character it cannot take, shown in place of the name; "" when none.
+    const char* GetNotice() const { return m_sNotice; }
     bool IsWorking() const { return m_bWorking; }
     bool IsShowingError() const { return m_bShowingError; }
     bool IsGettingData() const { return m_bGettingData; }
@@ -47,6 +49,10 @@ private:
     void SetCursor(bool on);
     void RebuildName();
     int NameUnits() const;
+    void ShowNotice(bool full);
+
+    char m_sNotice[128];
+    DWORD m_dwNoticeEnd;
 
     char m_sName[NAME_UNITS];
     unsigned short m_wsName[NAME_UNITS];

@@ -451,7 +451,7 @@ bool CTitleState::OnPop(UINT poppedId)
         break;
     case STATE_WORKINGGENERATEQORID:
         if (!FinishGetPartyPlayerQorID() && !CWorkingGenerateQorIDState::GetCanceled())
-            Dlg_DoQnfMessage("QIS_PARTY_ERROR_CANT_GET_QOR_ID", true, BOX_INFO);
+            Dlg_DoQnfMessageWithTitle("QIS_PARTY_NO_CONNECTION_TITLE", "QIS_PARTY_ERROR_CANT_GET_QOR_ID", true, BOX_INFO);
         return true;
     case STATE_WORKINGGETSTATS:
         if (!CWorkingGetStatsState::GetError())
@@ -459,7 +459,7 @@ bool CTitleState::OnPop(UINT poppedId)
         else if (CWorkingGetStatsState::GetCanceled())
             PostCommand(CMD_REPAINT, 0);
         else
-            Dlg_DoQnfMessage("QIS_PARTY_ERROR_CANT_GET_LIFE_STATS", true, BOX_INFO);
+            Dlg_DoQnfMessageWithTitle("QIS_PARTY_NO_CONNECTION_TITLE", "QIS_PARTY_ERROR_CANT_GET_LIFE_STATS", true, BOX_INFO);
         return true;
     default:
         break;
