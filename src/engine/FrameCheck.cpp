@@ -203,6 +203,18 @@ void CKez::CollectShownObjects(std::vector<ShownObject>& out)
     }
 }
 
+// What the frame just shown holds, for the next frame to tell what changed.
+void CKez::KeepShown(std::vector<ShownObject>& now)
+{
+    m_shownObjects.swap(now);
+    m_bShownClean = m_bComposedClean;
+    m_bComposedClean = false;
+    m_bShownKnown = SceneSignature(&m_nShownScene);
+    m_dwShownWrites = DDraw_GetWriteCount();
+    if (TraceFrames())
+        TraceObjects(m_pDynamicMgr, true);
+}
+
 int CKez::ObjectSwap()
 {
     CViewPage* view = m_pPageMgr ? m_pPageMgr->GetViewPage() : nullptr;
@@ -248,13 +260,7 @@ int CKez::ObjectSwap()
     for (ShownObject& o : now)
         for (tagRECT& r : o.areas)
             work->CopyRect(back, &r);
-    m_shownObjects.swap(now);
-    m_bShownClean = m_bComposedClean;
-    m_bComposedClean = false;
-    m_bShownKnown = SceneSignature(&m_nShownScene);
-    m_dwShownWrites = DDraw_GetWriteCount();
-    if (TraceFrames())
-        TraceObjects(m_pDynamicMgr, true);
+    KeepShown(now);
     return ok;
 }
 
@@ -357,13 +363,7 @@ int CKez::ObjectFrame()
         if (redraw[a])
             for (tagRECT& r : now[a].areas)
                 work->CopyRect(back, &r);
-    m_shownObjects.swap(now);
-    m_bShownClean = m_bComposedClean;
-    m_bComposedClean = false;
-    m_bShownKnown = SceneSignature(&m_nShownScene);
-    m_dwShownWrites = DDraw_GetWriteCount();
-    if (TraceFrames())
-        TraceObjects(m_pDynamicMgr, true);
+    KeepShown(now);
     return ok;
 }
 
@@ -388,13 +388,9 @@ void CKez::NoteFrameShown()
     // The frame shows the work page as it was composed: the background copied at the end of the
     // frame before, plus the objects. Only when nothing was drawn in between does the screen now
     // show the background as it stands, which a skipped or partial frame relies on.
-    m_bShownClean = m_bComposedClean;
-    m_bComposedClean = false;
-    CollectShownObjects(m_shownObjects);
-    m_bShownKnown = SceneSignature(&m_nShownScene);
-    m_dwShownWrites = DDraw_GetWriteCount();
-    if (TraceFrames())
-        TraceObjects(m_pDynamicMgr, true);
+    std::vector<ShownObject> now;
+    CollectShownObjects(now);
+    KeepShown(now);
 }
 
 void CKez::ForgetFrameShown()

@@ -210,6 +210,7 @@ protected:
         std::vector<tagRECT> areas;
     };
     void CollectShownObjects(std::vector<ShownObject>& out);
+    void KeepShown(std::vector<ShownObject>& now);
     // 1, or 0 when the display did not stand or a set could not be made again.
     int ReCreateImages(bool displayStands);
 

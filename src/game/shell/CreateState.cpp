@@ -376,13 +376,20 @@ bool CCreateState::OnChar(int ch, LONG)
             g_PhraseDisplay.Draw();
         }
     } else if (!phrase) {
-        if (g_CreatePhrase.IsValid())
-            snprintf(g_CreatePhrase.GetCredit(), PHRASE_MAX_CREDIT + 1, "%s", m_CreditEdit.GetText());
-        else
-            snprintf(g_sCredit, sizeof(g_sCredit), "%s", m_CreditEdit.GetText());
-        DrawTop();
+        ShowCredit();
     }
     return true;
+}
+
+// The credit field's text into the phrase being made (or the credit kept for the next one) and onto the
+// board.
+void CCreateState::ShowCredit()
+{
+    if (g_CreatePhrase.IsValid())
+        snprintf(g_CreatePhrase.GetCredit(), PHRASE_MAX_CREDIT + 1, "%s", m_CreditEdit.GetText());
+    else
+        snprintf(g_sCredit, sizeof(g_sCredit), "%s", m_CreditEdit.GetText());
+    DrawTop();
 }
 
 bool CCreateState::OnUniChar(UINT ch, LONG)
@@ -399,11 +406,7 @@ bool CCreateState::OnUniChar(UINT ch, LONG)
     } else if (ch >= 0x80 && field == &m_CreditEdit && field->AddLatin1((int)ch)) {
         // The accented letters arrive as typed text only (ASCII with its key, in OnChar).
         Sounds_Tick();
-        if (g_CreatePhrase.IsValid())
-            snprintf(g_CreatePhrase.GetCredit(), PHRASE_MAX_CREDIT + 1, "%s", m_CreditEdit.GetText());
-        else
-            snprintf(g_sCredit, sizeof(g_sCredit), "%s", m_CreditEdit.GetText());
-        DrawTop();
+        ShowCredit();
     }
     return true;
 }

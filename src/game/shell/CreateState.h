@@ -36,6 +36,7 @@ public:
     void DrawPhrase();
     void DrawCredit();
     void DrawTop();
+    void ShowCredit();
     void UpdateCategory(int command);
     void UpdateRadioButtons();
     CBasicEditCtrl* GetActiveEditControl();
