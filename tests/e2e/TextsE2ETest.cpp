@@ -163,7 +163,12 @@ protected:
     void PhotographFirstTips(const std::string& mode)
     {
         m_game.Settle();
-        m_game.Key("Return"); // the how-to-play pages close
+        // The how-to-play pages close; on a loaded machine a key may come before they take keys.
+        for (int i = 0; i < 15 && m_game.LogCount("Screen GAMEPLAY closes") == 0; i++) {
+            m_game.Key("Return");
+            m_game.WaitForLog("Screen GAMEPLAY closes", 1, 2000);
+        }
+        ASSERT_EQ(1, m_game.LogCount("Screen GAMEPLAY closes")) << "the how-to-play pages never closed";
         PhotographTip(mode, 2);
         m_game.Settle();
         m_game.Drag(FindWord());
