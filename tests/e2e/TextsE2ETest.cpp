@@ -152,7 +152,21 @@ protected:
     {
         m_game.MoveMouse(100, 700);
         std::string line = "CPopupTipState - tip " + std::to_string(tip) + " shows";
-        ASSERT_TRUE(m_game.WaitForLog(line, m_game.LogCount(line) + 1, 60000)) << "tip " << tip << " never showed";
+        // Another tip may come first (one for a power-up tile the grid was dealt, say): it is closed
+        // with its OK and the wait goes on, since only one sign shows at a time.
+        const std::string anyTip = "CPopupTipState - tip ";
+        int wanted = m_game.LogCount(line) + 1, others = m_game.LogCount(anyTip) - m_game.LogCount(line);
+        uint32_t start = host::ClockMs();
+        while (m_game.LogCount(line) < wanted && host::ClockMs() - start < 90000) {
+            host::ClockSleep(250);
+            if (m_game.LogCount(anyTip) - m_game.LogCount(line) > others) {
+                others = m_game.LogCount(anyTip) - m_game.LogCount(line);
+                host::ClockSleep(1800);
+                m_game.Click(130, 335); // that sign's OK button
+                m_game.MoveMouse(100, 700);
+            }
+        }
+        ASSERT_GE(m_game.LogCount(line), wanted) << "tip " << tip << " never showed";
         host::ClockSleep(1800); // slid in, its arrow faded in
         m_game.PhotoNow("texts-tip-" + mode + "-" + std::to_string(tip));
         m_game.Click(130, 335); // the sign's OK button
