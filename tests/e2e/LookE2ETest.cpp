@@ -247,7 +247,13 @@ protected:
         m_game.Settle();
         m_game.Click(91, 719); // Options
         m_game.Settle();
-        m_game.Click(512 - 210 + 80, 384 - 240 + 137); // Show tips
+        // Tips off, so no tip sign moves on the screens the test waits to settle; on a loaded machine
+        // a click may come before the box takes clicks, so the box is clicked until the tips are off.
+        for (int i = 0; i < 10 && m_game.LogCount("Command 42207 ") == 0; i++) {
+            m_game.Click(512 - 210 + 80, 384 - 240 + 137); // Show tips
+            m_game.WaitForLog("Command 42207 ", 1, 2000);
+        }
+        EXPECT_EQ(1, m_game.LogCount("Command 42207 ")) << "the tips stayed on";
         m_game.Click(512 - 64, 384 - 240 + 480 - 38); // OK
         m_game.Settle();
         m_game.Click(231, 602); // Play
