@@ -484,9 +484,11 @@ const char* GameServerLimitsHelp()
     GameServerSettings d;
     snprintf(text, sizeof(text),
         "  The party game server holds at most %d games (a join past that is refused), %d HTTP links and\n"
-        "  %d TCP links waiting for their hello; a player whose unsent records pass %zu kB is dropped. It keeps\n"
-        "  the lifetime records of at most %d players not seated, each for %d s after its last use.\n",
-        d.maxGames, d.maxConnections, d.maxConnections, kMaxPending / 1024, d.maxLifeRecords, d.lifeExpiryMs / 1000);
+        "  %d TCP links waiting for their hello (%d of each from one address); a player whose unsent records\n"
+        "  pass %zu kB is dropped. It keeps the lifetime records of at most %d players not seated, each for %d s\n"
+        "  after its last use.\n",
+        d.maxGames, d.maxConnections, d.maxConnections, d.maxPerAddress, kMaxPending / 1024, d.maxLifeRecords,
+        d.lifeExpiryMs / 1000);
     return text;
 }
 

@@ -172,12 +172,14 @@ struct Game {
 
 struct TcpConn {
     int fd = -1;
+    uint32_t peer = 0; // the client's IPv4 address
     std::string in;
     int64_t opened = 0;
 };
 
 struct HttpConn {
     int fd = -1;
+    uint32_t peer = 0;
     std::string in, out;
     size_t sent = 0;
     bool replied = false;
@@ -322,6 +324,15 @@ struct CGameServer::Impl {
     void TakeTurn(const PollSet& set, int64_t now);
     void AcceptHttp(int64_t now);
     void AcceptTcp(int64_t now);
+    // A link from a client address that holds as many as it may of links of this kind.
+    template <class C>
+    bool AddressFull(const std::vector<C>& links, uint32_t peer)
+    {
+        int n = 0;
+        for (auto& c : links)
+            n += c.fd >= 0 && c.peer == peer;
+        return n >= s.maxPerAddress;
+    }
     void ServeHttpLink(HttpConn& c, short revents, int64_t now);
     void ServePlayerLink(Game* game, Player* p, short revents, int64_t now);
     // Silence and overflow, the game's timers, then the output of every seat.

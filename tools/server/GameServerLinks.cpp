@@ -323,10 +323,12 @@ void CGameServer::Impl::TakeTurn(const PollSet& set, int64_t now)
 void CGameServer::Impl::AcceptHttp(int64_t now)
 {
     for (;;) {
-        int fd = accept(httpListen, nullptr, nullptr);
+        sockaddr_in peer {};
+        socklen_t peerLen = sizeof(peer);
+        int fd = accept(httpListen, (sockaddr*)&peer, &peerLen);
         if (fd < 0)
             break;
-        if ((int)http.size() >= s.maxConnections) {
+        if ((int)http.size() >= s.maxConnections || AddressFull(http, peer.sin_addr.s_addr)) {
             close(fd);
             counters->refused++;
             continue;
@@ -334,6 +336,7 @@ void CGameServer::Impl::AcceptHttp(int64_t now)
         SetNonBlocking(fd);
         HttpConn c;
         c.fd = fd;
+        c.peer = peer.sin_addr.s_addr;
         c.opened = now;
         http.push_back(c);
     }
@@ -342,10 +345,12 @@ void CGameServer::Impl::AcceptHttp(int64_t now)
 void CGameServer::Impl::AcceptTcp(int64_t now)
 {
     for (;;) {
-        int fd = accept(tcpListen, nullptr, nullptr);
+        sockaddr_in peer {};
+        socklen_t peerLen = sizeof(peer);
+        int fd = accept(tcpListen, (sockaddr*)&peer, &peerLen);
         if (fd < 0)
             break;
-        if ((int)pending.size() >= s.maxConnections) {
+        if ((int)pending.size() >= s.maxConnections || AddressFull(pending, peer.sin_addr.s_addr)) {
             close(fd);
             counters->refused++;
             continue;
@@ -355,6 +360,7 @@ void CGameServer::Impl::AcceptTcp(int64_t now)
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
         TcpConn c;
         c.fd = fd;
+        c.peer = peer.sin_addr.s_addr;
         c.opened = now;
         pending.push_back(c);
     }

@@ -40,6 +40,17 @@ void ConnectionCb(void* cls, MHD_Connection* c, void** socketState, MHD_Connecti
     static_cast<CHttpFront*>(cls)->OnConnection(c, socketState, code == MHD_CONNECTION_NOTIFY_STARTED);
 }
 
+// A peer's address as text, without its port; "" when it has none.
+std::string PeerText(const sockaddr_storage& peer, socklen_t len)
+{
+    char text[INET6_ADDRSTRLEN] = "";
+    if (len == sizeof(sockaddr_in) && peer.ss_family == AF_INET)
+        inet_ntop(AF_INET, &((const sockaddr_in*)&peer)->sin_addr, text, sizeof(text));
+    else if (len == sizeof(sockaddr_in6) && peer.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &((const sockaddr_in6*)&peer)->sin6_addr, text, sizeof(text));
+    return text;
+}
+
 bool SamePeer(int fd, const sockaddr_storage& peer, socklen_t len)
 {
     sockaddr_storage now;
@@ -64,6 +75,7 @@ struct CHttpFront::Request {
     Conn* m_pConn = nullptr;
     MHD_Connection* m_pConnection = nullptr;
     std::string m_sPath;
+    std::string m_sClient; // the peer's address, without its port
     std::string m_sBody;
     size_t m_nCounted = 0; // bytes of the body charged to the shared allowance
     int m_nRefusal = 0; // a status to answer with instead of the service's reply
@@ -226,6 +238,8 @@ int CHttpFront::OnRequest(MHD_Connection* c, const char* url, const char* method
         if (strcmp(method, MHD_HTTP_METHOD_POST))
             return Send(c, MHD_HTTP_METHOD_NOT_ALLOWED, WIRE_REPLY_ERROR "method");
         r->m_sPath = url;
+        if (r->m_pConn)
+            r->m_sClient = PeerText(r->m_pConn->m_Peer, r->m_pConn->m_nPeerLen);
         // A body declared too long is refused; one a little too long is read and dropped first, so
         // its client, still sending, hears the refusal instead of a reset connection.
         const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
@@ -275,7 +289,7 @@ int CHttpFront::OnRequest(MHD_Connection* c, const char* url, const char* method
     if (m_bStopping) {
         // The service threads are gone: answered here, as the last requests of the run.
         q.unlock();
-        m_Handler(r->m_sPath, r->m_sBody, &r->m_Reply);
+        m_Handler(r->m_sPath, r->m_sBody, r->m_sClient, &r->m_Reply);
         return Send(c, r->m_Reply.m_nStatus, r->m_Reply.m_sBody);
     }
     if ((int)m_Queue.size() >= m_Limits.m_nMaxQueued)
@@ -301,7 +315,7 @@ void CHttpFront::ServiceLoop()
         Request* r = m_Queue.front();
         m_Queue.pop_front();
         q.unlock();
-        m_Handler(r->m_sPath, r->m_sBody, &r->m_Reply);
+        m_Handler(r->m_sPath, r->m_sBody, r->m_sClient, &r->m_Reply);
         std::string().swap(r->m_sBody);
         m_nBodyBytes -= r->m_nCounted;
         r->m_nCounted = 0;

@@ -35,8 +35,11 @@ struct HttpFrontLimits {
     int m_nBacklog = 1024; // the kernel's queue of connections not yet accepted
 };
 
-// Answers one POST: its path and body; the reply is sent as text with its status.
-typedef std::function<void(const std::string& path, const std::string& body, CServerReply* reply)> HttpPostHandler;
+// Answers one POST: its path, its body and the client's network address (as text, "" when not
+// known); the reply is sent as text with its status.
+typedef std::function<void(const std::string& path, const std::string& body, const std::string& client,
+    CServerReply* reply)>
+    HttpPostHandler;
 
 class CHttpFront {
 public:

@@ -4,8 +4,8 @@
 // and "getstats" answers a player's lifetime party statistics as the party protocol's player record.
 // An ID is its player's secret, with the install it was issued to: changing its address or name takes
 // both, and the IDs go out only in the recovery mail to the address they are tied to. Recovery answers
-// alike whether or not it knows the address, and each address and each install may ask a few times a
-// day.
+// alike whether or not it knows the address, and each address, each install and each network address
+// the requests come from may ask a few times a day.
 // An ID is 12 random upper-case hex digits and a 4-digit check of them.
 #include <stdio.h>
 #include <string.h>
@@ -165,7 +165,9 @@ void RecoverByEmail(CServerApp* app, const CServerForm& form, CServerReply* repl
     const ServerLimits& lim = ServerStoreLimits();
     const std::string& install = form.Get(WIRE_FIELD_INSTALLGUID);
     bool failed = false;
+    // The network address first: a stranger past its own allowance uses up no address's.
     bool allowed = ServerStoreExpireMail(db, "mail_outbox")
+        && (form.Client().empty() || ServerStoreAllow(db, "mail-client:" + form.Client(), lim.m_nMailPerClient, &failed))
         && ServerStoreAllow(db, "recover-to:" + ServerStoreFold(email), lim.m_nRecoveriesPerDay, &failed)
         && (install.empty() || ServerStoreAllow(db, "recover-by:" + install, lim.m_nRecoveriesPerDay, &failed));
     std::string ids;

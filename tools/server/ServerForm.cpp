@@ -135,6 +135,13 @@ bool CServerForm::ParseFields(const std::string& body, std::string* reason)
             *reason = "malformed";
             return false;
         }
+        // The game escapes only "&", "=", "[", "]", "\\" and bytes above "~": a control byte that
+        // arrives escaped is a stranger's, and would otherwise be stored and sent back raw.
+        for (const char* v = value.data(); *v; ++v)
+            if ((unsigned char)*v < 0x20 || (unsigned char)*v == 0x7f) {
+                *reason = "malformed";
+                return false;
+            }
         m_Fields[key] = value.data();
         pos = end + 1;
     }

@@ -30,6 +30,10 @@ public:
     const std::string& Action() const { return Get(WIRE_FIELD_ACTION); }
     bool WasScrambled() const { return m_bScrambled; }
     const std::map<std::string, std::string>& Fields() const { return m_Fields; }
+    // The network address the request came from, as text ("" when not known, as in tests that
+    // dispatch directly): what a stranger cannot rotate as it rotates the fields it sends.
+    const std::string& Client() const { return m_sClient; }
+    void SetClient(const std::string& client) { m_sClient = client; }
 
     // A whole decimal number, optionally signed, that fits 64 bits.
     static bool ParseInt(const std::string& text, int64_t* out);
@@ -39,6 +43,7 @@ private:
 
     std::map<std::string, std::string> m_Fields;
     bool m_bScrambled = false;
+    std::string m_sClient;
 };
 
 struct CServerReply {

@@ -45,7 +45,7 @@ bool ServerStoreIsOption(const char* option)
         if (!strcmp(option, c.option))
             return true;
     return !strcmp(option, "--database") || !strcmp(option, "--recoveries-per-day")
-        || !strcmp(option, "--tells-per-day");
+        || !strcmp(option, "--tells-per-day") || !strcmp(option, "--mail-per-client");
 }
 
 bool ServerStoreOption(const char* option, const char* value, std::string* where)
@@ -61,8 +61,12 @@ bool ServerStoreOption(const char* option, const char* value, std::string* where
     if (!*value || *end || n < 0 || n > 1000000000000LL)
         return false;
     ServerLimits& lim = ServerStoreLimits();
-    if (!strcmp(option, "--recoveries-per-day") || !strcmp(option, "--tells-per-day")) {
-        (option[2] == 'r' ? lim.m_nRecoveriesPerDay : lim.m_nTellsPerDay) = n > 1000000 ? 1000000 : (int)n;
+    int* perDay = !strcmp(option, "--recoveries-per-day") ? &lim.m_nRecoveriesPerDay
+        : !strcmp(option, "--tells-per-day")                ? &lim.m_nTellsPerDay
+        : !strcmp(option, "--mail-per-client")              ? &lim.m_nMailPerClient
+                                                            : nullptr;
+    if (perDay) {
+        *perDay = n > 1000000 ? 1000000 : (int)n;
         return true;
     }
     for (auto& c : kCaps)
@@ -81,8 +85,10 @@ void ServerStoreHelp(FILE* out)
     for (auto& c : kCaps)
         fprintf(out, "  %s N  %s (%lld)\n", c.option, c.help, (long long)(defaults.*c.value));
     fprintf(out, "  --recoveries-per-day N, --tells-per-day N  recovery mails and tell-a-friend sends per address\n"
-                 "  and per install a day (%d, %d)\n",
-        defaults.m_nRecoveriesPerDay, defaults.m_nTellsPerDay);
+                 "  and per install a day (%d, %d)\n"
+                 "  --mail-per-client N  recovery and tell-a-friend requests from one network address a day (%d;\n"
+                 "  behind a proxy, where every client has its address, set it high)\n",
+        defaults.m_nRecoveriesPerDay, defaults.m_nTellsPerDay, defaults.m_nMailPerClient);
 }
 
 bool ServerStoreSchema(CServerDb& db)

@@ -18,6 +18,9 @@ struct ServerLimits {
     int64_t m_nMailDays = 14; // ... and the days they wait before they expire
     int m_nRecoveriesPerDay = 3; // recovery mails per address and per player
     int m_nTellsPerDay = 5; // tell-a-friend sends per sender address and per player
+    // Recovery and tell-a-friend requests from one network address (the addresses and installs a
+    // request names are its sender's to choose, this one is not).
+    int m_nMailPerClient = 20;
 };
 
 // The limits every service reads; set once before the server starts.

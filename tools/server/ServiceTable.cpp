@@ -32,7 +32,8 @@ std::vector<std::pair<std::string, std::string>> CServiceTable::Endpoints() cons
     return out;
 }
 
-void CServiceTable::Dispatch(const std::string& path, const std::string& body, CServerReply* reply) const
+void CServiceTable::Dispatch(const std::string& path, const std::string& body, CServerReply* reply,
+    const std::string& client) const
 {
     *reply = CServerReply();
     if (!HasPath(path)) {
@@ -45,6 +46,7 @@ void CServiceTable::Dispatch(const std::string& path, const std::string& body, C
         reply->Error(reason.c_str(), reason == "toolarge" ? 413 : 400);
         return;
     }
+    form.SetClient(client);
     auto it = m_Handlers.find(std::make_pair(ServicePath(path), form.Action()));
     if (it == m_Handlers.end()) {
         reply->Error("unknownaction", 400);

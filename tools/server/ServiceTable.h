@@ -19,8 +19,9 @@ public:
     // Every (path, action) registered, in order.
     std::vector<std::pair<std::string, std::string>> Endpoints() const;
     // Answers one request: parses the body, finds the handler and lets it write the reply, then
-    // scrambles the reply when the request came scrambled.
-    void Dispatch(const std::string& path, const std::string& body, CServerReply* reply) const;
+    // scrambles the reply when the request came scrambled. client: the network address it came from.
+    void Dispatch(const std::string& path, const std::string& body, CServerReply* reply,
+        const std::string& client = std::string()) const;
 
 private:
     std::map<std::pair<std::string, std::string>, ServiceHandler> m_Handlers;

@@ -1,7 +1,10 @@
 // Tell a friend: the check step names the host that takes the send step (this server unless the
 // host set another), and the send step records each friend's address for the host's own mailer. The
-// server sends no mail itself. Each sender address and each player (its install) may send a few times
-// a day; the rows wait for the mailer a few days, up to the store's cap of mail.
+// server sends no mail itself. Each sender address, each player (its install) and each network
+// address the requests come from may send a few times a day; the rows wait for the mailer a few days,
+// up to the store's cap of mail.
+#include <set>
+
 #include "ServerApp.h"
 #include "ServerChecks.h"
 #include "ServerServices.h"
@@ -32,6 +35,7 @@ void Send(CServerApp* app, const CServerForm& form, CServerReply* reply)
     const std::string& install = form.Get(WIRE_FIELD_INSTALLGUID);
     bool failed = false;
     bool allowed = ServerStoreExpireMail(db, "tellfriend")
+        && (form.Client().empty() || ServerStoreAllow(db, "mail-client:" + form.Client(), lim.m_nMailPerClient, &failed))
         && ServerStoreAllow(db, "tell-from:" + ServerStoreFold(from), lim.m_nTellsPerDay, &failed)
         && (install.empty() || ServerStoreAllow(db, "tell-by:" + install, lim.m_nTellsPerDay, &failed));
     if (!allowed) {
@@ -41,9 +45,11 @@ void Send(CServerApp* app, const CServerForm& form, CServerReply* reply)
     }
     int sent = 0;
     bool ok = true;
+    std::set<std::string> told;
     for (int k = 1; k <= WIRE_TELLFRIEND_FRIENDS && ok; ++k) {
         const std::string& to = form.Get(WIRE_FIELD_TOEMAIL + std::to_string(k));
-        if (!ServerEmailOk(to))
+        // A friend named twice in one send gets one mail.
+        if (!ServerEmailOk(to) || !told.insert(ServerStoreFold(to)).second)
             continue;
         if (!ServerStoreTake(db, "tellfriend", lim.m_nMaxMail))
             break;

@@ -1,0 +1,262 @@
+// lexitrope2-server against a stranger's traffic, on real listeners on 127.0.0.1: values that smuggle
+// control bytes in as escapes, a tell-a-friend sender that changes its addresses to send without end,
+// and one client holding every link of the party server, while an honest client from another
+// address is still answered. Strangers speak from other loopback addresses (all of 127/8 is this
+// machine), so the server tells them apart from the honest client as it would on a network.
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "GameServer.h"
+#include "ServerApp.h"
+#include "ServerServices.h"
+#include "ServerStore.h"
+#include "game/online/QorMultiClient.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+const std::string kKeyFile = std::string(LEX_SOURCE_DIR) + "/data/online/scrambler.key";
+
+int Connect(int port, const char* from)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &a.sin_addr);
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons((uint16_t)port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (bind(fd, (sockaddr*)&a, sizeof(a)) != 0 || connect(fd, (sockaddr*)&to, sizeof(to)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// One POST from a chosen address; the reply's status line and body ("" when none came in 20 s).
+std::string Post(int port, const char* path, const std::string& body, const char* from = "127.0.0.1",
+    std::string* status = nullptr)
+{
+    int fd = Connect(port, from);
+    if (fd < 0)
+        return std::string();
+    std::string req = std::string("POST ") + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: "
+        + std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::string got;
+    if (send(fd, req.data(), req.size(), MSG_NOSIGNAL) == (ssize_t)req.size()) {
+        auto start = Clock::now();
+        while (Clock::now() - start < std::chrono::seconds(20)) {
+            pollfd p { fd, POLLIN, 0 };
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            char buf[4096];
+            ssize_t n = recv(fd, buf, sizeof(buf), 0);
+            if (n <= 0)
+                break;
+            got.append(buf, (size_t)n);
+        }
+    }
+    close(fd);
+    size_t end = got.find("\r\n\r\n");
+    if (end == std::string::npos)
+        return std::string();
+    if (status)
+        *status = got.substr(0, got.find("\r\n"));
+    return got.substr(end + 4);
+}
+
+struct Stranger : ::testing::Test {
+    void SetUp() override
+    {
+        ServerStoreLimits() = ServerLimits();
+        dir = lextest::MakeTempDir("lexstranger");
+        ServerSettings settings;
+        settings.m_nPort = 0;
+        settings.m_sKeyFile = kKeyFile;
+        settings.m_sGetPassword = "get-secret";
+        settings.m_sSubmitPassword = "submit-secret";
+        settings.m_sDataFile = dir + "/server.db";
+        ASSERT_TRUE(app.Init(settings));
+        ASSERT_TRUE(app.Start());
+    }
+    void TearDown() override
+    {
+        app.Term();
+        lextest::RemoveTree(dir);
+        ServerStoreLimits() = ServerLimits();
+    }
+    int64_t Count(const std::string& sql)
+    {
+        CServerStmt s(app.Db(), sql.c_str());
+        return s.Step() ? s.Int(0) : -1;
+    }
+
+    std::string dir;
+    CServerApp app;
+};
+
+// The game writes a control byte of a value as it is, which the form refuses; one that comes as an
+// octal escape must be refused the same way, not stored and handed raw to every game that reads the
+// board. Escaped form characters stay what they are: text of the value.
+TEST_F(Stranger, EscapedControlBytesAreRefusedAndEscapedFormCharactersStayText)
+{
+    const struct {
+        const char* path;
+        std::string body;
+        const char* reply; // the reply's head
+    } cases[] = {
+        { WIRE_PATH_LEADERBOARD, "action=addscores&board=b&name[1]=A&score[1]=5&gameguid[1]=g1&bestword[1]=X\\015\\012Y",
+            "retval=error&reason=malformed" },
+        { WIRE_PATH_LEADERBOARD, "action=addscores&board=b&name[1]=A&score[1]=5&gameguid[1]=g2&round[1]=\\001",
+            "retval=error&reason=malformed" },
+        { WIRE_PATH_LEADERBOARD, "action=addscores&board=b&name[1]=A&score[1]=5&gameguid[1]=g3&bestword[1]=\\177",
+            "retval=error&reason=malformed" },
+        { WIRE_PATH_MULTIGAME, "action=generateid&installguid=I\\012J", "retval=error&reason=malformed" },
+        { WIRE_PATH_EMAIL, "action=addemail&email=a@example.org&game=\\015\\012Bcc: x", "retval=error&reason=malformed" },
+        // A row item that spells another row's items is one value, sent back escaped.
+        { WIRE_PATH_LEADERBOARD, "action=addscores&board=b&name[1]=B&score[1]=6&gameguid[1]=g4&bestword[1]=Z\\046rank[1]\\0751",
+            "retval=ok&rank[1]=1" },
+        { WIRE_PATH_LEADERBOARD, "action=addscores&board=b&name[1]=C&score[1]=4&gameguid[1]=g5&bestword[1]=OK",
+            "retval=ok&rank[1]=2" },
+    };
+    for (auto& c : cases) {
+        std::string reply = Post(app.Port(), c.path, c.body);
+        EXPECT_EQ(reply.rfind(c.reply, 0), 0u) << c.body << " -> " << reply;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM scores"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM newsletter"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM players"), 0);
+    std::string board = Post(app.Port(), WIRE_PATH_LEADERBOARD, "action=getscores&board=b&start=1&end=10");
+    EXPECT_EQ(board.rfind("retval=ok&bestword[1]=Z\\046rank\\1331\\135\\0751&", 0), 0u) << board;
+    for (char c : board)
+        EXPECT_GE((unsigned char)c, 0x20) << board;
+}
+
+// A sender that names a new address (and no install) with every send is still one network address:
+// it gets that address's day of sends, a friend named four times in one send gets one mail, and a
+// player at another address sends as before. Recovery mails count against the same allowance.
+TEST_F(Stranger, MailFromOneAddressIsBoundedWhateverTheSenderClaims)
+{
+    const int allowance = ServerStoreLimits().m_nMailPerClient;
+    int accepted = 0;
+    for (int i = 0; i < allowance + 10; ++i) {
+        std::string reply = Post(app.Port(), WIRE_PATH_TELLFRIEND,
+            "action=tellfriend&name=Cheap pills&fromemail=s" + std::to_string(i)
+                + "@spam.example&toemail1=v@example.org&toemail2=V@example.org&toemail3=v@example.org"
+                  "&toemail4=w@example.org",
+            "127.0.0.2");
+        if (reply == "retval=ok&sentmail=2")
+            ++accepted;
+        else
+            EXPECT_EQ(reply, i < allowance ? "retval=ok&sentmail=2" : "retval=error&reason=toomany") << i;
+    }
+    EXPECT_EQ(accepted, allowance);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM tellfriend"), 2 * allowance);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM tellfriend WHERE toemail = 'w@example.org'"), allowance);
+
+    // The same stranger asking recoveries has nothing left, and uses up no address's allowance.
+    std::string reply = Post(app.Port(), WIRE_PATH_MULTIGAME, "action=generateid&installguid=ANN");
+    ASSERT_EQ(reply.rfind("retval=ok&data=", 0), 0u) << reply;
+    std::string ann = reply.substr(15);
+    ASSERT_EQ(Post(app.Port(), WIRE_PATH_MULTIGAME,
+                  "action=associateemail&id=" + ann + "&email=ann@example.org&name=Ann&installguid=ANN"),
+        "retval=ok");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Post(app.Port(), WIRE_PATH_MULTIGAME, "action=recoverbyemail&email=ann@example.org", "127.0.0.2"),
+            "retval=ok&sendok=true");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM mail_outbox"), 0);
+
+    // The honest player elsewhere is not held up.
+    EXPECT_EQ(Post(app.Port(), WIRE_PATH_MULTIGAME, "action=recoverbyemail&email=ann@example.org&installguid=ANN"),
+        "retval=ok&sendok=true");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM mail_outbox WHERE address = 'ann@example.org'"), 1);
+    EXPECT_EQ(Post(app.Port(), WIRE_PATH_TELLFRIEND,
+                  "action=tellfriend&name=Ann&fromemail=ann@example.org&toemail1=bo@example.org&installguid=ANN"),
+        "retval=ok&sentmail=1");
+}
+
+// One client that opens every link the party server holds, HTTP and TCP, and says nothing: it keeps
+// only its own share, the rest are closed at once, and a player at another address is answered.
+TEST(StrangerParty, OneAddressCannotTakeEveryLink)
+{
+    lexserver::GameServerSettings settings;
+    settings.maxConnections = 24;
+    settings.maxPerAddress = 4;
+    lexserver::CGameServer server;
+    ASSERT_TRUE(server.Start(settings));
+    std::vector<int> held;
+    for (int i = 0; i < settings.maxConnections; ++i) {
+        for (int port : { server.HttpPort(), server.TcpPort() }) {
+            int fd = Connect(port, "127.0.0.3");
+            ASSERT_GE(fd, 0);
+            held.push_back(fd);
+        }
+    }
+    // The links past the share are refused as they are accepted.
+    const long refusals = 2L * (settings.maxConnections - settings.maxPerAddress);
+    auto start = Clock::now();
+    while (server.Counters().refused < refusals && Clock::now() - start < std::chrono::seconds(8))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(server.Counters().refused.load(), refusals);
+
+    // The honest player joins by a poll and moves to TCP with its hello; asked for the game state,
+    // the server answers with the round in play.
+    unsigned char join[64], rec[80];
+    QorMultiClient_Player_Join_Data jd;
+    jd.m_sPlayerID = "HONEST";
+    jd.m_sName = "Ann";
+    int n = QorMultiClientWriteRecord(rec, QORMULTICLIENT_SEND_JOIN, 0, 0, join, jd.Put(join, sizeof(join)));
+    std::string status;
+    std::string reply = Post(server.HttpPort(), WIRE_PATH_MULTIGAME,
+        "action=message&game=-1&player=0&gameinstname=t&data=" + std::string((const char*)rec, (size_t)n), "127.0.0.1",
+        &status);
+    EXPECT_EQ(status, "HTTP/1.1 200 OK");
+    ASSERT_GE(reply.size(), 15u + 8 + 18) << reply;
+    const unsigned char* a = (const unsigned char*)reply.data() + 15;
+    ASSERT_EQ(a[2] | a[3] << 8, QORMULTICLIENT_SERVER_JOIN_ANSWER);
+    unsigned char hello[QORMULTICLIENT_HELLO_SIZE + QORMULTICLIENT_RECORD_HEADER + 24];
+    int h = QorMultiClientWriteRecord(hello, QORMULTICLIENT_SEND_HELLO, 0, a[4] | a[5] << 8, a + 10, 16);
+    unsigned char noSeats[24];
+    memset(noSeats, 0xff, sizeof(noSeats));
+    h += QorMultiClientWriteRecord(hello + h, QORMULTICLIENT_SEND_GET_STATE, 0, 0, noSeats, sizeof(noSeats));
+    int tcp = Connect(server.TcpPort(), "127.0.0.1");
+    ASSERT_GE(tcp, 0);
+    ASSERT_EQ(send(tcp, hello, (size_t)h, MSG_NOSIGNAL), h);
+    std::string got;
+    bool nextRound = false;
+    start = Clock::now();
+    while (!nextRound && Clock::now() - start < std::chrono::seconds(10)) {
+        pollfd p { tcp, POLLIN, 0 };
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        char buf[4096];
+        ssize_t r = recv(tcp, buf, sizeof(buf), 0);
+        if (r <= 0)
+            break;
+        got.append(buf, (size_t)r);
+        for (size_t at = 0; at + QORMULTICLIENT_RECORD_HEADER <= got.size();
+             at += 2 + ((unsigned char)got[at] | (unsigned char)got[at + 1] << 8))
+            nextRound = nextRound || ((unsigned char)got[at + 2] | (unsigned char)got[at + 3] << 8) == QORMULTICLIENT_SERVER_NEXT_ROUND;
+    }
+    EXPECT_TRUE(nextRound) << got.size() << " bytes came";
+    close(tcp);
+    for (int fd : held)
+        close(fd);
+    server.Stop();
+}
+
+} // namespace
