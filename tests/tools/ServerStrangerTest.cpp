@@ -1,6 +1,6 @@
 // lexitrope2-server against a stranger's traffic, on real listeners on 127.0.0.1: values that smuggle
 // control bytes in as escapes, a tell-a-friend sender that changes its addresses to send without end,
-// and one client holding every link of the party server, while an honest client from another
+// and one client holding every link or seat of the party server, while an honest client from another
 // address is still answered. Strangers speak from other loopback addresses (all of 127/8 is this
 // machine), so the server tells them apart from the honest client as it would on a network.
 #include <arpa/inet.h>
@@ -189,13 +189,34 @@ TEST_F(Stranger, MailFromOneAddressIsBoundedWhateverTheSenderClaims)
         "retval=ok&sentmail=1");
 }
 
-// One client that opens every link the party server holds, HTTP and TCP, and says nothing: it keeps
-// only its own share, the rest are closed at once, and a player at another address is answered.
-TEST(StrangerParty, OneAddressCannotTakeEveryLink)
+// A join by a poll from a chosen address, in a game of its own code; the reply's records.
+std::string PartyJoin(int port, const char* from, const std::string& code, std::string* status = nullptr)
+{
+    unsigned char join[64], rec[80];
+    QorMultiClient_Player_Join_Data jd;
+    jd.m_sPlayerID = "PLAYER";
+    jd.m_sName = "Ann";
+    int n = QorMultiClientWriteRecord(rec, QORMULTICLIENT_SEND_JOIN, 0, 0, join, jd.Put(join, sizeof(join)));
+    std::string reply = Post(port, WIRE_PATH_MULTIGAME,
+        "action=message&game=-1&player=0&gameinstname=" + code + "&data=" + std::string((const char*)rec, (size_t)n),
+        from, status);
+    return reply.rfind("retval=ok&data=", 0) == 0 ? reply.substr(15) : std::string();
+}
+
+int RecordType(const std::string& records)
+{
+    return records.size() < 8 ? 0 : (unsigned char)records[2] | (unsigned char)records[3] << 8;
+}
+
+// One client that opens every link the party server holds, HTTP and TCP, and says nothing, and one
+// that joins game after game: each keeps only its own share (the links past it are closed at once,
+// the joins past it refused), and a player at another address joins and plays.
+TEST(StrangerParty, OneAddressCannotTakeEveryLinkOrSeat)
 {
     lexserver::GameServerSettings settings;
     settings.maxConnections = 24;
     settings.maxPerAddress = 4;
+    settings.maxSeatsPerAddress = 3;
     lexserver::CGameServer server;
     ASSERT_TRUE(server.Start(settings));
     std::vector<int> held;
@@ -213,20 +234,20 @@ TEST(StrangerParty, OneAddressCannotTakeEveryLink)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(server.Counters().refused.load(), refusals);
 
+    for (int i = 0; i < settings.maxSeatsPerAddress + 2; ++i)
+        EXPECT_EQ(RecordType(PartyJoin(server.HttpPort(), "127.0.0.4", "g" + std::to_string(i))),
+            i < settings.maxSeatsPerAddress ? QORMULTICLIENT_SERVER_JOIN_ANSWER : QORMULTICLIENT_SERVER_JOIN_REFUSED)
+            << i;
+    EXPECT_EQ(server.NumPlayers(), settings.maxSeatsPerAddress);
+
     // The honest player joins by a poll and moves to TCP with its hello; asked for the game state,
     // the server answers with the round in play.
-    unsigned char join[64], rec[80];
-    QorMultiClient_Player_Join_Data jd;
-    jd.m_sPlayerID = "HONEST";
-    jd.m_sName = "Ann";
-    int n = QorMultiClientWriteRecord(rec, QORMULTICLIENT_SEND_JOIN, 0, 0, join, jd.Put(join, sizeof(join)));
     std::string status;
-    std::string reply = Post(server.HttpPort(), WIRE_PATH_MULTIGAME,
-        "action=message&game=-1&player=0&gameinstname=t&data=" + std::string((const char*)rec, (size_t)n), "127.0.0.1",
-        &status);
+    std::string reply = PartyJoin(server.HttpPort(), "127.0.0.1", "g0", &status);
     EXPECT_EQ(status, "HTTP/1.1 200 OK");
-    ASSERT_GE(reply.size(), 15u + 8 + 18) << reply;
-    const unsigned char* a = (const unsigned char*)reply.data() + 15;
+    ASSERT_GE(reply.size(), 8u + 18);
+    ASSERT_EQ(RecordType(reply), QORMULTICLIENT_SERVER_JOIN_ANSWER);
+    const unsigned char* a = (const unsigned char*)reply.data();
     ASSERT_EQ(a[2] | a[3] << 8, QORMULTICLIENT_SERVER_JOIN_ANSWER);
     unsigned char hello[QORMULTICLIENT_HELLO_SIZE + QORMULTICLIENT_RECORD_HEADER + 24];
     int h = QorMultiClientWriteRecord(hello, QORMULTICLIENT_SEND_HELLO, 0, a[4] | a[5] << 8, a + 10, 16);

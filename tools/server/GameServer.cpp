@@ -244,7 +244,7 @@ Game* CGameServer::Impl::MatchGame(const std::string& code, bool onlyOneOrEmpty)
 }
 
 Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std::string& code,
-    bool onlyOneOrEmpty, int64_t now, std::string* refusal)
+    bool onlyOneOrEmpty, int64_t now, std::string* refusal, uint32_t peer)
 {
     char id[256], name[256];
     QorMultiClient_Player_Join_Data jd;
@@ -263,6 +263,17 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
         counters->refused++;
         return nullptr;
     }
+    if (peer) {
+        int seated = 0;
+        for (auto& game : games)
+            for (auto& q : game->players)
+                seated += q->peer == peer;
+        if (seated >= s.maxSeatsPerAddress) {
+            AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "Too many players from this address.", 35);
+            counters->refused++;
+            return nullptr;
+        }
+    }
     Game* g = MatchGame(code, onlyOneOrEmpty);
     if (!g) {
         AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "The party server is full.", 25);
@@ -276,6 +287,7 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
     p->unique = (int64_t)(rng() >> 1);
     p->join1 = (int64_t)rng();
     p->join2 = (int64_t)rng();
+    p->peer = peer;
     p->qorid = id;
     p->name = name[0] ? name : "Player";
     p->avatar = jd.m_nAvatarIndex >= 0 && jd.m_nAvatarIndex < 40 ? jd.m_nAvatarIndex : 0;
@@ -484,11 +496,11 @@ const char* GameServerLimitsHelp()
     GameServerSettings d;
     snprintf(text, sizeof(text),
         "  The party game server holds at most %d games (a join past that is refused), %d HTTP links and\n"
-        "  %d TCP links waiting for their hello (%d of each from one address); a player whose unsent records\n"
-        "  pass %zu kB is dropped. It keeps the lifetime records of at most %d players not seated, each for %d s\n"
-        "  after its last use.\n",
-        d.maxGames, d.maxConnections, d.maxConnections, d.maxPerAddress, kMaxPending / 1024, d.maxLifeRecords,
-        d.lifeExpiryMs / 1000);
+        "  %d TCP links waiting for their hello (%d of each from one address), and seats %d players from one\n"
+        "  address; a player whose unsent records pass %zu kB is dropped. It keeps the lifetime records of at\n"
+        "  most %d players not seated, each for %d s after its last use.\n",
+        d.maxGames, d.maxConnections, d.maxConnections, d.maxPerAddress, d.maxSeatsPerAddress, kMaxPending / 1024,
+        d.maxLifeRecords, d.lifeExpiryMs / 1000);
     return text;
 }
 

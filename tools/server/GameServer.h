@@ -49,6 +49,7 @@ struct GameServerSettings {
     int maxGames = 2000; // games at once; a join that needs one more is refused
     int maxConnections = 1000; // HTTP links, and TCP links before their hello, each
     int maxPerAddress = 256; // ... of those from one client address, so one client cannot take them all
+    int maxSeatsPerAddress = 64; // players seated from one client address, so one client cannot fill every game
     int maxLifeRecords = 10000; // lifetime records held for players not seated
     int lifeExpiryMs = 3600000; // a record not used this long is let go
     std::vector<GameServerPhrase> phrases;

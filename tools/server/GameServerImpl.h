@@ -134,6 +134,7 @@ struct Player {
     std::string qorid, name;
     int avatar = 0;
     int fd = -1; // the TCP link once the hello came
+    uint32_t peer = 0; // the IPv4 address the join came from, 0 when not known
     std::string tcpIn, tcpOut;
     std::string pollOut; // records waiting for the next HTTP poll
     int64_t lastHeard = 0;
@@ -242,8 +243,9 @@ struct CGameServer::Impl {
     Game* MatchGame(const std::string& code, bool onlyOneOrEmpty);
 
     // A join record; the new player, or null (with a refusal queued into refusal).
+    // peer: the client address the join came from (0: not known), which holds a few seats at most.
     Player* Join(const unsigned char* data, int length, const std::string& code, bool onlyOneOrEmpty, int64_t now,
-        std::string* refusal);
+        std::string* refusal, uint32_t peer = 0);
 
     void RemovePlayer(Game* g, Player* p, int notice);
 
@@ -265,9 +267,9 @@ struct CGameServer::Impl {
 
     std::string HandleGetStats(const std::map<std::string, std::string>& f);
 
-    std::string HandlePoll(const std::string& body, int64_t now);
+    std::string HandlePoll(const std::string& body, int64_t now, uint32_t peer = 0);
 
-    std::string HandleBody(const std::string& raw, int64_t now);
+    std::string HandleBody(const std::string& raw, int64_t now, uint32_t peer = 0);
 
     std::string HttpHostLocked();
 

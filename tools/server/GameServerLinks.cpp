@@ -38,7 +38,7 @@ std::string CGameServer::Impl::HandleGetStats(const std::map<std::string, std::s
     return std::string("retval=ok&data=") + std::string((const char*)buf, (size_t)n);
 }
 
-std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now)
+std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now, uint32_t peer)
 {
     size_t dataAt = body.find("&data=");
     std::map<std::string, std::string> f = ParseForm(body.substr(0, dataAt));
@@ -65,7 +65,8 @@ std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now)
         if (type == QORMULTICLIENT_SEND_JOIN) {
             counters->recordsIn++;
             if (!p && gameId < 0) {
-                p = Join(payload, plen, Field(f, "gameinstname"), Field(f, "onlyoneorempty") == "true", now, &refusal);
+                p = Join(payload, plen, Field(f, "gameinstname"), Field(f, "onlyoneorempty") == "true", now, &refusal,
+                    peer);
                 g = nullptr;
                 for (auto& gg : games)
                     if (p && FindPlayer(gg.get(), p->index) == p)
@@ -99,7 +100,7 @@ std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now)
     return reply;
 }
 
-std::string CGameServer::Impl::HandleBody(const std::string& raw, int64_t now)
+std::string CGameServer::Impl::HandleBody(const std::string& raw, int64_t now, uint32_t peer)
 {
     std::string body = raw;
     if (body.compare(0, 15, "action=decrypt&") == 0) {
@@ -110,7 +111,7 @@ std::string CGameServer::Impl::HandleBody(const std::string& raw, int64_t now)
         body = plain.data();
     }
     if (body.compare(0, 15, "action=message&") == 0)
-        return HandlePoll(body, now);
+        return HandlePoll(body, now, peer);
     std::map<std::string, std::string> f = ParseForm(body);
     std::string action = Field(f, "action");
     if (action == "check")
@@ -167,7 +168,7 @@ void CGameServer::Impl::ServeHttp(HttpConn& c, int64_t now)
         status = 404;
         answer = "retval=error";
     } else {
-        answer = HandleBody(body, now);
+        answer = HandleBody(body, now, c.peer);
     }
     char hdr[160];
     snprintf(hdr, sizeof(hdr),
