@@ -109,11 +109,13 @@ struct Stranger : ::testing::Test {
     CServerApp app;
 };
 
-// The game writes a control byte of a value as it is, which the form refuses; one that comes as an
-// octal escape must be refused the same way, not stored and handed raw to every game that reads the
-// board. Escaped form characters stay what they are: text of the value.
-TEST_F(Stranger, EscapedControlBytesAreRefusedAndEscapedFormCharactersStayText)
+// Values the game never sends. It writes a control byte as it is, which the form refuses; one that
+// comes as an octal escape must be refused the same way, not stored and handed raw to every game
+// that reads the board. Its install id and game name come from short buffers: a long one would be
+// kept whole in a table capped only by its rows. Escaped form characters stay text of the value.
+TEST_F(Stranger, ValuesTheGameNeverSendsAreRefusedAndEscapedFormCharactersStayText)
 {
+    const std::string install64(64, 'I'), install65(65, 'I'), big(200000, 'I');
     const struct {
         const char* path;
         std::string body;
@@ -127,6 +129,15 @@ TEST_F(Stranger, EscapedControlBytesAreRefusedAndEscapedFormCharactersStayText)
             "retval=error&reason=malformed" },
         { WIRE_PATH_MULTIGAME, "action=generateid&installguid=I\\012J", "retval=error&reason=malformed" },
         { WIRE_PATH_EMAIL, "action=addemail&email=a@example.org&game=\\015\\012Bcc: x", "retval=error&reason=malformed" },
+        { WIRE_PATH_MULTIGAME, "action=generateid&installguid=" + install65, "retval=error&reason=badvalues" },
+        { WIRE_PATH_MULTIGAME, "action=generateid&installguid=" + install64, "retval=ok&data=" },
+        { WIRE_PATH_MULTIGAME, "action=recoverbyemail&email=a@example.org&installguid=" + big, "retval=error&reason=badvalues" },
+        { WIRE_PATH_EMAIL, "action=addemail&email=a@example.org&game=" + big, "retval=error&reason=badvalues" },
+        { WIRE_PATH_TELLFRIEND, "action=tellfriend&name=A&fromemail=a@example.org&toemail1=b@example.org&installguid=" + big,
+            "retval=error&reason=badvalues" },
+        { WIRE_PATH_PHRASES,
+            "action=submit&password=submit-secret&phrase=HI&category=X&creator=Y&_guid=s1&installguid=" + big,
+            "retval=error&reason=badphrase" },
         // A row item that spells another row's items is one value, sent back escaped.
         { WIRE_PATH_LEADERBOARD, "action=addscores&board=b&name[1]=B&score[1]=6&gameguid[1]=g4&bestword[1]=Z\\046rank[1]\\0751",
             "retval=ok&rank[1]=1" },
@@ -138,8 +149,9 @@ TEST_F(Stranger, EscapedControlBytesAreRefusedAndEscapedFormCharactersStayText)
         EXPECT_EQ(reply.rfind(c.reply, 0), 0u) << c.body << " -> " << reply;
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM scores"), 2);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM newsletter"), 0);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM players"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM players"), 1);
+    for (const char* table : { "newsletter", "tellfriend", "phrase_submissions", "allowances" })
+        EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
     std::string board = Post(app.Port(), WIRE_PATH_LEADERBOARD, "action=getscores&board=b&start=1&end=10");
     EXPECT_EQ(board.rfind("retval=ok&bestword[1]=Z\\046rank\\1331\\135\\0751&", 0), 0u) << board;
     for (char c : board)

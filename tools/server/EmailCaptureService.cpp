@@ -9,7 +9,7 @@ namespace {
 void AddEmail(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
     const std::string& email = form.Get(WIRE_FIELD_EMAIL);
-    if (!ServerEmailOk(email)) {
+    if (!ServerEmailOk(email) || !ServerShortFieldOk(form.Get(WIRE_FIELD_GAME))) {
         reply->Error("badvalues");
         return;
     }

@@ -79,6 +79,10 @@ void PutInt64(std::string* out, int64_t v)
 
 void GenerateId(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
+    if (!ServerShortFieldOk(form.Get(WIRE_FIELD_INSTALLGUID))) {
+        reply->Error("badvalues");
+        return;
+    }
     CServerDb& db = app->Db();
     if (!db.Begin()) {
         reply->Error("internal", 500);
@@ -131,7 +135,7 @@ void AssociateEmail(CServerApp* app, const CServerForm& form, CServerReply* repl
     const std::string& install = form.Get(WIRE_FIELD_INSTALLGUID);
     bool known = who.Step();
     std::string holder = known ? who.Text(0) : std::string();
-    if (!known || (!holder.empty() && !ServerSecretsEqual(install, holder)) || install.size() > 64) {
+    if (!known || (!holder.empty() && !ServerSecretsEqual(install, holder)) || !ServerShortFieldOk(install)) {
         db.Rollback();
         reply->Error(who.Failed() ? "internal" : "unknownid", who.Failed() ? 500 : 200);
         return;
@@ -153,7 +157,7 @@ void AssociateEmail(CServerApp* app, const CServerForm& form, CServerReply* repl
 void RecoverByEmail(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
     const std::string& email = form.Get(WIRE_FIELD_EMAIL);
-    if (!ServerEmailOk(email)) {
+    if (!ServerEmailOk(email) || !ServerShortFieldOk(form.Get(WIRE_FIELD_INSTALLGUID))) {
         reply->Error("badvalues");
         return;
     }

@@ -259,7 +259,7 @@ void SubmitPhrase(CServerApp* app, const CServerForm& form, CServerReply* reply)
                       &creator = form.Get(WIRE_FIELD_CREATOR), &guid = form.Get(WIRE_FIELD_SUBMISSION_ID);
     if (!ServerTextOk(phrase, WIRE_PHRASE_TEXT_MAX) || !ServerTextOk(category, WIRE_PHRASE_CATEGORY_MAX)
         || !ServerTextOk(creator, WIRE_PHRASE_CREATOR_MAX)
-        || !ServerTextOk(guid, 64)) {
+        || !ServerTextOk(guid, SERVER_SHORT_FIELD_MAX) || !ServerShortFieldOk(form.Get(WIRE_FIELD_INSTALLGUID))) {
         reply->Error("badphrase");
         return;
     }

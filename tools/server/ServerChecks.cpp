@@ -55,6 +55,11 @@ bool ServerNameOk(const std::string& text)
     return true;
 }
 
+bool ServerShortFieldOk(const std::string& text)
+{
+    return text.size() <= SERVER_SHORT_FIELD_MAX;
+}
+
 long long ServerNow()
 {
     return (long long)time(nullptr);

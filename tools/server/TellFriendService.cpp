@@ -22,7 +22,8 @@ void Check(CServerApp* app, const CServerForm&, CServerReply* reply)
 void Send(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
     const std::string &name = form.Get(WIRE_FIELD_NAME), &from = form.Get(WIRE_FIELD_FROMEMAIL);
-    if (!ServerTextOk(name, WIRE_TELLFRIEND_NAME_MAX) || !ServerEmailOk(from)) {
+    if (!ServerTextOk(name, WIRE_TELLFRIEND_NAME_MAX) || !ServerEmailOk(from)
+        || !ServerShortFieldOk(form.Get(WIRE_FIELD_INSTALLGUID))) {
         reply->Error("badvalues");
         return;
     }
