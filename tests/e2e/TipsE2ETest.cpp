@@ -245,6 +245,8 @@ protected:
         uint32_t start = host::ClockMs();
         while (host::ClockMs() - start < 20000) {
             host::ClockSleep(400);
+            if (m_game.TopScreen() == "MESSAGEBOX")
+                CloseBox(); // the play screen and its sign stand still under a box
             if (!m_game.Shot(shot))
                 continue;
             if (SignInView(*shot) && !last.empty() && !SignGone(last, *shot) && SignInView(last)) {
@@ -373,25 +375,45 @@ protected:
             }
         if (cells.empty())
             return false;
-        // A sign first, and time for the next tip's rules (they wait five seconds of the game's time
-        // after a sign, and a loaded machine's game runs behind the clock).
-        Serve();
-        while (host::ClockMs() - m_dwLastClosed < 10000)
-            Idle(250);
         std::vector<std::pair<int, int>> points;
         for (auto& cell : cells)
             points.push_back({ TileX(cell.first), TileY(cell.second) });
-        int before = m_game.LogCount("CPlayState - a word was accepted");
-        m_game.Drag(points);
-        m_game.Key("Return", false);
-        bool taken = m_game.WaitForLog("CPlayState - a word was accepted", before + 1, 8000);
-        if (!taken)
+        bool taken = false;
+        for (int attempt = 0; attempt < 2 && !taken; attempt++) {
+            // A sign first, and time for the next tip's rules (they wait five seconds of the game's
+            // time after a sign, and a loaded machine's game runs behind the clock).
+            Serve();
+            while (host::ClockMs() - m_dwLastClosed < 10000)
+                Idle(250);
+            int before = m_game.LogCount("CPlayState - a word was accepted");
+            int boxes = m_game.LogCount("Screen MESSAGEBOX opens");
+            m_game.Drag(points);
+            m_game.Key("Return", false);
+            taken = m_game.WaitForLog("CPlayState - a word was accepted", before + 1, 8000);
+            if (taken)
+                break;
+            // A tip called just as the drag began makes the game ignore its first press, and the
+            // chain is cut short: one of two letters brings the box that says so, whose OK closes it.
+            if (m_game.LogCount("Screen MESSAGEBOX opens") > boxes)
+                CloseBox();
             m_game.RightClick(TileX(3), TileY(3)); // drops the chain
+            Idle(1000);
+        }
+        // The tiles a word used flip to letters the test does not know; a word the game would not
+        // take is not tried again.
         for (auto& cell : cells)
             m_Grid[(size_t)cell.second][(size_t)cell.first] = '.';
         m_Tried.insert(word[0]);
         Idle(2500); // the tiles flip; a badge one may come with them
         return taken;
+    }
+    // Closes the box in front with Return (its OK) until the play screen is in front again.
+    void CloseBox()
+    {
+        for (int i = 0; i < 6 && m_game.TopScreen() == "MESSAGEBOX"; i++) {
+            m_game.Key("Return", false);
+            m_game.WaitForLog("Screen MESSAGEBOX closes", m_game.LogCount("Screen MESSAGEBOX closes") + 1, 3000);
+        }
     }
     bool Walk(int c, int r, std::vector<std::pair<int, int>>* path, std::string* text)
     {
@@ -456,7 +478,7 @@ protected:
     void ShuffleDownTo(int left)
     {
         const int x = m_nMode == PLAYMODE_CLASSIC ? 953 : 961, y = m_nMode == PLAYMODE_CLASSIC ? 647 : 607;
-        for (int i = 0; i < 30; i++) {
+        for (int i = 0; i < 60; i++) {
             std::string log = m_game.Log();
             size_t at = log.rfind(": level ");
             int level = 0, score = 0, turns = 99, tokens = 99;
@@ -465,7 +487,7 @@ protected:
             if ((m_nMode == PLAYMODE_CLASSIC ? turns : tokens) <= left)
                 return;
             ClickUntilLog(x, y, "CPlayState - the grid was shuffled");
-            Idle(1500);
+            Idle(800);
         }
     }
 
