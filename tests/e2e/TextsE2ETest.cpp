@@ -2,7 +2,8 @@
 // the how-to-play pages of Classic and Strategy, the current-word panel with a word chained (its
 // letters and its points must be on the panel), the in-game menu and the end-game box, the game-over
 // sign of a game ended from the menu, the quit box and the saved-game box after it, the first tip
-// signs of both modes with their arrows, Party's box when no server answers; the front end's boxes (the profile list and its name and delete boxes, the clear-high-
+// signs of both modes with their arrows, Party's box when no server answers, Party's panel and the
+// box that says the link to the party was lost when its server goes away mid-round; the front end's boxes (the profile list and its name and delete boxes, the clear-high-
 // scores box, the creation screen's help and its submit refusal), with a name typed in accented
 // letters. The photographs are kept in $LEX_TOUR_PHOTOS for a look by eye; the checks are the ones a
 // player makes: the panel shows the word, a sign or a box stands where it should, a name keeps its
@@ -23,6 +24,8 @@
 #include "std/HostClock.h"
 #include "e2e/OnePhraseDatabase.h"
 #include "support/GameUnderX.h"
+#include "support/PictureText.h"
+#include "support/ServerUnderTest.h"
 #include "support/TestEnv.h"
 #include "support/XServer.h"
 
@@ -101,7 +104,14 @@ protected:
     {
         std::string log = m_game.Log();
         size_t at = log.rfind(", grid ");
-        std::string grid = at == std::string::npos ? "" : log.substr(at + 7, 7 * 8 - 1);
+        return FindWordOn(at == std::string::npos ? "" : log.substr(at + 7, 7 * 8 - 1), TileX(0), TileY(0), 66, 69);
+    }
+    // The same on a grid of seven rows of seven letters ('/' between rows) whose top left tile's
+    // middle is (x0, y0), dx and dy apart.
+    static std::vector<std::pair<int, int>> FindWordOn(const std::string& grid, int x0, int y0, int dx, int dy)
+    {
+        auto tileX = [&](int col) { return x0 + dx * col; };
+        auto tileY = [&](int row) { return y0 + dy * row; };
         static const char* const kWords[] = { "CAT", "ACT", "TAB", "BAT", "CAN", "NAP", "PAN", "TAP", "PAT", "PET",
             "BET", "BIT", "CUT", "PUT", "TUB", "BUT", "SUB", "BUS", "CUP", "CAR", "BAR", "RAP", "PIN", "SIP", "TIP",
             "PIT", "COT", "POT", "TOP", "MAD", "MUD", "DOG", "PEN", "NET", "TEN", "SUN", "RUN", "FUN", "GUN", "SEA",
@@ -122,12 +132,12 @@ protected:
                                     for (int r2 = r1 - 1; r2 <= r1 + 1; r2++)
                                         if (c2 >= 0 && c2 <= 6 && r2 >= 0 && r2 <= 6 && grid[r2 * 8 + c2] == w[2]
                                             && !(c2 == c0 && r2 == r0))
-                                            return { { TileX(c0), TileY(r0) }, { TileX(c1), TileY(r1) },
-                                                { TileX(c2), TileY(r2) } };
+                                            return { { tileX(c0), tileY(r0) }, { tileX(c1), tileY(r1) },
+                                                { tileX(c2), tileY(r2) } };
                             }
                     }
         ADD_FAILURE() << "no common word on the grid " << grid;
-        return { { TileX(0), TileY(0) }, { TileX(1), TileY(0) }, { TileX(2), TileY(0) } };
+        return { { tileX(0), tileY(0) }, { tileX(1), tileY(0) }, { tileX(2), tileY(0) } };
     }
     // A word chained and its panel, which must hold the word and its points after the chain and be
     // empty before.
@@ -368,4 +378,92 @@ TEST_F(TextsE2E, TheFirstTipsOfAStrategyGameWithTheirArrows)
 {
     ASSERT_TRUE(StartMode(408));
     PhotographFirstTips("strategy");
+}
+
+// A Party round whose server goes away: the player's panel while the round runs (the score patch
+// over its shaded row must not show), then the box that says the link was lost, its title and
+// wording as the player reads them, and its OK taking the player back to the lobby, as it says,
+// with the name the player joined with.
+TEST_F(TextsE2E, PartyWhoseServerGoesAwaySaysSoAndGoesBackToTheLobby)
+{
+    ASSERT_TRUE(lextest::CanReadPictureText()) << "tesseract and ImageMagick read the box (scripts/setup)";
+    std::string phrases = m_sDir + "/party-phrases.txt";
+    ASSERT_TRUE(lextest::WriteFile(phrases, "Test|TEA|Party test\n"));
+    lextest::ServerUnderTest server;
+    int port = server.Start({ LEX_SERVER_EXE, "--port", "0", "--data", m_sDir + "/server.db", "--key",
+        LEX_SOURCE_DIR "/data/online/scrambler.key", "--phrases", phrases });
+    ASSERT_GT(port, 0) << server.Error();
+    std::string data = m_sDir + "/gamedata", host = "localhost:" + std::to_string(port);
+    ASSERT_EQ(0, system(("mkdir -p '" + data + "' && for f in '" LEX_DATA_DIR "'/*; do ln -sf \"$f\" '" + data
+                         + "'/; done && rm -f '" + data + "/config.qnf'")
+                           .c_str()));
+    ASSERT_TRUE(lextest::WriteFile(data + "/config.qnf",
+        "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host + "\nmultigame=" + host
+            + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n"));
+    ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, data, { "Misc:DisableWorldRecords=1" }));
+    m_game.Settle();
+
+    // Play, Party, a name in the lobby and Join; the first party game's how-to-play page is closed.
+    m_game.ClickToChange(231, 602);
+    m_game.ClickToChange(597, 498);
+    ASSERT_TRUE(m_game.WaitForLog("CJoinState::Init() - Exit"));
+    m_game.Settle();
+    m_game.Click(362, 150);
+    for (int i = 0; i < 12; i++)
+        m_game.Key("BackSpace", false);
+    m_game.Type("Ann");
+    m_game.MoveMouse(100, 700);
+    m_game.Photo("texts-party-lobby");
+    m_game.Click(511, 468);
+    ASSERT_TRUE(m_game.WaitForLog("Party grid: ", 1, 90000));
+    ASSERT_TRUE(m_game.WaitForLog("Screen GAMEPLAY opens"));
+    m_game.ClickToChange(511, 616);
+    m_game.MoveMouse(600, 700);
+    host::ClockSleep(1500);
+    m_game.PhotoNow("texts-party-panel");
+
+    // A word: the player's row shows its points and the score, and the patches that clear the old
+    // figures blend with the row's shading (no flat block over the shaded row or its border).
+    std::string log = m_game.Log();
+    size_t at = log.rfind("Party grid: ");
+    int x0 = 0, y0 = 0, dx = 0, dy = 0;
+    char rows[128] = "";
+    ASSERT_EQ(5, sscanf(log.c_str() + at + 12, "%d %d %d %d %127s", &x0, &y0, &dx, &dy, rows));
+    int grids = m_game.LogCount("Party grid: ");
+    m_game.Drag(FindWordOn(rows, x0, y0, dx, dy));
+    m_game.Key("Return", false);
+    EXPECT_TRUE(m_game.WaitForLog("Party grid: ", grids + 1, 30000)) << "the word was not taken";
+    m_game.MoveMouse(600, 700);
+    host::ClockSleep(2500);
+    std::vector<uint8_t> scored;
+    ASSERT_TRUE(m_game.Shot(&scored));
+    m_game.PhotoNow("texts-party-panel-scored");
+    // The score's place on the row's border and on its shaded inset reads as its neighbours do.
+    for (int y : { 200, 205, 216 }) {
+        const uint8_t* in = &scored[((size_t)y * GameUnderX::kWidth + 250) * 3];
+        const uint8_t* out = &scored[((size_t)y * GameUnderX::kWidth + 230) * 3];
+        EXPECT_LT(abs(in[0] - out[0]) + abs(in[1] - out[1]) + abs(in[2] - out[2]), 24)
+            << "a patch shows at the score's place, row " << y;
+    }
+
+    // The server goes; the game's polls go unanswered until it gives the link up.
+    server.Stop();
+    ASSERT_TRUE(m_game.WaitForScreen("MESSAGEBOX", 120000)) << "no box after the server went";
+    m_game.MoveMouse(100, 100);
+    std::vector<uint8_t> box = m_game.Photo("texts-box-party-connection-lost");
+    std::string read = lextest::ReadPictureText(box, GameUnderX::kWidth, 212, 234, 600, 300, true, m_sDir)
+        + lextest::ReadPictureText(box, GameUnderX::kWidth, 212, 234, 600, 300, false, m_sDir);
+    EXPECT_GE(lextest::WordsRead("Connection lost", read), 0.99) << read;
+    EXPECT_GE(lextest::WordsRead("The connection to the party was lost. You are back in the lobby.", read), 0.8) << read;
+
+    // OK: the lobby, as the box says.
+    int lobbies = m_game.LogCount("CJoinState::Init() - Exit");
+    m_game.Key("Return", false);
+    EXPECT_TRUE(m_game.WaitForLog("CJoinState::Init() - Exit", lobbies + 1)) << "OK did not lead back to the lobby";
+    EXPECT_TRUE(m_game.WaitForScreen("JOIN"));
+    m_game.MoveMouse(100, 100);
+    std::vector<uint8_t> lobby = m_game.Photo("texts-party-back-in-the-lobby");
+    // The lobby keeps the name the player joined with (the server's record has it too).
+    std::string name = lextest::ReadPictureText(lobby, GameUnderX::kWidth, 168, 132, 388, 36, false, m_sDir);
+    EXPECT_GE(lextest::WordsRead("Ann", name), 0.99) << "the lobby's name field reads: " << name;
 }

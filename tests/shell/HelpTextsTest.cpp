@@ -19,6 +19,7 @@
 #include "game/shell/GameplayState.h"
 #include "game/shell/PopupTipState.h"
 #include "lib/info/QorInfo.h"
+#include "support/PopupTipTable.h"
 
 namespace {
 
@@ -96,38 +97,10 @@ protected:
     }
 };
 
-struct TipRow {
-    int nMode;
-    int nTip;
-    const char* sNames; // a piece of wording the tip must hold
-    int x, y; // the control an arrow must point at; x < 0 for a tip without an arrow
-};
-
 TEST_F(HelpTexts, EveryTipNamesTheControlItsArrowPointsAt)
 {
-    const TipRow rows[] = {
-        { PLAYMODE_CLASSIC, 3, "Submit", 319, 448 },
-        { PLAYMODE_CLASSIC, 6, "turns", 330, 600 }, // the turns counter
-        { PLAYMODE_CLASSIC, 6, "Guess!", 938, 91 },
-        { PLAYMODE_CLASSIC, 8, "Shuffle", 953, 647 },
-        { PLAYMODE_CLASSIC, 9, "tracker", 387, 150 },
-        { PLAYMODE_CLASSIC, 10, "tracker", 387, 150 },
-        { PLAYMODE_CLASSIC, 11, "free vowel", -1, 0 }, // at a badge tile when the grid has one
-        { PLAYMODE_CLASSIC, 12, "doubles or triples", -1, 0 },
-        { PLAYMODE_CLASSIC, 19, "guess meter", 959, 230 },
-        { PLAYMODE_CLASSIC, 20, "Guess!", 938, 91 },
-        { PLAYMODE_CLASSIC, 22, "theme", 713, 749 }, // the next-theme arrow
-        { PLAYMODE_STRATEGY, 3, "Submit", 319, 439 },
-        { PLAYMODE_STRATEGY, 7, "tokens", 330, 600 }, // the token counter
-        { PLAYMODE_STRATEGY, 7, "Guess!", 938, 85 },
-        { PLAYMODE_STRATEGY, 13, "token tile", -1, 0 },
-        { PLAYMODE_STRATEGY, 15, "Buy a vowel", 961, 280 },
-        { PLAYMODE_STRATEGY, 16, "Phrase hint", 961, 389 },
-        { PLAYMODE_STRATEGY, 17, "Big word", 961, 498 },
-        { PLAYMODE_STRATEGY, 18, "Shuffle", 961, 607 },
-    };
     int mode = -1;
-    for (const TipRow& row : rows) {
+    for (const lextest::PopupTipRow& row : lextest::kPopupTipRows) {
         if (row.nMode != mode) {
             mode = row.nMode;
             ASSERT_TRUE(StartGame(mode));

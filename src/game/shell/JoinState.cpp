@@ -442,6 +442,13 @@ bool CJoinState::OnPop(UINT poppedId)
         break;
     case STATE_WORKINGJOINGAME:
         if (!CWorkingJoinGameState::GetError()) {
+            // The server keeps the name and face the player joined with in the party record; the
+            // lobby shows them again when the player is sent back to it without a new fetch of the
+            // record (a lost link).
+            if (g_JoinLocalPlayer.GetName()[0]) {
+                snprintf(g_LifeStats.sName, sizeof(g_LifeStats.sName), "%s", g_JoinLocalPlayer.GetName());
+                g_LifeStats.nAvatarIndex = g_JoinLocalPlayer.GetAvatarIndex();
+            }
             g_nPlayMode = 2;
             Shell_PostCommand(CMD_NEW_GAME, 0);
         } else if (!CWorkingJoinGameState::GetCanceled())
