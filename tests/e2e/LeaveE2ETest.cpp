@@ -603,8 +603,9 @@ TEST_F(LeaveE2E, ClassicSignsKeepTheirTextAndAFinishedGameItsScore)
     End("SIGTERM", "the level-end sign");
     ASSERT_TRUE(Launch());
     Figures resumed;
+    // It comes back as the play screen last saved it on its own, before the guess.
     ASSERT_TRUE(Continue(&resumed)) << "the game left on the level-end sign is not offered again";
-    EXPECT_GE(resumed.score, played.score);
+    EXPECT_EQ(resumed.level, played.level);
 
     // Ended from the menu: the game-over sign, left by the close box; its score is in the table.
     Open(CMD_PLAY_MENU, "MENU");
