@@ -65,6 +65,11 @@ public:
     // After the display lost its surfaces / switched between window and full screen.
     bool OnRestore();
     bool OnScreenChange();
+    // What the game manager calls after those events: the screen's own OnRestore or
+    // OnScreenChange, so that a screen that draws into pictures of its own (the play screen's
+    // signs, the title's outside picture) draws them again.
+    virtual bool OnSurfacesRestored() { return OnRestore(); }
+    virtual bool OnDisplaySwitched() { return OnScreenChange(); }
     // The frame rate (and text) in the lower left corner of both pages.
     bool DrawStatusInfo(const char* text);
 

@@ -285,12 +285,16 @@ bool CCreateState::OnRePaint(bool)
 
 bool CCreateState::OnScreenChange()
 {
+    if (!CBaseState::OnScreenChange())
+        return false;
     g_SkinMgr.OnScreenChange();
     return true;
 }
 
 bool CCreateState::OnRestore()
 {
+    if (!CBaseState::OnRestore())
+        return false;
     g_SkinMgr.OnRestore();
     return true;
 }

@@ -29,6 +29,8 @@ public:
     bool OnRePaint(bool fromDialog) override;
     bool OnScreenChange();
     bool OnRestore();
+    bool OnSurfacesRestored() override { return OnRestore(); }
+    bool OnDisplaySwitched() override { return OnScreenChange(); }
 
     void AddGuiControls();
     void DrawMainObjects();

@@ -28,6 +28,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/SkinMgr.h"
 #include "game/shell/PlayState.h"
+#include "game/shell/ScoreNameState.h"
 #include "game/shell/StateMgr.h"
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
@@ -245,9 +246,9 @@ bool CGameMgr::OnScreenChange()
     }
     CMessageBoxDrawQorFontKez32::RestoreStatics();
     if (CBaseState* base = dynamic_cast<CBaseState*>(g_StateMgr.GetSaveState()))
-        base->OnScreenChange();
+        base->OnDisplaySwitched();
     if (CBaseState* base = dynamic_cast<CBaseState*>(Cur()))
-        base->OnScreenChange();
+        base->OnDisplaySwitched();
     g_SkinMgr.OnScreenChange();
     g_Kez.SetNoDraw(0);
     g_bScreenChanging = false;
@@ -282,7 +283,7 @@ int CGameMgr::RestorationHandler()
         CMessageBoxDrawQorFontKez32::RestoreStatics();
         CBaseState* pushed = dynamic_cast<CBaseState*>(g_StateMgr.GetSaveState());
         CBaseState* current = dynamic_cast<CBaseState*>(Cur());
-        if ((pushed && !pushed->OnRestore()) || (current && !current->OnRestore()))
+        if ((pushed && !pushed->OnSurfacesRestored()) || (current && !current->OnSurfacesRestored()))
             ok = false;
     }
     if (ok) {
@@ -311,6 +312,12 @@ void CGameMgr::Term()
     if (m_bTermDone)
         return;
     Utils_LogTrace("CGameMgr::Term() - Enter\n");
+    // A finished game's score still waiting for its name goes into the table first, while the
+    // game's figures are still there; the tables are saved below.
+    if (CScoreNameState* box = dynamic_cast<CScoreNameState*>(g_StateMgr.GetCurState()))
+        box->KeepScoreAtShutDown();
+    else if (g_pPlayState && g_bGameOver && g_pPlayState->GetSubState() != PLAYSUB_OVER_FINAL)
+        CScoreNameState::KeepUnaskedScoreAtShutDown();
     // The play screen saves the running game as it ends.
     if (g_pPlayState)
         g_pPlayState->Term();

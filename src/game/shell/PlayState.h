@@ -53,6 +53,8 @@ public:
     // Called by the game manager after lost surfaces / a display-mode change.
     bool OnRestore();
     bool OnScreenChange();
+    bool OnSurfacesRestored() override { return OnRestore(); }
+    bool OnDisplaySwitched() override { return OnScreenChange(); }
 
     bool SetSubState(int id);
     void SetSubStateDelay(int id, DWORD ms);

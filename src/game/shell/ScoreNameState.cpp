@@ -19,11 +19,13 @@
 #include "game/kit/Sounds.h"
 #include "game/kit/User.h"
 #include "game/kit/UtilsPrefs.h"
+#include "game/kit/UtilsSystem.h"
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
 #include "game/online/NetPlayerMgr.h"
 #include "game/kit/ScoreContext.h"
 #include "game/shell/BasicEditCtrl.h"
+#include "game/shell/CheatMgr.h"
 #include "game/shell/Placeholder.h"
 #include "game/shell/StateMgr.h"
 #include "game/shell/UtilsScores.h"
@@ -151,8 +153,7 @@ bool CScoreNameState::Init(UINT id, int param, void* data, UINT flags)
             LoadUpper("NO_HIGH_SCORE_CHEATER_BODY", m_sBodyText, 1022);
         } else {
             m_nBoxID = kBoxName;
-            const char* name = g_pScoresGameMgr ? g_pScoresGameMgr->GetHighScoreDefaultName() : g_User.GetScoreName();
-            snprintf(m_sName, MAX_NAME_BYTES + 2, "%s", name ? name : "");
+            snprintf(m_sName, MAX_NAME_BYTES + 2, "%s", DefaultName());
             // Cut at a character boundary, and never more than the name may hold.
             size_t n = strlen(m_sName);
             if (n > MAX_NAME_BYTES) {
@@ -176,6 +177,51 @@ bool CScoreNameState::Init(UINT id, int param, void* data, UINT flags)
     }
     m_nAcceptID = MB_OK;
     m_nCancelID = MB_CANCEL;
+    return true;
+}
+
+const char* CScoreNameState::DefaultName()
+{
+    const char* name = g_pScoresGameMgr ? g_pScoresGameMgr->GetHighScoreDefaultName() : g_User.GetScoreName();
+    return name ? name : "";
+}
+
+bool CScoreNameState::KeepUnaskedScoreAtShutDown()
+{
+    // The box is asked for only after a non-party game with points that no cheat marked and no
+    // phrase pack played (CPlayState::SetSub_OverFinal); the name is cut as the box cuts it.
+    if (g_nPlayMode == PLAYMODE_PARTY || g_nScore <= 0 || g_bPhrasePack || g_bRemoveAllHighScores || g_bCheater
+        || g_CheatMgr.IsCheater())
+        return false;
+    char name[MAX_NAME_BYTES + 2];
+    snprintf(name, sizeof(name), "%s", DefaultName());
+    size_t n = strlen(name);
+    if (n > MAX_NAME_BYTES) {
+        n = MAX_NAME_BYTES;
+        while (n > 0 && ((unsigned char)name[n] & 0xC0) == 0x80)
+            n--;
+        name[n] = 0;
+    }
+    if (!Utils_AddScoreName(name, false))
+        return false;
+    Utils_LogTrace("CScoreNameState - the score was kept under the name offered as the program ended\n");
+    return true;
+}
+
+bool CScoreNameState::KeepScoreAtShutDown()
+{
+    if (m_bCheater || m_bWorking || m_bShowingError || m_nBoxID != kBoxName)
+        return false;
+    SetCursor(false);
+    // Once only: the box counts as answered.
+    m_bWorking = true;
+    if (!Utils_AddScoreName(m_sName, false))
+        return false;
+    if (g_pScoresGameMgr)
+        g_pScoresGameMgr->SetHighScoreDefaultName(m_sName);
+    else
+        g_User.SetScoreName(m_sName);
+    Utils_LogTrace("CScoreNameState - the score was kept under the name shown as the program ended\n");
     return true;
 }
 

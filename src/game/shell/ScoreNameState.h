@@ -14,6 +14,16 @@ public:
 
     CScoreNameState();
     static void Do(bool darken);
+    // The program is ending while the box still asks for the name of a finished game: the score
+    // goes into its table under the name shown, as OK and Escape would put it, so that closing the
+    // window does not lose it. Nothing once the name was given, in the other boxes, or for a game
+    // marked by a cheat. True when a row was added.
+    bool KeepScoreAtShutDown();
+    // The same on the game-over sign, before the box has asked: a score the box would have asked a
+    // name for goes in under the name it would offer. True when a row was added.
+    static bool KeepUnaskedScoreAtShutDown();
+    // The name the box offers: the last name given for the scores, else the profile's.
+    static const char* DefaultName();
 
     bool Init(UINT id, int param, void* data, UINT flags) override;
     void Term() override;

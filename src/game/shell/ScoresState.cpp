@@ -297,6 +297,11 @@ void CScoresState::DisplayScores()
         DisplayScoresParty(back);
     else
         DisplayScoresNormal(back);
+    // The table's rows as they read, for a driver that follows the game from outside.
+    for (int row = 0; row < NUM_ROWS; row++)
+        if (m_sCells[row][kColName][0])
+            Utils_LogTrace("Scores tab %d, row %d: %s|%s|%s|%s\n", m_nCurTab, row, m_sCells[row][kColName],
+                m_sCells[row][kColRound], m_sCells[row][kColBest], m_sCells[row][kColScore]);
     if (!pages)
         return;
     pages->CopyBackPageToWorkPage();

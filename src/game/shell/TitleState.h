@@ -30,6 +30,8 @@ public:
     bool OnRePaint(bool fromDialog) override;
     bool OnRestore();
     bool OnScreenChange();
+    bool OnSurfacesRestored() override { return OnRestore(); }
+    bool OnDisplaySwitched() override { return OnScreenChange(); }
 
     void AddGuiControls();
     void DrawMainObjects();

@@ -1,0 +1,681 @@
+// A player who leaves: the real program under a private X server, every screen left by every way it
+// has (its buttons, Escape, Return, a click beside a box, the window's close box, Ctrl+Q, SIGTERM),
+// with the display switched and the focus lost while a box or sign is up, and launched again
+// afterwards. After each end the user folder must hold what the player had (the preferences whole,
+// the profiles, no half-written file, the game under way offered again and resumed with its figures,
+// a finished game's score in the table), and after each way back the next screen must take input
+// and show no box left over.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/kit/CommandIds.h"
+#include "std/HostClock.h"
+#include "e2e/OnePhraseDatabase.h"
+#include "support/GameUnderX.h"
+#include "support/TestEnv.h"
+#include "support/XServer.h"
+
+namespace {
+
+using Control = lextest::GameUnderX::Control;
+
+const char kPhrase[] = "the cat naps";
+
+// The figures of a trace line "CPlayState - WHAT: level L, score S, turns T, tokens K".
+struct Figures {
+    int level = -1, score = -1, turns = -1, tokens = -1;
+    bool operator==(const Figures& o) const
+    {
+        return level == o.level && score == o.score && turns == o.turns && tokens == o.tokens;
+    }
+};
+
+std::string Text(const Figures& f)
+{
+    char text[96];
+    snprintf(text, sizeof text, "level %d, score %d, turns %d, tokens %d", f.level, f.score, f.turns, f.tokens);
+    return text;
+}
+
+// A number as the scores screen writes it, with commas between the thousands.
+std::string Commas(int n)
+{
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); i++) {
+        if (i && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// How many pixels of the w x h area at (x, y) of a window picture are near white: the text on the
+// play screen's signs.
+int BrightPixels(const std::vector<uint8_t>& rgb, int x, int y, int w, int h)
+{
+    int n = 0;
+    for (int row = y; row < y + h; row++)
+        for (int col = x; col < x + w; col++) {
+            size_t at = ((size_t)row * lextest::GameUnderX::kWidth + (size_t)col) * 3;
+            if (at + 2 < rgb.size() && rgb[at] > 200 && rgb[at + 1] > 200 && rgb[at + 2] > 200)
+                n++;
+        }
+    return n;
+}
+
+class LeaveE2E : public lextest::GameWindowTest {
+protected:
+    LeaveE2E() : GameWindowTest("leave") {}
+    void SetUp() override
+    {
+        GameWindowTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        m_sDir = lextest::MakeTempDir("lexleave");
+        m_sPhrases = m_sDir + "/one-phrase.dat";
+        ASSERT_TRUE(lextest::WriteOnePhraseDatabase(m_sPhrases, "ANIMALS", kPhrase));
+    }
+    void TearDown() override
+    {
+        GameWindowTest::TearDown();
+        lextest::RemoveTree(m_sDir);
+    }
+
+    // A launch of the program as far as the title, which must take input.
+    bool Launch()
+    {
+        bool ok = m_game.StartToTitle(LEX_GAME_EXE, LEX_DATA_DIR, { "Misc:DisableWorldRecords=1", "Content:NeverDownload=1" },
+                      { "--phrases", m_sPhrases, "--seed", "5" })
+            && m_game.WaitForScreen("TITLE");
+        EXPECT_TRUE(ok) << "launch " << m_nLaunches + 1 << " did not reach the title";
+        m_nLaunches++;
+        return ok;
+    }
+
+    // What a window manager sends when the window's close box is clicked.
+    void CloseBox()
+    {
+        Display* dpy = XOpenDisplay(m_x.Display().c_str());
+        ASSERT_NE(dpy, nullptr);
+        XEvent ev = {};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = (Window)strtoul(m_game.Window().c_str(), nullptr, 10);
+        ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = (long)XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy, ev.xclient.window, False, NoEventMask, &ev);
+        XFlush(dpy);
+        XCloseDisplay(dpy);
+    }
+
+    // Another window takes the keyboard focus for a moment, then the game's window has it again.
+    void FocusAwayAndBack()
+    {
+        Display* dpy = XOpenDisplay(m_x.Display().c_str());
+        ASSERT_NE(dpy, nullptr);
+        Window other = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 1100, 900, 100, 60, 0, 0, 0);
+        XMapWindow(dpy, other);
+        XSync(dpy, False);
+        // The window must be viewable before it can take the focus.
+        for (int i = 0; i < 50; i++) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(dpy, other, &a) && a.map_state == IsViewable)
+                break;
+            host::ClockSleep(20);
+        }
+        XSetInputFocus(dpy, other, RevertToParent, CurrentTime);
+        XSync(dpy, False);
+        host::ClockSleep(1500);
+        XDestroyWindow(dpy, other);
+        XSync(dpy, False);
+        XCloseDisplay(dpy);
+        m_game.Focus();
+    }
+
+    // The screen in front after a way out of a screen: the screens stop changing first.
+    std::string Calm()
+    {
+        std::string last = m_game.TopScreen();
+        for (int i = 0, still = 0; i < 60 && still < 3 && m_game.Running(); i++) {
+            host::ClockSleep(250);
+            std::string now = m_game.TopScreen();
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+        return last;
+    }
+
+    // Presses the control that posts command on the screen in front, once it is on show (a box
+    // lists its controls a moment after it opens).
+    bool Press(int command)
+    {
+        bool shown = false;
+        for (int i = 0; i < 100 && !shown; i++) {
+            for (const Control& c : m_game.Controls())
+                shown = shown || (c.id == command && !c.disabled);
+            if (!shown)
+                host::ClockSleep(100);
+        }
+        bool ok = shown && m_game.ClickControl(command);
+        EXPECT_TRUE(ok) << "no control " << command << " took a click on " << m_game.TopScreen();
+        return ok;
+    }
+
+    // Opens screen by the control command, trying again when the click was dropped.
+    bool Open(int command, const std::string& screen)
+    {
+        for (int i = 0; i < 5; i++) {
+            if (m_game.TopScreen() == screen)
+                return true;
+            m_game.ClickControl(command);
+            if (m_game.WaitForScreen(screen, 4000))
+                return true;
+        }
+        ADD_FAILURE() << "the press " << command << " did not open " << screen << " (in front: " << m_game.TopScreen() << ")";
+        return false;
+    }
+
+    // Switches the display to the full screen and back, as Alt+Enter or F11 does, with whatever is
+    // up left up; true when both switches happened.
+    bool SwitchTwice(const std::string& key)
+    {
+        int switched = m_game.LogCount("\nSwitched to ");
+        m_game.Key(key, false);
+        bool ok = m_game.WaitForLog("\nSwitched to full screen", 1 + m_nFullScreens, 20000);
+        if (ok)
+            m_nFullScreens++;
+        host::ClockSleep(500);
+        m_game.Key(key, false);
+        ok = ok && m_game.WaitForLog("\nSwitched to ", switched + 2, 20000);
+        // The window comes back where it stood.
+        m_game.MoveTo(m_game.X(), m_game.Y());
+        EXPECT_TRUE(ok) << key << " did not switch the display there and back";
+        return ok;
+    }
+
+    // The figures of the last trace line of what, in the run under way.
+    bool Last(const std::string& what, Figures* out) const
+    {
+        std::string log = m_game.Log();
+        std::string key = "CPlayState - " + what;
+        size_t at = log.rfind(key);
+        if (at == std::string::npos || at < log.rfind("CGameMgr::Init() - Enter"))
+            return false;
+        std::string line = log.substr(at, log.find('\n', at) - at);
+        size_t colon = line.rfind(": level ");
+        return colon != std::string::npos
+            && sscanf(line.c_str() + colon, ": level %d, score %d, turns %d, tokens %d", &out->level, &out->score,
+                   &out->turns, &out->tokens)
+            == 4;
+    }
+    // The figures the game shows now: its last trace line with figures.
+    Figures Now() const
+    {
+        Figures f;
+        std::string log = m_game.Log();
+        size_t at = log.rfind("CPlayState - ");
+        if (at != std::string::npos) {
+            std::string line = log.substr(at, log.find('\n', at) - at);
+            size_t colon = line.rfind(": level ");
+            if (colon != std::string::npos)
+                sscanf(line.c_str() + colon, ": level %d, score %d, turns %d, tokens %d", &f.level, &f.score, &f.turns,
+                    &f.tokens);
+        }
+        return f;
+    }
+
+    // A new game of the mode, with its first level standing and its how-to-play pages (the first
+    // game's) closed by key.
+    bool NewGame(int mode, const char* closePages = "Return")
+    {
+        int stands = m_game.LogCount("CPlayState - the level stands");
+        if (!Open(CMD_TITLE_PLAY, "MODE") || !Press(mode))
+            return false;
+        // Over a saved game the game asks first; No starts the new one.
+        for (int i = 0; i < 40 && m_game.LogCount("CPlayState - the level stands") == stands; i++) {
+            if (m_game.TopScreen() == "MESSAGEBOX")
+                m_game.ClickControl(MB_NO);
+            host::ClockSleep(250);
+        }
+        EXPECT_TRUE(m_game.WaitForLog("CPlayState - the level stands", stands + 1)) << "no level stood";
+        ClosePages(closePages);
+        return m_game.TopScreen() == "PLAY";
+    }
+
+    // The how-to-play pages, when they open over a new game, closed by key until they have closed.
+    void ClosePages(const char* key)
+    {
+        host::ClockSleep(1500);
+        for (int i = 0; i < 10 && m_game.TopScreen() == "GAMEPLAY"; i++) {
+            m_game.Key(key, false);
+            host::ClockSleep(1000);
+        }
+        EXPECT_EQ(Calm(), "PLAY") << key << " did not close the how-to-play pages";
+        // The letters fall in for a moment more.
+        host::ClockSleep(1500);
+    }
+
+    // Continues the saved game from the mode dialog; false when it is not offered.
+    bool Continue(Figures* resumed)
+    {
+        if (!Open(CMD_TITLE_PLAY, "MODE"))
+            return false;
+        // The dialog's controls are listed a moment after it opens; Classic is always among them.
+        bool listed = false, offered = false;
+        for (int i = 0; i < 100 && !listed; i++) {
+            for (const Control& c : m_game.Controls()) {
+                listed = listed || c.id == CMD_MODE_CLASSIC;
+                offered = offered || c.id == CMD_MODE_CONTINUE;
+            }
+            if (!listed)
+                host::ClockSleep(100);
+        }
+        if (!offered)
+            return false;
+        int continued = m_game.LogCount("CPlayState - a saved game was continued");
+        Press(CMD_MODE_CONTINUE);
+        EXPECT_TRUE(m_game.WaitForLog("CPlayState - a saved game was continued", continued + 1)) << "nothing continued";
+        EXPECT_TRUE(Last("a saved game was continued", resumed));
+        EXPECT_EQ(Calm(), "PLAY");
+        host::ClockSleep(1000);
+        return true;
+    }
+
+    // Makes a three-letter word on the board in front, for points.
+    bool MakeWord()
+    {
+        static const char* const kWords[] = { "CAT", "ACT", "TAB", "BAT", "CAN", "NAP", "PAN", "TAP", "PAT", "PET", "BET",
+            "BIT", "CUT", "PUT", "TUB", "BUT", "SUB", "BUS", "CUP", "CAR", "BAR", "RAP", "PIN", "NIB", "SIP", "TIP", "PIT",
+            "COT", "POT", "TOP", "COP", "MAD", "DIM", "MUD", "DOG", "GOD", "PEN", "NET", "TEN", "SAT", "SET", "SIT", "RAT",
+            "TAR", "ART", "EAT", "TEA", "ATE", "SEA", "USE", "SUN", "RUN", "NUT", "TON", "NOT", "ONE", "OUR", "RED" };
+        std::string log = m_game.Log();
+        size_t at = log.rfind(", grid ");
+        if (at == std::string::npos || log.size() < at + 7 + 55)
+            return false;
+        std::string grid = log.substr(at + 7, 55);
+        auto letter = [&](int col, int row) { return grid[row * 8 + col]; };
+        auto x = [](int col) { return 452 + 66 * col; };
+        auto y = [](int row) { return 240 + 69 * row; };
+        for (const char* w : kWords)
+            for (int c0 = 0; c0 < 7; c0++)
+                for (int r0 = 0; r0 < 7; r0++)
+                    for (int c1 = c0 - 1; c1 <= c0 + 1; c1++)
+                        for (int r1 = r0 - 1; r1 <= r0 + 1; r1++)
+                            for (int c2 = c1 - 1; c2 <= c1 + 1; c2++)
+                                for (int r2 = r1 - 1; r2 <= r1 + 1; r2++) {
+                                    bool in = c1 >= 0 && c1 < 7 && r1 >= 0 && r1 < 7 && c2 >= 0 && c2 < 7 && r2 >= 0
+                                        && r2 < 7 && !(c1 == c0 && r1 == r0) && !(c2 == c1 && r2 == r1)
+                                        && !(c2 == c0 && r2 == r0);
+                                    if (!in || letter(c0, r0) != w[0] || letter(c1, r1) != w[1] || letter(c2, r2) != w[2])
+                                        continue;
+                                    int made = m_game.LogCount("CPlayState - a word was accepted");
+                                    for (int i = 0; i < 3 && m_game.LogCount("CPlayState - a word was accepted") == made; i++) {
+                                        m_game.Drag({ { x(c0), y(r0) }, { x(c1), y(r1) }, { x(c2), y(r2) } });
+                                        m_game.Key("Return", false);
+                                        m_game.WaitForLog("CPlayState - a word was accepted", made + 1, 8000);
+                                    }
+                                    // The score flies in a moment after the word.
+                                    host::ClockSleep(2500);
+                                    return m_game.LogCount("CPlayState - a word was accepted") > made;
+                                }
+        return false;
+    }
+
+    // Ends the program by an outside way (the close box, SIGTERM, a key) and checks the user folder.
+    void End(const std::string& how, const std::string& where)
+    {
+        if (how == "SIGTERM")
+            kill(m_game.Pid(), SIGTERM);
+        else if (how == "the close box")
+            CloseBox();
+        else
+            m_game.Key(how, false);
+        EXPECT_EQ(m_game.WaitExit(lextest::kPatienceMs), 0) << where << ", left by " << how << ": no clean end";
+        CheckFolder(where + ", left by " + how);
+    }
+
+    // What every end must leave: whole preferences with the profiles, every store saved, no
+    // half-written file, no error in the log.
+    void CheckFolder(const std::string& how)
+    {
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(lextest::ReadFile(m_game.ConfigFile("preferences"), &bytes)) << how << ": no preferences";
+        std::string prefs(bytes.begin(), bytes.end());
+        EXPECT_NE(prefs.find("\nUser0:Name="), std::string::npos) << how << ": no profile in the preferences";
+        EXPECT_NE(prefs.find("\nMisc:NumUsers="), std::string::npos) << how;
+        // Every line is a key and its value.
+        for (size_t at = 0; at < prefs.size();) {
+            size_t end = prefs.find('\n', at);
+            std::string line = prefs.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? prefs.size() : end + 1;
+            EXPECT_TRUE(line.empty() || (line.find(':') < line.find('=') && line.find('=') != std::string::npos))
+                << how << ": a damaged line in the preferences: " << line;
+        }
+        EXPECT_EQ(prefs.back(), '\n') << how << ": the preferences end mid-line";
+        std::error_code ec;
+        for (const std::string& dir : { m_game.UserFile(""), m_game.ConfigFile("") })
+            for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+                EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+                    << how << ": a half-written file was left: " << entry.path();
+        std::string log = m_game.Log();
+        size_t run = log.rfind("CGameMgr::Init() - Enter");
+        run = run == std::string::npos ? 0 : run;
+        for (const char* line : { "\nOptions saved", "\nProfiles saved", "\nPhrases saved", "Terminating the log system" })
+            EXPECT_NE(log.find(line, run), std::string::npos) << how << ": " << line;
+        for (const char* bad : { "\nERROR", "failure", "\nUnable" })
+            EXPECT_EQ(log.find(bad, run), std::string::npos)
+                << how << ": the log says " << log.substr(log.find(bad, run), 120);
+    }
+
+    // The saved game's file, when the profile has one.
+    bool HasSavedGame() const
+    {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(m_game.UserFile(""), ec))
+            if (entry.path().extension() == ".sav" && entry.file_size(ec) > 0)
+                return true;
+        return false;
+    }
+
+    // Waits until the sign's text stands in the w x h area at (x, y): the count of its bright
+    // pixels stops changing. The last count.
+    int SignText(int x, int y, int w, int h)
+    {
+        int last = -1, now = 0;
+        for (int i = 0, still = 0; i < 60 && still < 2; i++) {
+            host::ClockSleep(500);
+            std::vector<uint8_t> shot;
+            if (!m_game.Shot(&shot))
+                continue;
+            now = BrightPixels(shot, x, y, w, h);
+            still = now > 0 && abs(now - last) * 10 <= now ? still + 1 : 0;
+            last = now;
+        }
+        return now;
+    }
+
+    // The rows of the local table of the mode's high scores as the scores screen lists them
+    // ("name|round|best word|score", one a line), from the title and back.
+    std::string Scores()
+    {
+        int shown = m_game.LogCount("Scores tab ");
+        if (!Open(CMD_PUSH_SCORENAME, "SCORES"))
+            return "";
+        m_game.WaitForLog("Scores tab ", shown + 1, 10000);
+        host::ClockSleep(500);
+        std::string log = m_game.Log(), rows;
+        for (size_t at = log.find("\nScores tab 1, row ", log.rfind("Screen SCORES opens")); at != std::string::npos;
+             at = log.find("\nScores tab 1, row ", at + 1)) {
+            size_t colon = log.find(": ", at);
+            rows += log.substr(colon + 2, log.find('\n', colon) - colon - 2) + "\n";
+        }
+        Press(CMD_SCORES_MENU);
+        EXPECT_TRUE(m_game.WaitForScreen("TITLE"));
+        return rows;
+    }
+
+    std::string m_sDir, m_sPhrases;
+    int m_nLaunches = 0;
+    int m_nFullScreens = 0;
+};
+
+// One way out of a screen of the front end: press opens screen (0: it is in front already), way
+// leaves it (a key, "click beside", "press N", "focus", a display switch), after is the screen in
+// front then, which must take the next row's press.
+struct FrontEndRow {
+    int press;
+    const char* screen;
+    const char* way;
+    const char* after;
+};
+
+const FrontEndRow kFrontEnd[] = {
+    { CMD_OPTIONS, "OPTIONS", "Escape", "TITLE" },
+    { CMD_OPTIONS, "OPTIONS", "press 42033", "TITLE" }, // Cancel
+    { CMD_OPTIONS, "OPTIONS", "alt+Return", "OPTIONS" },
+    { 0, "OPTIONS", "Return", "TITLE" },
+    { CMD_TITLE_PLAY, "MODE", "Escape", "TITLE" },
+    { CMD_TITLE_PLAY, "MODE", "click beside", "TITLE" },
+    { CMD_TITLE_PLAY, "MODE", "F11", "MODE" },
+    { 0, "MODE", "press 42033", "TITLE" }, // its close cross
+    { CMD_CHANGE_PROFILE, "USERLIST", "Escape", "TITLE" },
+    { CMD_CHANGE_PROFILE, "USERLIST", "press 44073", "USERNAME" }, // New
+    { 0, "USERNAME", "alt+Return", "USERNAME" },
+    { 0, "USERNAME", "Escape", "USERLIST" },
+    { 0, "USERLIST", "press 44071", "TITLE" }, // OK
+    { CMD_PUSH_SCORENAME, "SCORES", "Escape", "TITLE" },
+    { CMD_PUSH_SCORENAME, "SCORES", "press 42075", "TITLE" }, // Menu
+    { CMD_TITLE_CREATE, "CREATE", "press 42186", "TITLE" }, // Menu
+    { 0, "TITLE", "focus", "TITLE" },
+};
+
+} // namespace
+
+TEST_F(LeaveE2E, FrontEndScreensLeftEveryWayAndTheProgramByEveryEnd)
+{
+    ASSERT_TRUE(Launch());
+    std::vector<uint8_t> title = m_game.Photo("leave-title");
+    for (const FrontEndRow& row : kFrontEnd) {
+        std::string step = std::string(row.screen) + " left by " + row.way;
+        SCOPED_TRACE(step);
+        if (row.press && !Open(row.press, row.screen))
+            break;
+        ASSERT_EQ(Calm(), row.screen);
+        std::vector<uint8_t> before = m_game.Settle();
+        std::string way = row.way;
+        if (way == "click beside")
+            m_game.Click(100, 300);
+        else if (way.rfind("press ", 0) == 0)
+            Press(atoi(way.c_str() + 6));
+        else if (way == "focus")
+            FocusAwayAndBack();
+        else if (way == "alt+Return" || way == "F11")
+            SwitchTwice(way);
+        else
+            m_game.Key(way, false);
+        EXPECT_EQ(Calm(), row.after) << step;
+        std::string name = "leave-" + std::string(row.screen) + "-" + way;
+        for (char& c : name)
+            c = c == ' ' || c == '+' ? '-' : c;
+        std::vector<uint8_t> after = m_game.Photo(name);
+        // A box kept up is drawn whole again; a screen come back to shows no box left over.
+        // The title's sparkle and glowing buttons move; a box left over would cover far more.
+        int tolerance = std::string(row.after) == "TITLE" ? 700 : 150;
+        if (std::string(row.after) == row.screen)
+            EXPECT_LT(lextest::PictureDifferences(before, after), tolerance) << step << ": not as it was (" << name << ")";
+        else if (std::string(row.after) == "TITLE")
+            EXPECT_LT(lextest::PictureDifferences(title, after), tolerance)
+                << step << ": the title is not clean (" << name << ")";
+    }
+    // The ends of the program, each followed by the next launch.
+    ASSERT_TRUE(Open(CMD_CHANGE_PROFILE, "USERLIST"));
+    ASSERT_TRUE(Press(CMD_USERLIST_NEW));
+    ASSERT_TRUE(m_game.WaitForScreen("USERNAME"));
+    m_game.Type("Ann");
+    End("the close box", "the new-profile box with a name typed");
+    ASSERT_TRUE(Launch());
+    EXPECT_EQ(m_game.Log().find("Name=Ann"), std::string::npos);
+    ASSERT_TRUE(Open(CMD_OPTIONS, "OPTIONS"));
+    End("ctrl+q", "the options box");
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(Open(CMD_TITLE_CREATE, "CREATE"));
+    host::ClockSleep(1000);
+    m_game.Type("a big dog");
+    End("SIGTERM", "the phrase creation with a phrase typed");
+    ASSERT_TRUE(Launch());
+    End("ctrl+q", "the title");
+    ASSERT_TRUE(Launch());
+    m_game.Photo("leave-title-last");
+}
+
+// A Classic game left mid-level by every end: each next launch offers it and resumes it with the
+// figures it had.
+TEST_F(LeaveE2E, ClassicLeftMidLevelByEveryEndResumesWhereItWas)
+{
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(NewGame(CMD_MODE_CLASSIC));
+    ASSERT_TRUE(MakeWord()) << "no word made";
+    struct Row {
+        const char* where;
+        const char* how;
+    };
+    const Row rows[] = {
+        { "a chain of two letters", "the close box" },
+        { "the guess field with letters typed", "SIGTERM" },
+        { "the in-game menu", "ctrl+q" },
+        { "the quit box, the display switched", "the close box" },
+        { "the how-to-play pages", "SIGTERM" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.where);
+        Figures had = Now();
+        std::string where = row.where;
+        if (where == "a chain of two letters") {
+            m_game.Click(452, 240);
+            m_game.Click(518, 240);
+            m_game.PhotoNow("leave-classic-chain");
+        } else if (where == "the guess field with letters typed") {
+            Press(GCMD_GUESS);
+            EXPECT_TRUE(m_game.WaitForScreen("GUESS"));
+            m_game.Type("the c");
+            m_game.Photo("leave-classic-guess");
+        } else if (where == "the in-game menu") {
+            Open(CMD_PLAY_MENU, "MENU");
+            m_game.Photo("leave-classic-menu");
+        } else if (where == "the quit box, the display switched") {
+            Open(CMD_PLAY_QUIT_DIALOG, "QUIT");
+            std::vector<uint8_t> before = m_game.Settle();
+            SwitchTwice("alt+Return");
+            EXPECT_EQ(Calm(), "QUIT");
+            std::vector<uint8_t> after = m_game.Photo("leave-classic-quit-switched");
+            EXPECT_LT(lextest::PictureDifferences(before, after), 150) << "the quit box is not as it was";
+        } else {
+            Open(CMD_HELP, "GAMEPLAY");
+            FocusAwayAndBack();
+            m_game.Photo("leave-classic-pages-refocused");
+            EXPECT_EQ(m_game.TopScreen(), "GAMEPLAY");
+        }
+        End(row.how, row.where);
+        EXPECT_TRUE(HasSavedGame()) << row.where << ": the game was not saved";
+        ASSERT_TRUE(Launch());
+        Figures resumed;
+        ASSERT_TRUE(Continue(&resumed)) << row.where << ": the game is not offered again";
+        EXPECT_EQ(Text(resumed), Text(had)) << row.where << ": the game did not resume where it was";
+        m_game.Photo(std::string("leave-classic-resumed-") + std::to_string(m_nLaunches));
+    }
+}
+
+// The signs of a Classic game: the level-end sign keeps its figures through a display switch and a
+// lost focus, and the game left on it is offered again; a finished game's score is kept when the
+// program ends on the game-over sign or in the box that asks the name.
+TEST_F(LeaveE2E, ClassicSignsKeepTheirTextAndAFinishedGameItsScore)
+{
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(NewGame(CMD_MODE_CLASSIC, "Escape"));
+    ASSERT_TRUE(MakeWord()) << "no word made";
+    Figures played = Now();
+    // The right guess: the level-end sign with its figures in the panel at (430..850, 362..534).
+    Press(GCMD_GUESS);
+    ASSERT_TRUE(m_game.WaitForScreen("GUESS"));
+    m_game.Type(kPhrase);
+    m_game.Key("Return", false);
+    ASSERT_TRUE(m_game.WaitForLog("bonus points"));
+    int shown = SignText(652, 362, 200, 172);
+    m_game.PhotoNow("leave-levelend");
+    EXPECT_GT(shown, 100) << "the level-end sign shows no figures";
+    for (const char* way : { "alt+Return", "F11", "focus" }) {
+        if (std::string(way) == "focus")
+            FocusAwayAndBack();
+        else
+            SwitchTwice(way);
+        int now = SignText(652, 362, 200, 172);
+        m_game.PhotoNow(std::string("leave-levelend-") + way);
+        EXPECT_GT(now * 2, shown) << "the level-end sign lost its figures after " << way;
+    }
+    End("SIGTERM", "the level-end sign");
+    ASSERT_TRUE(Launch());
+    Figures resumed;
+    // It comes back as the play screen last saved it on its own, before the guess.
+    ASSERT_TRUE(Continue(&resumed)) << "the game left on the level-end sign is not offered again";
+    EXPECT_EQ(resumed.level, played.level);
+
+    // Ended from the menu: the game-over sign, left by the close box; its score is in the table.
+    Open(CMD_PLAY_MENU, "MENU");
+    Press(CMD_MENU_ENDGAME);
+    ASSERT_TRUE(m_game.WaitForScreen("MESSAGEBOX"));
+    Press(MB_YES);
+    ASSERT_TRUE(m_game.WaitForLog("CPlayState - the game is over"));
+    Figures over = Now();
+    host::ClockSleep(2500);
+    // The reason on the sign stands at (493..807, 538..590).
+    int reason = SignText(493, 538, 314, 52);
+    SwitchTwice("alt+Return");
+    EXPECT_GT(SignText(493, 538, 314, 52) * 2, reason) << "the game-over sign lost its reason";
+    m_game.PhotoNow("leave-gameover-switched");
+    End("the close box", "the game-over sign");
+    EXPECT_FALSE(HasSavedGame()) << "a finished game is still saved";
+    ASSERT_TRUE(Launch());
+    std::string rows = Scores();
+    EXPECT_NE(rows.find("|" + Commas(over.score) + "\n"), std::string::npos)
+        << "the score of the game left on its game-over sign is not in the table:\n" << rows;
+
+    // A second game, ended again, left in the box that asks for the name with a name of its own
+    // typed: the score goes in under that name.
+    ASSERT_TRUE(NewGame(CMD_MODE_CLASSIC));
+    ASSERT_TRUE(MakeWord()) << "no word made";
+    Open(CMD_PLAY_MENU, "MENU");
+    Press(CMD_MENU_ENDGAME);
+    ASSERT_TRUE(m_game.WaitForScreen("MESSAGEBOX"));
+    Press(MB_YES);
+    ASSERT_TRUE(m_game.WaitForLog("CPlayState - the game is over", 2));
+    Figures second = Now();
+    for (int i = 0; i < 20 && m_game.TopScreen() != "SCORENAME"; i++) {
+        m_game.Click(650, 500);
+        m_game.WaitForScreen("SCORENAME", 1500);
+    }
+    ASSERT_EQ(m_game.TopScreen(), "SCORENAME");
+    host::ClockSleep(1000);
+    for (int i = 0; i < 12; i++)
+        m_game.Key("BackSpace", false);
+    m_game.Type("Leaver");
+    SwitchTwice("alt+Return");
+    m_game.Photo("leave-scorename-switched");
+    End("the close box", "the box that asks the name");
+    ASSERT_TRUE(Launch());
+    rows = Scores();
+    EXPECT_NE(rows.find("Leaver|" + std::to_string(second.level) + "|"), std::string::npos)
+        << "the score of the game left in the name box is not in the table under the name typed:\n" << rows;
+    EXPECT_NE(rows.find("|" + Commas(second.score) + "\n"), std::string::npos) << rows;
+    EXPECT_TRUE(m_game.WaitForScreen("TITLE"));
+}
+
+// A Strategy game left with the vowel box up, and by the close box in the middle of the level: the
+// next launch resumes it with its tokens.
+TEST_F(LeaveE2E, StrategyLeftWithTheVowelBoxUpResumesWithItsTokens)
+{
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(NewGame(CMD_MODE_STRATEGY));
+    ASSERT_TRUE(MakeWord()) << "no word made";
+    Figures had = Now();
+    Open(GCMD_BUY_VOWEL, "VOWEL");
+    FocusAwayAndBack();
+    EXPECT_EQ(m_game.TopScreen(), "VOWEL");
+    m_game.Photo("leave-strategy-vowel");
+    End("the close box", "the vowel box");
+    ASSERT_TRUE(Launch());
+    Figures resumed;
+    ASSERT_TRUE(Continue(&resumed)) << "the Strategy game is not offered again";
+    EXPECT_EQ(Text(resumed), Text(had));
+    End("SIGTERM", "the Strategy board");
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(Continue(&resumed)) << "the Strategy game is not offered again";
+    EXPECT_EQ(Text(resumed), Text(had));
+}
