@@ -142,8 +142,11 @@ protected:
         ASSERT_TRUE(m_game.WaitForLog("Controls on USERLIST"));
         host::ClockSleep(1500);
         m_x.KeepPhotograph(m_game.PhotoPath(photo + "-profiles"));
+        // The title's controls are the front set again once it traces them anew.
+        int titleTraces = m_game.LogCount("Controls on TITLE");
         ASSERT_TRUE(ClickControlUntilLeaving(pic, kProfileOk, "USERLIST"));
         EXPECT_TRUE(m_game.WaitForScreen("TITLE"));
+        ASSERT_TRUE(m_game.WaitForLog("Controls on TITLE", titleTraces + 1));
         ASSERT_TRUE(ClickControlUntilLeaving(pic, kOptions, "TITLE"));
         EXPECT_EQ(m_game.TopScreen(), "OPTIONS");
         host::ClockSleep(1500);

@@ -19,18 +19,50 @@ namespace {
     // SDL's video and the GL driver are started once and kept for the rest of the run: closing and
     // reopening the window (a full-screen rebuild, the tests) then does not reload Mesa, and leak
     // checks at exit can still name the driver's own allocations.
+    // Loading the GL library on X makes a trial context. A driver that cannot come up (one that
+    // cannot be mapped into a limited address space, say) makes that request fail with an X error,
+    // and Xlib's default handler would end the program with only the protocol's words; the load
+    // runs under a handler that notes the error instead, so the failure is said plainly.
+    using XErrorHandlerFn = int (*)(void*, void*);
+    using XSetErrorHandlerFn = XErrorHandlerFn (*)(XErrorHandlerFn);
+    bool s_bLoadFailed = false;
+    int NoteLoadError(void*, void*)
+    {
+        s_bLoadFailed = true;
+        return 0;
+    }
+
     bool StartVideo()
     {
         static bool s_bVideoUp = false;
+        static bool s_bVideoRefused = false;
         if (s_bVideoUp)
             return true;
+        if (s_bVideoRefused)
+            return false;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             fprintf(stderr, "host: cannot start SDL video (driver '%s'): %s\n",
                 getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "default", SDL_GetError());
             return false;
         }
-        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        auto setHandler = driver && strcmp(driver, "x11") == 0
+            ? (XSetErrorHandlerFn)dlsym(RTLD_DEFAULT, "XSetErrorHandler")
+            : nullptr;
+        s_bLoadFailed = false;
+        XErrorHandlerFn before = setHandler ? setHandler(NoteLoadError) : nullptr;
+        int loaded = SDL_GL_LoadLibrary(nullptr);
+        if (setHandler)
+            setHandler(before);
+        if (loaded == 0 && s_bLoadFailed) {
+            fprintf(stderr, "host: the OpenGL driver cannot make a context on this display (its own messages "
+                            "above say why; too little memory is one cause): the game cannot draw\n");
+            SDL_GL_UnloadLibrary();
+            s_bVideoRefused = true;
+            loaded = -1;
+        } else if (loaded != 0)
             fprintf(stderr, "host: cannot load the OpenGL library: %s\n", SDL_GetError());
+        if (loaded != 0) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
