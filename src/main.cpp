@@ -11,6 +11,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/StartupDialog.h"
 #include "lib/info/QorInfo.h"
+#include "platform/host/FailureReport.h"
 #include "platform/host/HostPaths.h"
 #include "platform/host/HostWindow.h"
 #include "platform/host/LaunchKeys.h"
@@ -63,6 +64,7 @@ bool IsValueOption(const char* name, int argc, char** argv, int* i, const char**
 
 int main(int argc, char** argv)
 {
+    host::InstallFailureReports();
     // The software OpenGL renderer wakes a pool of threads for every draw; the game's frames are
     // small and paced, so waking them costs more processor time than it saves (a resting screen used
     // twice as much), while a whole-window transition keeps its frame rate on one thread. Set before

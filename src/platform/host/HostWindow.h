@@ -1,6 +1,7 @@
 // The game's one window and its OpenGL context: what the display emulation draws into and presents.
-// The game draws a picture of a fixed size (1024 x 768); windowed, the window's content is exactly
-// that size, full screen the picture is scaled to the screen with its proportions kept.
+// The game draws a picture of a fixed size (1024 x 768); windowed, the window's content is that size
+// where the desktop has room for it, else scaled down with its proportions to fit; full screen the
+// picture is scaled to the screen with its proportions kept.
 #pragma once
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace host {
 
 struct WindowDesc {
     const char* szTitle;
-    int nWidth; // the picture's size, and the window's content size when windowed
+    int nWidth; // the picture's size, and the window's content size when windowed and it fits
     int nHeight;
     bool bFullScreen;
     bool bHidden;
@@ -62,10 +63,12 @@ public:
     // The content area of the window in screen pixels, its place and size; full screen it is the
     // whole screen.
     virtual void GetContentBounds(int* x, int* y, int* w, int* h) const = 0;
-    // Moves and sizes the content area; the picture is fitted into it. Full screen the window
+    // Moves and sizes the content area; the picture is fitted into it. A size the desktop has no
+    // room for becomes the largest of its proportions that fits, centred. Full screen the window
     // keeps covering the screen, so nothing changes.
     virtual void SetContentBounds(int x, int y, int w, int h) = 0;
-    // Puts the window in the middle of the main screen; nothing in full screen.
+    // Puts the window, with its frame, in the middle of the main screen's free area; nothing in
+    // full screen.
     virtual void CentreOnScreen() = 0;
     virtual void SetTitle(const char* title) = 0;
     virtual void Show(bool show) = 0;
@@ -92,6 +95,20 @@ private:
 // The viewport rule shared by every window: the largest rectangle of the picture's proportions that
 // fits the drawable, centred.
 void FitPicture(int drawW, int drawH, int picW, int picH, int* x, int* y, int* w, int* h);
+
+// A rectangle of screen pixels: a desktop's free area, or a window's content.
+struct ScreenRect {
+    int x, y, w, h;
+};
+
+// Where a window of content wantW x wantH goes on a desktop whose free area (without panels) is area,
+// the window system's frame adding frameLeft, frameTop, frameRight and frameBottom around the content:
+// the wanted size when content and frame fit in the area, else the largest size of the wanted
+// proportions that does (never larger than wanted, never below 1 x 1), so that a window that
+// does not fit is scaled rather than cut off; its place centres the framed window in the area. An
+// area not known (no width or height) keeps the wanted size at the area's corner.
+ScreenRect FitWindow(const ScreenRect& area, int frameLeft, int frameTop, int frameRight, int frameBottom,
+    int wantW, int wantH);
 
 // Whether a window can be shown: an X or Wayland display is named (DISPLAY, WAYLAND_DISPLAY), or a
 // video driver is chosen outright (SDL_VIDEODRIVER, as the headless tests choose "offscreen").

@@ -19,18 +19,50 @@ namespace {
     // SDL's video and the GL driver are started once and kept for the rest of the run: closing and
     // reopening the window (a full-screen rebuild, the tests) then does not reload Mesa, and leak
     // checks at exit can still name the driver's own allocations.
+    // Loading the GL library on X makes a trial context. A driver that cannot come up (one that
+    // cannot be mapped into a limited address space, say) makes that request fail with an X error,
+    // and Xlib's default handler would end the program with only the protocol's words; the load
+    // runs under a handler that notes the error instead, so the failure is said plainly.
+    using XErrorHandlerFn = int (*)(void*, void*);
+    using XSetErrorHandlerFn = XErrorHandlerFn (*)(XErrorHandlerFn);
+    bool s_bLoadFailed = false;
+    int NoteLoadError(void*, void*)
+    {
+        s_bLoadFailed = true;
+        return 0;
+    }
+
     bool StartVideo()
     {
         static bool s_bVideoUp = false;
+        static bool s_bVideoRefused = false;
         if (s_bVideoUp)
             return true;
+        if (s_bVideoRefused)
+            return false;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             fprintf(stderr, "host: cannot start SDL video (driver '%s'): %s\n",
                 getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "default", SDL_GetError());
             return false;
         }
-        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        auto setHandler = driver && strcmp(driver, "x11") == 0
+            ? (XSetErrorHandlerFn)dlsym(RTLD_DEFAULT, "XSetErrorHandler")
+            : nullptr;
+        s_bLoadFailed = false;
+        XErrorHandlerFn before = setHandler ? setHandler(NoteLoadError) : nullptr;
+        int loaded = SDL_GL_LoadLibrary(nullptr);
+        if (setHandler)
+            setHandler(before);
+        if (loaded == 0 && s_bLoadFailed) {
+            fprintf(stderr, "host: the OpenGL driver cannot make a context on this display (its own messages "
+                            "above say why; too little memory is one cause): the game cannot draw\n");
+            SDL_GL_UnloadLibrary();
+            s_bVideoRefused = true;
+            loaded = -1;
+        } else if (loaded != 0)
             fprintf(stderr, "host: cannot load the OpenGL library: %s\n", SDL_GetError());
+        if (loaded != 0) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
@@ -104,6 +136,7 @@ CSdlWindow::CSdlWindow()
     , m_pContext(nullptr)
     , m_bVideoInit(false)
     , m_bFullScreen(false)
+    , m_bCentred(false)
     , m_pBusyCursor(nullptr)
     , m_nPictureWidth(0)
     , m_nPictureHeight(0)
@@ -171,8 +204,13 @@ bool CSdlWindow::Open(const WindowDesc& desc)
     // The frame timer paces the game; waiting for the display's refresh in the swap would stall it.
     SDL_GL_SetSwapInterval(0);
     m_bFullScreen = desc.bFullScreen;
+    m_bCentred = desc.bCentred;
     m_nPictureWidth = desc.nWidth;
     m_nPictureHeight = desc.nHeight;
+    // A desktop smaller than the picture (or than the picture and the window's frame) gets a
+    // smaller window rather than one cut off at the screen's edge.
+    if (!desc.bHidden)
+        FitOnDesktop(desc.nWidth, desc.nHeight, desc.bCentred);
     return true;
 }
 
@@ -341,9 +379,9 @@ bool CSdlWindow::SetFullScreen(bool on)
             SDL_GetError());
         return false;
     }
-    if (!on)
-        SDL_SetWindowSize(m_pWindow, m_nPictureWidth, m_nPictureHeight);
     m_bFullScreen = on;
+    if (!on)
+        FitOnDesktop(m_nPictureWidth, m_nPictureHeight, m_bCentred);
     return true;
 }
 
@@ -362,14 +400,41 @@ void CSdlWindow::SetContentBounds(int x, int y, int w, int h)
     // size of the next windowed spell.
     if (!m_pWindow || m_bFullScreen || w <= 0 || h <= 0)
         return;
-    SDL_SetWindowSize(m_pWindow, w, h);
     SDL_SetWindowPosition(m_pWindow, x, y);
+    FitOnDesktop(w, h, false);
 }
 
 void CSdlWindow::CentreOnScreen()
 {
-    if (m_pWindow && !m_bFullScreen)
-        SDL_SetWindowPosition(m_pWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    if (!m_pWindow || m_bFullScreen)
+        return;
+    int w, h;
+    SDL_GetWindowSize(m_pWindow, &w, &h);
+    FitOnDesktop(w, h, true);
+}
+
+void CSdlWindow::FitOnDesktop(int wantW, int wantH, bool centre)
+{
+    if (!m_pWindow || m_bFullScreen)
+        return;
+    // The frame's size arrives from the window manager as a property of the shown window.
+    SDL_PumpEvents();
+    int display = SDL_GetWindowDisplayIndex(m_pWindow);
+    SDL_Rect free;
+    if (display < 0
+        || (SDL_GetDisplayUsableBounds(display, &free) != 0 && SDL_GetDisplayBounds(display, &free) != 0))
+        return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(m_pWindow, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    ScreenRect fit = FitWindow(ScreenRect { free.x, free.y, free.w, free.h }, left, top, right, bottom, wantW, wantH);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_pWindow, &w, &h);
+    if (fit.w != w || fit.h != h)
+        SDL_SetWindowSize(m_pWindow, fit.w, fit.h);
+    // Where a window had to shrink, the place asked for is no longer one it fits in.
+    if (centre || fit.w != wantW || fit.h != wantH)
+        SDL_SetWindowPosition(m_pWindow, fit.x, fit.y);
 }
 
 void CSdlWindow::SetTitle(const char* title)

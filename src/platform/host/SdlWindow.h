@@ -48,10 +48,16 @@ public:
     DWORD GetWindowId() const;
 
 private:
+    // Windowed: gives the content wantW x wantH, or less with the same proportions where the
+    // desktop's free area has no room for it and the window system's frame; places the window
+    // centred in that area when asked or when it had to shrink.
+    void FitOnDesktop(int wantW, int wantH, bool centre);
+
     SDL_Window* m_pWindow;
     void* m_pContext; // SDL_GLContext
     bool m_bVideoInit;
     bool m_bFullScreen;
+    bool m_bCentred; // opened centred: a window that had to shrink is centred anyway
     void* m_pBusyCursor; // SDL_Cursor, made on first use
     int m_nPictureWidth;
     int m_nPictureHeight;

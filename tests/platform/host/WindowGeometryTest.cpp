@@ -27,6 +27,40 @@ TEST(WindowGeometry, PictureFitsCentredWithItsProportions)
     }
 }
 
+TEST(WindowGeometry, AWindowThatDoesNotFitTheDesktopIsScaledDownWithItsProportions)
+{
+    // A window manager's frame of 1 pixel each side and a title bar of 20 above, as openbox draws.
+    struct {
+        ScreenRect area;
+        int left, top, right, bottom;
+        ScreenRect want;
+    } cases[] = {
+        { { 0, 0, 1280, 1024 }, 1, 20, 1, 1, { 128, 137, 1024, 768 } }, // room enough: as asked, centred
+        { { 0, 0, 1366, 768 }, 1, 20, 1, 1, { 185, 20, 996, 747 } }, // the title bar takes the room
+        { { 0, 0, 1366, 768 }, 0, 0, 0, 0, { 171, 0, 1024, 768 } }, // no frame: exactly fits
+        { { 0, 0, 1280, 720 }, 1, 20, 1, 1, { 174, 20, 932, 699 } },
+        { { 0, 0, 1024, 600 }, 0, 0, 0, 0, { 112, 0, 800, 600 } },
+        { { 0, 0, 800, 600 }, 1, 20, 1, 1, { 14, 20, 772, 579 } }, // the frame's height counts too
+        { { 0, 0, 800, 600 }, 0, 0, 0, 0, { 0, 0, 800, 600 } },
+        { { 0, 32, 1366, 736 }, 1, 20, 1, 1, { 206, 52, 953, 715 } }, // a panel above: the free area only
+        { { 1920, 0, 1024, 768 }, 0, 0, 0, 0, { 1920, 0, 1024, 768 } }, // a second screen's own place
+        { { 0, 0, 1366, 768 }, -5, -5, -5, -5, { 171, 0, 1024, 768 } }, // a frame reported wrongly: none
+        { { 0, 0, 10, 10 }, 20, 20, 20, 20, { 20, 20, 1, 1 } }, // no room at all: the least window
+        { { 0, 0, 0, 0 }, 1, 20, 1, 1, { 0, 0, 1024, 768 } }, // the desktop not known: as asked
+    };
+    for (auto& c : cases) {
+        ScreenRect r = FitWindow(c.area, c.left, c.top, c.right, c.bottom, 1024, 768);
+        EXPECT_EQ(r.x, c.want.x) << c.area.w << "x" << c.area.h << " frame top " << c.top;
+        EXPECT_EQ(r.y, c.want.y) << c.area.w << "x" << c.area.h << " frame top " << c.top;
+        EXPECT_EQ(r.w, c.want.w) << c.area.w << "x" << c.area.h << " frame top " << c.top;
+        EXPECT_EQ(r.h, c.want.h) << c.area.w << "x" << c.area.h << " frame top " << c.top;
+    }
+    // A size asked for that is already smaller (the last windowed spell's) keeps its own shape.
+    ScreenRect r = FitWindow(ScreenRect { 0, 0, 1366, 768 }, 1, 20, 1, 1, 996, 747);
+    EXPECT_EQ(r.w, 996);
+    EXPECT_EQ(r.h, 747);
+}
+
 TEST(WindowGeometry, FakeWindowRecordsRequestsAndMapsTheMouseIntoThePicture)
 {
     CFakeWindow window;
