@@ -214,7 +214,7 @@ void CSdlWindow::Swap()
         SDL_GL_SwapWindow(m_pWindow);
 }
 
-bool CSdlWindow::SwapPart(int x, int y, int w, int h)
+bool CSdlWindow::SwapParts(const int* xywh, int count)
 {
     if (!m_pContext)
         return false;
@@ -224,14 +224,10 @@ bool CSdlWindow::SwapPart(int x, int y, int w, int h)
     }
     if (m_nPartialPresent < 0)
         return false;
+    if (count <= 0 || !xywh)
+        return true;
     int dw, dh;
     GetDrawableSize(&dw, &dh);
-    x = std::max(x, 0);
-    y = std::max(y, 0);
-    w = std::min(w, dw - x);
-    h = std::min(h, dh - y);
-    if (w <= 0 || h <= 0)
-        return true;
     auto drawable = (GetDrawableFn)SDL_GL_GetProcAddress("glXGetCurrentDrawable");
     auto display = (GetDisplayFn)SDL_GL_GetProcAddress("glXGetCurrentDisplay");
     void* dpy = display ? display() : nullptr;
@@ -239,12 +235,20 @@ bool CSdlWindow::SwapPart(int x, int y, int w, int h)
     if (!dpy || !d)
         return false;
     glFlush();
-    // Earlier requests' errors still go to the handler they were made under.
+    // Earlier requests' errors still go to the handler they were made under. All the parts of
+    // one present share one handler and one wait for the server's answer.
     s_pSync(dpy, 0);
     s_bCopyFailed = false;
     ErrorHandlerFn before = s_pSetErrorHandler(NoteCopyError);
-    // GLX counts rows from the bottom.
-    ((CopySubBufferFn)m_pCopySubBuffer)(dpy, d, x, dh - y - h, w, h);
+    for (int i = 0; i < count; i++) {
+        int x = std::max(xywh[4 * i], 0), y = std::max(xywh[4 * i + 1], 0);
+        int w = std::min(xywh[4 * i + 2] - (x - xywh[4 * i]), dw - x);
+        int h = std::min(xywh[4 * i + 3] - (y - xywh[4 * i + 1]), dh - y);
+        if (w <= 0 || h <= 0)
+            continue;
+        // GLX counts rows from the bottom.
+        ((CopySubBufferFn)m_pCopySubBuffer)(dpy, d, x, dh - y - h, w, h);
+    }
     s_pSync(dpy, 0);
     s_pSetErrorHandler(before);
     return !s_bCopyFailed;
