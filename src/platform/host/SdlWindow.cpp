@@ -64,6 +64,8 @@ namespace {
     }
     SetErrorHandlerFn s_pSetErrorHandler = nullptr;
     SyncFn s_pSync = nullptr;
+    GetDisplayFn s_pCurrentDisplay = nullptr; // the context's display and drawable at each present
+    GetDrawableFn s_pCurrentDrawable = nullptr;
 
     // glXCopySubBufferMESA when the window's context is a GLX one whose screen offers it: then a
     // few changed pixels reach the window without the whole picture going through the driver.
@@ -80,6 +82,8 @@ namespace {
         auto copy = (CopySubBufferFn)SDL_GL_GetProcAddress("glXCopySubBufferMESA");
         s_pSetErrorHandler = (SetErrorHandlerFn)dlsym(RTLD_DEFAULT, "XSetErrorHandler");
         s_pSync = (SyncFn)dlsym(RTLD_DEFAULT, "XSync");
+        s_pCurrentDisplay = display;
+        s_pCurrentDrawable = (GetDrawableFn)SDL_GL_GetProcAddress("glXGetCurrentDrawable");
         if (!display || !context || !query || !extensions || !copy || !s_pSetErrorHandler || !s_pSync)
             return nullptr;
         void* dpy = display();
@@ -228,10 +232,8 @@ bool CSdlWindow::SwapParts(const int* xywh, int count)
         return true;
     int dw, dh;
     GetDrawableSize(&dw, &dh);
-    auto drawable = (GetDrawableFn)SDL_GL_GetProcAddress("glXGetCurrentDrawable");
-    auto display = (GetDisplayFn)SDL_GL_GetProcAddress("glXGetCurrentDisplay");
-    void* dpy = display ? display() : nullptr;
-    unsigned long d = drawable ? drawable() : 0;
+    void* dpy = s_pCurrentDisplay ? s_pCurrentDisplay() : nullptr;
+    unsigned long d = s_pCurrentDrawable ? s_pCurrentDrawable() : 0;
     if (!dpy || !d)
         return false;
     glFlush();
