@@ -3,6 +3,7 @@
 // the screen last showed a frame.
 #include "engine/Kez.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -24,15 +25,28 @@
 
 namespace {
 
-// FNV-1a over 64 bits.
+// A 64-bit hash taken eight bytes at a time: each word is multiplied in, rotated and multiplied
+// again, so that any change of any field changes the result. Every object is hashed a few times a
+// frame, so a byte at a time would cost more than everything else the frame does at rest.
 struct SceneHash {
-    uint64_t h = 1469598103934665603ull;
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    void Word(uint64_t w)
+    {
+        h ^= w * 0xC2B2AE3D27D4EB4Full;
+        h = (h << 31 | h >> 33) * 0x9E3779B185EBCA87ull;
+    }
     void Bytes(const void* p, size_t n)
     {
         const unsigned char* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
+        uint64_t w;
+        for (; n >= 8; n -= 8, b += 8) {
+            memcpy(&w, b, 8);
+            Word(w);
+        }
+        if (n) {
+            w = 0;
+            memcpy(&w, b, n);
+            Word(w ^ (uint64_t)n << 59);
         }
     }
     template <typename T> void Add(const T& v) { Bytes(&v, sizeof(v)); }
@@ -96,6 +110,22 @@ bool AddDynamic(SceneHash& s, CDynamic* object)
     }
 }
 
+// One object's state as a number; false for an object whose picture cannot be told from it.
+bool ObjectHash(CDynamic* object, uint64_t* out)
+{
+    SceneHash s;
+    bool known = AddDynamic(s, object);
+    *out = s.h;
+    return known;
+}
+
+// The state of a whole scene from its objects' states, in drawing order.
+struct SceneSum {
+    SceneHash s;
+    explicit SceneSum(size_t count) { s.Add((uint64_t)count); }
+    void Object(uint64_t state) { s.Word(state); }
+};
+
 // Where an object's pictures were last drawn, right and bottom exclusive, cut to the page.
 void AddDrawnArea(std::vector<tagRECT>& out, CVisual* v, int width, int height)
 {
@@ -146,13 +176,13 @@ void TraceObjects(CDynamicMgr* mgr, bool shown)
         CObList* list = mgr->GetDynamics();
         for (POSITION pos = list->GetHeadPosition(); pos;) {
             CDynamic* object = static_cast<CDynamic*>(list->GetNext(pos));
-            SceneHash s;
-            AddDynamic(s, object);
+            uint64_t state = 0;
+            ObjectHash(object, &state);
             int type = object->GetType();
             const void* image = type == KEZTYPE_SPRITE || type == KEZTYPE_CUSTOMSPRITE || type == KEZTYPE_MULTISPRITE
                 ? static_cast<CSprite*>(object)->GetImage()
                 : nullptr;
-            now.push_back({ object, (unsigned long)object->GetID(), s.h, image, (long)object->GetFlashTimer() });
+            now.push_back({ object, (unsigned long)object->GetID(), state, image, (long)object->GetFlashTimer() });
         }
     }
     if (!shown) {
@@ -178,38 +208,122 @@ void TraceObjects(CDynamicMgr* mgr, bool shown)
 
 } // namespace
 
-void CKez::CollectShownObjects(std::vector<ShownObject>& out)
+namespace {
+
+bool Meet(const tagRECT& a, const tagRECT& b)
 {
-    out.clear();
-    CVirtPage* work = m_pPageMgr ? m_pPageMgr->GetWorkPage() : nullptr;
-    if (!m_pDynamicMgr || !work)
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool Holds(const tagRECT& outer, const tagRECT& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right
+        && inner.bottom <= outer.bottom;
+}
+
+// Whether any of the areas of one object meets any of the rectangles.
+bool MeetAny(const CKez::ShownFrame& frame, const CKez::ShownObject& o, const std::vector<tagRECT>& rects)
+{
+    for (size_t i = 0; i < o.nAreas; i++)
+        for (const tagRECT& r : rects)
+            if (Meet(frame.areas[o.nFirstArea + i], r))
+                return true;
+    return false;
+}
+
+bool MeetAny(const CKez::ShownFrame& frame, const CKez::ShownObject& a, const CKez::ShownObject& b)
+{
+    for (size_t i = 0; i < a.nAreas; i++)
+        for (size_t j = 0; j < b.nAreas; j++)
+            if (Meet(frame.areas[a.nFirstArea + i], frame.areas[b.nFirstArea + j]))
+                return true;
+    return false;
+}
+
+void AppendAreas(std::vector<tagRECT>& out, const CKez::ShownFrame& frame, const CKez::ShownObject& o)
+{
+    out.insert(out.end(), frame.areas.begin() + (ptrdiff_t)o.nFirstArea,
+        frame.areas.begin() + (ptrdiff_t)(o.nFirstArea + o.nAreas));
+}
+
+// The object in the frame, looked for first at the place it has in the other frame: the list is
+// kept in drawing order, so from one frame to the next almost every object stays where it was.
+const CKez::ShownObject* FindShown(const CKez::ShownFrame& frame, size_t at, const void* object)
+{
+    if (at < frame.objects.size() && frame.objects[at].pObject == object)
+        return &frame.objects[at];
+    for (const CKez::ShownObject& o : frame.objects)
+        if (o.pObject == object)
+            return &o;
+    return nullptr;
+}
+
+// Adds an area to show. One inside an area already there adds nothing (an object animating in
+// place was drawn and is drawn again in the same area, which is shown once), and one holding
+// areas already there takes their place.
+void AddShowArea(std::vector<tagRECT>& out, const tagRECT& r)
+{
+    for (const tagRECT& o : out)
+        if (Holds(o, r))
+            return;
+    out.erase(std::remove_if(out.begin(), out.end(), [&](const tagRECT& o) { return Holds(r, o); }), out.end());
+    out.push_back(r);
+}
+
+// The objects of the frame shown that are gone from now: their areas show the background again.
+void AddGoneAreas(std::vector<tagRECT>& out, const CKez::ShownFrame& shown, const CKez::ShownFrame& now)
+{
+    for (size_t j = 0; j < shown.objects.size(); j++)
+        if (!FindShown(now, j, shown.objects[j].pObject))
+            AppendAreas(out, shown, shown.objects[j]);
+}
+
+} // namespace
+
+void CKez::CollectShownObjects(ShownFrame& out)
+{
+    out.objects.clear();
+    out.areas.clear();
+    if (!m_pDynamicMgr)
         return;
-    int width = work->GetWidth(), height = work->GetHeight();
+    CVirtPage* work = m_pPageMgr ? m_pPageMgr->GetWorkPage() : nullptr;
+    int width = work ? work->GetWidth() : 0, height = work ? work->GetHeight() : 0;
     CObList* list = m_pDynamicMgr->GetDynamics();
     for (POSITION pos = list->GetHeadPosition(); pos;) {
         CDynamic* object = static_cast<CDynamic*>(list->GetNext(pos));
         ShownObject shown;
         shown.pObject = object;
-        SceneHash s;
-        shown.bKnown = AddDynamic(s, object);
-        shown.nState = s.h;
-        if (object->GetType() == KEZTYPE_MULTISPRITE) {
-            const CObList& parts = static_cast<CMultiSprite*>(object)->GetSprites();
-            for (POSITION at = parts.GetHeadPosition(); at;)
-                AddDrawnArea(shown.areas, static_cast<CSprite*>(parts.GetNext(at)), width, height);
+        shown.bKnown = ObjectHash(object, &shown.nState);
+        shown.nFirstArea = out.areas.size();
+        if (work) {
+            if (object->GetType() == KEZTYPE_MULTISPRITE) {
+                const CObList& parts = static_cast<CMultiSprite*>(object)->GetSprites();
+                for (POSITION at = parts.GetHeadPosition(); at;)
+                    AddDrawnArea(out.areas, static_cast<CSprite*>(parts.GetNext(at)), width, height);
+            }
+            AddDrawnArea(out.areas, object, width, height);
         }
-        AddDrawnArea(shown.areas, object, width, height);
-        out.push_back(std::move(shown));
+        shown.nAreas = out.areas.size() - shown.nFirstArea;
+        out.objects.push_back(shown);
     }
 }
 
-// What the frame just shown holds, for the next frame to tell what changed.
-void CKez::KeepShown(std::vector<ShownObject>& now)
+// What the frame just shown holds, for the next frame to tell what changed. The scene's state is
+// summed from the objects' states just collected, as SceneSignature sums them.
+void CKez::KeepShown(ShownFrame& now)
 {
-    m_shownObjects.swap(now);
+    std::swap(m_shown, now);
     m_bShownClean = m_bComposedClean;
     m_bComposedClean = false;
-    m_bShownKnown = SceneSignature(&m_nShownScene);
+    SceneSum sum(m_shown.objects.size());
+    m_bShownKnown = true;
+    for (const ShownObject& o : m_shown.objects) {
+        m_bShownKnown = m_bShownKnown && o.bKnown;
+        sum.Object(o.nState);
+    }
+    if (m_pWorldMgr)
+        sum.s.Add(m_pWorldMgr->GetViewRect());
+    m_nShownScene = sum.s.h;
     m_dwShownWrites = DDraw_GetWriteCount();
     if (TraceFrames())
         TraceObjects(m_pDynamicMgr, true);
@@ -222,65 +336,41 @@ int CKez::ObjectSwap()
     CVirtPage* back = m_pPageMgr ? m_pPageMgr->GetBackPage() : nullptr;
     if (!view || !work || !back || !IsWindowed())
         return FullSwap();
-    std::vector<ShownObject> now;
+    ShownFrame& now = m_now;
     CollectShownObjects(now);
     // Only where an object changed, came or went does the screen change: at the areas it was
     // drawn in the frame shown and now. Everywhere else the work page holds what the screen shows
     // (the background as it stands, or an object drawn as it was).
-    std::vector<const ShownObject*> changed;
-    for (const ShownObject& o : now) {
-        const ShownObject* was = nullptr;
-        for (const ShownObject& w : m_shownObjects)
-            if (w.pObject == o.pObject) {
-                was = &w;
-                break;
-            }
+    std::vector<tagRECT>& shows = m_showAreas;
+    shows.clear();
+    for (size_t i = 0; i < now.objects.size(); i++) {
+        const ShownObject& o = now.objects[i];
+        const ShownObject* was = FindShown(m_shown, i, o.pObject);
         if (was && was->bKnown && o.bKnown && was->nState == o.nState)
             continue;
-        changed.push_back(&o);
+        for (size_t k = 0; k < o.nAreas; k++)
+            AddShowArea(shows, now.areas[o.nFirstArea + k]);
         if (was)
-            changed.push_back(was);
+            for (size_t k = 0; k < was->nAreas; k++)
+                AddShowArea(shows, m_shown.areas[was->nFirstArea + k]);
     }
-    for (const ShownObject& w : m_shownObjects) {
-        bool kept = false;
-        for (const ShownObject& o : now)
-            kept = kept || o.pObject == w.pObject;
-        if (!kept)
-            changed.push_back(&w);
-    }
+    std::vector<tagRECT> gone;
+    AddGoneAreas(gone, m_shown, now);
+    for (const tagRECT& r : gone)
+        AddShowArea(shows, r);
     view->HoldPresents();
     int ok = 1;
-    for (const ShownObject* o : changed)
-        for (const tagRECT& r : o->areas) {
-            tagRECT area = r;
-            ok &= view->Display(work, &area);
-        }
+    for (const tagRECT& r : shows) {
+        tagRECT area = r;
+        ok &= view->Display(work, &area);
+    }
     view->ReleasePresents();
     // The next frame draws every object again, on the background.
-    for (ShownObject& o : now)
-        for (tagRECT& r : o.areas)
-            work->CopyRect(back, &r);
+    for (tagRECT& r : now.areas)
+        work->CopyRect(back, &r);
     KeepShown(now);
     return ok;
 }
-
-namespace {
-
-bool Meet(const tagRECT& a, const tagRECT& b)
-{
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-bool MeetAny(const std::vector<tagRECT>& a, const std::vector<tagRECT>& b)
-{
-    for (const tagRECT& x : a)
-        for (const tagRECT& y : b)
-            if (Meet(x, y))
-                return true;
-    return false;
-}
-
-} // namespace
 
 int CKez::ObjectFrame()
 {
@@ -292,38 +382,28 @@ int CKez::ObjectFrame()
         return view && work && back && IsWindowed() ? ObjectSwap() : FullSwap();
     }
     // The objects as they stand, each with where it was drawn in the frame shown.
-    std::vector<ShownObject> before;
+    ShownFrame& before = m_before;
     CollectShownObjects(before);
-    size_t n = before.size();
+    size_t n = before.objects.size();
     std::vector<char> redraw(n, 0), changed(n, 0);
     std::vector<tagRECT> cleared; // where the background shows again
     for (size_t i = 0; i < n; i++) {
-        const ShownObject* was = nullptr;
-        for (const ShownObject& w : m_shownObjects)
-            if (w.pObject == before[i].pObject) {
-                was = &w;
-                break;
-            }
-        if (was && was->bKnown && before[i].bKnown && was->nState == before[i].nState)
+        const ShownObject& o = before.objects[i];
+        const ShownObject* was = FindShown(m_shown, i, o.pObject);
+        if (was && was->bKnown && o.bKnown && was->nState == o.nState)
             continue;
         changed[i] = redraw[i] = 1;
         if (was)
-            cleared.insert(cleared.end(), was->areas.begin(), was->areas.end());
+            AppendAreas(cleared, m_shown, *was);
     }
-    for (const ShownObject& w : m_shownObjects) {
-        bool kept = false;
-        for (const ShownObject& o : before)
-            kept = kept || o.pObject == w.pObject;
-        if (!kept)
-            cleared.insert(cleared.end(), w.areas.begin(), w.areas.end());
-    }
+    AddGoneAreas(cleared, m_shown, before);
     // Every object that meets an area drawn again is drawn again, and so on outward.
     for (bool grew = true; grew;) {
         grew = false;
         for (size_t i = 0; i < n; i++)
-            if (!redraw[i] && MeetAny(before[i].areas, cleared)) {
+            if (!redraw[i] && MeetAny(before, before.objects[i], cleared)) {
                 redraw[i] = 1;
-                cleared.insert(cleared.end(), before[i].areas.begin(), before[i].areas.end());
+                AppendAreas(cleared, before, before.objects[i]);
                 grew = true;
             }
     }
@@ -334,52 +414,61 @@ int CKez::ObjectFrame()
         if (redraw[i])
             object->Draw(work);
     }
-    std::vector<ShownObject> now;
+    ShownFrame& now = m_now;
     CollectShownObjects(now);
     // A drawn object that now meets one left as it was would be drawn in the wrong order over or
     // under it: then everything is drawn again, as a plain object frame does.
-    bool all = now.size() != n;
+    bool all = now.objects.size() != n;
     for (size_t a = 0; a < n && !all; a++)
-        for (size_t b = 0; b < n && !all; b++)
-            all = redraw[a] && !redraw[b] && MeetAny(now[a].areas, now[b].areas);
+        for (size_t b = 0; b < n && !all && redraw[a]; b++)
+            all = !redraw[b] && MeetAny(now, now.objects[a], now.objects[b]);
     if (all) {
-        for (size_t a = 0; a < n && a < now.size(); a++)
+        for (size_t a = 0; a < n && a < now.objects.size(); a++)
             if (redraw[a])
-                for (tagRECT& r : now[a].areas)
-                    work->CopyRect(back, &r);
+                for (size_t k = 0; k < now.objects[a].nAreas; k++)
+                    work->CopyRect(back, &now.areas[now.objects[a].nFirstArea + k]);
         DrawDynamicObjects();
         return ObjectSwap();
     }
-    view->HoldPresents();
-    int ok = 1;
-    for (tagRECT& r : cleared)
-        ok &= view->Display(work, &r);
+    std::vector<tagRECT>& shows = m_showAreas;
+    shows.clear();
+    for (const tagRECT& r : cleared)
+        AddShowArea(shows, r);
     for (size_t a = 0; a < n; a++)
         if (changed[a])
-            for (tagRECT& r : now[a].areas)
-                ok &= view->Display(work, &r);
+            for (size_t k = 0; k < now.objects[a].nAreas; k++)
+                AddShowArea(shows, now.areas[now.objects[a].nFirstArea + k]);
+    view->HoldPresents();
+    int ok = 1;
+    for (const tagRECT& r : shows) {
+        tagRECT area = r;
+        ok &= view->Display(work, &area);
+    }
     view->ReleasePresents();
     for (size_t a = 0; a < n; a++)
         if (redraw[a])
-            for (tagRECT& r : now[a].areas)
-                work->CopyRect(back, &r);
+            for (size_t k = 0; k < now.objects[a].nAreas; k++)
+                work->CopyRect(back, &now.areas[now.objects[a].nFirstArea + k]);
     KeepShown(now);
     return ok;
 }
 
 bool CKez::SceneSignature(uint64_t* out)
 {
-    SceneHash s;
+    SceneSum sum(0);
     if (m_pDynamicMgr) {
         CObList* list = m_pDynamicMgr->GetDynamics();
-        s.Add(list->GetCount());
-        for (POSITION pos = list->GetHeadPosition(); pos;)
-            if (!AddDynamic(s, static_cast<CDynamic*>(list->GetNext(pos))))
+        sum = SceneSum((size_t)list->GetCount());
+        for (POSITION pos = list->GetHeadPosition(); pos;) {
+            uint64_t state = 0;
+            if (!ObjectHash(static_cast<CDynamic*>(list->GetNext(pos)), &state))
                 return false;
+            sum.Object(state);
+        }
     }
     if (m_pWorldMgr)
-        s.Add(m_pWorldMgr->GetViewRect());
-    *out = s.h;
+        sum.s.Add(m_pWorldMgr->GetViewRect());
+    *out = sum.s.h;
     return true;
 }
 
@@ -388,9 +477,8 @@ void CKez::NoteFrameShown()
     // The frame shows the work page as it was composed: the background copied at the end of the
     // frame before, plus the objects. Only when nothing was drawn in between does the screen now
     // show the background as it stands, which a skipped or partial frame relies on.
-    std::vector<ShownObject> now;
-    CollectShownObjects(now);
-    KeepShown(now);
+    CollectShownObjects(m_now);
+    KeepShown(m_now);
 }
 
 void CKez::ForgetFrameShown()

@@ -191,6 +191,21 @@ public:
     host::CHostWindow* GetWindow() const { return m_pWindow; }
     static DWORD GetDeltaTime() { return CKezObj::s_timeDelta; }
 
+    // What a frame shows, kept by the frame code: each object with the state it is drawn in and
+    // where its pictures were drawn. The areas of all the objects sit in one list, so collecting a
+    // frame allocates nothing once the lists have grown to the screen's size.
+    struct ShownObject {
+        const void* pObject;
+        uint64_t nState;
+        bool bKnown; // false when the state cannot tell its picture
+        size_t nFirstArea; // its areas: ShownFrame::areas[nFirstArea, nFirstArea + nAreas)
+        size_t nAreas;
+    };
+    struct ShownFrame {
+        std::vector<ShownObject> objects;
+        std::vector<tagRECT> areas;
+    };
+
 protected:
     // Called by Init once every manager and layer exists and before any is started.
     virtual void OnManagersCreated() { }
@@ -202,15 +217,8 @@ protected:
     // cannot be told from its state.
     bool SceneSignature(uint64_t* out);
     void NoteFrameShown();
-    // Each object with the state it is drawn in and where its pictures were drawn.
-    struct ShownObject {
-        const void* pObject;
-        uint64_t nState;
-        bool bKnown; // false when the state cannot tell its picture
-        std::vector<tagRECT> areas;
-    };
-    void CollectShownObjects(std::vector<ShownObject>& out);
-    void KeepShown(std::vector<ShownObject>& now);
+    void CollectShownObjects(ShownFrame& out);
+    void KeepShown(ShownFrame& now);
     // 1, or 0 when the display did not stand or a set could not be made again.
     int ReCreateImages(bool displayStands);
 
@@ -239,5 +247,7 @@ protected:
     bool m_bComposedClean = false; // the frame being composed started from the standing background
     uint64_t m_nShownScene = 0;
     DWORD m_dwShownWrites = 0;
-    std::vector<ShownObject> m_shownObjects; // the objects of the frame shown
+    ShownFrame m_shown; // the objects of the frame shown
+    ShownFrame m_before, m_now; // the frame being composed, before and after drawing
+    std::vector<tagRECT> m_showAreas; // where the frame being composed is shown
 };

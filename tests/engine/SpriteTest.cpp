@@ -346,3 +346,90 @@ TEST_F(SpriteTest, OnlyAChangedObjectIsShownAgainAndWhatItCoveredOrUncoveredShow
     EXPECT_EQ(kBlue, At(18, 20));
     EXPECT_EQ(kBackground, At(60, 20));
 }
+
+namespace {
+
+// A window whose partial presents are taken: each records the parts it was given, with the back
+// buffer's pixels as they were drawn for them.
+const DWORD kPartsBackground = Rgb(20, 30, 40);
+
+class CPartsWindow : public lextest::CCaptureWindow {
+public:
+    bool SwapParts(const int* xywh, int count) override
+    {
+        if (count <= 0)
+            return true;
+        int w, h;
+        GetDrawableSize(&w, &h);
+        m_back.assign((size_t)w * h * 4, 0);
+        m_nWidth = w;
+        ReadPixels(0, 0, w, h, m_back.data());
+        m_parts.assign(xywh, xywh + 4 * count);
+        return true;
+    }
+    DWORD PartPixel(int x, int y) const
+    {
+        const BYTE* p = m_back.data() + ((size_t)y * m_nWidth + x) * 4;
+        return (DWORD)p[0] | (DWORD)p[1] << 8 | (DWORD)p[2] << 16 | 0xFF000000u;
+    }
+    std::vector<int> m_parts; // of the last partial present: x, y, w, h each
+
+private:
+    int m_nWidth = 0;
+    std::vector<BYTE> m_back;
+};
+
+class PartialPresentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host::WindowDesc desc = { "partial present test", 160, 120, false, true, false };
+        ASSERT_TRUE(m_window.Open(desc));
+        ASSERT_EQ(1, m_kez.Init(&m_window, 160, 120, 32, 0x1680));
+        m_kez.GetLogicMgr()->AddLogic(Note, "Note", 0);
+        m_kez.GetPageMgr()->GetBackPage()->Fill(kPartsBackground);
+        m_kez.GetPageMgr()->GetWorkPage()->Fill(kPartsBackground);
+    }
+    void TearDown() override
+    {
+        m_kez.Term();
+        m_window.Close();
+    }
+    CPartsWindow m_window;
+    CKez m_kez;
+};
+
+} // namespace
+
+TEST_F(PartialPresentTest, ASpriteAnimatingInPlaceIsShownOnceAndAMovedOneWhereItWasAndIs)
+{
+    for (int f = 1; f <= 2; f++) {
+        CImage* image = m_kez.GetImageMgr()->AddImage(6, 6, "S", f, 0);
+        ASSERT_NE(nullptr, image);
+        image->GetSurface()->Fill(f == 1 ? kRed : kGreen);
+    }
+    CSprite* sprite = m_kez.GetDynamicMgr()->AddSprite(1, 20, 20, 0, "Note", 0);
+    ASSERT_NE(nullptr, sprite);
+    sprite->SetImage("S", 1);
+    Frame(m_kez);
+    Frame(m_kez);
+    ASSERT_EQ(KEZFRAME_SAME, Frame(m_kez));
+
+    // The sprite covers x and y 17 to 22; a part is a pixel wider each side.
+    sprite->SetImage("S", 2);
+    EXPECT_EQ(KEZFRAME_OBJECTS, Frame(m_kez));
+    EXPECT_EQ((std::vector<int> { 16, 16, 8, 8 }), m_window.m_parts) << "one part, the sprite's area";
+    EXPECT_EQ(kGreen, m_window.PartPixel(17, 17));
+    EXPECT_EQ(kGreen, m_window.PartPixel(22, 22));
+    EXPECT_EQ(kPartsBackground, m_window.PartPixel(16, 23));
+
+    sprite->SetX(60);
+    EXPECT_EQ(KEZFRAME_OBJECTS, Frame(m_kez));
+    ASSERT_EQ(8u, m_window.m_parts.size()) << "where it was and where it is";
+    std::vector<int> first(m_window.m_parts.begin(), m_window.m_parts.begin() + 4);
+    std::vector<int> second(m_window.m_parts.begin() + 4, m_window.m_parts.end());
+    EXPECT_EQ((std::vector<int> { 16, 16, 8, 8 }), std::min(first, second));
+    EXPECT_EQ((std::vector<int> { 56, 16, 8, 8 }), std::max(first, second));
+    EXPECT_EQ(kPartsBackground, m_window.PartPixel(20, 20));
+    EXPECT_EQ(kGreen, m_window.PartPixel(60, 20));
+}

@@ -348,9 +348,16 @@ constexpr size_t kMaxChangedParts = 16;
 
 void DIRECTDRAW2::Present(const tagRECT* changed)
 {
+    // A part inside one already waiting adds nothing.
+    bool inside = false;
+    for (size_t i = 0; changed && i < m_changedParts.size() && !inside; i++) {
+        const tagRECT& r = m_changedParts[i];
+        inside = r.left <= changed->left && r.top <= changed->top && changed->right <= r.right
+            && changed->bottom <= r.bottom;
+    }
     if (!changed || m_bPrimaryDrawnOn)
         m_bChangedAll = true;
-    else if (changed->left < changed->right && changed->top < changed->bottom) {
+    else if (changed->left < changed->right && changed->top < changed->bottom && !inside) {
         // A few parts are shown one by one; past that, as the one rectangle around them all.
         if (m_changedParts.size() >= kMaxChangedParts) {
             tagRECT& all = m_changedParts[0];
@@ -375,8 +382,9 @@ void DIRECTDRAW2::Show()
 {
     m_bPresentWanted = false;
     bool all = m_bChangedAll;
-    std::vector<tagRECT> parts;
+    std::vector<tagRECT>& parts = m_shownParts;
     parts.swap(m_changedParts);
+    m_changedParts.clear();
     m_bChangedAll = false;
     if (!m_pPrimary || !m_pPrimary->m_pTarget || !m_pWindow)
         return;
@@ -393,11 +401,15 @@ void DIRECTDRAW2::Show()
     glMatrixMode(GL_MODELVIEW);
     glDisable(GL_BLEND);
     glColor4f(1, 1, 1, 1);
-    if (!all && dw == m_nWholeWidth && dh == m_nWholeHeight) {
+    // The parts are drawn into the back buffer and then copied to the window together.
+    m_windowParts.clear();
+    if (!all && dw == m_nWholeWidth && dh == m_nWholeHeight && m_pWindow->SwapParts(nullptr, 0)) {
         bool shown = true;
         for (size_t i = 0; i < parts.size() && shown; i++)
             shown = PresentPart(parts[i], dw, dh, vx, vy, vw, vh);
-        if (shown)
+        if (shown
+            && (m_windowParts.empty()
+                || m_pWindow->SwapParts(m_windowParts.data(), (int)(m_windowParts.size() / 4))))
             return;
     }
     // Full screen the picture keeps its proportions; the bars beside it are black.
@@ -434,6 +446,17 @@ bool DIRECTDRAW2::PresentPart(const tagRECT& part, int dw, int dh, int vx, int v
     int y1 = std::min(vy + vh, vy + (int)(((long long)bottom * vh + ph - 1) / ph) + 1);
     if (x0 >= x1 || y0 >= y1)
         return true;
+    for (int v : { x0, y0, x1 - x0, y1 - y0 })
+        m_windowParts.push_back(v);
+    // Unscaled, the part is a framebuffer copy of the picture's pixels, which shades none.
+    if (vw == pw && vh == ph && m_gl.BlitFramebuffer) {
+        m_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, picture->GetFramebuffer());
+        m_gl.BlitFramebuffer(x0 - vx, ph - (y1 - vy), x1 - vx, ph - (y0 - vy), x0, dh - y1, x1, dh - y0,
+            GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        m_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        (void)dw;
+        return true;
+    }
     // The whole picture is drawn, but only into the part: the rest of the back buffer is not
     // shown by a partial present, whatever it holds.
     glViewport(vx, dh - vy - vh, vw, vh);
@@ -445,7 +468,7 @@ bool DIRECTDRAW2::PresentPart(const tagRECT& part, int dw, int dh, int vx, int v
     GLDrawQuad(picture->GetTexture(), 0, 0, pw, ph, texels);
     glDisable(GL_SCISSOR_TEST);
     (void)dw;
-    return m_pWindow->SwapPart(x0, y0, x1 - x0, y1 - y0);
+    return true;
 }
 
 void DIRECTDRAW2::ForgetSurface(DIRECTDRAWSURFACE3* surface)

@@ -245,6 +245,15 @@ void DIRECTDRAWSURFACE3::GLBlt(const tagRECT& dst, DIRECTDRAWSURFACE3* src, cons
     glBlendFunc(GL_SRC_ALPHA, (flags & DDBLT_ALPHASRC) ? GL_ZERO : GL_ONE_MINUS_SRC_ALPHA);
 
     const LONG from[4] = { srcRect.left, srcRect.top, srcRect.right, srcRect.bottom };
+    // An unblended copy of a target's pixels at their own size (a page shown on the screen) is a
+    // framebuffer copy, which the driver does without shading a pixel.
+    bool plain = isTarget && !copy && into && !blend && alpha >= 1.0f && !mirrorX && !mirrorY
+        && (int64_t)dst.right - dst.left == (int64_t)srcRect.right - srcRect.left
+        && (int64_t)dst.bottom - dst.top == (int64_t)srcRect.bottom - srcRect.top;
+    if (plain && into->CopyFrom(*src->m_pTarget, from, dst.left, dst.top)) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        return;
+    }
     GLfloat texels[8];
     GLSourceTexels(from, textureHeight, isTarget, mirrorX, mirrorY, texels);
     GLDrawQuad(texture, dst.left, dst.top, dst.right, dst.bottom, texels);

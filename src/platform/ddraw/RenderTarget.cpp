@@ -75,6 +75,25 @@ void CRenderTarget::Bind()
     SetBlend(m_bBlend);
 }
 
+bool CRenderTarget::CopyFrom(const CRenderTarget& src, const LONG rect[4], LONG x, LONG y)
+{
+    if (!m_pGL || !m_pGL->BlitFramebuffer || &src == this || !src.m_nFramebuffer || !m_nFramebuffer)
+        return false;
+    LONG w = rect[2] - rect[0], h = rect[3] - rect[1];
+    if (rect[0] < 0 || rect[1] < 0 || rect[2] > src.m_nWidth || rect[3] > src.m_nHeight || w <= 0 || h <= 0)
+        return false;
+    // Far outside the target the quad's own clipping is left to do it, in a range GL takes.
+    const LONG kFar = 1 << 24;
+    if (x < -kFar || x > kFar || y < -kFar || y > kFar)
+        return false;
+    // Framebuffer rows run bottom up in both.
+    m_pGL->BindFramebuffer(GL_READ_FRAMEBUFFER, src.m_nFramebuffer);
+    m_pGL->BlitFramebuffer(rect[0], src.m_nHeight - rect[3], rect[2], src.m_nHeight - rect[1], x,
+        m_nHeight - (y + h), x + w, m_nHeight - y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    m_pGL->BindFramebuffer(GL_READ_FRAMEBUFFER, m_nFramebuffer);
+    return true;
+}
+
 void CRenderTarget::SetBlend(bool on)
 {
     m_bBlend = on;

@@ -26,7 +26,15 @@ public:
     // downwards from the top row, and applies the target's own blending switch.
     void Bind();
 
+    // Copies the rectangle (left, top, right, bottom; top row first) of src to the rectangle of
+    // the same size at (x, y) here, clipped to this target: the pixels an unblended draw of src in
+    // white would give, without shading them. False, with nothing done, where the driver has no
+    // framebuffer blit, the rectangle is empty or leaves src, or src is this target. This target
+    // must be bound, and no scissor set.
+    bool CopyFrom(const CRenderTarget& src, const LONG rect[4], LONG x, LONG y);
+
     GLuint GetTexture() const { return m_nTexture; }
+    GLuint GetFramebuffer() const { return m_nFramebuffer; }
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
 

@@ -31,6 +31,8 @@ bool CGLFuncs::Load(CHostWindow* window)
     BindFramebuffer = (PFNGLBINDFRAMEBUFFERPROC)Fetch(window, "glBindFramebuffer", &ok);
     FramebufferTexture2D = (PFNGLFRAMEBUFFERTEXTURE2DPROC)Fetch(window, "glFramebufferTexture2D", &ok);
     CheckFramebufferStatus = (PFNGLCHECKFRAMEBUFFERSTATUSPROC)Fetch(window, "glCheckFramebufferStatus", &ok);
+    bool optional = false; // already "missing": Fetch stays quiet
+    BlitFramebuffer = (PFNGLBLITFRAMEBUFFERPROC)Fetch(window, "glBlitFramebuffer", &optional);
     return ok;
 }
 

@@ -14,9 +14,11 @@ struct CGLFuncs {
     PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
     PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus;
+    // Null where the driver has none; a copy between framebuffers is then drawn as a quad.
+    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer;
 
     // Fetches every entry point (the core name, else the EXT one); false, naming the first one
-    // missing, when the driver lacks any.
+    // missing, when the driver lacks any but the optional BlitFramebuffer.
     bool Load(CHostWindow* window);
 };
 

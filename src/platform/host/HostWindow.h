@@ -38,10 +38,11 @@ public:
     virtual bool MakeCurrent() = 0;
     // Presents the back buffer.
     virtual void Swap() = 0;
-    // Presents only the rectangle (x, y, w, h) of the back buffer, origin top left, leaving the
-    // rest of the window as it shows; the back buffer stays as it is. False, with nothing done,
-    // where the driver has no such present: the caller then draws everything and swaps.
-    virtual bool SwapPart(int, int, int, int) { return false; }
+    // Presents only the count rectangles of the back buffer in xywh (x, y, w, h each, origin top
+    // left), leaving the rest of the window as it shows; the back buffer stays as it is. False,
+    // with nothing done, where the driver has no such present, and false when a copy failed: the
+    // caller then draws everything and swaps. A count of 0 only asks whether the driver has it.
+    virtual bool SwapParts(const int*, int) { return false; }
     // Reads w x h pixels of the back buffer of the window (not of a bound framebuffer object) at
     // (x, y), origin top left, into rgba as rows top first, 4 bytes a pixel (red first). Read before
     // Swap: the back buffer is undefined afterwards.

@@ -96,6 +96,8 @@ namespace {
     }
     SetErrorHandlerFn s_pSetErrorHandler = nullptr;
     SyncFn s_pSync = nullptr;
+    GetDisplayFn s_pCurrentDisplay = nullptr; // the context's display and drawable at each present
+    GetDrawableFn s_pCurrentDrawable = nullptr;
 
     // glXCopySubBufferMESA when the window's context is a GLX one whose screen offers it: then a
     // few changed pixels reach the window without the whole picture going through the driver.
@@ -112,6 +114,8 @@ namespace {
         auto copy = (CopySubBufferFn)SDL_GL_GetProcAddress("glXCopySubBufferMESA");
         s_pSetErrorHandler = (SetErrorHandlerFn)dlsym(RTLD_DEFAULT, "XSetErrorHandler");
         s_pSync = (SyncFn)dlsym(RTLD_DEFAULT, "XSync");
+        s_pCurrentDisplay = display;
+        s_pCurrentDrawable = (GetDrawableFn)SDL_GL_GetProcAddress("glXGetCurrentDrawable");
         if (!display || !context || !query || !extensions || !copy || !s_pSetErrorHandler || !s_pSync)
             return nullptr;
         void* dpy = display();
@@ -252,7 +256,7 @@ void CSdlWindow::Swap()
         SDL_GL_SwapWindow(m_pWindow);
 }
 
-bool CSdlWindow::SwapPart(int x, int y, int w, int h)
+bool CSdlWindow::SwapParts(const int* xywh, int count)
 {
     if (!m_pContext)
         return false;
@@ -262,27 +266,29 @@ bool CSdlWindow::SwapPart(int x, int y, int w, int h)
     }
     if (m_nPartialPresent < 0)
         return false;
+    if (count <= 0 || !xywh)
+        return true;
     int dw, dh;
     GetDrawableSize(&dw, &dh);
-    x = std::max(x, 0);
-    y = std::max(y, 0);
-    w = std::min(w, dw - x);
-    h = std::min(h, dh - y);
-    if (w <= 0 || h <= 0)
-        return true;
-    auto drawable = (GetDrawableFn)SDL_GL_GetProcAddress("glXGetCurrentDrawable");
-    auto display = (GetDisplayFn)SDL_GL_GetProcAddress("glXGetCurrentDisplay");
-    void* dpy = display ? display() : nullptr;
-    unsigned long d = drawable ? drawable() : 0;
+    void* dpy = s_pCurrentDisplay ? s_pCurrentDisplay() : nullptr;
+    unsigned long d = s_pCurrentDrawable ? s_pCurrentDrawable() : 0;
     if (!dpy || !d)
         return false;
     glFlush();
-    // Earlier requests' errors still go to the handler they were made under.
+    // Earlier requests' errors still go to the handler they were made under. All the parts of
+    // one present share one handler and one wait for the server's answer.
     s_pSync(dpy, 0);
     s_bCopyFailed = false;
     ErrorHandlerFn before = s_pSetErrorHandler(NoteCopyError);
-    // GLX counts rows from the bottom.
-    ((CopySubBufferFn)m_pCopySubBuffer)(dpy, d, x, dh - y - h, w, h);
+    for (int i = 0; i < count; i++) {
+        int x = std::max(xywh[4 * i], 0), y = std::max(xywh[4 * i + 1], 0);
+        int w = std::min(xywh[4 * i + 2] - (x - xywh[4 * i]), dw - x);
+        int h = std::min(xywh[4 * i + 3] - (y - xywh[4 * i + 1]), dh - y);
+        if (w <= 0 || h <= 0)
+            continue;
+        // GLX counts rows from the bottom.
+        ((CopySubBufferFn)m_pCopySubBuffer)(dpy, d, x, dh - y - h, w, h);
+    }
     s_pSync(dpy, 0);
     s_pSetErrorHandler(before);
     return !s_bCopyFailed;

@@ -20,7 +20,7 @@ public:
 
     bool MakeCurrent() override;
     void Swap() override;
-    bool SwapPart(int x, int y, int w, int h) override;
+    bool SwapParts(const int* xywh, int count) override;
     bool ReadPixels(int x, int y, int w, int h, BYTE* rgba) override;
     void* GetGLProc(const char* name) override;
 

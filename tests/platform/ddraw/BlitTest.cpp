@@ -1,6 +1,7 @@
 // Fills, blits, the read-back and presenting: the three ways NewBlt draws, pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/ddraw/DDrawTestEnv.h"
@@ -326,6 +327,52 @@ TEST_F(BlitTest, GLBlitStretchesAndSamplesPagesUpright)
     tagRECT top = { 0, 0, 2, 1 }, bottom = { 0, 2, 2, 3 };
     page->Blt(&bottom, page, &top, DDBLT_WAIT, nullptr);
     EXPECT_EQ(Rgba(10, 0, 0, 255), Picture(page)[5]);
+}
+
+TEST_F(BlitTest, AnOpaquePageCopiedAtItsSizeIsExactWhereverItLands)
+{
+    // Every pixel of the page different, its alpha too, so that a row or column out of place, a
+    // flipped block or a blended pixel shows. Such copies are what a frame's background and the
+    // shown page are made of.
+    const int w = 6, h = 5;
+    DIRECTDRAWSURFACE3* page = Make(w, h, kBackPage);
+    auto texel = [](LONG x, LONG y) { return Rgba(20 + 30 * x, 15 + 40 * y, 7 * (x + y), 40 * y + x); };
+    for (LONG y = 0; y < h; y++)
+        for (LONG x = 0; x < w; x++) {
+            tagRECT one = { x, y, x + 1, y + 1 };
+            ColourFill(page, &one, texel(x, y));
+        }
+    // The fills blend where their alpha is low: the page as it came out is what a copy shows.
+    std::vector<DWORD> source = Picture(page);
+    struct Case {
+        const char* what;
+        tagRECT from;
+        LONG x, y;
+    } cases[] = {
+        { "inside, moved", { 1, 1, 4, 3 }, 2, 1 },
+        { "the whole page", { 0, 0, w, h }, 0, 0 },
+        { "off the right and bottom", { 0, 0, 4, 4 }, 4, 3 },
+        { "off the left and top", { 1, 2, 6, 5 }, -2, -1 },
+        { "a source leaving the page", { 3, 3, 8, 6 }, 0, 0 }, // its edge pixels repeat
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DIRECTDRAWSURFACE3* work = Make(w, h, kWorkPage);
+        const DWORD background = Rgba(1, 2, 3, 255);
+        ColourFill(work, nullptr, background);
+        tagRECT to = { c.x, c.y, c.x + c.from.right - c.from.left, c.y + c.from.bottom - c.from.top };
+        tagRECT from = c.from;
+        work->Blt(&to, page, &from, DDBLT_WAIT, nullptr);
+        std::vector<DWORD> p = Picture(work);
+        for (LONG y = 0; y < h; y++)
+            for (LONG x = 0; x < w; x++) {
+                bool covered = x >= to.left && x < to.right && y >= to.top && y < to.bottom;
+                LONG sx = std::min<LONG>(c.from.left + x - to.left, w - 1);
+                LONG sy = std::min<LONG>(c.from.top + y - to.top, h - 1);
+                EXPECT_EQ(covered ? source[sy * w + sx] : background, p[y * w + x]) << x << "," << y;
+            }
+        work->Release();
+    }
 }
 
 TEST_F(BlitTest, ReadBackPutsTheTopRowFirst)

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,38 @@ TEST_F(WindowScreenshotTest, APresentedFrameIsOnTheScreen)
     struct Sample {
         int x, y;
         uint8_t r, g, b;
-    } samples[] = {
+    };
+    // Presents until a photograph of the window shows every sample; what was wrong at the end.
+    auto shows = [&](const std::vector<Sample>& samples, const std::function<void()>& present) {
+        std::string bad = "the window was not found";
+        uint32_t start = host::ClockMs();
+        while (host::ClockMs() - start < lextest::kPatienceMs) {
+            present();
+            lextest::WindowPlace g;
+            std::vector<uint8_t> rgb;
+            if (m_x.FindWindow(kTitle, &g) && m_x.Photograph(&rgb)) {
+                bad.clear();
+                if (g.w != 1024 || g.h != 768)
+                    bad = "the window is " + std::to_string(g.w) + " x " + std::to_string(g.h);
+                for (const Sample& s : samples) {
+                    const uint8_t* p = m_x.Pixel(rgb, g.x + s.x, g.y + s.y);
+                    if (!p) {
+                        bad += "a sample lies off the screen; ";
+                        continue;
+                    }
+                    if (p[0] != s.r || p[1] != s.g || p[2] != s.b)
+                        bad += "(" + std::to_string(s.x) + "," + std::to_string(s.y) + ") is "
+                            + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2])
+                            + "; ";
+                }
+                if (bad.empty())
+                    break;
+            }
+            host::ClockSleep(200);
+        }
+        return bad;
+    };
+    std::vector<Sample> whole = {
         { 2, 2, 255, 255, 255 },
         { 15, 7, 255, 255, 255 },
         { 16, 8, 255, 0, 0 },
@@ -142,34 +174,25 @@ TEST_F(WindowScreenshotTest, APresentedFrameIsOnTheScreen)
         { 512, 384, 128, 128, 128 },
         { 1023, 767, 128, 128, 128 },
     };
-    std::string bad = "the window was not found";
-    uint32_t start = host::ClockMs();
-    while (host::ClockMs() - start < lextest::kPatienceMs) {
-        // The windowed present: the work page onto the primary surface, shown at once.
-        primary->Blt(nullptr, work, nullptr, DDBLT_WAIT, nullptr);
-        lextest::WindowPlace g;
-        std::vector<uint8_t> rgb;
-        if (m_x.FindWindow(kTitle, &g) && m_x.Photograph(&rgb)) {
-            bad.clear();
-            if (g.w != 1024 || g.h != 768)
-                bad = "the window is " + std::to_string(g.w) + " x " + std::to_string(g.h);
-            for (const Sample& s : samples) {
-                const uint8_t* p = m_x.Pixel(rgb, g.x + s.x, g.y + s.y);
-                if (!p) {
-                    bad += "a sample lies off the screen; ";
-                    continue;
-                }
-                if (p[0] != s.r || p[1] != s.g || p[2] != s.b)
-                    bad += "(" + std::to_string(s.x) + "," + std::to_string(s.y) + ") is "
-                        + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2])
-                        + "; ";
-            }
-            if (bad.empty())
-                break;
-        }
-        host::ClockSleep(200);
-    }
-    EXPECT_EQ("", bad);
+    // The windowed present: the work page onto the primary surface, shown at once.
+    EXPECT_EQ("", shows(whole, [&] { primary->Blt(nullptr, work, nullptr, DDBLT_WAIT, nullptr); }));
+
+    // Two areas changed on the work page and shown in one present, as a frame of moving sprites
+    // shows them: they reach the window with their edges exact, and the rest of it stays.
+    tagRECT yellowBox = { 100, 100, 160, 140 }, cyanBox = { 600, 500, 700, 560 };
+    Fill(work, yellowBox, 0xFF00FFFF);
+    Fill(work, cyanBox, 0xFFFFFF00);
+    std::vector<Sample> parts = whole;
+    for (Sample s : std::vector<Sample> { { 100, 100, 255, 255, 0 }, { 159, 139, 255, 255, 0 }, { 99, 100, 255, 0, 0 },
+             { 160, 139, 255, 0, 0 }, { 130, 140, 255, 0, 0 }, { 600, 500, 0, 255, 255 }, { 699, 559, 0, 255, 255 },
+             { 599, 530, 128, 128, 128 }, { 700, 530, 128, 128, 128 }, { 650, 560, 128, 128, 128 } })
+        parts.push_back(s);
+    EXPECT_EQ("", shows(parts, [&] {
+        dd.HoldPresents();
+        primary->Blt(&yellowBox, work, &yellowBox, DDBLT_WAIT, nullptr);
+        primary->Blt(&cyanBox, work, &cyanBox, DDBLT_WAIT, nullptr);
+        dd.ReleasePresents();
+    }));
     work->Release();
     primary->Release();
 }
