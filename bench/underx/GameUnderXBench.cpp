@@ -1,8 +1,11 @@
 // The real program under a private X server, timed from outside as a player meets it:
 //  - start-up, launch after launch: from the launch to the first picture in the window (the first
-//    photograph that is not all black), and to the title drawn with the logo skipped by a key (the
-//    first photograph that matches the settled title, its opening transition over), with the
-//    resident memory there; medians of the launches;
+//    photograph that is not all black); to the title's first frame with the logo skipped by a key
+//    (the first photograph in which the title has begun to show: at least 1 % of its samples have
+//    taken the settled title's colours since the photograph before, which the first step of any
+//    opening transition reveals, while the loading bar and the logo's sprites change fewer); and
+//    to the title drawn (the first photograph that matches the settled
+//    title, its opening transition over), with the resident memory there; medians of the launches;
 //  - idle processor time: the whole process's CPU (all its threads) over 30 s on the title and on a
 //    play screen at rest, as a share of one core.
 // Usage: bench_GameUnderX GAME DATA [launches] [idle seconds]. The log is off during the timed
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -171,8 +175,29 @@ int Differences(const std::vector<unsigned>& a, const std::vector<unsigned>& b)
     return n;
 }
 
+bool Near(unsigned a, unsigned b)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs((int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF)) > 24)
+            return false;
+    return true;
+}
+
+// How many samples match the reference photograph in now but did not in before (the same test
+// Differences makes).
+int NewlyMatching(const std::vector<unsigned>& before, const std::vector<unsigned>& now,
+    const std::vector<unsigned>& reference)
+{
+    if (before.size() != now.size() || now.size() != reference.size())
+        return 0;
+    int n = 0;
+    for (size_t i = 0; i < now.size(); i++)
+        n += Near(now[i], reference[i]) && !Near(before[i], reference[i]);
+    return n;
+}
+
 struct Launch {
-    double firstPicture = -1, title = -1;
+    double firstPicture = -1, titleFirstFrame = -1, title = -1;
     long rssKiB = -1;
 };
 
@@ -197,20 +222,34 @@ pid_t StartGame(const lextest::XServer& x, const std::string& exe, const std::st
 bool TimeLaunch(const lextest::XServer& x, const std::string& exe, const std::string& data, const std::string& dir,
     std::vector<unsigned>* titleShot, Launch* out)
 {
-    XConn d(x.Display());
-    if (!d.Ok())
+    // The server may refuse a connection for a moment while it is still letting the last launch
+    // go; the timing starts only once the connection stands.
+    std::unique_ptr<XConn> conn;
+    for (int i = 0; i < 100 && !(conn && conn->Ok()); i++) {
+        if (i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        conn.reset(new XConn(x.Display()));
+    }
+    if (!conn->Ok()) {
+        fprintf(stderr, "the bench's connection to the X server did not open\n");
         return false;
+    }
+    XConn& d = *conn;
     Clock::time_point start = Clock::now();
     // The reference launch keeps its log, which says when the title opens.
     bool reference = titleShot->empty();
     pid_t pid = StartGame(x, exe, data, dir, reference);
     std::string logPath = dir + "/data/LEXITROPE2/LEXITROPE2.log";
-    if (pid <= 0)
+    if (pid <= 0) {
+        fprintf(stderr, "the game did not start\n");
         return false;
+    }
     Window w = 0;
     bool ok = false;
     Clock::time_point keyAt, lastKey;
     std::vector<unsigned> last;
+    // The photograph before, once there is a picture.
+    std::vector<unsigned> previous;
     while (Seconds(start, Clock::now()) < 60) {
         if (!w)
             w = d.Find();
@@ -219,8 +258,9 @@ bool TimeLaunch(const lextest::XServer& x, const std::string& exe, const std::st
             if (!shot.empty() && out->firstPicture < 0 && !AllBlack(shot))
                 out->firstPicture = Seconds(start, Clock::now());
             if (out->firstPicture >= 0) {
-                // The logo takes a key from its first frame on; the loading screen drops keys.
-                if (Seconds(lastKey, Clock::now()) > 0.1) {
+                // The logo takes a key from its first frame on; the loading screen drops keys. A key
+                // goes every 20 ms, so the time to the title is the game's, not the key's wait.
+                if (Seconds(lastKey, Clock::now()) > 0.02) {
                     d.Key(w, "space");
                     lastKey = Clock::now();
                 }
@@ -243,8 +283,15 @@ bool TimeLaunch(const lextest::XServer& x, const std::string& exe, const std::st
                         keyAt = Clock::now();
                     last = shot;
                 } else {
+                    if (out->titleFirstFrame < 0 && !previous.empty()
+                        && NewlyMatching(previous, shot, *titleShot) >= std::max(1, (int)shot.size() / 100))
+                        out->titleFirstFrame = Seconds(start, Clock::now());
+                    if (!shot.empty())
+                        previous = shot;
                     int differences = Differences(shot, *titleShot);
                     if (differences <= (int)shot.size() / 50) {
+                        if (out->titleFirstFrame < 0)
+                            out->titleFirstFrame = Seconds(start, Clock::now());
                         out->title = Seconds(start, Clock::now());
                         out->rssKiB = ResidentKiB(pid);
                         ok = true;
@@ -255,6 +302,8 @@ bool TimeLaunch(const lextest::XServer& x, const std::string& exe, const std::st
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    if (!ok)
+        fprintf(stderr, "no title after %.1f s (window %s)\n", Seconds(start, Clock::now()), w ? "found" : "never found");
     lextest::StopChild(&pid, 9);
     return ok;
 }
@@ -294,22 +343,23 @@ int main(int argc, char** argv)
         fprintf(stderr, "the title never stood still\n");
         return 1;
     }
-    std::vector<double> firsts, titles, rss;
+    std::vector<double> firsts, titleFirsts, titles, rss;
     for (int i = 0; i < launches; i++) {
         Launch l;
         if (!TimeLaunch(x, exe, data, root + "/run" + std::to_string(i), &titleShot, &l)) {
             fprintf(stderr, "launch %d: the title did not show\n", i + 1);
             continue;
         }
-        printf("launch %d: first picture %.3f s, title drawn %.3f s, resident %.1f MiB\n", i + 1, l.firstPicture,
-            l.title, l.rssKiB / 1024.0);
+        printf("launch %d: first picture %.3f s, title's first frame %.3f s, title drawn %.3f s, resident %.1f MiB\n",
+            i + 1, l.firstPicture, l.titleFirstFrame, l.title, l.rssKiB / 1024.0);
         firsts.push_back(l.firstPicture);
+        titleFirsts.push_back(l.titleFirstFrame);
         titles.push_back(l.title);
         rss.push_back(l.rssKiB / 1024.0);
     }
-    printf("start-up, median of %zu launches: first picture %.3f s, title drawn %.3f s, resident at the title "
-           "%.1f MiB\n",
-        titles.size(), Median(firsts), Median(titles), Median(rss));
+    printf("start-up, median of %zu launches: first picture %.3f s, title's first frame %.3f s, title drawn %.3f s, "
+           "resident at the title %.1f MiB\n",
+        titles.size(), Median(firsts), Median(titleFirsts), Median(titles), Median(rss));
     fflush(stdout);
 
     // Idle: the title, then a Classic play screen once its first level stands and the how-to-play

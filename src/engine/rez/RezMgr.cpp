@@ -2,7 +2,9 @@
 // folders into the one tree, the item pool, type codes and the folder walk.
 #include "engine/rez/RezMgr.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezFileDirectoryEmulation.h"
 #include "engine/rez/RezFormat.h"
+#include "platform/host/HostMemory.h"
 #include "std/LogHook.h"
 #include "std/QorSystem.h"
 #include "platform/win/FileFind.h"
@@ -23,6 +26,7 @@ CRezMgr g_RezMgr;
 
 struct CRezMgr::Image_struct {
     BYTE* pData;
+    size_t nMapped; // the length of the mapping pData starts, 0 when pData was allocated
     Image_struct* pNext;
 };
 
@@ -317,7 +321,10 @@ int CRezMgr::Close(int /*unused*/)
     m_sPathCopy = nullptr;
     while (Image_struct* img = m_pImages) {
         m_pImages = img->pNext;
-        free(img->pData);
+        if (img->nMapped)
+            host::UnmapFile(img->pData, img->nMapped);
+        else
+            free(img->pData);
         delete img;
     }
     m_bIsOpen = 0;
@@ -326,32 +333,55 @@ int CRezMgr::Close(int /*unused*/)
 
 BYTE* CRezMgr::ReadWholeFile(const char* path, DWORD* length)
 {
-    FILE* f = fopen(path, "rb");
-    if (!f)
+    // The archive is mapped rather than read: only the items the game uses come into memory, as
+    // pages of the file the system may take back. A file that cannot be mapped (an empty one, say)
+    // is read into a buffer.
+    const void* map = nullptr;
+    size_t mapped = 0;
+    if (host::MapFileReadOnly(path, &map, &mapped) && (uint64_t)mapped > 0xFFFFFFFFu) {
+        host::UnmapFile(map, mapped);
         return nullptr;
-    BYTE* data = nullptr;
-    off_t size = -1;
-    if (Qor_IsRegularFile(f) && fseeko(f, 0, SEEK_END) == 0)
-        size = ftello(f);
-    if (size >= 0 && (uint64_t)size <= 0xFFFFFFFFu && fseeko(f, 0, SEEK_SET) == 0) {
-        data = static_cast<BYTE*>(malloc(size ? (size_t)size : 1));
-        if (data && fread(data, 1, (size_t)size, f) != (size_t)size) {
-            free(data);
-            data = nullptr;
-        }
     }
-    fclose(f);
+    BYTE* data = static_cast<BYTE*>(const_cast<void*>(map));
+    off_t size = (off_t)mapped;
+    if (!data) {
+        FILE* f = fopen(path, "rb");
+        if (!f)
+            return nullptr;
+        size = -1;
+        if (Qor_IsRegularFile(f) && fseeko(f, 0, SEEK_END) == 0)
+            size = ftello(f);
+        if (size >= 0 && (uint64_t)size <= 0xFFFFFFFFu && fseeko(f, 0, SEEK_SET) == 0) {
+            data = static_cast<BYTE*>(malloc(size ? (size_t)size : 1));
+            if (data && fread(data, 1, (size_t)size, f) != (size_t)size) {
+                free(data);
+                data = nullptr;
+            }
+        }
+        fclose(f);
+    }
     Image_struct* img = data ? new (std::nothrow) Image_struct : nullptr;
     if (!img) {
         QorLog_Trace("CRezMgr - cannot read %s whole\n", path);
-        free(data);
+        if (mapped)
+            host::UnmapFile(data, mapped);
+        else
+            free(data);
         return nullptr;
     }
     img->pData = data;
+    img->nMapped = mapped;
     img->pNext = m_pImages;
     m_pImages = img;
     *length = (DWORD)size;
     return data;
+}
+
+void CRezMgr::ReleaseMappedPages()
+{
+    for (Image_struct* img = m_pImages; img; img = img->pNext)
+        if (img->nMapped)
+            host::ReleaseFilePages(img->pData, img->nMapped);
 }
 
 // The path of <resources>/<name>.REZ; false when there is no resources folder.

@@ -23,7 +23,8 @@ public:
     // A failed file operation asks this; non-zero would make the source try again.
     virtual int DiskError() { return 0; }
 
-    // Reads <resources>/<name>.REZ whole into memory and opens or merges it. The type is not used.
+    // Maps <resources>/<name>.REZ whole (else reads it into memory) and opens or merges it. The type
+    // is not used.
     int OpenFromResource(void* module, const char* name, const char* type = nullptr);
     int OpenAdditionalFromResource(void* module, const char* name, int override, const char* type = nullptr);
     // The image is borrowed and must stay valid while the manager is open.
@@ -34,6 +35,9 @@ public:
     int Open(const char* path, int readOnly, int create);
     int Reset();
     int Close(int unused = 0);
+    // Gives the system back the pages of the mapped archives that loading touched; an item used
+    // again is read from the file anew, so nothing a caller holds changes.
+    void ReleaseMappedPages();
     int IsOpen() const { return m_bIsOpen; }
 
     CRezDir* GetRootDir() const { return m_pRootDir; }
@@ -80,7 +84,7 @@ private:
     void SetPathCopy(const char* path);
     // Resolves a bare resource name to a path in the resources folder; false when there is none.
     bool ResolvePath(const char* path, char* out, int capacity);
-    // Reads a whole file into a new buffer held until Close.
+    // The whole file, mapped (else read into a buffer), held until Close.
     BYTE* ReadWholeFile(const char* path, DWORD* length);
     int ReadHeader(CBaseRezFile* file, RezHeader_struct* hdr);
     void KeepMainHeader(const RezHeader_struct& hdr);

@@ -55,6 +55,7 @@
 #include "lib/word/QorWordMgr.h"
 #include "platform/ddraw/DirectSurfCustomImageDecoderBase.h"
 #include "platform/dsound/DirectSoundStream.h"
+#include "platform/host/HostMemory.h"
 #include "platform/host/HostWindow.h"
 #include "platform/host/HostPaths.h"
 #include "platform/win/Clock.h"
@@ -677,6 +678,11 @@ bool CGameMgr::StartScreens()
 
     // Music loader.
     g_MusicLoader.Init();
+
+    // What loading read and freed goes back to the system: the archive's pages (read again from the
+    // file when an item is used again) and the allocator's free memory.
+    g_RezMgr.ReleaseMappedPages();
+    host::TrimHeap();
 
     // The first screen.
     int first = g_bSkipLogo1 ? STATE_TITLE : STATE_LOGO;

@@ -4,6 +4,8 @@
 #include "platform/ddraw/DirectDrawSurface.h"
 
 #include <GL/glext.h>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/ddraw/RenderTarget.h"
+#include "platform/host/HostMemory.h"
 
 DIRECTDRAWSURFACE3::DIRECTDRAWSURFACE3()
     : m_pSavedContext(nullptr)
@@ -23,6 +26,7 @@ DIRECTDRAWSURFACE3::DIRECTDRAWSURFACE3()
     , m_nTexture(0)
     , m_desc()
     , m_bDirty(false)
+    , m_bScratchClear(true)
     , m_bHasColorKey(false)
     , m_dwColorKey(0)
     , m_pBackBuffer(nullptr)
@@ -116,10 +120,49 @@ HRESULT DIRECTDRAWSURFACE3::Lock(tagRECT* rect, DDSURFACEDESC* desc, DWORD, HAND
         m_rcLocked = *rect;
     } else
         m_rcLocked.left = -1;
-    if (m_pTarget)
-        memset(m_pPixels, 0, (size_t)m_nWidth * m_nHeight * 4);
+    // A target's memory is only the scratch a lock draws into, handed out cleared.
+    if (m_pTarget) {
+        if (!m_bScratchClear)
+            memset(m_pPixels, 0, (size_t)m_nWidth * m_nHeight * 4);
+        m_bScratchClear = false;
+    }
     return DD_OK;
 }
+
+namespace {
+
+// The smallest rectangle holding every pixel of a w x h buffer of 32-bit pixels that is not 0;
+// false when all are.
+bool NonZeroBounds(const BYTE* pixels, int w, int h, LONG box[4])
+{
+    const uint32_t* p = reinterpret_cast<const uint32_t*>(pixels);
+    int top = -1, bottom = -1, left = w, right = -1;
+    for (int y = 0; y < h; y++) {
+        const uint32_t* row = p + (size_t)y * w;
+        int x = 0;
+        while (x < w && row[x] == 0)
+            x++;
+        if (x == w)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        left = std::min(left, x);
+        int r = w - 1;
+        while (r > right && row[r] == 0)
+            r--;
+        right = std::max(right, r);
+    }
+    if (top < 0)
+        return false;
+    box[0] = left;
+    box[1] = top;
+    box[2] = right + 1;
+    box[3] = bottom + 1;
+    return true;
+}
+
+} // namespace
 
 HRESULT DIRECTDRAWSURFACE3::Unlock(void*)
 {
@@ -129,23 +172,33 @@ HRESULT DIRECTDRAWSURFACE3::Unlock(void*)
         return DD_OK;
     }
     // The buffer was cleared by Lock and is taken as premultiplied: untouched pixels change
-    // nothing, opaque ones replace, the others blend.
+    // nothing, opaque ones replace, the others blend. So only the rectangle around what was
+    // drawn is sent, and the scratch is then given back cleared.
     g_DDraw->MakeCurrent(m_pTarget);
     m_pTarget->SetBlend(true);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(1, 1, 1, 1);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_RECTANGLE, texture);
-    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(
-        GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, m_nWidth, m_nHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_pPixels);
-    const LONG whole[4] = { 0, 0, m_nWidth, m_nHeight };
-    GLfloat texels[8];
-    GLSourceTexels(whole, m_nHeight, false, false, false, texels);
-    GLDrawQuad(texture, 0, 0, m_nWidth, m_nHeight, texels);
-    glDeleteTextures(1, &texture);
+    LONG box[4];
+    if (NonZeroBounds(m_pPixels, m_nWidth, m_nHeight, box)) {
+        // The texture keeps the surface's size (its memory is only written where the rectangle
+        // goes), so the renderer's compiled drawing for it is the one every unlock uses.
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_RECTANGLE, texture);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, m_nWidth, m_nHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, m_nWidth);
+        glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, box[0], box[1], box[2] - box[0], box[3] - box[1], GL_RGBA,
+            GL_UNSIGNED_BYTE, m_pPixels + ((size_t)box[1] * m_nWidth + box[0]) * 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        GLfloat texels[8];
+        GLSourceTexels(box, m_nHeight, false, false, false, texels);
+        GLDrawQuad(texture, box[0], box[1], box[2], box[3], texels);
+        glDeleteTextures(1, &texture);
+        host::ZeroAndRelease(m_pPixels + (size_t)box[1] * m_nWidth * 4, (size_t)(box[3] - box[1]) * m_nWidth * 4);
+    }
+    m_bScratchClear = true;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     g_DDraw->MakeMainCurrent();
     return DD_OK;
@@ -166,6 +219,7 @@ HRESULT DIRECTDRAWSURFACE3::GetDC(OpaqueGrafPtr** port)
         fprintf(stderr, "ddraw: no memory for the port of a %d x %d surface\n", m_nWidth, m_nHeight);
         return DDERR_OUTOFMEMORY;
     }
+    m_bScratchClear = false;
     size_t count = (size_t)m_nWidth * m_nHeight;
     for (size_t i = 0; i < count; i++) {
         BYTE* p = m_pPixels + i * 4;

@@ -98,6 +98,7 @@ private:
     GLuint m_nTexture;
     DDSURFACEDESC m_desc;
     bool m_bDirty;
+    bool m_bScratchClear; // a target's pixels are all 0, as Lock hands them out
     bool m_bHasColorKey;
     DWORD m_dwColorKey; // a whole pixel word
     DIRECTDRAWSURFACE3* m_pBackBuffer; // owned; only the primary surface has one

@@ -248,11 +248,15 @@ TEST(RezSource, ArchivesFromTheResourcesFolder)
     EXPECT_EQ(mgr.OpenAdditionalFromResource(module, "PARTNER", 1), 0);
     ASSERT_EQ(mgr.OpenAdditionalFromResource(module, "EXTRA", 1), 1);
     EXPECT_EQ(Loaded(mgr.GetRezFromDosPath("info\\a.txt")), "extra");
+    // The archives' pages given back are read again from their files, the items unchanged.
+    mgr.ReleaseMappedPages();
+    EXPECT_EQ(Loaded(mgr.GetRezFromDosPath("info\\a.txt")), "extra");
     // A bare name is looked for in the resources folder.
     ASSERT_EQ(mgr.OpenAdditional("themefolder", 0), 1);
     EXPECT_EQ(Loaded(mgr.GetRezFromDosPath("t.txt")), "theme");
     EXPECT_EQ(mgr.OpenAdditional("nothing-here", 0), 0);
-    // The images read whole belong to the manager and go at Close (the leak checker watches).
+    // The images mapped or read whole belong to the manager and go at Close (the leak checker
+    // watches).
     mgr.Close();
     host::SetResourcesDir(nullptr);
 }

@@ -103,6 +103,45 @@ TEST_F(DisplayEmulationTest, LockAndUnlockOnARenderTarget)
     EXPECT_EQ(Rgba(127, 64, 0, 255), p[5]);
 }
 
+// A lock's drawing reaches the target only where it wrote, wherever on the surface that is, and
+// every later lock is handed a cleared buffer again. The surface is wider than a memory page, so
+// the scratch pages the unlock gives back lie inside it.
+TEST_F(DisplayEmulationTest, WhatALockDrawsLandsWhereverItIsAndTheNextLockStartsCleared)
+{
+    const int w = 1100, h = 9;
+    DIRECTDRAWSURFACE3* page = Make(w, h, kWorkPage);
+    const DWORD ground = Rgba(10, 20, 30, 255);
+    ColourFill(page, nullptr, ground);
+    struct Dot {
+        int x, y;
+    };
+    // Each case writes opaque dots in one lock: the corners, one in the middle, a whole row.
+    std::vector<std::vector<Dot>> cases = { { { 0, 0 } }, { { w - 1, h - 1 } }, { { w - 1, 0 }, { 0, h - 1 } },
+        { { 517, 4 } }, {} };
+    std::vector<Dot> row;
+    for (int x = 0; x < w; x++)
+        row.push_back({ x, 6 });
+    cases.push_back(row);
+    std::vector<DWORD> expected(w * h, ground);
+    DWORD colour = Rgba(200, 0, 0, 255);
+    for (size_t c = 0; c < cases.size(); c++, colour += Rgba(0, 7, 0, 0)) {
+        DDSURFACEDESC desc = Described();
+        ASSERT_EQ(DD_OK, page->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr));
+        const DWORD* in = (const DWORD*)desc.lpSurface;
+        for (int i = 0; i < w * h; i++)
+            ASSERT_EQ(0u, in[i]) << "case " << c << ", pixel " << i;
+        for (const Dot& d : cases[c]) {
+            memcpy((BYTE*)desc.lpSurface + (size_t)d.y * desc.lPitch + (size_t)d.x * 4, &colour, 4);
+            expected[(size_t)d.y * w + d.x] = colour;
+        }
+        ASSERT_EQ(DD_OK, page->Unlock(nullptr));
+        std::vector<DWORD> p = Picture(page);
+        ASSERT_EQ(expected.size(), p.size());
+        for (size_t i = 0; i < p.size(); i++)
+            ASSERT_EQ(expected[i], p[i]) << "case " << c << ", pixel (" << i % w << ", " << i / w << ")";
+    }
+}
+
 TEST_F(DisplayEmulationTest, AttachedSurfaceCodes)
 {
     DDSCAPS caps = { DDSCAPS_BACKBUFFER };
