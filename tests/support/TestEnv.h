@@ -18,6 +18,9 @@ bool WriteFile(const std::string& path, const std::string& text);
 std::string Fixture(const std::string& name);
 // A 24-bit BMP file of w x h pixels, all of one colour.
 std::vector<uint8_t> SolidBmp(int w, int h, uint8_t r, uint8_t g, uint8_t b);
+// A TCP connection to 127.0.0.1:port from the loopback address from (any of 127/8), so that one test
+// can be many clients to a server that tells them apart by address; -1 when it cannot connect.
+int ConnectFrom(int port, const char* from = "127.0.0.1");
 
 // Sets (or, for a null value, unsets) environment variables for one test and puts the old values
 // back, last first, when it goes.

@@ -34,27 +34,6 @@ double MsSince(Clock::time_point t)
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// A connection to the server from a chosen loopback address (the whole of 127/8 is this machine),
-// so one test can play many clients.
-int Connect(int port, const char* from = "127.0.0.1")
-{
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &a.sin_addr);
-    sockaddr_in to {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons((uint16_t)port);
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    if (bind(fd, (sockaddr*)&a, sizeof(a)) != 0 || connect(fd, (sockaddr*)&to, sizeof(to)) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 bool SendAll(int fd, const std::string& data)
 {
     for (size_t at = 0; at < data.size();) {
@@ -191,14 +170,14 @@ TEST_F(ServerFront, ANormalClientIsAnsweredQuicklyBesideAThousandSilentAndTwenty
     // The silent ones come from twenty addresses, fifty each, under the cap per address.
     for (int i = 0; i < 1000; ++i) {
         std::string from = "127.0.1." + std::to_string(1 + i / 50);
-        int fd = Connect(app.Port(), from.c_str());
+        int fd = lextest::ConnectFrom(app.Port(), from.c_str());
         ASSERT_GE(fd, 0) << i;
         fds.push_back(fd);
     }
     std::vector<int> slow;
     std::string slowText = PostText(WIRE_PATH_LEADERBOARD, kRead);
     for (int i = 0; i < 20; ++i) {
-        int fd = Connect(app.Port(), "127.0.2.1");
+        int fd = lextest::ConnectFrom(app.Port(), "127.0.2.1");
         ASSERT_GE(fd, 0);
         fds.push_back(fd);
         slow.push_back(fd);
@@ -244,8 +223,8 @@ TEST_F(ServerFront, SilentAndSlowConnectionsAreClosedByTheirLimits)
     settings.m_Limits.m_nIdleSeconds = 1;
     settings.m_Limits.m_nRequestSeconds = 2;
     ASSERT_TRUE(Start());
-    int silent = Connect(app.Port());
-    int kept = Connect(app.Port());
+    int silent = lextest::ConnectFrom(app.Port());
+    int kept = lextest::ConnectFrom(app.Port());
     ASSERT_TRUE(silent >= 0 && kept >= 0);
     fds = { silent, kept };
 
@@ -263,7 +242,7 @@ TEST_F(ServerFront, SilentAndSlowConnectionsAreClosedByTheirLimits)
 
     // A byte every 300 ms keeps a connection from ever being silent; its request's time still ends.
     std::string text = PostText(WIRE_PATH_LEADERBOARD, kRead);
-    int slow = Connect(app.Port());
+    int slow = lextest::ConnectFrom(app.Port());
     ASSERT_GE(slow, 0);
     fds.push_back(slow);
     start = Clock::now();
@@ -305,7 +284,7 @@ TEST_F(ServerFront, HostileHeadersAndLengthsAreAnsweredAtOnceAndTheServerGoesOn)
         { "not HTTP", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11) + "\r\n\r\n", "" },
     };
     for (auto& c : cases) {
-        int fd = Connect(app.Port());
+        int fd = lextest::ConnectFrom(app.Port());
         ASSERT_GE(fd, 0) << c.what;
         auto start = Clock::now();
         SendAll(fd, c.request);
@@ -328,13 +307,13 @@ TEST_F(ServerFront, OneAddressGetsItsShareOfConnectionsAndNoMore)
     settings.m_Limits.m_nMaxPerAddress = 8;
     ASSERT_TRUE(Start());
     for (int i = 0; i < 8; ++i) {
-        int fd = Connect(app.Port(), "127.0.3.1");
+        int fd = lextest::ConnectFrom(app.Port(), "127.0.3.1");
         ASSERT_GE(fd, 0);
         fds.push_back(fd);
     }
     ASSERT_TRUE(WaitForConnections(8));
     // The ninth is accepted by the kernel and closed by the server straight away.
-    int extra = Connect(app.Port(), "127.0.3.1");
+    int extra = lextest::ConnectFrom(app.Port(), "127.0.3.1");
     ASSERT_GE(extra, 0);
     fds.push_back(extra);
     bool closed = false;
@@ -357,7 +336,7 @@ TEST_F(ServerFront, KeptAliveConnectionsGetEveryReplyWholeInBothHttpVersions)
     const std::pair<const char*, std::string> requests[] = { { WIRE_PATH_LEADERBOARD, kRead },
         { WIRE_PATH_MULTIGAME, "action=validatecrc&id=x" }, { WIRE_PATH_PHRASES, "action=nothing" } };
     for (const char* version : { "HTTP/1.1", "HTTP/1.0" }) {
-        int fd = Connect(app.Port());
+        int fd = lextest::ConnectFrom(app.Port());
         ASSERT_GE(fd, 0);
         fds.push_back(fd);
         const char* extra = strcmp(version, "HTTP/1.0") ? "" : "Connection: Keep-Alive\r\n";

@@ -28,30 +28,11 @@ typedef std::chrono::steady_clock Clock;
 
 const std::string kKeyFile = std::string(LEX_SOURCE_DIR) + "/data/online/scrambler.key";
 
-int Connect(int port, const char* from)
-{
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &a.sin_addr);
-    sockaddr_in to {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons((uint16_t)port);
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    if (bind(fd, (sockaddr*)&a, sizeof(a)) != 0 || connect(fd, (sockaddr*)&to, sizeof(to)) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // One POST from a chosen address; the reply's status line and body ("" when none came in 20 s).
 std::string Post(int port, const char* path, const std::string& body, const char* from = "127.0.0.1",
     std::string* status = nullptr)
 {
-    int fd = Connect(port, from);
+    int fd = lextest::ConnectFrom(port, from);
     if (fd < 0)
         return std::string();
     std::string req = std::string("POST ") + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: "
@@ -234,7 +215,7 @@ TEST(StrangerParty, OneAddressCannotTakeEveryLinkOrSeat)
     std::vector<int> held;
     for (int i = 0; i < settings.maxConnections; ++i) {
         for (int port : { server.HttpPort(), server.TcpPort() }) {
-            int fd = Connect(port, "127.0.0.3");
+            int fd = lextest::ConnectFrom(port, "127.0.0.3");
             ASSERT_GE(fd, 0);
             held.push_back(fd);
         }
@@ -266,7 +247,7 @@ TEST(StrangerParty, OneAddressCannotTakeEveryLinkOrSeat)
     unsigned char noSeats[24];
     memset(noSeats, 0xff, sizeof(noSeats));
     h += QorMultiClientWriteRecord(hello + h, QORMULTICLIENT_SEND_GET_STATE, 0, 0, noSeats, sizeof(noSeats));
-    int tcp = Connect(server.TcpPort(), "127.0.0.1");
+    int tcp = lextest::ConnectFrom(server.TcpPort(), "127.0.0.1");
     ASSERT_GE(tcp, 0);
     ASSERT_EQ(send(tcp, hello, (size_t)h, MSG_NOSIGNAL), h);
     std::string got;
