@@ -600,12 +600,27 @@ TEST_F(LeaveE2E, ClassicSignsKeepTheirTextAndAFinishedGameItsScore)
         m_game.PhotoNow(std::string("leave-levelend-") + way);
         EXPECT_GT(now * 2, shown) << "the level-end sign lost its figures after " << way;
     }
+    // The sign shows the level won with its bonus counted.
+    Figures won = Now();
+    EXPECT_EQ(won.level, played.level);
+    EXPECT_GT(won.score, played.score) << "no bonus was counted";
     End("SIGTERM", "the level-end sign");
+    Figures kept;
+    EXPECT_TRUE(Last("the game is kept as left", &kept)) << "the game was not kept as the sign showed it";
     ASSERT_TRUE(Launch());
     Figures resumed;
-    // It comes back as the play screen last saved it on its own, before the guess.
+    // It comes back finished: the next level, set up as the sign's leaving would, with the score won
+    // (the turns are the new level's).
+    int stands = m_game.LogCount("CPlayState - the level stands");
     ASSERT_TRUE(Continue(&resumed)) << "the game left on the level-end sign is not offered again";
-    EXPECT_EQ(resumed.level, played.level);
+    EXPECT_EQ(resumed.level, played.level + 1);
+    EXPECT_EQ(resumed.score, won.score);
+    EXPECT_EQ(resumed.tokens, won.tokens);
+    EXPECT_EQ(kept.level, resumed.level);
+    EXPECT_EQ(kept.score, resumed.score);
+    EXPECT_TRUE(m_game.WaitForLog("CPlayState - the level stands", stands + 1)) << "the next level did not stand";
+    EXPECT_EQ(Calm(), "PLAY");
+    m_game.Photo("leave-levelend-resumed");
 
     // Ended from the menu: the game-over sign, left by the close box; its score is in the table.
     Open(CMD_PLAY_MENU, "MENU");
