@@ -289,8 +289,9 @@ protected:
         return true;
     }
 
-    // Makes a three-letter word on the board in front, for points.
-    bool MakeWord()
+    // Makes a three-letter word on the board in front, for points; with settle, waits until its
+    // score has flown in.
+    bool MakeWord(bool settle = true)
     {
         static const char* const kWords[] = { "CAT", "ACT", "TAB", "BAT", "CAN", "NAP", "PAN", "TAP", "PAT", "PET", "BET",
             "BIT", "CUT", "PUT", "TUB", "BUT", "SUB", "BUS", "CUP", "CAR", "BAR", "RAP", "PIN", "NIB", "SIP", "TIP", "PIT",
@@ -323,7 +324,8 @@ protected:
                                         m_game.WaitForLog("CPlayState - a word was accepted", made + 1, 8000);
                                     }
                                     // The score flies in a moment after the word.
-                                    host::ClockSleep(2500);
+                                    if (settle)
+                                        host::ClockSleep(2500);
                                     return m_game.LogCount("CPlayState - a word was accepted") > made;
                                 }
         return false;
@@ -517,7 +519,7 @@ TEST_F(LeaveE2E, FrontEndScreensLeftEveryWayAndTheProgramByEveryEnd)
 }
 
 // A Classic game left mid-level by every end: each next launch offers it and resumes it with the
-// figures it had.
+// figures it had, a word's score still flying to its display counted as arrived.
 TEST_F(LeaveE2E, ClassicLeftMidLevelByEveryEndResumesWhereItWas)
 {
     ASSERT_TRUE(Launch());
@@ -533,6 +535,7 @@ TEST_F(LeaveE2E, ClassicLeftMidLevelByEveryEndResumesWhereItWas)
         { "the in-game menu", "ctrl+q" },
         { "the quit box, the display switched", "the close box" },
         { "the how-to-play pages", "SIGTERM" },
+        { "the guess box opened as a word's score flies", "ctrl+q" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.where);
@@ -557,6 +560,11 @@ TEST_F(LeaveE2E, ClassicLeftMidLevelByEveryEndResumesWhereItWas)
             EXPECT_EQ(Calm(), "QUIT");
             std::vector<uint8_t> after = m_game.Photo("leave-classic-quit-switched");
             EXPECT_LT(lextest::PictureDifferences(before, after), 150) << "the quit box is not as it was";
+        } else if (where == "the guess box opened as a word's score flies") {
+            ASSERT_TRUE(MakeWord(false)) << "no word made";
+            had = Now();
+            Open(GCMD_GUESS, "GUESS");
+            m_game.PhotoNow("leave-classic-guess-score-flying");
         } else {
             Open(CMD_HELP, "GAMEPLAY");
             FocusAwayAndBack();
