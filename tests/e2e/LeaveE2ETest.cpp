@@ -289,8 +289,9 @@ protected:
         return true;
     }
 
-    // Makes a three-letter word on the board in front, for points.
-    bool MakeWord()
+    // Makes a three-letter word on the board in front, for points; with settle, waits until its
+    // score has flown in.
+    bool MakeWord(bool settle = true)
     {
         static const char* const kWords[] = { "CAT", "ACT", "TAB", "BAT", "CAN", "NAP", "PAN", "TAP", "PAT", "PET", "BET",
             "BIT", "CUT", "PUT", "TUB", "BUT", "SUB", "BUS", "CUP", "CAR", "BAR", "RAP", "PIN", "NIB", "SIP", "TIP", "PIT",
@@ -323,7 +324,8 @@ protected:
                                         m_game.WaitForLog("CPlayState - a word was accepted", made + 1, 8000);
                                     }
                                     // The score flies in a moment after the word.
-                                    host::ClockSleep(2500);
+                                    if (settle)
+                                        host::ClockSleep(2500);
                                     return m_game.LogCount("CPlayState - a word was accepted") > made;
                                 }
         return false;
@@ -517,7 +519,7 @@ TEST_F(LeaveE2E, FrontEndScreensLeftEveryWayAndTheProgramByEveryEnd)
 }
 
 // A Classic game left mid-level by every end: each next launch offers it and resumes it with the
-// figures it had.
+// figures it had, a word's score still flying to its display counted as arrived.
 TEST_F(LeaveE2E, ClassicLeftMidLevelByEveryEndResumesWhereItWas)
 {
     ASSERT_TRUE(Launch());
@@ -533,6 +535,7 @@ TEST_F(LeaveE2E, ClassicLeftMidLevelByEveryEndResumesWhereItWas)
         { "the in-game menu", "ctrl+q" },
         { "the quit box, the display switched", "the close box" },
         { "the how-to-play pages", "SIGTERM" },
+        { "the guess box opened as a word's score flies", "ctrl+q" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.where);
@@ -557,6 +560,11 @@ TEST_F(LeaveE2E, ClassicLeftMidLevelByEveryEndResumesWhereItWas)
             EXPECT_EQ(Calm(), "QUIT");
             std::vector<uint8_t> after = m_game.Photo("leave-classic-quit-switched");
             EXPECT_LT(lextest::PictureDifferences(before, after), 150) << "the quit box is not as it was";
+        } else if (where == "the guess box opened as a word's score flies") {
+            ASSERT_TRUE(MakeWord(false)) << "no word made";
+            had = Now();
+            Open(GCMD_GUESS, "GUESS");
+            m_game.PhotoNow("leave-classic-guess-score-flying");
         } else {
             Open(CMD_HELP, "GAMEPLAY");
             FocusAwayAndBack();
@@ -600,12 +608,27 @@ TEST_F(LeaveE2E, ClassicSignsKeepTheirTextAndAFinishedGameItsScore)
         m_game.PhotoNow(std::string("leave-levelend-") + way);
         EXPECT_GT(now * 2, shown) << "the level-end sign lost its figures after " << way;
     }
+    // The sign shows the level won with its bonus counted.
+    Figures won = Now();
+    EXPECT_EQ(won.level, played.level);
+    EXPECT_GT(won.score, played.score) << "no bonus was counted";
     End("SIGTERM", "the level-end sign");
+    Figures kept;
+    EXPECT_TRUE(Last("the game is kept as left", &kept)) << "the game was not kept as the sign showed it";
     ASSERT_TRUE(Launch());
     Figures resumed;
-    // It comes back as the play screen last saved it on its own, before the guess.
+    // It comes back finished: the next level, set up as the sign's leaving would, with the score won
+    // (the turns are the new level's).
+    int stands = m_game.LogCount("CPlayState - the level stands");
     ASSERT_TRUE(Continue(&resumed)) << "the game left on the level-end sign is not offered again";
-    EXPECT_EQ(resumed.level, played.level);
+    EXPECT_EQ(resumed.level, played.level + 1);
+    EXPECT_EQ(resumed.score, won.score);
+    EXPECT_EQ(resumed.tokens, won.tokens);
+    EXPECT_EQ(kept.level, resumed.level);
+    EXPECT_EQ(kept.score, resumed.score);
+    EXPECT_TRUE(m_game.WaitForLog("CPlayState - the level stands", stands + 1)) << "the next level did not stand";
+    EXPECT_EQ(Calm(), "PLAY");
+    m_game.Photo("leave-levelend-resumed");
 
     // Ended from the menu: the game-over sign, left by the close box; its score is in the table.
     Open(CMD_PLAY_MENU, "MENU");

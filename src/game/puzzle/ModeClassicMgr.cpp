@@ -9,6 +9,7 @@
 #include "engine/ImageMgr.h"
 #include "engine/Kez.h"
 #include "game/puzzle/LetterChain.h"
+#include "game/puzzle/ScoreKeeper.h"
 #include "game/puzzle/ScoreRules.h"
 #include "game/kit/PlayInput.h"
 #include "game/kit/Sounds.h"
@@ -72,13 +73,23 @@ bool CModeClassicMgr::OnGameCommand(int command, int param, int extra)
         return true;
     case GCMD_LEVEL_BONUS:
         Sounds_BonusPointsAwarded();
+        NoteBonusGiven(command);
         PostMessage(g_hWnd, WM_COMMAND, CMD_ADD_SCORE, GetEndLevelBonus());
         return true;
     case GCMD_BONUS_SIGN:
+        NoteBonusGiven(command);
         PostMessage(g_hWnd, WM_COMMAND, CMD_ADD_SCORE, SCORERULES_BONUS_SIGN_POINTS);
         return true;
     }
     return CModeMgr::OnGameCommand(command, param, extra);
+}
+
+void CModeClassicMgr::GiveBonusAtOnce(int command)
+{
+    if (IsBonusGiven(command))
+        return;
+    NoteBonusGiven(command);
+    Play_AddScore(command == GCMD_LEVEL_BONUS ? GetEndLevelBonus() : SCORERULES_BONUS_SIGN_POINTS);
 }
 
 void CModeClassicMgr::AddButtons()

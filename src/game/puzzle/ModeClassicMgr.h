@@ -12,6 +12,7 @@ public:
     void Term() override;
     void Draw() override;
     bool OnGameCommand(int command, int param, int) override;
+    void GiveBonusAtOnce(int command) override;
     void AddButtons() override;
     void EraseCurrentWord() override;
     void DrawEndLevel() override;

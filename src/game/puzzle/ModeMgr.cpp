@@ -75,6 +75,7 @@ void DrawSignText(CImage* image, const char* text, const tagRECT& rect, int size
 CModeMgr::CModeMgr()
 {
     m_nPlayMode = 0;
+    m_bSignBonusGiven = m_bLevelBonusGiven = false;
 }
 
 bool CModeMgr::Init(int mode)
@@ -96,6 +97,20 @@ void CModeMgr::Term()
 void CModeMgr::Clear()
 {
     m_nPlayMode = 0;
+    ClearEndLevelBonuses();
+}
+
+bool CModeMgr::IsBonusGiven(int command) const
+{
+    return command == GCMD_BONUS_SIGN ? m_bSignBonusGiven : command == GCMD_LEVEL_BONUS ? m_bLevelBonusGiven : true;
+}
+
+void CModeMgr::NoteBonusGiven(int command)
+{
+    if (command == GCMD_BONUS_SIGN)
+        m_bSignBonusGiven = true;
+    else if (command == GCMD_LEVEL_BONUS)
+        m_bLevelBonusGiven = true;
 }
 
 void CModeMgr::Update()

@@ -59,6 +59,15 @@ public:
 
     int GetPlayMode() const { return m_nPlayMode; }
 
+    // A won level's two bonuses, the bonus sign's (GCMD_BONUS_SIGN, a phrase found letter by letter)
+    // and the level-end sign's (GCMD_LEVEL_BONUS), are each given once. A game saved on its way to
+    // the next level cannot wait for the signs: GiveBonusAtOnce puts the one not yet given straight
+    // into the figures. SettleForSave counts in what the mode still counts up bit by bit.
+    void ClearEndLevelBonuses() { m_bSignBonusGiven = m_bLevelBonusGiven = false; }
+    bool IsBonusGiven(int command) const;
+    virtual void GiveBonusAtOnce(int) { }
+    virtual void SettleForSave() { }
+
     // The player ended this game from the menu: the game-over sign says so rather than a reason of
     // the rules. Cleared when a new game starts.
     static bool s_bEndedByPlayer;
@@ -84,7 +93,12 @@ protected:
     // Repaints the current-word panel: the background strip, then the panel's tile.
     static void ErasePanel(const char* setName, int frame);
 
+    // Records that the bonus of command has been given.
+    void NoteBonusGiven(int command);
+
     int m_nPlayMode;
+    bool m_bSignBonusGiven;
+    bool m_bLevelBonusGiven;
 };
 
 // The rules object of the current mode.

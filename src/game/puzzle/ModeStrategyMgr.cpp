@@ -201,14 +201,32 @@ bool CModeStrategyMgr::OnGameCommand(int command, int param, int extra)
             Post(CMD_OPEN_VOWEL);
         return true;
     case GCMD_LEVEL_BONUS:
+        NoteBonusGiven(command);
         AddTokens(GetEndLevelBonusTokens());
         return true;
     case GCMD_BONUS_SIGN:
+        NoteBonusGiven(command);
         AddTokens(SCORERULES_BONUS_SIGN_TOKENS);
         g_TokenMgr.SpinTokenIcon(500, 50);
         return true;
     }
     return CModeMgr::OnGameCommand(command, param, extra);
+}
+
+void CModeStrategyMgr::GiveBonusAtOnce(int command)
+{
+    if (IsBonusGiven(command))
+        return;
+    NoteBonusGiven(command);
+    AddTokens(command == GCMD_LEVEL_BONUS ? GetEndLevelBonusTokens() : SCORERULES_BONUS_SIGN_TOKENS);
+    SettleForSave();
+}
+
+void CModeStrategyMgr::SettleForSave()
+{
+    if (m_nPendingTokens > 0)
+        g_TokenMgr.AddTokens(m_nPendingTokens);
+    m_nPendingTokens = 0;
 }
 
 unsigned char* CModeStrategyMgr::Save(unsigned char* out)

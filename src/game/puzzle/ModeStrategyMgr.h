@@ -17,6 +17,9 @@ public:
     void Update() override;
     void Draw() override;
     bool OnGameCommand(int command, int param, int) override;
+    void GiveBonusAtOnce(int command) override;
+    // The bonus tokens still counting up go onto the tokens at once.
+    void SettleForSave() override;
     unsigned char* Save(unsigned char* out) override;
     unsigned char* Load(unsigned char* in) override;
     void AddButtons() override;

@@ -315,6 +315,9 @@ bool CPlayState::Init(UINT id, int param, void* data, UINT flags)
         g_bInitSpriteForLoadGame = true;
         bool loaded = Load(g_SaveData, g_dwSaveDataSize) != nullptr;
         g_bInitSpriteForLoadGame = false;
+        // A game saved on its way to the next level goes on as the level-end sign's leaving does.
+        if (loaded && m_nSubState == PLAYSUB_RESET)
+            loaded = SetSubState(PLAYSUB_RESET);
         if (!loaded) {
             m_nSubState = 0;
             g_bUseSaveGameData = false;
@@ -346,9 +349,10 @@ void CPlayState::Term()
     Utils_LogTrace("CPlayState::Term() - Enter\n");
     g_bPlayStateTerm = true;
     if (!g_bGameOver && g_pPlayState && g_nPlayMode != PLAYMODE_PARTY) {
-        // Quitting in the middle of a level keeps the game; a game whose first level has not yet
-        // reached play has nothing of its own in memory, so nothing is written for it.
-        if (UpdateSaveGameData(true) || m_bImageInMemory) {
+        // Quitting keeps the game as the player has it, behind a box or a sign too; a game whose
+        // first level has not yet reached play has nothing of its own in memory, so nothing is
+        // written for it.
+        if (TakeImageAsLeft() || m_bImageInMemory) {
             Utils_LogTrace("CPlayState::Term() - Auto-saving the game data...\n");
             g_GameMgr.SaveGameDataToFile();
         }
@@ -550,8 +554,10 @@ bool CPlayState::SetSub_Reset()
     g_bGuiButtonClick = false;
     ClearHintCounters();
     g_GameStats.ResetLevelStats();
-    if (g_pModeMgr)
+    if (g_pModeMgr) {
         g_pModeMgr->ResetForNewLevel();
+        g_pModeMgr->ClearEndLevelBonuses();
+    }
     g_LetterChain.Clear();
     g_LetterTracker.Reset();
     CGridLetter::ResetPowerupCounts(false);

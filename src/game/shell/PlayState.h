@@ -81,6 +81,15 @@ public:
     // Serialises the game into the manager's image, g_SaveData; false (the image unchanged in size)
     // for a Party game, an engine not running or a model that gives no end.
     bool SaveToMemory();
+    // The image of the game as the player leaves it (the program ending, or the title): what is
+    // still on its way counted as arrived (a word's points for the meter, a big word's bonus, an
+    // extra turn, tokens), and a won level finished, its bonuses given and the next level to be
+    // set up when it is continued. False (nothing taken) for Party, a game that is over, and a new
+    // game whose first level has not reached play. The screen is left for good afterwards: the
+    // figures are settled in place.
+    bool TakeImageAsLeft();
+    // The level is won: the phrase is out or was guessed, and its end is under way.
+    bool IsLevelWon() const;
     const unsigned char* Load(const unsigned char* in, size_t length);
     static size_t GetSaveSize();
 

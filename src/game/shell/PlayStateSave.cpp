@@ -7,7 +7,17 @@
 #include <string>
 #include <system_error>
 
+#include "engine/Dynamic.h"
+#include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
+#include "engine/Logic.h"
+#include "game/kit/CommandIds.h"
+#include "game/kit/LogicSlots.h"
+#include "game/kit/UtilsSprites.h"
+#include "game/puzzle/LetterLogics.h"
+#include "game/puzzle/LevelEndSigns.h"
+#include "game/puzzle/ModeMgr.h"
+#include "game/puzzle/ScoreRules.h"
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/GuessMeter.h"
@@ -57,7 +67,113 @@ bool IsAcceptablePackPath(const char* path)
     return f.size() > d.size() && f.compare(0, d.size(), d) == 0;
 }
 
+// What the sprites still on their way carry into the figures when they arrive.
+struct InFlight_struct {
+    int nMeterPoints = 0; // a word's points flying to the guess meter, or in its flash
+    int nExtraTurns = 0; // stars flying to the turns counter
+    int nTokens = 0; // token power-ups flying to the tokens
+    int nAwardPoints = 0; // big words' bonuses flying to the score
+};
+
+InFlight_struct CollectInFlight()
+{
+    const DWORD kFlyingID = 201;
+    InFlight_struct f;
+    CDynamicMgr* mgr = g_Kez.IsValidFast() ? g_Kez.GetDynamicMgr() : nullptr;
+    if (!mgr)
+        return f;
+    CObList* list = mgr->GetDynamics();
+    for (POSITION pos = list->GetHeadPosition(); pos;) {
+        CDynamic* object = static_cast<CDynamic*>(list->GetNext(pos));
+        // A sprite marked for removal has delivered what it carried.
+        if (!object || !object->GetLogic() || object->IsFlagSet(DYNFLAG_REMOVE))
+            continue;
+        LogicSlots slots(object->GetLogic());
+        switch (object->GetID()) {
+        case kFlyingID:
+            // The word's score pictures carry the meter's command from the start, then hand it to
+            // the arc they fly on.
+            if (slots.m_nParam1 == CMD_POINTS_AT_METER)
+                f.nMeterPoints += (int)slots.m_nParam2;
+            else if (slots.m_nParam1 == CMD_EXTRA_TURN)
+                f.nExtraTurns++;
+            else if (slots.m_nParam1 == CMD_ADD_TOKEN || slots.m_nParam1 == CMD_ADD_ONE_TOKEN)
+                f.nTokens++;
+            break;
+        case SPRITEID_METERFLASH:
+            if (slots.m_nParam1 == CMD_METER_ADD)
+                f.nMeterPoints += (int)slots.m_nParam2;
+            break;
+        case SPRITEID_BIGWORDAWARD:
+            f.nAwardPoints += ScoreRules_BigWordBonus((int)object->GetLogic()->m_nUser[AWARDLOGIC_USER_LENGTH]);
+            break;
+        }
+    }
+    return f;
+}
+
 } // namespace
+
+bool CPlayState::IsLevelWon() const
+{
+    if (m_nSubState == PLAYSUB_OUTRO_REVEAL || m_nSubState == PLAYSUB_OUTRO_BONUS)
+        return true;
+    // A right guess waits a moment before the reveal; a phrase found letter by letter ends the
+    // level once what is flying has landed.
+    return m_nSubState == PLAYSUB_PLAY
+        && (m_nDelaySubState == PLAYSUB_OUTRO_REVEAL
+            || (g_PhraseDisplay.GetPhrase() && g_PhraseDisplay.GetNumHiddenLetters() == 0));
+}
+
+bool CPlayState::TakeImageAsLeft()
+{
+    if (g_nPlayMode == PLAYMODE_PARTY || g_bGameOver || !g_pModeMgr || !g_Kez.IsValidFast())
+        return false;
+    const bool play = m_nSubState == PLAYSUB_PLAY;
+    const bool won = IsLevelWon();
+    const bool intro = m_nSubState == PLAYSUB_RESET || m_nSubState == PLAYSUB_INTRO_LEVEL
+        || m_nSubState == PLAYSUB_INTRO_GAMEPLAY || m_nSubState == PLAYSUB_INTRO_GO;
+    if ((!play && !won && !intro) || (intro && !m_bImageInMemory))
+        return false;
+
+    // What is on its way counts as arrived, by the rules its arrival would meet.
+    const InFlight_struct flying = CollectInFlight();
+    if (g_nPlayMode == PLAYMODE_CLASSIC && play) {
+        if (flying.nMeterPoints > 0 && !g_GuessMeter.IsFull())
+            g_GuessMeter.SetCurrent(g_GuessMeter.GetCurrent() + flying.nMeterPoints);
+        for (int i = 0; i < flying.nExtraTurns; i++)
+            Play_AddExtraTurn();
+    }
+    if (g_nPlayMode == PLAYMODE_STRATEGY && flying.nTokens > 0)
+        g_TokenMgr.AddTokens(flying.nTokens);
+    if (flying.nAwardPoints > 0)
+        Play_AddScore(flying.nAwardPoints);
+
+    // A won level is finished: the bonuses the signs have not given yet, then the next level, which
+    // a continued game sets up as the level-end sign's leaving does (the intro of a level after the
+    // first is taken the same way).
+    if (won) {
+        bool signBonus = Utils_ExistSpriteID(SPRITEID_BONUSSIGN)
+            || (play && m_nDelaySubState != PLAYSUB_OUTRO_REVEAL);
+        if (signBonus)
+            g_pModeMgr->GiveBonusAtOnce(GCMD_BONUS_SIGN);
+        g_pModeMgr->GiveBonusAtOnce(GCMD_LEVEL_BONUS);
+        g_nLevel++;
+    }
+    g_pModeMgr->SettleForSave();
+    if (won || intro) {
+        m_nSubState = PLAYSUB_RESET;
+        m_nDelaySubState = 0;
+        m_nDelayCommand = 0;
+        m_bFinalGuess = false;
+    }
+    if (!SaveToMemory())
+        return false;
+    m_bImageInMemory = true;
+    Utils_LogTrace("CPlayState - the game is kept as left: level %i, score %i, turns %i, tokens %i\n", g_nLevel,
+        g_nScore, g_nTurns, g_nPlayMode == PLAYMODE_STRATEGY ? g_TokenMgr.GetCurrentTokens() : 0);
+    return true;
+}
 
 size_t CPlayState::GetSaveSize()
 {
