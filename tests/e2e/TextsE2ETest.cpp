@@ -1,6 +1,6 @@
 // What the game tells a player, photographed under a private X server with a one-phrase database:
 // the how-to-play pages of Classic and Strategy, the current-word panel with a word chained (its
-// letters and its points must be on the panel), the in-game menu and the end-game box, the game-over
+// letters and its points must be on the panel's dark inset) and cleared again (nothing of them left), the in-game menu and the end-game box, the game-over
 // sign of a game ended from the menu, the quit box and the saved-game box after it, the first tip
 // signs of both modes with their arrows, Party's box when no server answers, Party's panel and the
 // box that says the link to the party was lost when its server goes away mid-round; the front end's boxes (the profile list and its name and delete boxes, the clear-high-
@@ -10,6 +10,7 @@
 // letters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -46,6 +47,26 @@ int WhitePixels(const std::vector<uint8_t>& shot, int left, int top, int right, 
             const uint8_t* p = &shot[((size_t)y * GameUnderX::kWidth + (size_t)x) * 3];
             n += p[0] > 225 && p[1] > 225 && p[2] > 225;
         }
+    return n;
+}
+
+// Pixels of the rectangle where two photographs differ by more than a faint shade, with the box
+// that holds them.
+int ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int left, int top, int right,
+    int bottom, std::string* where = nullptr)
+{
+    int n = 0, l = right, t = bottom, r = left, u = top;
+    for (int y = top; y < bottom; y++)
+        for (int x = left; x < right; x++) {
+            size_t i = ((size_t)y * GameUnderX::kWidth + (size_t)x) * 3;
+            if (abs(a[i] - b[i]) + abs(a[i + 1] - b[i + 1]) + abs(a[i + 2] - b[i + 2]) <= 40)
+                continue;
+            n++;
+            l = std::min(l, x), t = std::min(t, y), r = std::max(r, x + 1), u = std::max(u, y + 1);
+        }
+    if (where)
+        *where = n ? std::to_string(l) + "," + std::to_string(t) + "-" + std::to_string(r) + "," + std::to_string(u)
+                   : "";
     return n;
 }
 
@@ -154,7 +175,35 @@ protected:
         int emptyPoints = WhitePixels(before, 30, 450, 272, 492), points = WhitePixels(after, 30, 450, 272, 492);
         EXPECT_GT(points, emptyPoints + 60) << "the current-word panel shows no points: " << emptyPoints << " -> "
                                             << points;
-        m_game.RightClick(TileX(3), TileY(3)); // drops the chain
+        // Both lines stand on the dark inset, whose bottom is at 523: the empty panel is dark from
+        // above the word to below the points' descenders and shadow (which reach 512), and the
+        // panel's frame below the inset and the strip under the panel are as they were.
+        std::string light;
+        for (int x : { 90, 151, 210 })
+            for (int y = 425; y < 518; y++) {
+                const uint8_t* p = &before[((size_t)y * GameUnderX::kWidth + (size_t)x) * 3];
+                if (std::max({ p[0], p[1], p[2] }) >= 90 && light.empty())
+                    light = std::to_string(x) + ", " + std::to_string(y);
+            }
+        EXPECT_EQ("", light) << "the panel is not dark under its lines";
+        std::string where;
+        EXPECT_EQ(0, ChangedPixels(before, after, 25, 524, 350, 546, &where))
+            << "the word's lines spill over the panel's frame at " << where;
+        // Dropping the chain clears the panel: its place and the strip under it come back as the
+        // empty panel's photograph shows them (shadows and descenders gone too). The right part,
+        // where Submit and a tip's arrow may stand, is left out.
+        int changed = -1;
+        uint32_t start = host::ClockMs();
+        for (int i = 0; changed != 0 && host::ClockMs() - start < 20000; i++) {
+            if (i % 10 == 0)
+                m_game.RightClick(TileX(3), TileY(3)); // drops the chain
+            host::ClockSleep(300);
+            std::vector<uint8_t> now;
+            if (m_game.Shot(&now))
+                changed = ChangedPixels(before, now, 25, 386, 350, 546, &where);
+        }
+        m_game.PhotoNow("texts-" + mode + "-panel-cleared");
+        EXPECT_EQ(0, changed) << "the cleared panel keeps marks at " << where;
     }
     // The tip sign a game puts up on its own: the log names the tip when it shows; once it has slid in
     // it is photographed with its arrow, and its OK button closes it.

@@ -291,6 +291,17 @@ protected:
                 best = lextest::WordsRead(text, read), bestTip = n;
         EXPECT_EQ(bestTip, tip) << "the sign reads: " << read;
         EXPECT_GE(lextest::WordsRead(m_Tips[tip], read), 0.75) << "the sign reads: " << read << "\ninstead of: " << m_Tips[tip];
+        // The wording wraps without a lone short word ("it.") on a line of its own.
+        std::istringstream lines(read);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::vector<std::string> all;
+            for (std::string word; words >> word;)
+                all.push_back(word);
+            int letters = all.size() == 1 ? (int)std::count_if(all[0].begin(), all[0].end(), [](char c) { return isalpha((unsigned char)c) != 0; }) : 0;
+            EXPECT_FALSE(all.size() == 1 && letters > 0 && letters <= 4)
+                << "the line \"" << line << "\" is a lone short word: " << read;
+        }
 
         std::vector<Box> arrows = Arrows(with, without);
         std::vector<bool> used(arrows.size(), false);
@@ -311,6 +322,20 @@ protected:
                 nearest = std::min(nearest, d);
             }
             EXPECT_LE(nearest, 45) << "no arrow points at " << row.sNames << " (" << row.x << ", " << row.y << ")";
+            // A token button's arrow keeps off the grid beside it and reaches the button itself (its
+            // point bobs up to 6 pixels off the button's edge and back).
+            if (lextest::IsTokenButtonTip(m_nMode, tip))
+                for (const Box& b : arrows) {
+                    if (Distance(b, row.x, row.y) > 45)
+                        continue;
+                    EXPECT_GE(b.left, lextest::kGridRight) << "the arrow at " << b.left << "," << b.top << " covers the grid";
+                    EXPECT_TRUE(b.left <= row.x + lextest::kTokenButtonHalfWidth
+                        && b.right >= row.x - lextest::kTokenButtonHalfWidth
+                        && b.top <= row.y + lextest::kTokenButtonHalfHeight + 6
+                        && b.bottom >= row.y - lextest::kTokenButtonHalfHeight - 6)
+                        << "the arrow " << b.left << "," << b.top << "-" << b.right << "," << b.bottom
+                        << " does not reach the button";
+                }
         }
         // The first tips (the idle one, the word's first letter) and the category's have no arrow.
         if (tip >= 6 && tip != 14)

@@ -95,6 +95,26 @@ protected:
         }
         return best;
     }
+    // A token button's arrow is clear of the grid and its point is on the button. Without the built
+    // pictures (as here) the sprite stands at the arrow's point, and the 48-pixel picture reaches at
+    // most 48 from it towards the grid.
+    static void ExpectArrowOnTokenButton(int x, int y)
+    {
+        CDynamicMgr* mgr = g_Kez.GetDynamicMgr();
+        int arrows = 0;
+        for (CSprite* arrow = mgr->GetFirstSprite(); arrow; arrow = mgr->GetNextSprite()) {
+            if (arrow->GetID() != SPRITEID_TIPARROW)
+                continue;
+            arrows++;
+            if (arrow->GetImage())
+                continue; // the window test checks the drawn arrow
+            int px = arrow->GetX(), py = arrow->GetY();
+            EXPECT_GE(px - 48, lextest::kGridRight) << "the arrow at " << px << ", " << py << " covers the grid";
+            EXPECT_LE(std::abs(px - x), lextest::kTokenButtonHalfWidth) << "the arrow points beside the button";
+            EXPECT_LE(std::abs(py - y), lextest::kTokenButtonHalfHeight) << "the arrow points above or below the button";
+        }
+        EXPECT_EQ(1, arrows);
+    }
 };
 
 TEST_F(HelpTexts, EveryTipNamesTheControlItsArrowPointsAt)
@@ -114,6 +134,8 @@ TEST_F(HelpTexts, EveryTipNamesTheControlItsArrowPointsAt)
         ASSERT_TRUE(CPopupTipState::DoSign(row.nTip));
         if (row.x >= 0)
             EXPECT_LE(ArrowDistance(row.x, row.y), 45) << "the arrow is not at " << row.x << ", " << row.y;
+        if (lextest::IsTokenButtonTip(mode, row.nTip))
+            ExpectArrowOnTokenButton(row.x, row.y);
     }
 }
 

@@ -41,4 +41,13 @@ inline constexpr PopupTipRow kPopupTipRows[] = {
     { PLAYMODE_STRATEGY, 22, "theme", 713, 749 },
 };
 
+// Strategy's token buttons (tips 15 to 18) stand hard by the grid, whose tray ends at x 898: their
+// arrows must stay right of it and reach the button itself, 112 x 58 about the row's place.
+inline constexpr int kGridRight = 898;
+inline constexpr int kTokenButtonHalfWidth = 56, kTokenButtonHalfHeight = 29;
+inline bool IsTokenButtonTip(int mode, int tip)
+{
+    return mode == PLAYMODE_STRATEGY && tip >= 15 && tip <= 18;
+}
+
 } // namespace lextest

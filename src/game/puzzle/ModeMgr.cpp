@@ -288,10 +288,13 @@ void CModeMgr::ErasePanel(const char* setName, int frame)
 {
     if (!Shell_IsKezValid())
         return;
+    // The panel's picture is 354 x 150 from (25, 387); its dark inset holds the word and, under it,
+    // the points line with the shadow and descenders. The patch of background is the picture's whole
+    // place, so the picture (and everything either line drew) is replaced, nothing left below it.
     if (CImage* background = Frame("PLAY_SCREENS", 1)) {
-        tagRECT rect = { 25, 386, 379, 512 };
+        tagRECT rect = { 25, 386, 379, 537 };
         Utils_ScreenImageToPagesBlit(background, &rect);
     }
-    g_Kez.GetFixedMgr()->AddTile(202, 450, setName, frame, 0);
+    g_Kez.GetFixedMgr()->AddTile(202, 462, setName, frame, 0);
     g_Kez.DrawFixedObjects();
 }

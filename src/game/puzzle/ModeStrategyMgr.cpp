@@ -289,7 +289,7 @@ void CModeStrategyMgr::EraseCurrentWord()
     int cost = g_LevelMgr.GetSubmitWordTokenCost();
     ErasePanel("GAME_LAYOUTS_STRATEGY_CURRENTWORD", cost > 1 ? 2 : 1);
     if (cost > 1 && Shell_IsKezValid()) {
-        g_Kez.GetFixedMgr()->AddTile(288, 483, "GAME_LAYOUTS_STRATEGY_FRAMENUMBERS", cost, 0);
+        g_Kez.GetFixedMgr()->AddTile(288, 507, "GAME_LAYOUTS_STRATEGY_FRAMENUMBERS", cost, 0);
         g_Kez.DrawFixedObjects();
     }
 }

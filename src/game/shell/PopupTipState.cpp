@@ -323,16 +323,13 @@ bool CPopupTipState::DoSign(int tip)
                 AddTipArrow(cell->GetSprite()->GetX(), cell->GetSprite()->GetY(), 9);
         break;
     case 15:
-        AddTipArrow(921, 249, 3);
-        break;
     case 16:
-        AddTipArrow(921, 358, 3);
-        break;
     case 17:
-        AddTipArrow(921, 470, 3);
-        break;
     case 18:
-        AddTipArrow(921, 578, 3);
+        // Strategy's token buttons stand in a column at x 961, 109 apart from y 280, hard by the
+        // grid's right edge (898): the arrow comes down onto the top edge of its button, right of
+        // the label and of the price box of the frame above, so it covers neither them nor the grid.
+        AddTipArrow(985, 280 + 109 * (tip - 15) - 18, 2);
         break;
     case 19:
         AddTipArrow(930, 215, 6);
