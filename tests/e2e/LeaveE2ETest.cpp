@@ -293,42 +293,22 @@ protected:
     // score has flown in.
     bool MakeWord(bool settle = true)
     {
-        static const char* const kWords[] = { "CAT", "ACT", "TAB", "BAT", "CAN", "NAP", "PAN", "TAP", "PAT", "PET", "BET",
-            "BIT", "CUT", "PUT", "TUB", "BUT", "SUB", "BUS", "CUP", "CAR", "BAR", "RAP", "PIN", "NIB", "SIP", "TIP", "PIT",
-            "COT", "POT", "TOP", "COP", "MAD", "DIM", "MUD", "DOG", "GOD", "PEN", "NET", "TEN", "SAT", "SET", "SIT", "RAT",
-            "TAR", "ART", "EAT", "TEA", "ATE", "SEA", "USE", "SUN", "RUN", "NUT", "TON", "NOT", "ONE", "OUR", "RED" };
         std::string log = m_game.Log();
         size_t at = log.rfind(", grid ");
-        if (at == std::string::npos || log.size() < at + 7 + 55)
+        std::vector<std::pair<int, int>> path = lextest::FindThreeLetterWord(
+            at == std::string::npos ? "" : log.substr(at + 7, 7 * 8 - 1), lextest::CommonThreeLetterWords());
+        if (path.empty())
             return false;
-        std::string grid = log.substr(at + 7, 55);
-        auto letter = [&](int col, int row) { return grid[row * 8 + col]; };
-        auto x = [](int col) { return 452 + 66 * col; };
-        auto y = [](int row) { return 240 + 69 * row; };
-        for (const char* w : kWords)
-            for (int c0 = 0; c0 < 7; c0++)
-                for (int r0 = 0; r0 < 7; r0++)
-                    for (int c1 = c0 - 1; c1 <= c0 + 1; c1++)
-                        for (int r1 = r0 - 1; r1 <= r0 + 1; r1++)
-                            for (int c2 = c1 - 1; c2 <= c1 + 1; c2++)
-                                for (int r2 = r1 - 1; r2 <= r1 + 1; r2++) {
-                                    bool in = c1 >= 0 && c1 < 7 && r1 >= 0 && r1 < 7 && c2 >= 0 && c2 < 7 && r2 >= 0
-                                        && r2 < 7 && !(c1 == c0 && r1 == r0) && !(c2 == c1 && r2 == r1)
-                                        && !(c2 == c0 && r2 == r0);
-                                    if (!in || letter(c0, r0) != w[0] || letter(c1, r1) != w[1] || letter(c2, r2) != w[2])
-                                        continue;
-                                    int made = m_game.LogCount("CPlayState - a word was accepted");
-                                    for (int i = 0; i < 3 && m_game.LogCount("CPlayState - a word was accepted") == made; i++) {
-                                        m_game.Drag({ { x(c0), y(r0) }, { x(c1), y(r1) }, { x(c2), y(r2) } });
-                                        m_game.Key("Return", false);
-                                        m_game.WaitForLog("CPlayState - a word was accepted", made + 1, 8000);
-                                    }
-                                    // The score flies in a moment after the word.
-                                    if (settle)
-                                        host::ClockSleep(2500);
-                                    return m_game.LogCount("CPlayState - a word was accepted") > made;
-                                }
-        return false;
+        int made = m_game.LogCount("CPlayState - a word was accepted");
+        for (int i = 0; i < 3 && m_game.LogCount("CPlayState - a word was accepted") == made; i++) {
+            m_game.Drag(path);
+            m_game.Key("Return", false);
+            m_game.WaitForLog("CPlayState - a word was accepted", made + 1, 8000);
+        }
+        // The score flies in a moment after the word.
+        if (settle)
+            host::ClockSleep(2500);
+        return m_game.LogCount("CPlayState - a word was accepted") > made;
     }
 
     // Ends the program by an outside way (the close box, SIGTERM, a key) and checks the user folder.

@@ -27,13 +27,11 @@ namespace {
 const char kPhrase[] = "the cat naps";
 const char kSeed[] = "5";
 
-// The play screen's buttons and the grid, in window coordinates.
+// The play screen's buttons, in window coordinates.
 const int kClassicGuess[2] = { 938, 91 };
 const int kClassicShuffle[2] = { 953, 647 };
 const int kStrategyVowel[2] = { 961, 280 };
 const int kStrategyShuffle[2] = { 961, 607 };
-int TileX(int col) { return 452 + 66 * col; }
-int TileY(int row) { return 240 + 69 * row; }
 
 // The figures a trace line "CPlayState - WHAT: level L, score S, turns T, tokens K" gives.
 struct Figures {
@@ -116,34 +114,11 @@ protected:
     // common word of the same worth (one letter of 3 and two of 1, or two of 2 and one of 1).
     std::vector<std::pair<int, int>> FindWord(const std::string& grid, std::string* word) const
     {
-        static const char* const kWords[] = { "CAT", "ACT", "TAB", "BAT", "CAN", "NAP", "PAN", "TAP", "PAT", "PET",
-            "BET", "BIT", "CUT", "PUT", "TUB", "BUT", "SUB", "BUS", "CUP", "CAR", "BAR", "RAP", "PIN", "NIB", "SIP",
-            "TIP", "PIT", "COT", "POT", "TOP", "COP", "MAD", "DIM", "MUD", "DOG", "GOD", "BEN", "PEN", "NET" };
-        auto at = [&](int col, int row) { return grid[row * 8 + col]; };
-        for (const char* w : kWords) {
-            if (LU_GetLetterValue(w[0]) + LU_GetLetterValue(w[1]) + LU_GetLetterValue(w[2]) != 5)
-                continue;
-            for (int c0 = 0; c0 < 7; c0++)
-                for (int r0 = 0; r0 < 7; r0++) {
-                    if (at(c0, r0) != w[0])
-                        continue;
-                    for (int c1 = c0 - 1; c1 <= c0 + 1; c1++)
-                        for (int r1 = r0 - 1; r1 <= r0 + 1; r1++) {
-                            if (c1 < 0 || c1 > 6 || r1 < 0 || r1 > 6 || at(c1, r1) != w[1])
-                                continue;
-                            for (int c2 = c1 - 1; c2 <= c1 + 1; c2++)
-                                for (int r2 = r1 - 1; r2 <= r1 + 1; r2++) {
-                                    if (c2 < 0 || c2 > 6 || r2 < 0 || r2 > 6 || at(c2, r2) != w[2]
-                                        || (c2 == c0 && r2 == r0))
-                                        continue;
-                                    *word = w;
-                                    return { { TileX(c0), TileY(r0) }, { TileX(c1), TileY(r1) },
-                                        { TileX(c2), TileY(r2) } };
-                                }
-                        }
-                }
-        }
-        return {};
+        std::vector<std::string> worth;
+        for (const std::string& w : lextest::CommonThreeLetterWords())
+            if (LU_GetLetterValue(w[0]) + LU_GetLetterValue(w[1]) + LU_GetLetterValue(w[2]) == 5)
+                worth.push_back(w);
+        return lextest::FindThreeLetterWord(grid, worth, word);
     }
 
     // Clicks a tool button until its trace line has been written count times in all.

@@ -440,4 +440,46 @@ void GameUnderX::Type(const std::string& text)
     EXPECT_TRUE(Xdotool({ "type", "--delay", "60", text })) << m_sName;
 }
 
+std::vector<std::pair<int, int>> FindThreeLetterWord(
+    const std::string& grid, const std::vector<std::string>& words, std::string* word)
+{
+    if (grid.size() < 7 * 8 - 1)
+        return {};
+    auto at = [&](int col, int row) { return col >= 0 && col < 7 && row >= 0 && row < 7 ? grid[row * 8 + col] : 0; };
+    for (const std::string& w : words) {
+        if (w.size() != 3)
+            continue;
+        for (int c0 = 0; c0 < 7; c0++)
+            for (int r0 = 0; r0 < 7; r0++) {
+                if (at(c0, r0) != w[0])
+                    continue;
+                for (int c1 = c0 - 1; c1 <= c0 + 1; c1++)
+                    for (int r1 = r0 - 1; r1 <= r0 + 1; r1++) {
+                        if ((c1 == c0 && r1 == r0) || at(c1, r1) != w[1])
+                            continue;
+                        for (int c2 = c1 - 1; c2 <= c1 + 1; c2++)
+                            for (int r2 = r1 - 1; r2 <= r1 + 1; r2++) {
+                                if ((c2 == c1 && r2 == r1) || (c2 == c0 && r2 == r0) || at(c2, r2) != w[2])
+                                    continue;
+                                if (word)
+                                    *word = w;
+                                return { { PlayTileX(c0), PlayTileY(r0) }, { PlayTileX(c1), PlayTileY(r1) },
+                                    { PlayTileX(c2), PlayTileY(r2) } };
+                            }
+                    }
+            }
+    }
+    return {};
+}
+
+const std::vector<std::string>& CommonThreeLetterWords()
+{
+    static const std::vector<std::string> s_words = { "CAT", "ACT", "TAB", "BAT", "CAN", "NAP", "PAN", "TAP", "PAT",
+        "PET", "BET", "BIT", "CUT", "PUT", "TUB", "BUT", "SUB", "BUS", "CUP", "CAR", "BAR", "RAP", "PIN", "NIB", "SIP",
+        "TIP", "PIT", "COT", "POT", "TOP", "COP", "MAD", "DIM", "MUD", "DOG", "GOD", "PEN", "NET", "TEN", "SAT", "SET",
+        "SIT", "RAT", "TAR", "ART", "EAT", "TEA", "ATE", "SEA", "USE", "SUN", "RUN", "NUT", "TON", "NOT", "ONE", "OUR",
+        "RED" };
+    return s_words;
+}
+
 } // namespace lextest

@@ -161,4 +161,16 @@ protected:
     GameUnderX m_game;
 };
 
+// Three neighbouring tiles of a play grid that spell one of words (upper case), the words tried in
+// their order: grid is the play screen's log form, seven rows of seven letters with '/' between them
+// (what follows them is not read); each tile's middle in window coordinates, a tile used once; empty when none of the words is there.
+// word, when given, gets the word found.
+std::vector<std::pair<int, int>> FindThreeLetterWord(
+    const std::string& grid, const std::vector<std::string>& words, std::string* word = nullptr);
+// Common three-letter words, which a board of seven by seven letters nearly always holds one of.
+const std::vector<std::string>& CommonThreeLetterWords();
+// A play-screen tile's middle in window coordinates.
+inline int PlayTileX(int col) { return 452 + 66 * col; }
+inline int PlayTileY(int row) { return 240 + 69 * row; }
+
 } // namespace lextest
