@@ -22,6 +22,7 @@
 #include "lib/word/QorWordMgr.h"
 #include "platform/host/EventHost.h"
 #include "platform/host/SdlWindow.h"
+#include "std/HostClock.h"
 
 namespace {
 
@@ -83,6 +84,9 @@ void BM_PlayFrame(benchmark::State& state)
         if (!play) // the how-to-play pages of level 1
             g_StateMgr.GetCurState()->OnKeyDown(13, 0);
         Frame(25);
+        // The engine's animations (the tiles and letters flying in) run on the host's clock, not on
+        // the game time the frames above advance, so the wait takes real time too.
+        host::ClockSleep(10);
     }
     if (!play || play->GetSubState() != PLAYSUB_PLAY) {
         state.SkipWithError("the level did not reach play");
@@ -91,13 +95,23 @@ void BM_PlayFrame(benchmark::State& state)
     for (int code : { 1, 5, 9, 15, 20, 8, 14 })
         g_PhraseDisplay.RevealLetter(code, g_dwGameTime, 10);
     LevelAddStars(60, 0);
-    for (int i = 0; i < 40; i++)
+    for (int i = 0; i < 40; i++) {
         Frame(16);
+        host::ClockSleep(16);
+    }
     double cpu = 0;
+    int frames = 0;
     for (auto _ : state) {
         double start = CpuSeconds();
         Frame(16);
         cpu += CpuSeconds() - start;
+        // Untimed: the flights run on the host's clock, so each frame waits out its 16 ms as the game
+        // does, and a new flight of sixty stars leaves every second, so stars are always in the air.
+        state.PauseTiming();
+        if (++frames % 60 == 0)
+            LevelAddStars(60, 0);
+        host::ClockSleep(16);
+        state.ResumeTiming();
     }
     state.counters["process_cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
     g_StateMgr.Term();
@@ -108,7 +122,8 @@ void BM_PlayFrame(benchmark::State& state)
     g_Kez.Term();
     window.Close();
 }
-BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// A fixed count: each frame also waits out its 16 ms, untimed, so five seconds in all.
+BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 } // namespace
 
