@@ -564,6 +564,14 @@ TEST_F(TipsE2E, ClassicFirstLevel)
             if (!PlayWord("", true, true))
                 break;
     }
+    // The tip about guessing wants most of the phrase showing: when a word above was not taken (a
+    // sign that came as its chain began cuts it short) or the meter's words took a new level, more
+    // words of the phrase's letters show the rest.
+    for (int i = 0; i < 6 && !m_Seen.count(20); i++) {
+        if (!PlayWord("TACNPSHE"))
+            break;
+        Idle(4000, 20);
+    }
     Idle(6000);
     ExpectSeen({ 8, 19, 20 });
     EXPECT_TRUE(m_Seen.count(11) || m_Seen.count(12)) << "no badge tip showed";
