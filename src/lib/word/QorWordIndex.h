@@ -2,10 +2,25 @@
 // array (a mask of the letters that have a child, two marks, and the index of the first child),
 // the children of a node lie side by side in letter order and a child is found by counting the mask
 // bits below its letter. A lookup touches one node per letter and never copies the word.
+//
+// Runs of children that are the same all the way down (the endings most words share: -S, -ING,
+// -NESS, ...) are stored once, so the nodes form a graph in which a node may have many parents. That
+// leaves about a third of the tree's nodes, which stay in the processor's cache where the whole tree
+// would not. Everything a node holds (its marks, its letters, what lies below) is the same whatever
+// path led to it, so nothing that walks down from the root can tell.
 #pragma once
 #include <cstdint>
 
 class CQorWordMgrLetter;
+
+// The bits set in a letter mask. A plain count rather than the compiler's builtin, which on the
+// processors a Debian build targets is a call into the runtime library on every step of a lookup.
+inline uint32_t QorWordIndexCount(uint32_t bits)
+{
+    bits = bits - ((bits >> 1) & 0x55555555u);
+    bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+    return (((bits + (bits >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
 
 struct QorWordIndexNode {
     uint32_t m_nBits; // bits 0-25: letters with a child; kWordBit, kLongerBit, kNodeBit
@@ -53,7 +68,7 @@ public:
         uint32_t bit = 1u << letter;
         if (!(bits & bit))
             return -1;
-        return (int)m_pNodes[node].m_nFirst + __builtin_popcount(bits & (bit - 1));
+        return (int)(m_pNodes[node].m_nFirst + QorWordIndexCount(bits & (bit - 1)));
     }
     // The letters of node's children (bits 0-25) and the index of the lowest one's node.
     uint32_t Letters(int node) const { return m_pNodes[node].m_nBits & kLetterBits; }
@@ -70,8 +85,18 @@ public:
     bool ExistWithin(int node, int depth, int minLen, int maxLen) const;
 
 private:
+    // Node places are 27 bits in the sharing table.
+    static constexpr long long kMaxNodes = 1ll << 27;
+    class RunTable;
     struct TreeReader;
     bool ReadRun(TreeReader& r, uint32_t at, int depth);
+    bool BuildRun(
+        const CQorWordMgrLetter* src, uint32_t at, const signed char* letterOf, RunTable* table, uint32_t* used);
+    // Ends the run of at's children (count nodes from first, everything below them placed): marks
+    // at when a word lies below it, and stores the run once if an equal one is stored already.
+    void EndRun(uint32_t at, uint32_t first, uint32_t count, RunTable* table, uint32_t* used);
+    // Keeps the first used nodes, in an allocation of their size.
+    void Shrink(uint32_t used);
 
     QorWordIndexNode* m_pNodes;
     int m_nNodes;

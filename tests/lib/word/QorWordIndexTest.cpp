@@ -3,11 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
+#include <set>
 #include <string>
 
 #include "WordTestSupport.h"
 
 namespace {
+
+// Whether a word of the set begins with prefix and has minLen to maxLen letters (a negative minLen:
+// longer than the prefix), as the managers answer it.
+bool StartsAWord(const std::set<std::string>& words, const std::string& prefix, int minLen, int maxLen)
+{
+    int least = minLen < 0 ? (int)prefix.size() + 1 : minLen;
+    for (auto it = words.lower_bound(prefix); it != words.end() && it->compare(0, prefix.size(), prefix) == 0; ++it)
+        if ((int)it->size() >= least && (int)it->size() <= maxLen && !prefix.empty())
+            return true;
+    return false;
+}
 
 // A manager given the words by edits, and one that read them from its word tree.
 struct Pair {
@@ -123,4 +136,67 @@ TEST(QorWordIndex, CustomAlphabetsUpToTwentySixLetters)
     Pair big({ "ABC", "\xe9t\xe9" }, lower.c_str(), upper.c_str());
     EXPECT_EQ(nullptr, big.indexed.GetIndex()) << "27 letters do not fit the index's mask";
     EXPECT_TRUE(big.indexed.ExistWord("\xc9T\xc9"));
+}
+
+// Endings that many words share are stored once, so a fault in telling runs apart (a mark or a
+// letter deeper down that differs) shows as a word that is not there, or one missing. Words of four
+// letters make the endings repeat; every string of them up to one letter past the longest word is
+// asked, of the index read from the tree and of the one made again after edits.
+TEST(QorWordIndex, SharedEndingsAnswerForEveryPathThroughThem)
+{
+    const std::string letters = "ABCD";
+    std::mt19937 random(20261220);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::set<std::string> words;
+        while (words.size() < 300) {
+            std::string w((size_t)(1 + random() % 7), 'A');
+            for (char& c : w)
+                c = letters[random() % letters.size()];
+            words.insert(w);
+        }
+        CQorWordMgr edited, read;
+        ASSERT_TRUE(edited.Init(nullptr, nullptr, true, false, true));
+        ASSERT_TRUE(read.Init(nullptr, nullptr, true, false, true));
+        for (const std::string& w : words)
+            ASSERT_TRUE(edited.AddWord(w.c_str()));
+        std::string tree = wordtest::TreeBytes(edited);
+        ASSERT_EQ((int)words.size(), read.ReadWordTreeFromMem(tree.c_str()));
+        ASSERT_TRUE(read.IsFlatOnly());
+        const CQorWordIndex* index = read.GetIndex();
+        ASSERT_NE(nullptr, index);
+        // Unshared, every letter of the tree is a node, and the root.
+        int unshared = 1;
+        for (char c : tree)
+            unshared += c != '0' && c != '1';
+        EXPECT_LT(index->GetNumNodes(), unshared * 3 / 4) << "the common endings are stored once";
+
+        std::vector<std::string> texts = { "" };
+        for (size_t i = 0; i < texts.size(); ++i)
+            if (texts[i].size() < 8)
+                for (char c : letters)
+                    texts.push_back(texts[i] + c);
+        for (CQorWordMgr* m : { &read, &edited }) {
+            for (const std::string& t : texts) {
+                ASSERT_EQ(words.count(t) == 1, m->ExistWord(t.c_str())) << t;
+                for (int minLen : { -1, 3, 6 })
+                    for (int maxLen : { 4, 7, INT_MAX })
+                        ASSERT_EQ(StartsAWord(words, t, minLen, maxLen), m->ExistStartOfWord(t.c_str(), minLen, maxLen))
+                            << t << " " << minLen << ".." << maxLen;
+            }
+            EXPECT_EQ(std::vector<std::string>(words.begin(), words.end()), wordtest::Words(*m));
+        }
+
+        // Edits on the manager read flat make its letter trie from the shared nodes and the index
+        // again from that: the words stay the same, and the edits count.
+        ASSERT_TRUE(read.AddWord("DDDDDDDD"));
+        ASSERT_TRUE(read.RemoveWord(words.begin()->c_str()));
+        EXPECT_TRUE(read.ExistWord("DDDDDDDD"));
+        EXPECT_FALSE(read.ExistWord(words.begin()->c_str()));
+        words.erase(words.begin());
+        words.insert("DDDDDDDD");
+        EXPECT_EQ(std::vector<std::string>(words.begin(), words.end()), wordtest::Words(read));
+        for (const std::string& t : texts)
+            ASSERT_EQ(words.count(t) == 1, read.ExistWord(t.c_str())) << t;
+    }
 }
