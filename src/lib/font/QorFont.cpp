@@ -1,5 +1,7 @@
-// The glyph renderer: measuring and drawing lines of text with FreeType, and FTGL's pixmap font for
-// surfaces that are GL render targets.
+// The glyph renderer: measuring and drawing lines of text with FreeType, and FTGL's buffer font for
+// surfaces that are GL render targets. The buffer font lays a line out into one texture and draws
+// it as a quad, as every picture is drawn; the pixmap font's glDrawPixels costs the software
+// renderer a shader compiled anew in every run (80 to 100 ms on the first text shown).
 #include "lib/font/QorFont.h"
 
 #include <FTGL/ftgl.h>
@@ -56,6 +58,9 @@ CQorFont::CQorFont()
     , m_pFace(nullptr)
     , m_dGamma(0.0)
     , m_pFTFont(nullptr)
+    , m_pFTBytes(nullptr)
+    , m_nFTBytes(0)
+    , m_bFTFailed(false)
     , m_nFTFaceSize(0)
     , m_nLibraryGeneration(0)
 {
@@ -120,17 +125,14 @@ bool CQorFont::Open(const char* path, const unsigned char* bytes, long size, int
         fprintf(stderr, "CQorFont: cannot open the face %s (error %d)\n", path ? path : "from memory", err);
         return false;
     }
-    FTFont* ft
-        = path ? new (std::nothrow) FTPixmapFont(path) : new (std::nothrow) FTPixmapFont(bytes, (size_t)size);
-    if (!ft || ft->Error()) {
-        fprintf(stderr, "CQorFont: FTGL cannot open the face %s\n", path ? path : "from memory");
-        delete ft;
-        FT_Done_Face(face);
-        return false;
-    }
     m_pFace = face;
     m_nLibraryGeneration = s_nLibraryGeneration;
-    m_pFTFont = ft;
+    // FTGL's font is made at the first drawing into a render target, when the OpenGL context it
+    // makes its textures in is current; the bytes stay the caller's for the face's life.
+    m_sFTPath = path ? path : "";
+    m_pFTBytes = path ? nullptr : bytes;
+    m_nFTBytes = path ? 0 : size;
+    m_bFTFailed = false;
     m_nFTFaceSize = 0;
     SetGamma(gamma);
     m_bLoaded = true;
@@ -143,6 +145,9 @@ void CQorFont::UnLoad()
         return;
     delete m_pFTFont;
     m_pFTFont = nullptr;
+    m_sFTPath.clear();
+    m_pFTBytes = nullptr;
+    m_nFTBytes = 0;
     if (s_bFTInitialised && m_nLibraryGeneration == s_nLibraryGeneration)
         FT_Done_Face(m_pFace);
     m_pFace = nullptr;
@@ -306,8 +311,23 @@ bool CQorFont::DrawWithGL(CDirectSurf* surface, const unsigned long* text, int x
     unsigned long colour, unsigned char alpha)
 {
     DIRECTDRAWSURFACE3* dd = surface->GetSurface();
-    if (!dd || !dd->SetPBuffer())
+    if (!dd || m_bFTFailed || !dd->SetPBuffer())
         return false;
+    if (!m_pFTFont) {
+        m_pFTFont = m_pFTBytes ? new (std::nothrow) FTBufferFont(m_pFTBytes, (size_t)m_nFTBytes)
+                               : new (std::nothrow) FTBufferFont(m_sFTPath.c_str());
+        if (!m_pFTFont || m_pFTFont->Error()) {
+            // Drawn through the surface's memory from here on, as any other surface.
+            fprintf(stderr, "CQorFont: FTGL cannot open the face %s\n",
+                m_pFTBytes ? "from memory" : m_sFTPath.c_str());
+            delete m_pFTFont;
+            m_pFTFont = nullptr;
+            m_bFTFailed = true;
+            dd->DonePBuffer();
+            return false;
+        }
+        m_nFTFaceSize = 0;
+    }
     int size = sizeY / 64;
     if (size != m_nFTFaceSize) {
         m_pFTFont->FaceSize((unsigned int)(size > 0 ? size : 1), 72);
@@ -327,7 +347,9 @@ bool CQorFont::DrawWithGL(CDirectSurf* surface, const unsigned long* text, int x
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glRasterPos2i(x, y + size - 3);
+    // The pen starts on the baseline; FTGL's y runs up, the page's down.
+    glTranslatef((GLfloat)x, (GLfloat)(y + size - 3), 0);
+    glScalef(1, -1, 1);
     m_pFTFont->Render(wide);
     glPopMatrix();
     glPopAttrib();

@@ -4,6 +4,7 @@
 // score and label of the game reaches the screen through it, laid out by CQorText. Sizes, pens,
 // advances and kerning are in 1/64 pixel at 72 dpi; colours are 0x00BBGGRR.
 #pragma once
+#include <string>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -104,7 +105,11 @@ private:
     FT_Face m_pFace; // ours, over the same file or bytes as the FTGL font
     double m_dGamma;
     unsigned char m_gammaTable[256];
-    FTFont* m_pFTFont; // FTGL's pixmap font for drawing straight into GL render targets
+    FTFont* m_pFTFont; // FTGL's buffer font for drawing straight into GL render targets; made when first used
+    std::string m_sFTPath; // what it is made from: the file, or the caller's bytes
+    const unsigned char* m_pFTBytes;
+    long m_nFTBytes;
+    bool m_bFTFailed; // FTGL could not open the face: the render targets are drawn through memory
     int m_nFTFaceSize; // pixels last given to FTGL; 0 before the first GL drawing
     int m_nLibraryGeneration; // the library start the face belongs to
 

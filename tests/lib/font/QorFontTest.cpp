@@ -338,6 +338,19 @@ TEST_F(QorFontSurfaceTest, DrawsIntoPlainSurfacesAndRenderTargets)
     EXPECT_GE(top, 4);
     EXPECT_LE(bottom, 4 + 24);
 
+    // The same line drawn into a second target (as into the work and the back page) comes out the
+    // same there: the line GL drew it from is kept, not lost, between the two.
+    CDirectSurf* second = Make(64, 40, DDSCAPS_RESERVED1);
+    ASSERT_NE(second, nullptr);
+    FillSurface(second, 0x000000);
+    ASSERT_TRUE(
+        font.Draw(nullptr, nullptr, second, "II", 4, 4, 0, 24 * 64, 0x00FF00, 255, 2, 0, 0, 0, 63, 39));
+    int same = 0, differ = 0;
+    for (int y = 0; y < 40; y++)
+        for (int x = 0; x < 64; x++)
+            (Pixel(second, x, y) == Pixel(target, x, y) ? same : differ)++;
+    EXPECT_EQ(0, differ) << same << " pixels alike";
+
     // Upright: a T's widest row is its top row.
     FillSurface(target, 0x000000);
     ASSERT_TRUE(
