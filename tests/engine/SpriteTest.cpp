@@ -355,6 +355,11 @@ const DWORD kPartsBackground = Rgb(20, 30, 40);
 
 class CPartsWindow : public lextest::CCaptureWindow {
 public:
+    void Swap() override
+    {
+        m_nSwaps++;
+        lextest::CCaptureWindow::Swap();
+    }
     bool SwapParts(const int* xywh, int count) override
     {
         if (count <= 0)
@@ -373,6 +378,7 @@ public:
         return (DWORD)p[0] | (DWORD)p[1] << 8 | (DWORD)p[2] << 16 | 0xFF000000u;
     }
     std::vector<int> m_parts; // of the last partial present: x, y, w, h each
+    int m_nSwaps = 0; // whole presents
 
 private:
     int m_nWidth = 0;
@@ -432,4 +438,23 @@ TEST_F(PartialPresentTest, ASpriteAnimatingInPlaceIsShownOnceAndAMovedOneWhereIt
     EXPECT_EQ((std::vector<int> { 56, 16, 8, 8 }), std::max(first, second));
     EXPECT_EQ(kPartsBackground, m_window.PartPixel(20, 20));
     EXPECT_EQ(kGreen, m_window.PartPixel(60, 20));
+}
+
+// The loading bar grows by fills of the window's own picture: each shows only its rectangle.
+TEST_F(PartialPresentTest, AFillOfTheWindowsPictureShowsItsRectangle)
+{
+    Frame(m_kez);
+    Frame(m_kez);
+    CDirectSurf* view = m_kez.GetPageMgr()->GetViewPage()->GetSurface();
+    ASSERT_NE(nullptr, view);
+    m_window.m_parts.clear();
+    int swaps = m_window.m_nSwaps;
+    tagRECT bar = { 30, 100, 71, 104 };
+    view->FillRect(&bar, kRed);
+    EXPECT_EQ((std::vector<int> { 29, 99, 43, 6 }), m_window.m_parts) << "the bar, a pixel wider each side";
+    EXPECT_EQ(swaps, m_window.m_nSwaps) << "no whole present";
+    EXPECT_EQ(kRed, m_window.PartPixel(30, 100));
+    EXPECT_EQ(kRed, m_window.PartPixel(70, 103));
+    EXPECT_EQ(kPartsBackground, m_window.PartPixel(71, 103));
+    EXPECT_EQ(kPartsBackground, m_window.PartPixel(30, 104));
 }

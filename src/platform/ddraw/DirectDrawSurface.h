@@ -79,6 +79,9 @@ private:
     // Brings the texture up to date with the pixels when they changed since the last upload.
     void UploadIfDirty();
     void Fill(const tagRECT& rect, DWORD word);
+    // After a fill of this surface's target: on the window's picture, shows the rectangle.
+    // drawnOnBefore is whether the picture had been drawn on before the fill.
+    void PresentArea(const tagRECT& rect, bool drawnOnBefore);
     void MemoryBlt(const tagRECT& dst, DIRECTDRAWSURFACE3* src, const tagRECT& srcRect, DWORD flags,
         bool mirrorX, bool mirrorY);
     void GLBlt(const tagRECT& dst, DIRECTDRAWSURFACE3* src, const tagRECT& srcRect, DWORD flags, DDBLTFX* fx,

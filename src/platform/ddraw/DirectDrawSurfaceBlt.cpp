@@ -138,11 +138,22 @@ HRESULT DIRECTDRAWSURFACE3::NewBlt(
     return DD_OK;
 }
 
+void DIRECTDRAWSURFACE3::PresentArea(const tagRECT& rect, bool drawnOnBefore)
+{
+    // A fill of the window's picture changes only its rectangle (the loading bar grows a step at a
+    // time): only that is shown, unless something else drew on the picture since the last present.
+    if (!IsPrimary())
+        return;
+    g_DDraw->SetPrimaryDrawnOn(drawnOnBefore);
+    g_DDraw->Present(&rect);
+}
+
 HRESULT DIRECTDRAWSURFACE3::Darken(const tagRECT& rect, BYTE alpha)
 {
     if (m_pTarget) {
         // A plain fill follows the target's blending switch and may store the black outright, so
         // the blending is forced here; the colour mask keeps the picture's alpha, as in memory.
+        bool drawnOn = g_DDraw->IsPrimaryDrawnOn();
         g_DDraw->MakeCurrent(m_pTarget);
         bool wasBlending = m_pTarget->IsBlendOn();
         m_pTarget->SetBlend(true);
@@ -153,8 +164,7 @@ HRESULT DIRECTDRAWSURFACE3::Darken(const tagRECT& rect, BYTE alpha)
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         m_pTarget->SetBlend(wasBlending);
-        if (IsPrimary())
-            g_DDraw->Present();
+        PresentArea(rect, drawnOn);
         return DD_OK;
     }
     LONG left = std::max<LONG>(rect.left, 0), top = std::max<LONG>(rect.top, 0);
@@ -176,13 +186,13 @@ HRESULT DIRECTDRAWSURFACE3::Darken(const tagRECT& rect, BYTE alpha)
 void DIRECTDRAWSURFACE3::Fill(const tagRECT& rect, DWORD word)
 {
     if (m_pTarget) {
+        bool drawnOn = g_DDraw->IsPrimaryDrawnOn();
         g_DDraw->MakeCurrent(m_pTarget);
         BYTE alpha = (BYTE)(word >> 24);
         // Alpha 0 would draw nothing; a fill of it is meant as opaque.
         glColor4ub((BYTE)word, (BYTE)(word >> 8), (BYTE)(word >> 16), alpha ? alpha : 255);
         GLDrawQuad(0, rect.left, rect.top, rect.right, rect.bottom, nullptr);
-        if (IsPrimary())
-            g_DDraw->Present();
+        PresentArea(rect, drawnOn);
         return;
     }
     LONG left = std::max<LONG>(rect.left, 0), top = std::max<LONG>(rect.top, 0);
