@@ -4,8 +4,10 @@
 //    (the first photograph in which the title has begun to show: at least 1 % of its samples have
 //    taken the settled title's colours since the photograph before, which the first step of any
 //    opening transition reveals, while the loading bar and the logo's sprites change fewer); and
-//    to the title drawn (the first photograph that matches the settled
-//    title, its opening transition over), with the resident memory there; medians of the launches;
+//    to the title drawn (the first photograph that matches the settled title, its opening transition
+//    over, in every sample that stood still while the reference stood: the Play button flashes and
+//    the stars twinkle, and a photograph caught in the other flash would otherwise not match for up
+//    to 0.3 s more), with the resident memory there; medians of the launches;
 //  - idle processor time: the whole process's CPU (all its threads) over 30 s on the title and on a
 //    play screen at rest, as a share of one core.
 // Usage: bench_GameUnderX GAME DATA [launches] [idle seconds]. The log is off during the timed
@@ -175,6 +177,27 @@ int Differences(const std::vector<unsigned>& a, const std::vector<unsigned>& b)
     return n;
 }
 
+// The samples that moved while the reference title stood (1: moved); empty before it is taken.
+std::vector<char> s_moving;
+
+bool Near(unsigned a, unsigned b);
+
+// How many samples that stand still on the settled title differ between a and the reference.
+int StillDifferences(const std::vector<unsigned>& a, const std::vector<unsigned>& reference, int* still)
+{
+    *still = 0;
+    if (a.size() != reference.size() || s_moving.size() != reference.size())
+        return (int)std::max(a.size(), reference.size());
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i++) {
+        if (s_moving[i])
+            continue;
+        ++*still;
+        n += !Near(a[i], reference[i]);
+    }
+    return n;
+}
+
 bool Near(unsigned a, unsigned b)
 {
     for (int shift = 0; shift < 24; shift += 8)
@@ -273,14 +296,18 @@ bool TimeLaunch(const lextest::XServer& x, const std::string& exe, const std::st
                     bool opened = text.find("Screen TITLE opens") != std::string::npos;
                     if (opened && !last.empty() && Differences(shot, last) <= (int)shot.size() / 50
                         && !AllBlack(shot)) {
+                        for (size_t i = 0; i < shot.size() && i < last.size(); i++)
+                            s_moving[i] |= !Near(shot[i], last[i]);
                         if (Seconds(keyAt, Clock::now()) > 1.5) {
                             *titleShot = shot;
                             out->title = -1;
                             ok = true;
                             break;
                         }
-                    } else
+                    } else {
                         keyAt = Clock::now();
+                        s_moving.assign(shot.size(), 0);
+                    }
                     last = shot;
                 } else {
                     if (out->titleFirstFrame < 0 && !previous.empty()
@@ -288,8 +315,9 @@ bool TimeLaunch(const lextest::XServer& x, const std::string& exe, const std::st
                         out->titleFirstFrame = Seconds(start, Clock::now());
                     if (!shot.empty())
                         previous = shot;
-                    int differences = Differences(shot, *titleShot);
-                    if (differences <= (int)shot.size() / 50) {
+                    int still = 0;
+                    int differences = StillDifferences(shot, *titleShot, &still);
+                    if (differences <= still / 100) {
                         if (out->titleFirstFrame < 0)
                             out->titleFirstFrame = Seconds(start, Clock::now());
                         out->title = Seconds(start, Clock::now());
@@ -343,6 +371,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "the title never stood still\n");
         return 1;
     }
+    printf("the settled title: %d of %zu samples move (the flashing Play button, the stars) and are not compared\n",
+        (int)std::count(s_moving.begin(), s_moving.end(), 1), s_moving.size());
     std::vector<double> firsts, titleFirsts, titles, rss;
     for (int i = 0; i < launches; i++) {
         Launch l;
