@@ -163,24 +163,27 @@ bool AllBlack(const std::vector<unsigned>& s)
     return std::all_of(s.begin(), s.end(), [](unsigned p) { return (p & 0xF0F0F0) == 0; });
 }
 
+bool Near(unsigned a, unsigned b)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs((int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF)) > 24)
+            return false;
+    return true;
+}
+
+// How many samples differ between two photographs.
 int Differences(const std::vector<unsigned>& a, const std::vector<unsigned>& b)
 {
     if (a.size() != b.size())
         return (int)std::max(a.size(), b.size());
     int n = 0;
-    for (size_t i = 0; i < a.size(); i++) {
-        int d = 0;
-        for (int shift = 0; shift < 24; shift += 8)
-            d = std::max(d, std::abs((int)((a[i] >> shift) & 0xFF) - (int)((b[i] >> shift) & 0xFF)));
-        n += d > 24;
-    }
+    for (size_t i = 0; i < a.size(); i++)
+        n += !Near(a[i], b[i]);
     return n;
 }
 
 // The samples that moved while the reference title stood (1: moved); empty before it is taken.
 std::vector<char> s_moving;
-
-bool Near(unsigned a, unsigned b);
 
 // How many samples that stand still on the settled title differ between a and the reference.
 int StillDifferences(const std::vector<unsigned>& a, const std::vector<unsigned>& reference, int* still)
@@ -196,14 +199,6 @@ int StillDifferences(const std::vector<unsigned>& a, const std::vector<unsigned>
         n += !Near(a[i], reference[i]);
     }
     return n;
-}
-
-bool Near(unsigned a, unsigned b)
-{
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs((int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF)) > 24)
-            return false;
-    return true;
 }
 
 // How many samples match the reference photograph in now but did not in before (the same test
