@@ -148,3 +148,55 @@ TEST_F(FadesTest, AStartedTransitionRevealsMoreEachFrameAndThenShowsWholeFrames)
     EXPECT_FALSE(Fades_IsTransitionRunning());
     EXPECT_FALSE(pages->HasFrameShow());
 }
+
+TEST_F(FadesTest, AStartedTransitionKeepsThePaceOfItsSteppedTransition)
+{
+    // The title's 750 ms: steps of a millisecond, so the bands and edges take their steps' count and
+    // only the checker the whole duration, after its lead.
+    struct Case {
+        int kind;
+        DWORD length; // at 750 ms
+        DWORD wholeBy; // when the picture shows whole, the transition still running
+    } cases[] = {
+        { 1, 256, 256 }, { 2, 513, 192 }, { 3, 256, 256 }, { 4, 256, 256 }, { 5, 192, 192 }, { 6, 192, 192 },
+        { 7, 850, 850 },
+    };
+    CPageMgr* pages = g_Kez.GetPageMgr();
+    ASSERT_NE(nullptr, pages);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(c.length, Fades_TransitionLength(c.kind, 750));
+        Fades_StartTransition(c.kind, 750);
+        DWORD start = m_clock.Now();
+        int before = 0;
+        for (DWORD at : { c.wholeBy / 4, c.wholeBy / 2, c.wholeBy - 2 }) {
+            m_clock.Set(start + at);
+            s_copies.clear();
+            pages->FullSwap();
+            ASSERT_TRUE(Fades_IsTransitionRunning()) << "at " << at << " ms";
+            int covered, twice;
+            Coverage(&covered, &twice);
+            EXPECT_LT(before, covered) << "at " << at << " ms";
+            EXPECT_LT(covered, 1024 * 768) << "at " << at << " ms";
+            before = covered;
+        }
+        m_clock.Set(start + c.length - 1);
+        pages->FullSwap();
+        EXPECT_TRUE(Fades_IsTransitionRunning());
+        m_clock.Set(start + c.length);
+        s_copies.clear();
+        pages->FullSwap();
+        EXPECT_FALSE(Fades_IsTransitionRunning());
+        EXPECT_TRUE(s_copies.empty()) << "then the frame is shown whole, as usual";
+    }
+    // The checker shows two cells from its very first frame, as the stepped one copies them at once.
+    Fades_StartTransition(7, 750);
+    s_copies.clear();
+    pages->FullSwap();
+    EXPECT_EQ(2u, s_copies.size());
+    Fades_StopTransition();
+    EXPECT_EQ(750u, Fades_TransitionLength(7, 650));
+    EXPECT_EQ(192u * 2, Fades_TransitionLength(6, 800));
+    EXPECT_EQ(100u, Fades_TransitionLength(4, 100)) << "steps under a millisecond spread over the duration";
+    EXPECT_EQ(0u, Fades_TransitionLength(3, 0));
+}

@@ -332,22 +332,46 @@ void Revealed(int kind, int step, const std::vector<int>& cells, std::vector<tag
     }
 }
 
-int StepsOf(int kind, int cells)
+// The steps a band or edge transition of the kind reveals in, and what the duration is divided by
+// for its step time (half the screen's height for the bands across, half its width for the others).
+int StepsOf(int kind)
 {
     static const int kSteps[] = { 0, 256, 512, 256, 256, 192, 192 };
-    return kind >= 1 && kind <= 6 ? kSteps[kind] : cells;
+    return kind >= 1 && kind <= 6 ? kSteps[kind] : 0;
+}
+
+DWORD StepTimeOf(int kind, DWORD duration)
+{
+    return duration / (kind == 5 || kind == 6 ? 384 : 512);
+}
+
+// How far the transition has come `elapsed` ms after it started: the steps the stepped transition
+// has paced by then, or for the checker the cells it has copied (two at once in its lead, then in
+// proportion up to the last one at its end).
+int StepAt(int kind, DWORD duration, size_t cells, DWORD elapsed)
+{
+    if (kind == 7) {
+        if (elapsed < kCheckerLead || cells < 2)
+            return (int)std::min<size_t>(cells, 2);
+        int64_t target = Utils_ScaleToRange(
+            (int64_t)kCheckerLead, (int64_t)kCheckerLead + duration, (int64_t)0, (int64_t)cells - 1, (int64_t)elapsed);
+        return (int)std::min<int64_t>((int64_t)cells, target + 2);
+    }
+    DWORD step = StepTimeOf(kind, duration);
+    if (!step) // too short a duration for a step a millisecond: it is spread over the duration
+        return (int)((int64_t)StepsOf(kind) * elapsed / duration);
+    return (int)std::min<DWORD>(elapsed / step, (DWORD)StepsOf(kind));
 }
 
 bool ShowTransitionFrame(CPageMgr* pages)
 {
     DWORD elapsed = GetTickCount() - s_frames.start;
-    if (!s_frames.kind || elapsed >= s_frames.duration) {
+    if (!s_frames.kind || elapsed >= Fades_TransitionLength(s_frames.kind, s_frames.duration)) {
         // The last frame is the whole picture, shown as usual.
         Fades_StopTransition();
         return false;
     }
-    int steps = StepsOf(s_frames.kind, (int)s_frames.cells.size());
-    int step = (int)((int64_t)steps * elapsed / s_frames.duration);
+    int step = StepAt(s_frames.kind, s_frames.duration, s_frames.cells.size(), elapsed);
     std::vector<tagRECT> rects;
     Revealed(s_frames.kind, step, s_frames.cells, rects);
     CViewPage* view = pages->GetViewPage();
@@ -361,6 +385,19 @@ bool ShowTransitionFrame(CPageMgr* pages)
 }
 
 } // namespace
+
+DWORD Fades_TransitionLength(int kind, DWORD duration)
+{
+    if (!duration || kind < 1 || kind > 7)
+        return 0;
+    if (kind == 7)
+        return kCheckerLead + duration;
+    DWORD step = StepTimeOf(kind, duration);
+    if (!step)
+        return duration;
+    // All in paces one step more than it has: its last steps only wait on the whole picture.
+    return (DWORD)(StepsOf(kind) + (kind == 2 ? 1 : 0)) * step;
+}
 
 void Fades_StartTransition(int kind, DWORD duration)
 {

@@ -10,11 +10,18 @@
 void Fades_DoRandomTransition(DWORD duration);
 
 // The same reveal run as frames: the call returns at once and each frame the game presents shows
-// the part of its picture revealed by then, with everything on it moving as usual; after duration
-// the whole picture shows. kind 1 to 6 are all out, all in, side out, side in, into the middle and
-// middle out; 7 is the checker. Starting another transition or a stepped one ends it.
+// the part of its picture revealed by then, with everything on it moving as usual; then the whole
+// picture shows. It keeps the pace of the stepped transition whose drawing keeps up with its step
+// time (see Fades_TransitionLength). kind 1 to 6 are all out, all in, side out, side in, into the
+// middle and middle out; 7 is the checker. Starting another transition or a stepped one ends it.
 void Fades_StartRandomTransition(DWORD duration);
 void Fades_StartTransition(int kind, DWORD duration);
+// How long the transition of the kind runs as frames: the bands and edges take their steps at the
+// duration over half the screen's height (into the middle, middle out) or half its width (the rest)
+// in whole milliseconds each, so 650 or 750 ms make steps of 1 ms and the length is the steps'
+// count; the checker takes its 100 ms lead and then the duration. A duration too short for a step
+// of a millisecond spreads the steps over it. 0 for a duration of 0 or an unknown kind.
+DWORD Fades_TransitionLength(int kind, DWORD duration);
 void Fades_StopTransition();
 bool Fades_IsTransitionRunning();
 
