@@ -218,7 +218,9 @@ protected:
             int tip = shown[(size_t)m_nServed];
             m_game.MoveMouse(100, 700);
             std::vector<uint8_t> with, without;
-            EXPECT_TRUE(WaitForSign(&with)) << "the sign of tip " << tip << " never came to rest in view";
+            std::string seen;
+            EXPECT_TRUE(WaitForSign(&with, &seen))
+                << "the sign of tip " << tip << " never came to rest in view (" << seen << ")";
             std::string name = std::string("tips-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()
                 + "-" + std::to_string(tip);
             EXPECT_TRUE(lextest::SavePicture(with, GameUnderX::kWidth, GameUnderX::kHeight, m_game.PhotoPath(name), m_sDir));
@@ -239,26 +241,32 @@ protected:
     }
     // Waits until the sign stands in view at its place (it slides in, and stands aside while a long
     // word's award is up), then a moment for its arrows; the picture then.
-    bool WaitForSign(std::vector<uint8_t>* shot)
+    // When it does not, seen says what the last photographs showed there and what was on top.
+    bool WaitForSign(std::vector<uint8_t>* shot, std::string* seen)
     {
         std::vector<uint8_t> last;
         uint32_t start = host::ClockMs();
+        int shots = 0;
         while (host::ClockMs() - start < 20000) {
             host::ClockSleep(400);
             if (m_game.TopScreen() == "MESSAGEBOX")
                 CloseBox(); // the play screen and its sign stand still under a box
             if (!m_game.Shot(shot))
                 continue;
+            shots++;
             if (SignInView(*shot) && !last.empty() && !SignGone(last, *shot) && SignInView(last)) {
                 host::ClockSleep(600);
                 return m_game.Shot(shot);
             }
             last = *shot;
         }
+        *seen = std::to_string(shots) + " photographs, the last "
+            + std::to_string(last.empty() ? 0 : (int)(100 * OrangeShare(last))) + " % orange where the sign stands, "
+            + m_game.TopScreen() + " on top";
         return false;
     }
-    // Most of the sign's place is its orange.
-    static bool SignInView(const std::vector<uint8_t>& shot)
+    // How much of the sign's place shows its orange.
+    static double OrangeShare(const std::vector<uint8_t>& shot)
     {
         int orange = 0, n = 0;
         for (int y = kSignTop + 10; y < kSignBottom - 10; y += 6)
@@ -266,8 +274,9 @@ protected:
                 const uint8_t* p = &shot[((size_t)y * GameUnderX::kWidth + x) * 3];
                 orange += p[0] > 180 && p[1] > 100 && p[1] < 190 && p[2] < 120;
             }
-        return orange * 2 > n;
+        return n ? (double)orange / n : 0;
     }
+    static bool SignInView(const std::vector<uint8_t>& shot) { return OrangeShare(shot) > 0.5; }
     static bool SignGone(const std::vector<uint8_t>& with, const std::vector<uint8_t>& now)
     {
         int same = 0, n = 0;
