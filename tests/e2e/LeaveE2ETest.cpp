@@ -290,15 +290,17 @@ protected:
     }
 
     // Makes a three-letter word on the board in front, for points; with settle, waits until its
-    // score has flown in.
+    // score has flown in. When no word is made, m_sNoWord says what the game did meanwhile.
     bool MakeWord(bool settle = true)
     {
         std::string log = m_game.Log();
         size_t at = log.rfind(", grid ");
-        std::vector<std::pair<int, int>> path = lextest::FindThreeLetterWord(
-            at == std::string::npos ? "" : log.substr(at + 7, 7 * 8 - 1), lextest::CommonThreeLetterWords());
-        if (path.empty())
+        std::string grid = at == std::string::npos ? "" : log.substr(at + 7, 7 * 8 - 1);
+        std::vector<std::pair<int, int>> path = lextest::FindThreeLetterWord(grid, lextest::CommonThreeLetterWords());
+        if (path.empty()) {
+            m_sNoWord = "no common word on the grid " + grid;
             return false;
+        }
         int made = m_game.LogCount("CPlayState - a word was accepted");
         for (int i = 0; i < 3 && m_game.LogCount("CPlayState - a word was accepted") == made; i++) {
             m_game.Drag(path);
@@ -308,8 +310,17 @@ protected:
         // The score flies in a moment after the word.
         if (settle)
             host::ClockSleep(2500);
-        return m_game.LogCount("CPlayState - a word was accepted") > made;
+        if (m_game.LogCount("CPlayState - a word was accepted") > made)
+            return true;
+        std::string since = m_game.Log().substr(std::min(log.size(), m_game.Log().size()));
+        m_sNoWord = "dragged over the grid " + grid + " to";
+        for (auto& p : path)
+            m_sNoWord += " (" + std::to_string(p.first) + "," + std::to_string(p.second) + ")";
+        m_sNoWord += ", " + m_game.TopScreen() + " on top; the log meanwhile:\n"
+            + (since.size() > 1500 ? since.substr(since.size() - 1500) : since);
+        return false;
     }
+    std::string m_sNoWord;
 
     // Ends the program by an outside way (the close box, SIGTERM, a key) and checks the user folder.
     void End(const std::string& how, const std::string& where)
@@ -504,7 +515,7 @@ TEST_F(LeaveE2E, ClassicLeftMidLevelByEveryEndResumesWhereItWas)
 {
     ASSERT_TRUE(Launch());
     ASSERT_TRUE(NewGame(CMD_MODE_CLASSIC));
-    ASSERT_TRUE(MakeWord()) << "no word made";
+    ASSERT_TRUE(MakeWord()) << "no word made: " << m_sNoWord;
     struct Row {
         const char* where;
         const char* how;
@@ -541,7 +552,7 @@ TEST_F(LeaveE2E, ClassicLeftMidLevelByEveryEndResumesWhereItWas)
             std::vector<uint8_t> after = m_game.Photo("leave-classic-quit-switched");
             EXPECT_LT(lextest::PictureDifferences(before, after), 150) << "the quit box is not as it was";
         } else if (where == "the guess box opened as a word's score flies") {
-            ASSERT_TRUE(MakeWord(false)) << "no word made";
+            ASSERT_TRUE(MakeWord(false)) << "no word made: " << m_sNoWord;
             had = Now();
             Open(GCMD_GUESS, "GUESS");
             m_game.PhotoNow("leave-classic-guess-score-flying");
@@ -568,7 +579,7 @@ TEST_F(LeaveE2E, ClassicSignsKeepTheirTextAndAFinishedGameItsScore)
 {
     ASSERT_TRUE(Launch());
     ASSERT_TRUE(NewGame(CMD_MODE_CLASSIC, "Escape"));
-    ASSERT_TRUE(MakeWord()) << "no word made";
+    ASSERT_TRUE(MakeWord()) << "no word made: " << m_sNoWord;
     Figures played = Now();
     // The right guess: the level-end sign with its figures in the panel at (430..850, 362..534).
     Press(GCMD_GUESS);
@@ -633,7 +644,7 @@ TEST_F(LeaveE2E, ClassicSignsKeepTheirTextAndAFinishedGameItsScore)
     // A second game, ended again, left in the box that asks for the name with a name of its own
     // typed: the score goes in under that name.
     ASSERT_TRUE(NewGame(CMD_MODE_CLASSIC));
-    ASSERT_TRUE(MakeWord()) << "no word made";
+    ASSERT_TRUE(MakeWord()) << "no word made: " << m_sNoWord;
     Open(CMD_PLAY_MENU, "MENU");
     Press(CMD_MENU_ENDGAME);
     ASSERT_TRUE(m_game.WaitForScreen("MESSAGEBOX"));
@@ -666,7 +677,7 @@ TEST_F(LeaveE2E, StrategyLeftWithTheVowelBoxUpResumesWithItsTokens)
 {
     ASSERT_TRUE(Launch());
     ASSERT_TRUE(NewGame(CMD_MODE_STRATEGY));
-    ASSERT_TRUE(MakeWord()) << "no word made";
+    ASSERT_TRUE(MakeWord()) << "no word made: " << m_sNoWord;
     Figures had = Now();
     Open(GCMD_BUY_VOWEL, "VOWEL");
     FocusAwayAndBack();
