@@ -482,11 +482,12 @@ TEST_F(LeaveE2E, FrontEndScreensLeftEveryWayAndTheProgramByEveryEnd)
         // A box kept up is drawn whole again; a screen come back to shows no box left over.
         // The title's sparkle and glowing buttons move; a box left over would cover far more.
         int tolerance = std::string(row.after) == "TITLE" ? 700 : 150;
-        if (std::string(row.after) == row.screen)
+        if (std::string(row.after) == row.screen) {
             EXPECT_LT(lextest::PictureDifferences(before, after), tolerance) << step << ": not as it was (" << name << ")";
-        else if (std::string(row.after) == "TITLE")
+        } else if (std::string(row.after) == "TITLE") {
             EXPECT_LT(lextest::PictureDifferences(title, after), tolerance)
                 << step << ": the title is not clean (" << name << ")";
+        }
     }
     // The ends of the program, each followed by the next launch.
     ASSERT_TRUE(Open(CMD_CHANGE_PROFILE, "USERLIST"));

@@ -347,8 +347,9 @@ protected:
                 }
         }
         // The first tips (the idle one, the word's first letter) and the category's have no arrow.
-        if (tip >= 6 && tip != 14)
+        if (tip >= 6 && tip != 14) {
             EXPECT_TRUE(rows) << "tip " << tip << " has no row in the table";
+        }
         // A badge tip's arrow points up and right at the tile: its top right corner is on a tile.
         if (tip >= 11 && tip <= 13) {
             ASSERT_EQ(arrows.size(), 1u) << "a badge tip has one arrow";
