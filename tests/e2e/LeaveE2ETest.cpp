@@ -312,7 +312,8 @@ protected:
             host::ClockSleep(2500);
         if (m_game.LogCount("CPlayState - a word was accepted") > made)
             return true;
-        std::string since = m_game.Log().substr(std::min(log.size(), m_game.Log().size()));
+        std::string now = m_game.Log();
+        std::string since = now.substr(std::min(log.size(), now.size()));
         m_sNoWord = "dragged over the grid " + grid + " to";
         for (auto& p : path)
             m_sNoWord += " (" + std::to_string(p.first) + "," + std::to_string(p.second) + ")";
