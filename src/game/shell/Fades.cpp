@@ -27,6 +27,14 @@ const DWORD kCheckerLead = 100;
 const DWORD kFrameMs = 16;
 
 DWORD s_dwLastStep = 0;
+
+// How many of the checker's cells stand copied at now: two at once up to start, then in proportion
+// up to the last one at end. The stepped checker and the one run as frames both go by it.
+int CheckerCellsDue(DWORD start, DWORD end, int cells, DWORD now)
+{
+    int64_t target = Utils_ScaleToRange((int64_t)start, (int64_t)end, (int64_t)0, (int64_t)cells - 1, (int64_t)now);
+    return (int)std::min<int64_t>((int64_t)cells, target + 2);
+}
 void (*s_pfnObserver)(const tagRECT& rect) = nullptr;
 
 void UpdateSoundEffects()
@@ -249,9 +257,8 @@ void Fades_DoCheckerTransition(int cellWidth, int cellHeight, DWORD duration)
     DWORD start = GetTickCount() + kCheckerLead, end = start + duration;
     int copied = 0;
     while (copied < cells) {
-        int64_t target = Utils_ScaleToRange(
-            (int64_t)start, (int64_t)end, (int64_t)0, (int64_t)cells - 1, (int64_t)GetTickCount());
-        while (copied < cells && copied <= target + 1) {
+        int due = CheckerCellsDue(start, end, cells, GetTickCount());
+        while (copied < due) {
             int cell = order.GetUniqueValue(-1, false);
             if (cell < 0)
                 return;
@@ -350,13 +357,8 @@ DWORD StepTimeOf(int kind, DWORD duration)
 // proportion up to the last one at its end).
 int StepAt(int kind, DWORD duration, size_t cells, DWORD elapsed)
 {
-    if (kind == 7) {
-        if (elapsed < kCheckerLead || cells < 2)
-            return (int)std::min<size_t>(cells, 2);
-        int64_t target = Utils_ScaleToRange(
-            (int64_t)kCheckerLead, (int64_t)kCheckerLead + duration, (int64_t)0, (int64_t)cells - 1, (int64_t)elapsed);
-        return (int)std::min<int64_t>((int64_t)cells, target + 2);
-    }
+    if (kind == 7)
+        return CheckerCellsDue(kCheckerLead, kCheckerLead + duration, (int)cells, elapsed);
     DWORD step = StepTimeOf(kind, duration);
     if (!step) // too short a duration for a step a millisecond: it is spread over the duration
         return (int)((int64_t)StepsOf(kind) * elapsed / duration);
