@@ -235,9 +235,15 @@ Game* CGameServer::Impl::MatchGame(const std::string& code, bool onlyOneOrEmpty)
         nextGameId = 1;
     g->code = code;
     g->onlyOneOrEmpty = onlyOneOrEmpty;
-    g->phraseCursor = s.phrases.empty() ? 0 : (int)(rng() % s.phrases.size());
+    // The session's number and the seats' values are drawn afresh from the kernel each: a client that
+    // sees many of them learns nothing of the next.
+    uint64_t cursor = 0, session = 0;
+    if (!ServerRandom64(&session))
+        return nullptr;
+    (void)ServerRandom64(&cursor);
+    g->phraseCursor = s.phrases.empty() ? 0 : (int)(cursor % s.phrases.size());
     char sid[64];
-    snprintf(sid, sizeof(sid), "%d-%016llX", g->id, (unsigned long long)rng());
+    snprintf(sid, sizeof(sid), "%d-%016llX", g->id, (unsigned long long)session);
     g->sessionId = sid;
     games.push_back(std::move(g));
     return games.back().get();
@@ -280,13 +286,20 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
         counters->refused++;
         return nullptr;
     }
+    // The two join values are the seat's 128-bit secret: its hello and its poll token.
+    uint64_t unique = 0, join1 = 0, join2 = 0;
+    if (!ServerRandom64(&unique) || !ServerRandom64(&join1) || !ServerRandom64(&join2)) {
+        AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "The party server is full.", 25);
+        counters->refused++;
+        return nullptr;
+    }
     auto p = std::make_unique<Player>();
     p->index = g->nextIndex++;
     if (g->nextIndex > 32000)
         g->nextIndex = 1;
-    p->unique = (int64_t)(rng() >> 1);
-    p->join1 = (int64_t)rng();
-    p->join2 = (int64_t)rng();
+    p->unique = (int64_t)(unique >> 1);
+    p->join1 = (int64_t)join1;
+    p->join2 = (int64_t)join2;
     p->peer = peer;
     p->qorid = id;
     p->name = name[0] ? name : "Player";

@@ -5,6 +5,7 @@
 #pragma once
 #include "GameServer.h"
 #include "PartyRules.h"
+#include "ServerRandom.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -16,7 +17,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <random>
 #include <set>
 #include <strings.h>
 #include <sys/socket.h>
@@ -205,7 +205,6 @@ struct CGameServer::Impl {
     std::map<std::string, LifeEntry> life;
     int64_t lastSweep = 0;
     int nextGameId = 1;
-    std::mt19937_64 rng { std::random_device {}() };
 
     // ---- sending ----
     void Send(Player* p, int type, int word2, int word3, const std::string& payload);

@@ -9,12 +9,12 @@
 // An ID is 12 random upper-case hex digits and a 4-digit check of them.
 #include <stdio.h>
 #include <string.h>
-#include <sys/random.h>
 #include <vector>
 
 #include "IdentityService.h"
 #include "ServerApp.h"
 #include "ServerChecks.h"
+#include "ServerRandom.h"
 #include "ServerServices.h"
 #include "ServerStore.h"
 
@@ -45,7 +45,7 @@ std::string Check(const std::string& body)
 bool NewId(std::string* out)
 {
     unsigned char bytes[6];
-    if (getrandom(bytes, sizeof(bytes), 0) != (ssize_t)sizeof(bytes))
+    if (!lexserver::ServerRandomBytes(bytes, sizeof(bytes)))
         return false;
     std::string body;
     for (unsigned char b : bytes) {
