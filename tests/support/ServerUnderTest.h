@@ -16,6 +16,7 @@ public:
     int Start(const std::vector<std::string>& command);
     void Stop();
     int Port() const { return m_nPort; }
+    pid_t Pid() const { return m_pid; }
     const std::string& Error() const { return m_sError; }
 
 private:

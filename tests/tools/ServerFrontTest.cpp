@@ -1,8 +1,13 @@
 // lexitrope2-server's HTTP front against strangers, on a real listener on 127.0.0.1: silent and
 // slow connections by the thousand while a normal client is answered quickly, the time limits that
-// close them, hostile headers and lengths answered at once, the cap per address, replies of the
-// right length on kept-alive connections, and numbers too large for 64 bits refused.
+// close them, hostile headers and lengths answered at once, the share of idle connections per
+// address (a busy address behind a NAT served beside a stranger holding its share, ApacheBench
+// included), a fresh address served while the connections in all are full, the memory partial
+// bodies hold, replies of the right length on kept-alive connections, and numbers too large for
+// 64 bits refused.
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -20,7 +25,9 @@
 
 #include "ServerApp.h"
 #include "ServerServices.h"
+#include "support/ServerUnderTest.h"
 #include "support/TestEnv.h"
+#include "support/XServer.h"
 
 namespace {
 
@@ -302,28 +309,199 @@ TEST_F(ServerFront, HostileHeadersAndLengthsAreAnsweredAtOnceAndTheServerGoesOn)
     }
 }
 
-TEST_F(ServerFront, OneAddressGetsItsShareOfConnectionsAndNoMore)
+TEST_F(ServerFront, AnAddressKeepsItsShareOfIdleConnectionsAndItsOldestIdleOnesGoFirst)
 {
     settings.m_Limits.m_nMaxPerAddress = 8;
+    settings.m_Limits.m_nIdleSeconds = 120;
     ASSERT_TRUE(Start());
+    std::vector<int> old, young;
     for (int i = 0; i < 8; ++i) {
-        int fd = lextest::ConnectFrom(app.Port(), "127.0.3.1");
+        old.push_back(lextest::ConnectFrom(app.Port(), "127.0.3.1"));
+        ASSERT_GE(old.back(), 0);
+        fds.push_back(old.back());
+    }
+    ASSERT_TRUE(WaitForConnections(8));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 8; ++i) {
+        young.push_back(lextest::ConnectFrom(app.Port(), "127.0.3.1"));
+        ASSERT_GE(young.back(), 0);
+        fds.push_back(young.back());
+    }
+    // Meanwhile the address's own busy clients are all served: they hold no idle place.
+    std::vector<std::thread> busy;
+    std::atomic<int> served { 0 };
+    for (int t = 0; t < 16; ++t)
+        busy.emplace_back([&] {
+            for (int i = 0; i < 10; ++i) {
+                int fd = lextest::ConnectFrom(app.Port(), "127.0.3.1");
+                std::string pending;
+                if (fd >= 0 && SendAll(fd, PostText(WIRE_PATH_LEADERBOARD, kRead)) && ReadReply(fd, &pending) == board)
+                    ++served;
+                if (fd >= 0)
+                    close(fd);
+            }
+        });
+    for (auto& t : busy)
+        t.join();
+    EXPECT_EQ(served, 160);
+    // Once the young ones have settled, the address holds 16 idle connections: its eight oldest go.
+    for (int fd : old) {
+        bool closed = false;
+        ReadUntilClosed(fd, 5000, &closed);
+        EXPECT_TRUE(closed);
+    }
+    for (int fd : young) {
+        bool closed = false;
+        ReadUntilClosed(fd, 300, &closed);
+        EXPECT_FALSE(closed);
+    }
+}
+
+// ApacheBench's summary: requests that failed and replies that were not 2xx (-1 when it gave none).
+void AbFailures(const std::string& out, int* failed, int* non2xx)
+{
+    *failed = -1;
+    *non2xx = 0;
+    size_t at = out.find("Failed requests:");
+    if (at != std::string::npos)
+        *failed = atoi(out.c_str() + at + 16);
+    at = out.find("Non-2xx responses:");
+    if (at != std::string::npos)
+        *non2xx = atoi(out.c_str() + at + 18);
+}
+
+TEST_F(ServerFront, ABusyAddressIsServedWhileAStrangerThereHoldsItsShareOfIdleConnections)
+{
+    settings.m_Limits.m_nIdleSeconds = 120;
+    settings.m_Limits.m_nRequestSeconds = 120;
+    ASSERT_TRUE(Start());
+    // A stranger behind the same address (a NAT) holds the address's whole share of idle places.
+    for (int i = 0; i < settings.m_Limits.m_nMaxPerAddress; ++i) {
+        int fd = lextest::ConnectFrom(app.Port(), "127.0.4.1");
         ASSERT_GE(fd, 0);
         fds.push_back(fd);
     }
-    ASSERT_TRUE(WaitForConnections(8));
-    // The ninth is accepted by the kernel and closed by the server straight away.
-    int extra = lextest::ConnectFrom(app.Port(), "127.0.3.1");
-    ASSERT_GE(extra, 0);
-    fds.push_back(extra);
-    bool closed = false;
-    ReadUntilClosed(extra, 5000, &closed);
-    EXPECT_TRUE(closed);
-    // Another address is served as ever.
-    httplib::Client good("127.0.0.1", app.Port());
-    auto res = good.Post(WIRE_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(WaitForConnections(settings.m_Limits.m_nMaxPerAddress));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::string bodyFile = dir + "/body";
+    FILE* f = fopen(bodyFile.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fputs(kRead.c_str(), f);
+    fclose(f);
+    std::string url = "http://127.0.0.1:" + std::to_string(app.Port()) + WIRE_PATH_LEADERBOARD;
+    for (bool keepAlive : { false, true }) {
+        std::vector<std::string> ab = { "ab", "-q", "-c", "200", "-n", "5000", "-s", "30", "-B", "127.0.4.1", "-p",
+            bodyFile, "-T", "application/x-www-form-urlencoded" };
+        if (keepAlive)
+            ab.push_back("-k");
+        ab.push_back(url);
+        std::string out;
+        ASSERT_EQ(lextest::RunTool(ab, &out, lextest::ErrorOutput::kWithOutput), 0)
+            << "ApacheBench (Debian's apache2-utils, see scripts/setup): " << out;
+        int failed = 0, non2xx = 0;
+        AbFailures(out, &failed, &non2xx);
+        EXPECT_EQ(failed, 0) << out;
+        EXPECT_EQ(non2xx, 0) << out;
+        size_t rate = out.find("Requests per second:");
+        printf("ab -c 200 -n 5000%s beside %d idle links: %s\n", keepAlive ? " -k" : "",
+            settings.m_Limits.m_nMaxPerAddress,
+            rate == std::string::npos ? "?" : out.substr(rate, out.find('\n', rate) - rate).c_str());
+    }
+    // The stranger's links were never over the share, so they are all still there.
+    EXPECT_GE(app.Http().OpenConnections(), settings.m_Limits.m_nMaxPerAddress);
+}
+
+TEST_F(ServerFront, AFreshAddressDoesNotWaitWhileManyAddressesHoldAlmostTheirShareEach)
+{
+    settings.m_Limits.m_nIdleSeconds = 120;
+    settings.m_Limits.m_nRequestSeconds = 120;
+    ASSERT_TRUE(Start());
+    // 33 x 63: more idle connections than the server holds in all, none over its address's share.
+    for (int a = 0; a < 33; ++a) {
+        std::string from = "127.0.5." + std::to_string(1 + a);
+        for (int i = 0; i < 63; ++i) {
+            int fd = lextest::ConnectFrom(app.Port(), from.c_str());
+            ASSERT_GE(fd, 0) << from << " " << i;
+            fds.push_back(fd);
+        }
+    }
+    ASSERT_TRUE(WaitForConnections(settings.m_Limits.m_nMaxConnections));
+    std::vector<double> ms;
+    for (int i = 0; i < 50; ++i) {
+        auto start = Clock::now();
+        int fd = lextest::ConnectFrom(app.Port(), "127.0.6.1");
+        ASSERT_GE(fd, 0);
+        std::string pending;
+        EXPECT_TRUE(SendAll(fd, PostText(WIRE_PATH_LEADERBOARD, kRead)));
+        EXPECT_EQ(ReadReply(fd, &pending), board) << i;
+        close(fd);
+        ms.push_back(MsSince(start));
+    }
+    std::sort(ms.begin(), ms.end());
+    EXPECT_LT(ms.back(), 1000.0) << "p50 " << ms[ms.size() / 2] << " ms";
+}
+
+// The resident memory of a process in kB, from /proc.
+long ResidentKb(pid_t pid)
+{
+    std::string path = "/proc/" + std::to_string(pid) + "/status";
+    FILE* f = fopen(path.c_str(), "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kb = -1;
+    while (fgets(line, sizeof(line), f))
+        if (!strncmp(line, "VmRSS:", 6))
+            kb = atol(line + 6);
+    fclose(f);
+    return kb;
+}
+
+TEST(ServerFrontMemory, PartialBodiesFromManyAddressesHoldOnlyTheBodyMemory)
+{
+    signal(SIGPIPE, SIG_IGN);
+    std::string dir = lextest::MakeTempDir("lexbodies");
+    lextest::ServerUnderTest server;
+    std::vector<std::string> command = { LEX_SERVER_EXE, "--port", "0", "--data", dir + "/server.db", "--key",
+        kKeyFile, "--party-port", "0", "--party-tcp-port", "0", "--idle-seconds", "120", "--request-seconds",
+        "120" };
+#if defined(__SANITIZE_ADDRESS__)
+    // What the sanitizer keeps of freed memory is its own, not the server's.
+    const char* asan = getenv("ASAN_OPTIONS");
+    command.insert(command.begin(),
+        { "env", std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":quarantine_size_mb=8" });
+#endif
+    int port = server.Start(command);
+    ASSERT_GT(port, 0) << server.Error();
+    long before = ResidentKb(server.Pid());
+    // 420 bodies of 1 MB, each sent but for its last byte, from 11 addresses.
+    std::string head = PostText(WIRE_PATH_LEADERBOARD, std::string(SERVERFORM_MAX_BODY, 'a'));
+    head.resize(head.size() - 1);
+    std::vector<int> held;
+    for (int i = 0; i < 420; ++i) {
+        std::string from = "127.0.7." + std::to_string(1 + i % 11);
+        int fd = lextest::ConnectFrom(port, from.c_str());
+        ASSERT_GE(fd, 0) << i;
+        held.push_back(fd);
+        ASSERT_TRUE(SendAll(fd, head)) << i;
+    }
+    // The server has read every byte once it answers a request sent after them.
+    httplib::Client c("127.0.0.1", port);
+    auto res = c.Post(WIRE_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded");
     ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    long after = ResidentKb(server.Pid());
+    printf("server resident memory: %ld kB before, %ld kB holding 420 partial 1 MB bodies\n", before, after);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers shadow what the server touches: the goal is Release's, here only its growth.
+    EXPECT_LT(after - before, 2 * 128 * 1024);
+#else
+    EXPECT_LT(after, 128 * 1024);
+#endif
+    for (int fd : held)
+        close(fd);
+    server.Stop();
+    lextest::RemoveTree(dir);
 }
 
 TEST_F(ServerFront, KeptAliveConnectionsGetEveryReplyWholeInBothHttpVersions)

@@ -2,11 +2,14 @@
 // with its connection suspended, and the reply is sent once the connection is resumed. A watch
 // thread closes the connections whose request has not arrived whole within its time: the library's
 // own timeout counts only silence, so a client sending a byte now and then would otherwise hold its
-// connection for ever.
+// connection for ever. The same watch keeps each address to its share of connections that sit
+// idle or slow.
 #include "HttpFront.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <map>
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netdb.h>
@@ -22,6 +25,12 @@ namespace {
 typedef std::chrono::steady_clock Clock;
 
 const char kBanner[] = "lexitrope2-server\n";
+
+// A connection counts against its address's share once it has been idle, or sending one request,
+// this long: a client that connects and sends at once is never counted, however many it runs.
+const auto kSettle = std::chrono::milliseconds(1000);
+// A body's buffer starts this small and doubles as it fills, so what it holds is what was sent.
+const size_t kFirstBodyBuffer = 16384;
 
 MHD_Result AccessCb(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
     const char* data, size_t* size, void** state)
@@ -51,6 +60,22 @@ std::string PeerText(const sockaddr_storage& peer, socklen_t len)
     return text;
 }
 
+// An address as the limits count it: IPv4 whole, IPv6 by its /64 (a single host is often handed a
+// whole /64), an IPv4 address mapped into IPv6 as IPv4.
+std::string AddressKey(const sockaddr_storage& peer, socklen_t len)
+{
+    if (len == sizeof(sockaddr_in) && peer.ss_family == AF_INET)
+        return std::string("4") + std::string((const char*)&((const sockaddr_in*)&peer)->sin_addr, 4);
+    if (len == sizeof(sockaddr_in6) && peer.ss_family == AF_INET6) {
+        const unsigned char* a = ((const sockaddr_in6*)&peer)->sin6_addr.s6_addr;
+        static const unsigned char kMapped[12] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff };
+        if (!memcmp(a, kMapped, 12))
+            return std::string("4") + std::string((const char*)a + 12, 4);
+        return std::string("6") + std::string((const char*)a, 8);
+    }
+    return std::string();
+}
+
 bool SamePeer(int fd, const sockaddr_storage& peer, socklen_t len)
 {
     sockaddr_storage now;
@@ -64,8 +89,11 @@ struct CHttpFront::Conn {
     int m_nFd = -1;
     sockaddr_storage m_Peer {};
     socklen_t m_nPeerLen = 0;
+    std::string m_sKey; // the address as the limits count it
     // When the current request's time began: the connection's opening, or the last reply.
     Clock::time_point m_Since;
+    // Its request's headers are in; its body may still be arriving.
+    bool m_bInRequest = false;
     // With a service thread: its time does not count against the client.
     bool m_bBusy = false;
     bool m_bCut = false;
@@ -77,7 +105,8 @@ struct CHttpFront::Request {
     std::string m_sPath;
     std::string m_sClient; // the peer's address, without its port
     std::string m_sBody;
-    size_t m_nCounted = 0; // bytes of the body charged to the shared allowance
+    size_t m_nCounted = 0; // bytes of the body's buffer charged to the shared allowance
+    size_t m_nDeclared = 0; // its Content-Length, when it gave one within the limit
     int m_nRefusal = 0; // a status to answer with instead of the service's reply
     const char* m_sRefusal = nullptr;
     bool m_bAnswered = false;
@@ -89,6 +118,7 @@ CHttpFront::CHttpFront()
     , m_nPort(0)
     , m_pDaemon(nullptr)
     , m_bStopping(false)
+    , m_nCut(0)
     , m_bWatching(false)
     , m_nBodyBytes(0)
 {
@@ -145,10 +175,12 @@ bool CHttpFront::Start()
         m_ServiceThreads.emplace_back([this] { ServiceLoop(); });
     m_DeadlineThread = std::thread([this] { DeadlineLoop(); });
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
+    // The listener's own cap leaves room above ours: a newcomer past our cap is let in while the
+    // connection whose place it takes is closed.
+    unsigned hardCap = (unsigned)m_Limits.m_nMaxConnections + (unsigned)m_Limits.m_nMaxConnections / 4 + 64;
     m_pDaemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &AccessCb, this,
         MHD_OPTION_LISTEN_SOCKET, (MHD_socket)m_nListenFd,
-        MHD_OPTION_CONNECTION_LIMIT, (unsigned)m_Limits.m_nMaxConnections,
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, (unsigned)m_Limits.m_nMaxPerAddress,
+        MHD_OPTION_CONNECTION_LIMIT, hardCap,
         MHD_OPTION_CONNECTION_TIMEOUT, (unsigned)m_Limits.m_nIdleSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, (size_t)m_Limits.m_nHeaderBytes,
         MHD_OPTION_NOTIFY_COMPLETED, &CompletedCb, this,
@@ -231,6 +263,10 @@ int CHttpFront::OnRequest(MHD_Connection* c, const char* url, const char* method
         r->m_pConnection = c;
         const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
         r->m_pConn = info ? static_cast<Conn*>(info->socket_context) : nullptr;
+        if (r->m_pConn) {
+            std::lock_guard<std::mutex> g(m_ConnMutex);
+            r->m_pConn->m_bInRequest = true;
+        }
         if (MHD_get_connection_values(c, MHD_HEADER_KIND, nullptr, nullptr) > m_Limits.m_nMaxHeaders)
             return Send(c, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, WIRE_REPLY_ERROR "toomanyheaders");
         if (!strcmp(method, MHD_HTTP_METHOD_GET) || !strcmp(method, MHD_HTTP_METHOD_HEAD))
@@ -249,7 +285,8 @@ int CHttpFront::OnRequest(MHD_Connection* c, const char* url, const char* method
         if (declared > (unsigned long long)SERVERFORM_MAX_BODY) {
             r->m_nRefusal = MHD_HTTP_CONTENT_TOO_LARGE;
             r->m_sRefusal = "toolarge";
-        }
+        } else
+            r->m_nDeclared = (size_t)declared;
         return 1;
     }
     if (*size) {
@@ -258,17 +295,35 @@ int CHttpFront::OnRequest(MHD_Connection* c, const char* url, const char* method
         if (r->m_nRefusal)
             return 1; // read and dropped until the body ends
         size_t limit = (size_t)m_Limits.m_nBodyMemoryMB << 20;
-        if (r->m_sBody.size() + n > SERVERFORM_MAX_BODY) {
+        size_t want = r->m_sBody.size() + n;
+        if (want > SERVERFORM_MAX_BODY) {
             r->m_nRefusal = MHD_HTTP_CONTENT_TOO_LARGE;
             r->m_sRefusal = "toolarge";
-        } else if (m_nBodyBytes.fetch_add(n) + n > limit) {
-            m_nBodyBytes -= n;
+        } else {
+            // What is charged is the buffer, not the bytes in it: it grows by doubling, never past
+            // the body's declared length, and its growth is charged before it is made.
+            size_t grow = 0;
+            if (want > r->m_nCounted) {
+                grow = std::max(want, std::max(kFirstBodyBuffer, 2 * r->m_nCounted));
+                size_t most = r->m_nDeclared >= want ? r->m_nDeclared : (size_t)SERVERFORM_MAX_BODY;
+                grow = std::min(grow, most) - r->m_nCounted;
+            }
+            if (!grow || m_nBodyBytes.fetch_add(grow) + grow <= limit) {
+                if (grow) {
+                    r->m_nCounted += grow;
+                    r->m_sBody.reserve(r->m_nCounted);
+                    // The allocator may hand out a little more than asked: that is held too.
+                    if (r->m_sBody.capacity() > r->m_nCounted) {
+                        m_nBodyBytes += r->m_sBody.capacity() - r->m_nCounted;
+                        r->m_nCounted = r->m_sBody.capacity();
+                    }
+                }
+                r->m_sBody.append(data, n);
+                return 1;
+            }
+            m_nBodyBytes -= grow;
             r->m_nRefusal = MHD_HTTP_SERVICE_UNAVAILABLE;
             r->m_sRefusal = "busy";
-        } else {
-            r->m_nCounted += n;
-            r->m_sBody.append(data, n);
-            return 1;
         }
         m_nBodyBytes -= r->m_nCounted;
         r->m_nCounted = 0;
@@ -333,6 +388,7 @@ void CHttpFront::OnCompleted(void* state)
     if (r->m_pConn) {
         std::lock_guard<std::mutex> g(m_ConnMutex);
         r->m_pConn->m_bBusy = false;
+        r->m_pConn->m_bInRequest = false;
         r->m_pConn->m_Since = Clock::now(); // the next request's time begins
     }
     delete r;
@@ -343,7 +399,8 @@ void CHttpFront::OnConnection(MHD_Connection* c, void** socketState, bool opened
     std::lock_guard<std::mutex> g(m_ConnMutex);
     if (!opened) {
         Conn* k = static_cast<Conn*>(*socketState);
-        m_Conns.erase(k);
+        if (k && m_Conns.erase(k) && k->m_bCut)
+            --m_nCut;
         delete k;
         *socketState = nullptr;
         return;
@@ -356,10 +413,75 @@ void CHttpFront::OnConnection(MHD_Connection* c, void** socketState, bool opened
         if (peer->client_addr) {
             k->m_nPeerLen = peer->client_addr->sa_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
             memcpy(&k->m_Peer, peer->client_addr, k->m_nPeerLen);
+            k->m_sKey = AddressKey(k->m_Peer, k->m_nPeerLen);
         }
     }
     m_Conns.insert(k);
     *socketState = k;
+    if ((int)m_Conns.size() - m_nCut > m_Limits.m_nMaxConnections)
+        MakeRoom(k);
+}
+
+void CHttpFront::Cut(Conn* k)
+{
+    if (k->m_bCut)
+        return;
+    // The listener closes a connection only after it has told us, under this lock, so the
+    // descriptor is still this connection's; the peer check is a second guard.
+    if (k->m_nFd >= 0 && SamePeer(k->m_nFd, k->m_Peer, k->m_nPeerLen))
+        shutdown(k->m_nFd, SHUT_RDWR);
+    k->m_bCut = true;
+    ++m_nCut;
+}
+
+void CHttpFront::MakeRoom(Conn* newcomer)
+{
+    // The address holding the most connections that wait on their client gives up its oldest idle
+    // one (or, with none idle, its oldest still sending); a connection with a service thread is
+    // never cut. With nothing to give, the newcomer goes.
+    std::map<std::string, int> waiting;
+    for (Conn* k : m_Conns)
+        if (!k->m_bCut && !k->m_bBusy && k != newcomer)
+            ++waiting[k->m_sKey];
+    const std::string* top = nullptr;
+    int most = 0;
+    for (auto& w : waiting)
+        if (w.second > most) {
+            most = w.second;
+            top = &w.first;
+        }
+    Conn* pick = nullptr;
+    for (Conn* k : m_Conns) {
+        if (!top || k->m_bCut || k->m_bBusy || k == newcomer || k->m_sKey != *top)
+            continue;
+        if (!pick || (pick->m_bInRequest && !k->m_bInRequest)
+            || (pick->m_bInRequest == k->m_bInRequest && k->m_Since < pick->m_Since))
+            pick = k;
+    }
+    Cut(pick ? pick : newcomer);
+}
+
+void CHttpFront::KeepShares()
+{
+    // Only connections that have waited on their client past the settling time count: one busy
+    // with a request, or one that has just come and is sending, does not.
+    auto settled = Clock::now() - kSettle;
+    std::map<std::string, std::vector<Conn*>> held;
+    for (Conn* k : m_Conns)
+        if (!k->m_bCut && !k->m_bBusy && k->m_Since <= settled)
+            held[k->m_sKey].push_back(k);
+    size_t share = m_Limits.m_nMaxPerAddress > 0 ? (size_t)m_Limits.m_nMaxPerAddress : 1;
+    for (auto& h : held) {
+        std::vector<Conn*>& v = h.second;
+        if (v.size() <= share)
+            continue;
+        // Idle ones first, the oldest first, then the slowest senders.
+        std::sort(v.begin(), v.end(), [](const Conn* a, const Conn* b) {
+            return a->m_bInRequest != b->m_bInRequest ? !a->m_bInRequest : a->m_Since < b->m_Since;
+        });
+        for (size_t i = 0; i + share < v.size(); ++i)
+            Cut(v[i]);
+    }
 }
 
 void CHttpFront::DeadlineLoop()
@@ -368,14 +490,9 @@ void CHttpFront::DeadlineLoop()
     while (m_bWatching) {
         m_ConnCond.wait_for(g, std::chrono::milliseconds(200));
         auto limit = Clock::now() - std::chrono::seconds(m_Limits.m_nRequestSeconds);
-        for (Conn* k : m_Conns) {
-            if (k->m_bBusy || k->m_bCut || k->m_Since > limit || k->m_nFd < 0)
-                continue;
-            // The listener closes a connection only after it has told us, under this lock, so the
-            // descriptor is still this connection's; the peer check is a second guard.
-            if (SamePeer(k->m_nFd, k->m_Peer, k->m_nPeerLen))
-                shutdown(k->m_nFd, SHUT_RDWR);
-            k->m_bCut = true;
-        }
+        for (Conn* k : m_Conns)
+            if (!k->m_bBusy && !k->m_bCut && k->m_Since <= limit && k->m_nFd >= 0)
+                Cut(k);
+        KeepShares();
     }
 }

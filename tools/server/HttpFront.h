@@ -3,7 +3,11 @@
 // could otherwise push against is bounded here: connections in all and per address, header count
 // and size, body size and the memory all bodies in flight may take, the time a request may take to
 // arrive whole, the time a kept-alive connection may stay idle, and the queue of requests waiting
-// for a service thread. Requests are answered by a handler on a small pool of service threads, so a
+// for a service thread. The cap per address counts only the connections that hold a place without
+// using it (idle, or sending their request slowly), so a busy address behind one NAT is served
+// however many requests it has in flight, while one stranger there can only push out its own
+// oldest idle connections. When the connections in all are full, a newcomer takes the place of the
+// oldest idle connection of the address that holds the most. Requests are answered by a handler on a small pool of service threads, so a
 // slow service never holds up the reading of other requests.
 #pragma once
 #include <atomic>
@@ -24,14 +28,16 @@ struct MHD_Connection;
 
 struct HttpFrontLimits {
     int m_nMaxConnections = 2000; // open connections in all
-    int m_nMaxPerAddress = 64; // open connections from one client address
+    // Idle or slow connections from one client address (IPv6: one /64); past this its oldest idle
+    // ones are closed first.
+    int m_nMaxPerAddress = 64;
     int m_nIdleSeconds = 5; // a connection with no traffic for this long is closed
     int m_nRequestSeconds = 15; // from the first byte of a request (or the last reply) to its whole body
     int m_nMaxHeaders = 100; // header lines of one request
     int m_nHeaderBytes = 32768; // memory of one connection, which its request line and headers must fit
     int m_nServiceThreads = 8; // threads that run the services
     int m_nMaxQueued = 1024; // requests read whole and waiting for a service thread
-    int m_nBodyMemoryMB = 256; // bytes of request bodies held at once, in all
+    int m_nBodyMemoryMB = 64; // memory request bodies hold at once, in all (what their buffers take)
     int m_nBacklog = 1024; // the kernel's queue of connections not yet accepted
 };
 
@@ -72,6 +78,12 @@ public:
 private:
     void ServiceLoop();
     void DeadlineLoop();
+    // Under m_ConnMutex: closes a connection (the listener notices and lets it go).
+    void Cut(Conn* k);
+    // Under m_ConnMutex, with the connections past their cap: makes room for newcomer.
+    void MakeRoom(Conn* newcomer);
+    // Under m_ConnMutex: each address back to its share of idle and slow connections.
+    void KeepShares();
     int Send(MHD_Connection* c, int status, const std::string& body);
 
     HttpFrontLimits m_Limits;
@@ -91,6 +103,7 @@ private:
     std::mutex m_ConnMutex;
     std::condition_variable m_ConnCond;
     std::set<Conn*> m_Conns;
+    int m_nCut; // of m_Conns, those closed and not yet gone
     bool m_bWatching;
     std::thread m_DeadlineThread;
 
