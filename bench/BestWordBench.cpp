@@ -1,8 +1,9 @@
 // The Strategy big-word button searches the whole 7 x 7 grid for its best word while the player
 // waits. This measures that search over the shipped dictionary (build/data/Data/wordtree.qwt, made
 // by tools/wordtree) beside the same search over a hash table of the same words and their prefixes:
-// both walk the paths of neighbouring tiles up to 12, stop where no longer word begins and score
-// every word they meet; the ratio between the two runs is the speed-up.
+// both walk the paths of neighbouring tiles up to 12, score every word they meet (the ones that
+// begin no longer word too) and go on only where a longer word begins; the ratio between the two
+// runs is the speed-up.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -99,7 +100,8 @@ void BM_TrieSearch(benchmark::State& state)
 
 // The same search over a hash table: every stored word and every prefix of one, each marked with
 // whether it is a word and whether a longer word begins with it, so that the walk prunes by prefix
-// as the trie's search does and goes to the same 12 tiles, scoring each word it meets.
+// as the trie's search does and goes to the same 12 tiles, scoring each word it meets, whether or
+// not a longer one begins with it.
 struct Plain {
     enum { kWord = 1, kLonger = 2 };
     std::unordered_map<std::string, unsigned char> entries;
@@ -116,7 +118,7 @@ struct Plain {
     {
         text.push_back(kGrid[row][col]);
         auto it = entries.find(text);
-        if (it != entries.end() && (it->second & kLonger)) {
+        if (it != entries.end()) {
             used[col][row] = true;
             if (tiles >= 3 && (it->second & kWord)) {
                 found++;
@@ -124,7 +126,7 @@ struct Plain {
                 if (points > best)
                     best = points;
             }
-            if (tiles < CWordSearch::MAX_LENGTH)
+            if (tiles < CWordSearch::MAX_LENGTH && (it->second & kLonger))
                 for (int dc = -1; dc <= 1; dc++)
                     for (int dr = -1; dr <= 1; dr++) {
                         int c = col + dc, r = row + dr;

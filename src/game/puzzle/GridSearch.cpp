@@ -110,25 +110,24 @@ int CGridSearch::FindBestWord(CGridMgr* grid, CWordSearch& result)
     const CQorWordIndex* index = g_WordMgr.GetIndex();
     if (!index)
         return 0;
+    for (uint64_t& word : m_aVisited)
+        word = 0;
     for (int row = 0; row < m_nRows; row++)
-        for (int col = 0; col < m_nCols; col++) {
-            int code = GetValueAtCow(col, row);
-            if (code == 0)
-                continue;
-            CWordSearch path;
-            path.AddLetterCow(code, col, row);
-            FindBestWord_Indexed(*index, path, col, row, CQorWordIndex::kRoot, 0);
-        }
+        for (int col = 0; col < m_nCols; col++)
+            if (GetValueAtCow(col, row) != 0)
+                FindBestWord_Indexed(*index, 0, col, row, CQorWordIndex::kRoot, 0);
     result.Copy(m_BestPath);
     return result.GetWordLength();
 }
 
 // Each step goes one letter down the dictionary's flat trie from the node of the path before it
-// instead of looking the whole text up again.
+// instead of looking the whole text up again; the path itself lives in m_aPath* and m_aVisited, so
+// a step copies nothing and a tile already on the path is one bit test.
 void CGridSearch::FindBestWord_Indexed(
-    const CQorWordIndex& index, CWordSearch& path, int col, int row, int node, int textLength)
+    const CQorWordIndex& index, int depth, int col, int row, int node, int textLength)
 {
-    char ch = (char)LU_LetterToUpperChar(path.GetLetterAt(path.GetWordLength() - 1));
+    int code = GetValueAtCow(col, row);
+    char ch = (char)LU_LetterToUpperChar(code);
     int letter = g_WordMgr.GetIndexLetter(ch);
     node = letter < 0 ? -1 : index.Child(node, letter);
     m_sText[textLength++] = ch;
@@ -137,28 +136,37 @@ void CGridSearch::FindBestWord_Indexed(
         node = u < 0 ? -1 : index.Child(node, u);
         m_sText[textLength++] = 'U';
     }
-    // No longer word begins here: neither this path nor any extension is worth scoring.
-    if (node < 0 || !index.HasLongerWord(node))
+    // No stored word begins with this path.
+    if (node < 0)
         return;
+    m_aPathCodes[depth] = code;
+    m_aPathCols[depth] = col;
+    m_aPathRows[depth] = row;
+    int tiles = depth + 1;
     m_sText[textLength] = 0;
-    if (path.GetWordLength() >= 3 && index.IsWord(node) && !g_BadWords.ExistWord(m_sText)) {
+    // Every word counts, the ones that begin no longer word as much as the others.
+    if (tiles >= 3 && index.IsWord(node) && !g_BadWords.ExistWord(m_sText)) {
         int points = CLetterChain::GetPointsForWord(m_sText);
         if (points > m_nBestPoints) {
             m_nBestPoints = points;
-            m_BestPath.Copy(path);
+            m_BestPath.Clear();
+            for (int i = 0; i < tiles; i++)
+                m_BestPath.AddLetterCow(m_aPathCodes[i], m_aPathCols[i], m_aPathRows[i]);
         }
     }
-    if (path.GetWordLength() >= CWordSearch::MAX_LENGTH)
+    if (tiles >= CWordSearch::MAX_LENGTH || !index.HasLongerWord(node))
         return;
+    int cell = col * MAX_SIZE + row;
+    m_aVisited[cell >> 6] |= 1ull << (cell & 63);
     static const int dirs[8] = { 1, 2, 3, 4, 6, 7, 8, 9 };
     for (int dir : dirs) {
         int nextCol = 0, nextRow = 0;
-        int code = GetUnTaggedValueFromPadDir(col, row, dir, 0, nextCol, nextRow);
-        if (code == 0 || path.ExistCow(nextCol, nextRow))
+        if (GetUnTaggedValueFromPadDir(col, row, dir, 0, nextCol, nextRow) == 0)
             continue;
-        CWordSearch longer;
-        longer.Copy(path);
-        longer.AddLetterCow(code, nextCol, nextRow);
-        FindBestWord_Indexed(index, longer, nextCol, nextRow, node, textLength);
+        int next = nextCol * MAX_SIZE + nextRow;
+        if (m_aVisited[next >> 6] & (1ull << (next & 63)))
+            continue;
+        FindBestWord_Indexed(index, tiles, nextCol, nextRow, node, textLength);
     }
+    m_aVisited[cell >> 6] &= ~(1ull << (cell & 63));
 }

@@ -1,7 +1,9 @@
 // The best-word search: copies the grid's letters and walks every path of neighbouring tiles
-// depth-first, pruned by the dictionary's prefix test, to find the highest-scoring word the grid
+// depth-first, pruned where no stored word begins with the path, to find the highest-scoring word the grid
 // allows. The play screen runs one for the Strategy big-word button.
 #pragma once
+#include <cstdint>
+
 #include "game/puzzle/WordSearch.h"
 
 class CGridMgr;
@@ -30,10 +32,9 @@ public:
     int GetBestPoints() const { return m_nBestPoints; }
 
 private:
-    // node is the dictionary index's node of the path without its last tile, textLength the length
-    // of that path's text in m_sText.
-    void FindBestWord_Indexed(
-        const CQorWordIndex& index, CWordSearch& path, int col, int row, int node, int textLength);
+    // Adds the tile at (col, row) as the path's tile number depth: node is the dictionary index's
+    // node of the path before it, textLength the length of that path's text in m_sText.
+    void FindBestWord_Indexed(const CQorWordIndex& index, int depth, int col, int row, int node, int textLength);
 
     int m_nRows;
     int m_nCols;
@@ -42,4 +43,9 @@ private:
     CWordSearch m_BestPath;
     int m_nBestPoints = 0;
     char m_sText[2 * CWordSearch::MAX_LENGTH + 1]; // the text of the path being walked
+    // The path being walked, and its cells as bits (cell (c, r) is bit c * 20 + r).
+    int m_aPathCodes[CWordSearch::MAX_LENGTH];
+    int m_aPathCols[CWordSearch::MAX_LENGTH];
+    int m_aPathRows[CWordSearch::MAX_LENGTH];
+    uint64_t m_aVisited[(MAX_SIZE * MAX_SIZE + 63) / 64];
 };
