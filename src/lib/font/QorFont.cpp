@@ -6,6 +6,8 @@
 
 #include <FTGL/ftgl.h>
 #include FT_GLYPH_H
+#include FT_OUTLINE_H
+#include FT_BITMAP_H
 #include <GL/gl.h>
 #include <climits>
 #include <cmath>
@@ -196,8 +198,15 @@ int CQorFont::ConvertFontUnitsTo64thPixels(int v) const
     return (int)((double)v * m_pFace->size->metrics.x_ppem / m_pFace->units_per_EM * 64.0);
 }
 
+int CQorFont::BoundSize(int size)
+{
+    return size > QORFONT_MAX_SIZE ? QORFONT_MAX_SIZE : size < -QORFONT_MAX_SIZE ? -QORFONT_MAX_SIZE : size;
+}
+
 bool CQorFont::SetSize(int sizeX, int sizeY)
 {
+    sizeX = BoundSize(sizeX);
+    sizeY = BoundSize(sizeY);
     FT_Error err = FT_Set_Char_Size(m_pFace, sizeX ? sizeX : sizeY, sizeY, 72, 72);
     if (err) {
         fprintf(stderr, "CQorFont: cannot set the size %d x %d (error %d)\n", sizeX, sizeY, err);
@@ -328,7 +337,7 @@ bool CQorFont::DrawWithGL(CDirectSurf* surface, const unsigned long* text, int x
         }
         m_nFTFaceSize = 0;
     }
-    int size = sizeY / 64;
+    int size = BoundSize(sizeY) / 64;
     if (size != m_nFTFaceSize) {
         m_pFTFont->FaceSize((unsigned int)(size > 0 ? size : 1), 72);
         m_nFTFaceSize = size;
@@ -470,17 +479,77 @@ bool CQorFont::DrawGlyph(CxImage* image, OpaqueGrafPtr* world, CDirectSurf* surf
 {
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
         return true;
-    FT_Glyph glyph;
-    if (FT_Get_Glyph(slot, &glyph))
-        return false;
-    if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1)) {
-        FT_Done_Glyph(glyph);
-        return false;
+    // The pixels the glyph may touch: the clip rectangle within the largest target.
+    long targetW = 0, targetH = 0;
+    if (image) {
+        targetW = (long)image->GetWidth();
+        targetH = (long)image->GetHeight();
     }
-    FT_BitmapGlyph bg = (FT_BitmapGlyph)glyph;
-    const FT_Bitmap& bm = bg->bitmap;
-    int originX = bg->left;
-    int originY = baseY + height - bg->top;
+    if (world && world->pBits) {
+        targetW = world->nWidth > targetW ? world->nWidth : targetW;
+        targetH = world->nHeight > targetH ? world->nHeight : targetH;
+    }
+    if (surface && buffer) {
+        targetW = surface->GetWidth() > targetW ? surface->GetWidth() : targetW;
+        targetH = surface->GetHeight() > targetH ? surface->GetHeight() : targetH;
+    }
+    long visLeft = clipLeft > 0 ? clipLeft : 0, visTop = clipTop > 0 ? clipTop : 0;
+    long visRight = (long)clipRight < targetW - 1 ? (long)clipRight : targetW - 1;
+    long visBottom = (long)clipBottom < targetH - 1 ? (long)clipBottom : targetH - 1;
+    // The glyph's pixels as the renderer rounds them (FreeType's y grows upwards), in target rows.
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    long inkLeft = (long)(box.xMin >> 6), inkRight = (long)((box.xMax + 63) >> 6) - 1;
+    long inkTopUp = (long)((box.yMax + 63) >> 6), inkBottomUp = (long)(box.yMin >> 6);
+    long inkTop = (long)baseY + height - inkTopUp, inkBottom = (long)baseY + height - inkBottomUp - 1;
+    long left = inkLeft > visLeft ? inkLeft : visLeft, right = inkRight < visRight ? inkRight : visRight;
+    long top = inkTop > visTop ? inkTop : visTop, bottom = inkBottom < visBottom ? inkBottom : visBottom;
+    if (left > right || top > bottom)
+        return true; // wholly clipped: not rendered at all
+
+    FT_Glyph glyph = nullptr;
+    FT_Bitmap part;
+    FT_Bitmap_Init(&part);
+    const FT_Bitmap* pbm = nullptr;
+    int originX = 0, originY = 0;
+    long inkW = inkRight - inkLeft + 1, inkH = inkBottom - inkTop + 1;
+    long partW = right - left + 1, partH = bottom - top + 1;
+    if (inkW * inkH <= 512L * 512 || (partW == inkW && partH == inkH)) {
+        // A glyph of ordinary size is rendered whole, as it always was.
+        if (FT_Get_Glyph(slot, &glyph))
+            return false;
+        if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1)) {
+            FT_Done_Glyph(glyph);
+            return false;
+        }
+        FT_BitmapGlyph bg = (FT_BitmapGlyph)glyph;
+        pbm = &bg->bitmap;
+        originX = bg->left;
+        originY = baseY + height - bg->top;
+    } else {
+        // A large glyph partly in view: only the part in view is rendered, into a bitmap of its size
+        // whose lower left corner the outline is moved to.
+        part.rows = (unsigned int)partH;
+        part.width = (unsigned int)partW;
+        part.pitch = (int)partW;
+        part.pixel_mode = FT_PIXEL_MODE_GRAY;
+        part.num_grays = 256;
+        part.buffer = new (std::nothrow) unsigned char[(size_t)(partW * partH)]();
+        if (!part.buffer)
+            return false;
+        long partBottomUp = (long)baseY + height - bottom - 1;
+        FT_Outline_Translate(&slot->outline, -(FT_Pos)left * 64, -(FT_Pos)partBottomUp * 64);
+        FT_Error err = FT_Outline_Get_Bitmap(slot->library, &slot->outline, &part);
+        FT_Outline_Translate(&slot->outline, (FT_Pos)left * 64, (FT_Pos)partBottomUp * 64);
+        if (err) {
+            delete[] part.buffer;
+            return false;
+        }
+        pbm = &part;
+        originX = (int)left;
+        originY = (int)top;
+    }
+    const FT_Bitmap& bm = *pbm;
     BYTE red = (BYTE)(colour & 0xFF), green = (BYTE)((colour >> 8) & 0xFF),
          blue = (BYTE)((colour >> 16) & 0xFF);
 
@@ -530,7 +599,9 @@ bool CQorFont::DrawGlyph(CxImage* image, OpaqueGrafPtr* world, CDirectSurf* surf
             }
         }
     }
-    FT_Done_Glyph(glyph);
+    if (glyph)
+        FT_Done_Glyph(glyph);
+    delete[] part.buffer;
     return true;
 }
 

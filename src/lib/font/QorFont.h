@@ -23,6 +23,11 @@ enum {
     QORFONT_NO_ANTIALIAS = 32,
 };
 
+// The largest size a glyph is drawn or measured at: a 2,048-pixel em, more than any picture is tall.
+// Larger sizes (a typing slip in an image script, or a hostile one) are taken as this one, so that a
+// text costs at most a few glyphs of that size.
+constexpr int QORFONT_MAX_SIZE = 2048 * 64;
+
 class CQorFont {
 public:
     CQorFont();
@@ -34,6 +39,8 @@ public:
     static bool InitFreeTypeLibrary();
     // False when it was not started.
     static bool TermFreeTypeLibrary();
+    // A size in 1/64 pixel held within +-QORFONT_MAX_SIZE.
+    static int BoundSize(int size);
 
     // Opens the first face of a font file, or of font bytes that must outlive the font. False, with
     // nothing kept, for a null path or bytes, a size <= 0, a gamma of 0, or a face that cannot open.

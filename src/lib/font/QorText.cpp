@@ -16,6 +16,11 @@ CQorText g_QorText;
 
 namespace {
 
+int ToInt(long long v)
+{
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+}
+
 // A font's coverage gamma x 1000: the default, and the range an information file may set.
 const int kDefaultGamma = 3000;
 const int kMinGamma = 100;
@@ -414,6 +419,14 @@ bool CQorText::Draw(CxImage* image, OpaqueGrafPtr* world, CDirectSurf* surface, 
     m_bLastExceededMaxX = false;
     if (!text || !text[0] || (sizeX == 0 && sizeY == 0))
         return false;
+    // Offsets and sizes can come from an image script: held where no sum below can overflow.
+    auto bound = [](int v, int limit) { return v > limit ? limit : v < -limit ? -limit : v; };
+    shadowDx = bound(shadowDx, QORTEXT_MAX_OFFSET);
+    shadowDy = bound(shadowDy, QORTEXT_MAX_OFFSET);
+    lineSpacing = bound(lineSpacing, QORTEXT_MAX_OFFSET);
+    extraAdvance = bound(extraAdvance, QORTEXT_MAX_OFFSET * 64);
+    sizeX = CQorFont::BoundSize(sizeX);
+    sizeY = CQorFont::BoundSize(sizeY);
     CQorTextFont* entry = GetFont(fontName);
     if (!entry)
         entry = m_pDefaultFont;
@@ -479,18 +492,20 @@ bool CQorText::Draw(CxImage* image, OpaqueGrafPtr* world, CDirectSurf* surface, 
         int g = lineSpacing ? lineSpacing : font->GetLineSpacing() / 64;
         int H = font->GetHeight() / 64;
         int lastBottom = HasDrawable(last->m_pText) ? bN[3] : H;
-        int o = (numLines - 1) * g + lastBottom + shadowDy;
-        int t1 = b1[1];
-        int y;
+        // Placed in 64 bits and held to int: a rectangle, line count or ink far out draws nothing.
+        long long o = (long long)(numLines - 1) * g + lastBottom + shadowDy;
+        long long t1 = b1[1];
+        long long y;
         if (flags & QORTEXT_TOP)
             y = rt - t1;
         else if (flags & QORTEXT_BOTTOM)
             y = rb - o;
         else
-            y = (rb - rt - o - t1) / 2 + rt;
+            y = ((long long)rb - rt - o - t1) / 2 + rt;
+        y = ToInt(y);
         if (report) {
-            top = y + t1;
-            bottom = y + o;
+            top = ToInt(y + t1);
+            bottom = ToInt(y + o);
         }
         unsigned int drawFlags = ((flags & QORTEXT_HINTED) ? QORFONT_HINTED : 0)
             | ((flags & QORTEXT_SNAP_BOTTOM) ? QORFONT_SNAP_BOTTOM : 0)
@@ -505,30 +520,31 @@ bool CQorText::Draw(CxImage* image, OpaqueGrafPtr* world, CDirectSurf* surface, 
         }
         bool target = image || world || surface;
         for (CLine* line = first; line; line = line->Next()) {
-            int w = line->m_nRight + shadowDx - line->m_nLeft;
-            int x;
+            long long w = (long long)line->m_nRight + shadowDx - line->m_nLeft;
+            long long x;
             if (flags & QORTEXT_LEFT)
                 x = rl;
             else if (flags & QORTEXT_RIGHT)
                 x = rr - w;
             else
-                x = (rr - rl - w) / 2 + rl;
+                x = ((long long)rr - rl - w) / 2 + rl;
+            x = ToInt(x);
             if (report) {
                 if (x < left)
-                    left = x;
+                    left = (int)x;
                 if (x + w > right)
-                    right = x + w;
+                    right = ToInt(x + w);
             }
             if (x + w > rr)
                 m_bLastExceededMaxX = true;
             if (target && HasDrawable(line->m_pText)) {
                 if (shadowDx || shadowDy)
-                    font->Draw(image, world, surface, line->m_pText, x + shadowDx, y + shadowDy, sizeX, sizeY,
-                        shadowColour, shadowAlpha, drawFlags, extraAdvance, cl, ct, cr, cb);
-                font->Draw(image, world, surface, line->m_pText, x, y, sizeX, sizeY, colour, alpha, drawFlags,
-                    extraAdvance, cl, ct, cr, cb);
+                    font->Draw(image, world, surface, line->m_pText, ToInt(x + shadowDx), ToInt(y + shadowDy), sizeX,
+                        sizeY, shadowColour, shadowAlpha, drawFlags, extraAdvance, cl, ct, cr, cb);
+                font->Draw(image, world, surface, line->m_pText, (int)x, (int)y, sizeX, sizeY, colour, alpha,
+                    drawFlags, extraAdvance, cl, ct, cr, cb);
             }
-            y += g;
+            y = ToInt(y + g);
         }
     }
 

@@ -30,6 +30,10 @@ enum {
     QORTEXT_NO_ANTIALIAS = 0x2000,
 };
 
+// The largest shadow offset and line spacing a text is laid out with, in pixels (more than any picture
+// is wide or tall); larger ones, which only an image script gone wrong asks for, are taken as this.
+constexpr int QORTEXT_MAX_OFFSET = 4096;
+
 // The font, size, colour, shadow and alignment the game's drawing functions pass around.
 struct QorFontInfo_struct {
     char m_szName[32];

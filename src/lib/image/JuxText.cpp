@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "lib/font/QorFont.h"
 #include "lib/font/QorText.h"
 #include "lib/image/JuxProcessor.h"
 #include "lib/info/QorInfo.h"
@@ -135,7 +136,8 @@ void FitText(CQorText* text, const char* id, JuxTextLayout& t, const JuxTextFit&
     // An increment of 0 or less would never get smaller.
     if (fit.increment <= 0)
         return;
-    for (;;) {
+    // Each step measures the whole text; a tiny increment from a huge size stops after this many.
+    for (int step = 0; step < 4096; step++) {
         int l = t.x1, tp = t.y1, r = t.x2, b = t.y2;
         if (!text->DrawByID((CxImage*)nullptr, id, l, tp, r, b, t.font, t.sizeX, t.sizeY,
                 Rgb(t.red, t.green, t.blue), t.opacity, t.shadowX, t.shadowY,
@@ -217,6 +219,14 @@ bool CJuxProcessor::CmdText(const char* line, int pos, CxImage& image, CQorText*
             ReadFit(e, fit);
         }
     }
+    // The script's numbers as the text renderer takes them, so that fitting starts from the size drawn.
+    auto bound = [](int v, int limit) { return v > limit ? limit : v < -limit ? -limit : v; };
+    t.sizeX = CQorFont::BoundSize(t.sizeX);
+    t.sizeY = CQorFont::BoundSize(t.sizeY);
+    t.shadowX = bound(t.shadowX, QORTEXT_MAX_OFFSET);
+    t.shadowY = bound(t.shadowY, QORTEXT_MAX_OFFSET);
+    t.lineSpacing = bound(t.lineSpacing, QORTEXT_MAX_OFFSET);
+    t.spacingAdj = bound(t.spacingAdj, QORTEXT_MAX_OFFSET * 64);
     unsigned int flags = Flags(t);
     if (t.image)
         return DrawImageInsteadOfText(

@@ -3,6 +3,8 @@
 // the reported box, shadows and clipping, onto kit images and engine surfaces.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -351,6 +353,72 @@ TEST_F(QorTextTest, DrawsWithShadowClipAndByID)
     EXPECT_GT(CountChanged(byId, kWhite), 0);
     EXPECT_FALSE(m_text.DrawByID(
         &byId, "NOPE", d[0], d[1], d[2], d[3], nullptr, 0, k16px, 0, 255, 0, 0, 0, 0, 0, 0, 0));
+}
+
+// Sizes and offsets an image script can ask for: a shadow offset at the ends of int, a size far past
+// any picture (which once rendered every glyph whole before clipping, for tens of seconds).
+TEST_F(QorTextTest, HugeShadowsAndSizesAreBoundedAndQuick)
+{
+    const unsigned int flags = QORTEXT_LEFT | QORTEXT_TOP;
+    CxImage plain;
+    MakeImage(plain, 80, 40, kWhite);
+    int a[4] = { 5, 5, 75, 35 };
+    ASSERT_TRUE(m_text.Draw(&plain, "Hi", a[0], a[1], a[2], a[3], "Sans", 0, k16px, 0, 255, 0, 0, 0, 0, 0, flags, 0));
+    for (int shadow : { INT_MAX, INT_MIN, INT_MAX - 1 }) {
+        CxImage far;
+        MakeImage(far, 80, 40, kWhite);
+        int b[4] = { 5, 5, 75, 35 };
+        // The shadow lies wholly off the picture: only the text itself is drawn.
+        EXPECT_TRUE(m_text.Draw(&far, "Hi", b[0], b[1], b[2], b[3], "Sans", 0, k16px, 0, 255, shadow, shadow,
+            0xFF0000, 255, shadow, flags | QORTEXT_REPORT, shadow));
+        for (int v : b)
+            EXPECT_LT(std::abs(v), 1 << 20) << shadow; // a box reckoned from the bounded offsets
+        CxImage again;
+        MakeImage(again, 80, 40, kWhite);
+        int c[4] = { 5, 5, 75, 35 };
+        EXPECT_TRUE(m_text.Draw(
+            &again, "Hi", c[0], c[1], c[2], c[3], "Sans", 0, k16px, 0, 255, shadow, shadow / -2, 0xFF0000, 255, 0, flags, 0));
+        EXPECT_EQ(CountChanged(plain, kWhite), CountChanged(again, kWhite)) << shadow;
+    }
+
+    // A size past the largest is drawn at the largest, and soon.
+    auto start = std::chrono::steady_clock::now();
+    CxImage huge, largest;
+    MakeImage(huge, 2, 50, kWhite);
+    MakeImage(largest, 2, 50, kWhite);
+    int h[4] = { 0, 0, 1, 49 }, l[4] = { 0, 0, 1, 49 };
+    EXPECT_TRUE(m_text.Draw(&huge, "HELLO", h[0], h[1], h[2], h[3], "Sans", 1600000, 1600000, 0, 255, 0, 0, 0, 0,
+        0, 0, 0));
+    EXPECT_TRUE(m_text.Draw(&largest, "HELLO", l[0], l[1], l[2], l[3], "Sans", QORFONT_MAX_SIZE, QORFONT_MAX_SIZE,
+        0, 255, 0, 0, 0, 0, 0, 0, 0));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (int y = 0; y < 50; y++)
+        for (int x = 0; x < 2; x++)
+            ASSERT_EQ(TopDown(huge, x, y), TopDown(largest, x, y)) << x << "," << y;
+    // Generous for a loaded machine under the sanitizers; rendering the glyphs whole took over 25 s.
+    EXPECT_LT(seconds, 5.0);
+}
+
+// A large glyph partly on the picture is rendered only where it shows: the same pixels as where the
+// whole glyph, drawn onto a picture that holds it all, shows them.
+TEST_F(QorTextTest, ALargeGlyphPartlyInViewMatchesTheWholeGlyph)
+{
+    const int size = 700 * 64;
+    CxImage whole, part;
+    MakeImage(whole, 900, 900, kWhite);
+    MakeImage(part, 120, 90, kWhite);
+    int w[4] = { 0, 0, 899, 899 }, p[4] = { -300, -350, 599, 549 };
+    const unsigned int flags = QORTEXT_LEFT | QORTEXT_TOP | QORTEXT_NO_WRAP;
+    ASSERT_TRUE(m_text.Draw(&whole, "O", w[0], w[1], w[2], w[3], "Sans", 0, size, 0x3060C0, 200, 0, 0, 0, 0, 0,
+        flags, 0));
+    ASSERT_TRUE(m_text.Draw(&part, "O", p[0], p[1], p[2], p[3], "Sans", 0, size, 0x3060C0, 200, 0, 0, 0, 0, 0,
+        flags, 0));
+    ASSERT_GT(CountChanged(part, kWhite), 0);
+    int differ = 0;
+    for (int y = 0; y < 90; y++)
+        for (int x = 0; x < 120; x++)
+            differ += TopDown(part, x, y) != TopDown(whole, x + 300, y + 350);
+    EXPECT_EQ(0, differ);
 }
 
 using QorTextSurfaceTest = SurfaceTextTest;
