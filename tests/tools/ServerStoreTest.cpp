@@ -10,6 +10,7 @@
 #include <httplib.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,13 @@ std::string Unscramble(const std::string& text)
     std::vector<char> out(text.size() + 1);
     qorDecryptFromHTTPString(text.c_str(), out.data(), (int)out.size(), 0);
     return out.data();
+}
+
+// A file's size; 0 when there is none.
+int64_t FileBytes(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (int64_t)st.st_size : 0;
 }
 
 double Ms(std::chrono::steady_clock::time_point since)
@@ -362,6 +370,112 @@ TEST_P(Store, CapsAndReplays)
     ASSERT_TRUE(app.Db().Exec("UPDATE tellfriend SET created = created - 30 * 86400"));
     EXPECT_EQ(Post(WIRE_PATH_TELLFRIEND, tell + "c@example.org&installguid=T3"), "retval=ok&sentmail=2");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM tellfriend"), 2);
+}
+
+// Each player's hourly allowance, and the store's cap in bytes: at the cap the oldest daily rows
+// make room first, past them a post is refused with its own reason, and reads answer as ever.
+TEST_P(Store, AllowancesAndTheStoreCap)
+{
+    ServerLimits& lim = ServerStoreLimits();
+    lim.m_nPlayerRowsPerHour = 3;
+    auto post = [&](const char* board, const std::string& rows) {
+        return Post(WIRE_PATH_LEADERBOARD, std::string("action=addscores&board=") + board + "&" + rows);
+    };
+    auto row = [](const std::string& name, int score, const std::string& player) {
+        return "name[1]=" + name + "&score[1]=" + std::to_string(score) + "&gameguid[1]=" + name
+            + (player.empty() ? "" : "&qorid[1]=" + player);
+    };
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(post("b", row("P" + std::to_string(i), i, "Q1")).rfind("retval=ok&", 0), 0u) << i;
+    EXPECT_EQ(post("b", row("P4", 4, "Q1")), "retval=error&reason=toomanyposts");
+    // A row posted again adds nothing, so it costs nothing; another player has its own allowance.
+    EXPECT_EQ(post("b", row("P3", 3, "Q1")).rfind("retval=ok&", 0), 0u);
+    EXPECT_EQ(post("b", row("R1", 9, "Q2")), "retval=ok&rank[1]=1");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM scores"), 4);
+
+    // Four daily rows, then the store's cap at what the rows take now.
+    lim.m_nPlayerRowsPerHour = 1000;
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(post("classic_daily", row("D" + std::to_string(i), 10 + i, "")).rfind("retval=ok&", 0), 0u);
+    auto bytes = [&] { return Count("SELECT n FROM store_counts WHERE name = 'store_bytes'"); };
+    EXPECT_EQ(bytes(), Count("SELECT SUM(nbytes) FROM scores"));
+    lim.m_nMaxStoreBytes = bytes();
+    // Each new all-time row takes the place of the oldest daily one.
+    EXPECT_EQ(post("b", row("A1", 20, "")).rfind("retval=ok&", 0), 0u);
+    std::string daily = Post(WIRE_PATH_LEADERBOARD, "action=getscores&board=classic_daily&start=1&end=10");
+    EXPECT_EQ(daily.find("name[1]=D4"), daily.find("name[")) << daily;
+    EXPECT_EQ(daily.find("D1"), std::string::npos) << daily;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM scores WHERE board = 'classic_daily'"), 3);
+    for (int i = 2; i <= 8; ++i)
+        post("b", row("A" + std::to_string(i), 20 + i, ""));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM scores WHERE board = 'classic_daily'"), 0);
+    EXPECT_LE(bytes(), lim.m_nMaxStoreBytes);
+    EXPECT_EQ(post("b", row("A9", 99, "")), "retval=error&reason=full");
+    // At the cap: a row posted again is answered, and reads answer.
+    EXPECT_EQ(post("b", row("A1", 20, "")).rfind("retval=ok&", 0), 0u);
+    std::string top = Post(WIRE_PATH_LEADERBOARD, "action=getscores&board=b&start=1&end=3");
+    EXPECT_EQ(top.rfind("retval=ok&", 0), 0u) << top;
+    EXPECT_NE(top.find("name[1]=A"), std::string::npos) << top;
+    EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, "action=getscores&board=classic_daily&start=1&end=3"), "retval=ok&");
+    EXPECT_EQ(bytes(), Count("SELECT SUM(nbytes) FROM scores"));
+}
+
+// One address posting as fast as it can for 20 s adds no more rows and bytes than its allowance.
+TEST_P(Store, OneAddressPostingFlatOutGrowsTheStoreByNoMoreThanItsAllowance)
+{
+    ServerLimits& lim = ServerStoreLimits();
+    lim.m_nPostRowsPerHour = 400;
+    lim.m_nPostBytesPerHour = 256 * 1024;
+    bool lite = std::string(GetParam()) == "sqlite";
+    auto fileBytes = [&] {
+        if (!lite)
+            return (int64_t)0;
+        app.Db().Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        return (int64_t)FileBytes(settings.m_sDataFile) + (int64_t)FileBytes(settings.m_sDataFile + "-wal");
+    };
+    int64_t fileBefore = fileBytes();
+    std::atomic<int> ok { 0 }, refused { 0 }, other { 0 };
+    std::atomic<int64_t> serial { 0 };
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 4; ++t)
+        posters.emplace_back([&] {
+            httplib::Client c("127.0.0.1", app.Port());
+            c.set_keep_alive(true);
+            c.set_tcp_nodelay(true);
+            c.set_read_timeout(60, 0);
+            std::string pad(60, 'x');
+            while (std::chrono::steady_clock::now() < until) {
+                // 28 fresh rows of ten items each, every one from another player and game.
+                std::string text = "action=addscores&board=classic_daily";
+                for (int r = 1; r <= WIRE_SCORES_ROWS_PER_POST; ++r) {
+                    std::string n = std::to_string(++serial), i = "[" + std::to_string(r) + "]=";
+                    text += "&name" + i + "N" + n + "&score" + i + n + "&gameguid" + i + "G" + n + "&qorid" + i + "Q" + n;
+                    for (int k = 0; k < 6; ++k)
+                        text += "&x" + std::to_string(k) + i + pad;
+                }
+                std::string reply = Post(WIRE_PATH_LEADERBOARD, text, &c);
+                if (reply.rfind("retval=ok&", 0) == 0)
+                    ++ok;
+                else if (reply == "retval=error&reason=toomanyposts")
+                    ++refused;
+                else
+                    ++other;
+            }
+        });
+    for (auto& t : posters)
+        t.join();
+    int64_t rows = Count("SELECT COUNT(*) FROM scores"), bytes = Count("SELECT SUM(nbytes) FROM scores");
+    int64_t grown = fileBytes() - fileBefore;
+    printf("%s: %d posts taken, %d refused in 20 s; %lld rows, %lld bytes counted, the file %lld bytes more\n",
+        GetParam(), ok.load(), refused.load(), (long long)rows, (long long)bytes, (long long)grown);
+    EXPECT_GT(ok, 0);
+    EXPECT_GT(refused, 10);
+    EXPECT_EQ(other, 0);
+    EXPECT_LE(rows, lim.m_nPostRowsPerHour);
+    EXPECT_LE(bytes, lim.m_nPostBytesPerHour);
+    // On disk: the rows, their indexes and their counts, a few pages each.
+    EXPECT_LT(grown, 4 * lim.m_nPostBytesPerHour);
 }
 
 // A board of a million rows: the top 20 and a post each in under 10 ms, and a page 150,000 places

@@ -9,6 +9,11 @@
 // of 16 levels, and the row at a place on the board is found by walking down the same levels. A rank,
 // a post and a page of the board cost the same on a board of ten rows or ten million (plus, for a
 // page that starts inside a run of equal scores, the run before it).
+//
+// Writes are bounded three ways: each network address and each player may add so many rows and bytes
+// an hour ("toomanyposts" past that), and the boards' rows together may take so many bytes of the
+// store: at that cap the oldest rows of the daily boards go first, and a post that still does not
+// fit is refused ("full"). Reads never depend on a write, so they answer at the cap as ever.
 #include <map>
 #include <string.h>
 #include <set>
@@ -29,6 +34,11 @@ const long long kDay = 24 * 60 * 60;
 const int kLevels = 16, kBits = 4;
 // Rows removed from a board in one go (yesterday's rows of a daily board, the rows past its cap).
 const int kRemoveBatch = 2000;
+// ... and the oldest daily rows removed in one go to make room in a full store.
+const int kRoomBatch = 200;
+// What a row takes in the store besides its texts: its numbers, its three index entries and its share
+// of the count tree.
+const int64_t kRowCost = 256;
 
 bool IsDaily(const std::string& board)
 {
@@ -111,20 +121,39 @@ bool Count(CServerDb& db, const std::string& board, const std::map<int64_t, int6
     return true;
 }
 
-// Removes rows (id, score) of a board with their counts.
-bool RemoveRows(CServerDb& db, const std::string& board, const std::vector<std::pair<int64_t, int64_t>>& rows)
+struct StoredRow {
+    int64_t id, score, bytes;
+};
+
+// Reads the (id, score, bytes) rows a statement selects.
+bool ReadRows(CServerStmt& s, std::vector<StoredRow>* rows)
+{
+    while (s.Step())
+        rows->push_back({ s.Int(0), s.Int(1), s.Int(2) });
+    return !s.Failed();
+}
+
+// Removes rows of a board with their counts and their bytes; *freed, when given, adds their bytes.
+bool RemoveRows(CServerDb& db, const std::string& board, const std::vector<StoredRow>& rows, int64_t* freed = nullptr)
 {
     std::map<int64_t, int64_t> deltas;
+    int64_t bytes = 0;
     for (auto& r : rows) {
         CServerStmt del(db, "DELETE FROM scores WHERE id = ?");
-        del.Bind(1, r.first);
+        del.Bind(1, r.id);
         if (!del.Run())
             return false;
-        if (del.Changes() == 1)
-            --deltas[r.second];
+        if (del.Changes() == 1) {
+            --deltas[r.score];
+            bytes += r.bytes;
+        }
     }
     if (deltas.empty())
         return true;
+    if (bytes && !ServerStoreGive(db, "store_bytes", bytes))
+        return false;
+    if (freed)
+        *freed += bytes;
     int64_t removed = 0;
     for (auto& d : deltas)
         removed -= d.second;
@@ -136,12 +165,10 @@ bool RemoveRows(CServerDb& db, const std::string& board, const std::vector<std::
 // Within a post's transaction: yesterday's rows of a daily board leave it.
 bool RemoveStale(CServerDb& db, const std::string& board, long long now)
 {
-    std::vector<std::pair<int64_t, int64_t>> stale;
-    CServerStmt s(db, "SELECT id, score FROM scores WHERE board = ? AND received < ? ORDER BY received LIMIT ?");
+    std::vector<StoredRow> stale;
+    CServerStmt s(db, "SELECT id, score, nbytes FROM scores WHERE board = ? AND received < ? ORDER BY received LIMIT ?");
     s.Bind(1, board).Bind(2, (int64_t)(now - kDay)).Bind(3, (int64_t)kRemoveBatch);
-    while (s.Step())
-        stale.push_back({ s.Int(0), s.Int(1) });
-    return !s.Failed() && RemoveRows(db, board, stale);
+    return ReadRows(s, &stale) && RemoveRows(db, board, stale);
 }
 
 // Takes the board for this transaction (a post on one board waits for the one before it, and posts
@@ -186,18 +213,74 @@ bool KeepCap(CServerDb& db, const std::string& board)
     int64_t over = rows.Int(0) - ServerStoreLimits().m_nMaxBoardRows;
     while (over > 0) {
         int64_t n = over < kRemoveBatch ? over : kRemoveBatch;
-        std::vector<std::pair<int64_t, int64_t>> low;
-        CServerStmt s(db, "SELECT id, score FROM scores WHERE board = ? ORDER BY score, received DESC, id DESC LIMIT ?");
+        std::vector<StoredRow> low;
+        CServerStmt s(db, "SELECT id, score, nbytes FROM scores WHERE board = ? ORDER BY score, received DESC, id DESC LIMIT ?");
         s.Bind(1, board).Bind(2, n);
-        while (s.Step())
-            low.push_back({ s.Int(0), s.Int(1) });
-        if (s.Failed() || !RemoveRows(db, board, low))
+        if (!ReadRows(s, &low) || !RemoveRows(db, board, low))
             return false;
         if (low.empty())
             break;
         over -= (int64_t)low.size();
     }
     return true;
+}
+
+// The bytes the boards' rows take now, by the store's count; -1 when it cannot be read.
+int64_t StoreBytes(CServerDb& db)
+{
+    CServerStmt s(db, "SELECT n FROM store_counts WHERE name = 'store_bytes'");
+    return s.Step() ? s.Int(0) : -1;
+}
+
+// Before a post that would not fit the store: the oldest rows of the daily boards go, a few at a
+// time, each batch in a transaction of its own that holds only its own board, until need bytes are
+// free or no daily row is left.
+void MakeRoom(CServerDb& db, int64_t need)
+{
+    for (int round = 0; round < 64 && need > 0; ++round) {
+        std::vector<std::string> daily;
+        {
+            CServerStmt s(db, "SELECT board FROM boards WHERE nrows > 0");
+            while (s.Step())
+                if (IsDaily(s.Text(0)))
+                    daily.push_back(s.Text(0));
+        }
+        std::string oldest;
+        int64_t when = 0;
+        for (auto& b : daily) {
+            CServerStmt s(db, "SELECT MIN(received) FROM scores WHERE board = ?");
+            s.Bind(1, b);
+            if (s.Step() && !s.Text(0).empty() && (oldest.empty() || s.Int(0) < when)) {
+                oldest = b;
+                when = s.Int(0);
+            }
+        }
+        if (oldest.empty() || !db.Begin())
+            return;
+        int64_t rows = 0, freed = 0;
+        const char* reason = nullptr;
+        std::vector<StoredRow> old;
+        bool ok = TakeBoard(db, oldest, &rows, &reason);
+        if (ok) {
+            CServerStmt s(db, "SELECT id, score, nbytes FROM scores WHERE board = ? ORDER BY received, id LIMIT ?");
+            s.Bind(1, oldest).Bind(2, (int64_t)kRoomBatch);
+            ok = ReadRows(s, &old);
+            // No more of them than the room needs.
+            int64_t enough = 0;
+            size_t keep = 0;
+            for (; keep < old.size() && enough < need; ++keep)
+                enough += old[keep].bytes > 0 ? old[keep].bytes : kRowCost;
+            old.resize(keep);
+            ok = ok && RemoveRows(db, oldest, old, &freed);
+        }
+        if (!ok || old.empty()) {
+            db.Rollback();
+            return;
+        }
+        if (!db.Commit())
+            return;
+        need -= freed;
+    }
 }
 
 void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
@@ -214,9 +297,10 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
     }
     struct Row {
         int index;
-        std::string name, items, key, gameguid, installguid;
-        int64_t score;
+        std::string name, items, key, gameguid, installguid, player;
+        int64_t score, bytes;
     };
+    int64_t postBytes = 0;
     std::vector<Row> valid;
     for (auto& r : rows) {
         Row row;
@@ -238,14 +322,34 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
         }
         row.gameguid = r.second[WIRE_ROW_GAMEGUID];
         row.installguid = r.second[WIRE_FIELD_INSTALLGUID];
+        // Whose allowance the row comes from: its player's ID, else its install.
+        const std::string& id = r.second[WIRE_ROW_QORID];
+        row.player = !id.empty() ? "post-id:" + id : !row.installguid.empty() ? "post-install:" + row.installguid : "";
         // The game posts a row up to three times: a row is known again by its game, or, for a row
         // without one, by all it says.
         row.key = row.gameguid.empty()
             ? "c:" + ServerStoreHash(row.installguid + '\n' + std::to_string(row.score) + '\n' + row.items)
             : "g:" + ServerStoreHash(row.gameguid + '\n' + row.installguid + '\n' + row.name);
+        row.bytes = kRowCost + (int64_t)(board.size() + row.name.size() + row.items.size() + row.gameguid.size()
+                                   + row.installguid.size() + row.key.size());
+        postBytes += row.bytes;
         valid.push_back(row);
     }
     CServerDb& db = app->Db();
+    const ServerLimits& lim = ServerStoreLimits();
+    // An address already past its allowance is refused before it takes the writer.
+    std::string client = form.Client().empty() ? std::string() : "post-client:" + ServerStoreClientKey(form.Client());
+    if (!client.empty()) {
+        CServerStmt used(db, "SELECT nrows, nbytes FROM hourly_allowances WHERE akey = ? AND hour = ?");
+        used.Bind(1, client).Bind(2, (int64_t)(ServerNow() / 3600));
+        if (used.Step() && (used.Int(0) >= lim.m_nPostRowsPerHour || used.Int(1) >= lim.m_nPostBytesPerHour)) {
+            reply->Error("toomanyposts");
+            return;
+        }
+    }
+    int64_t held = StoreBytes(db);
+    if (held >= 0 && held + postBytes > lim.m_nMaxStoreBytes)
+        MakeRoom(db, held + postBytes - lim.m_nMaxStoreBytes);
     if (!db.Begin()) {
         reply->Error("internal", 500);
         return;
@@ -255,18 +359,44 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
     const char* reason = "internal";
     bool ok = TakeBoard(db, board, &boardRows, &reason) && (!IsDaily(board) || RemoveStale(db, board, now));
     std::map<int64_t, int64_t> added;
-    int64_t fresh = 0;
+    int64_t fresh = 0, freshBytes = 0;
+    // The rows and bytes each player adds (a row posted again adds nothing).
+    std::map<std::string, std::pair<int64_t, int64_t>> players;
     for (size_t i = 0; ok && i < valid.size(); ++i) {
         const Row& row = valid[i];
-        CServerStmt ins(db, "INSERT INTO scores (board, score, name, items, gameguid, installguid, received, rowkey) "
-                            "VALUES (?, ?, ?, ?, NULLIF(?, ''), ?, ?, ?) ON CONFLICT DO NOTHING");
+        CServerStmt ins(db, "INSERT INTO scores (board, score, name, items, gameguid, installguid, received, rowkey, "
+                            "nbytes) VALUES (?, ?, ?, ?, NULLIF(?, ''), ?, ?, ?, ?) ON CONFLICT DO NOTHING");
         ins.Bind(1, board).Bind(2, row.score).Bind(3, row.name).Bind(4, row.items).Bind(5, row.gameguid)
-            .Bind(6, row.installguid).Bind(7, (int64_t)now).Bind(8, row.key);
+            .Bind(6, row.installguid).Bind(7, (int64_t)now).Bind(8, row.key).Bind(9, row.bytes);
         ok = ins.Run();
         if (ok && ins.Changes() == 1) {
             ++added[row.score];
             ++fresh;
+            freshBytes += row.bytes;
+            if (!row.player.empty()) {
+                ++players[row.player].first;
+                players[row.player].second += row.bytes;
+            }
         }
+    }
+    // What the post adds is charged to its address, its players and the store; any of them short
+    // refuses the whole post.
+    bool failed = false;
+    if (ok && fresh && !client.empty()
+        && !ServerStoreAllowHourly(db, client, fresh, freshBytes,
+            lim.m_nPostRowsPerHour, lim.m_nPostBytesPerHour, &failed)) {
+        ok = false;
+        reason = failed ? "internal" : "toomanyposts";
+    }
+    for (auto it = players.begin(); ok && it != players.end(); ++it)
+        if (!ServerStoreAllowHourly(db, it->first, it->second.first, it->second.second, lim.m_nPlayerRowsPerHour,
+                lim.m_nPlayerBytesPerHour, &failed)) {
+            ok = false;
+            reason = failed ? "internal" : "toomanyposts";
+        }
+    if (ok && fresh && !ServerStoreTake(db, "store_bytes", lim.m_nMaxStoreBytes, freshBytes)) {
+        ok = false;
+        reason = "full";
     }
     if (ok && fresh) {
         CServerStmt up(db, "UPDATE boards SET nrows = nrows + ? WHERE board = ?");
@@ -275,7 +405,6 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
     }
     // Ranks once every row of the request is in, so rows of one request rank among each other.
     std::string items;
-    bool failed = false;
     for (size_t i = 0; ok && i < valid.size(); ++i) {
         int64_t rank = Above(db, board, valid[i].score, &failed) + 1;
         items += "&" WIRE_ROW_RANK "[" + std::to_string(valid[i].index) + "]=" + std::to_string(rank);
@@ -352,10 +481,9 @@ void GetScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
     if (last - first >= kMaxRowsPerGet)
         last = first + kMaxRowsPerGet - 1;
     CServerDb& db = app->Db();
-    if (IsDaily(board) && !ClearStale(db, board)) {
-        reply->Error("internal", 500);
-        return;
-    }
+    // A store that cannot write just now still answers: yesterday's rows go on the next chance.
+    if (IsDaily(board))
+        ClearStale(db, board);
     CServerRead view(db);
     int64_t score = 0, above = 0;
     bool failed = false;
@@ -424,6 +552,9 @@ bool LeaderboardRebuildRanks(CServerDb& db)
     ok = ok
         && db.Exec("INSERT INTO score_counts (board, level, bucket, n) SELECT board, 0, score, COUNT(*) FROM scores "
                    "GROUP BY board, score");
+    // The boards' bytes are counted again with them.
+    ok = ok && db.Exec("DELETE FROM store_counts WHERE name = 'store_bytes'")
+        && db.Exec("INSERT INTO store_counts (name, n) SELECT 'store_bytes', COALESCE(SUM(nbytes), 0) FROM scores");
     for (int l = 1; ok && l < kLevels; ++l) {
         std::string sql = "INSERT INTO score_counts (board, level, bucket, n) SELECT board, " + std::to_string(l)
             + ", bucket >> " + std::to_string(kBits) + ", SUM(n) FROM score_counts WHERE level = "
@@ -454,12 +585,23 @@ bool RegisterLeaderboardService(CServerApp* app)
             return false;
         counted = false;
     }
+    // A store from before the boards' bytes were counted: each row's bytes as near as its texts tell.
+    if (!HasColumn(db, "scores", "nbytes")) {
+        std::string sql = "UPDATE scores SET nbytes = " + std::to_string(kRowCost)
+            + " + LENGTH(board) + LENGTH(name) + LENGTH(items) + COALESCE(LENGTH(gameguid), 0) "
+              "+ COALESCE(LENGTH(installguid), 0) + COALESCE(LENGTH(rowkey), 0)";
+        if (!db.Exec("ALTER TABLE scores ADD COLUMN nbytes BIGINT NOT NULL DEFAULT 0") || !db.Exec(sql.c_str()))
+            return false;
+    }
     if (!db.Schema("CREATE UNIQUE INDEX IF NOT EXISTS scores_by_key ON scores (board, rowkey)")
         || !db.Schema("CREATE INDEX IF NOT EXISTS scores_by_place ON scores (board, score DESC, received, id)")
         || !db.Schema("CREATE INDEX IF NOT EXISTS scores_by_age ON scores (board, received)")
         || !db.Exec("DROP INDEX IF EXISTS scores_by_board"))
         return false;
     if (!counted && !LeaderboardRebuildRanks(db))
+        return false;
+    if (!db.Exec("INSERT INTO store_counts (name, n) SELECT 'store_bytes', COALESCE(SUM(nbytes), 0) FROM scores "
+                    "WHERE 1 = 1 ON CONFLICT (name) DO NOTHING"))
         return false;
     CServiceTable& t = app->Table();
     return t.Register(WIRE_PATH_LEADERBOARD, WIRE_ACTION_ADDSCORES,

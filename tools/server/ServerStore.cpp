@@ -2,6 +2,7 @@
 // PostgreSQL database share them; a count row is updated in the transaction that adds the rows.
 #include "ServerStore.h"
 
+#include <arpa/inet.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -35,6 +36,12 @@ const struct {
     { "--max-submissions", &ServerLimits::m_nMaxSubmissions, "players' phrases waiting for review" },
     { "--max-mail", &ServerLimits::m_nMaxMail, "recovery mails and tell-a-friend rows waiting for the mailer" },
     { "--mail-days", &ServerLimits::m_nMailDays, "days those wait before they expire" },
+    { "--max-store-bytes", &ServerLimits::m_nMaxStoreBytes,
+        "bytes of leaderboard rows in the store (the oldest daily rows go first, then posts are refused)" },
+    { "--post-rows-per-hour", &ServerLimits::m_nPostRowsPerHour, "leaderboard rows one network address adds an hour" },
+    { "--post-bytes-per-hour", &ServerLimits::m_nPostBytesPerHour, "... and their bytes" },
+    { "--player-rows-per-hour", &ServerLimits::m_nPlayerRowsPerHour, "leaderboard rows one player ID adds an hour" },
+    { "--player-bytes-per-hour", &ServerLimits::m_nPlayerBytesPerHour, "... and their bytes" },
 };
 
 } // namespace
@@ -87,7 +94,8 @@ void ServerStoreHelp(FILE* out)
     fprintf(out, "  --recoveries-per-day N, --tells-per-day N  recovery mails and tell-a-friend sends per address\n"
                  "  and per install a day (%d, %d)\n"
                  "  --mail-per-client N  recovery and tell-a-friend requests from one network address a day (%d;\n"
-                 "  behind a proxy, where every client has its address, set it high)\n",
+                 "  behind a proxy, where every client has its address, set it high; so too --post-rows-per-hour\n"
+                 "  and --post-bytes-per-hour)\n",
         defaults.m_nRecoveriesPerDay, defaults.m_nTellsPerDay, defaults.m_nMailPerClient);
 }
 
@@ -96,7 +104,10 @@ bool ServerStoreSchema(CServerDb& db)
     return db.Schema("CREATE TABLE IF NOT EXISTS store_counts (name TEXT PRIMARY KEY, n BIGINT NOT NULL)")
         && db.Schema("CREATE TABLE IF NOT EXISTS allowances (akey TEXT NOT NULL, day BIGINT NOT NULL, "
                      "uses BIGINT NOT NULL, PRIMARY KEY (akey, day))")
-        && db.Schema("CREATE INDEX IF NOT EXISTS allowances_by_day ON allowances (day)");
+        && db.Schema("CREATE INDEX IF NOT EXISTS allowances_by_day ON allowances (day)")
+        && db.Schema("CREATE TABLE IF NOT EXISTS hourly_allowances (akey TEXT NOT NULL, hour BIGINT NOT NULL, "
+                     "nrows BIGINT NOT NULL, nbytes BIGINT NOT NULL, PRIMARY KEY (akey, hour))")
+        && db.Schema("CREATE INDEX IF NOT EXISTS hourly_allowances_by_hour ON hourly_allowances (hour)");
 }
 
 bool ServerStoreCounted(CServerDb& db, const char* table)
@@ -181,4 +192,42 @@ std::string ServerStoreHash(const std::string& text)
     char out[17];
     snprintf(out, sizeof(out), "%016llx", (unsigned long long)h);
     return out;
+}
+
+bool ServerStoreAllowHourly(CServerDb& db, const std::string& key, int64_t rows, int64_t bytes, int64_t maxRows,
+    int64_t maxBytes, bool* failed)
+{
+    if (failed)
+        *failed = false;
+    if (rows > maxRows || bytes > maxBytes)
+        return false;
+    int64_t hour = ServerNow() / 3600;
+    CServerStmt old(db, "DELETE FROM hourly_allowances WHERE hour < ?");
+    old.Bind(1, hour);
+    CServerStmt use(db, "INSERT INTO hourly_allowances (akey, hour, nrows, nbytes) VALUES (?, ?, ?, ?) "
+                        "ON CONFLICT (akey, hour) DO UPDATE SET nrows = hourly_allowances.nrows + excluded.nrows, "
+                        "nbytes = hourly_allowances.nbytes + excluded.nbytes "
+                        "WHERE hourly_allowances.nrows + excluded.nrows <= ? "
+                        "AND hourly_allowances.nbytes + excluded.nbytes <= ?");
+    use.Bind(1, key).Bind(2, hour).Bind(3, rows).Bind(4, bytes).Bind(5, maxRows).Bind(6, maxBytes);
+    bool ran = old.Run() && use.Run();
+    if (failed)
+        *failed = !ran;
+    return ran && use.Changes() == 1;
+}
+
+std::string ServerStoreClientKey(const std::string& client)
+{
+    in6_addr a6;
+    if (client.find(':') == std::string::npos || inet_pton(AF_INET6, client.c_str(), &a6) != 1)
+        return client;
+    static const unsigned char kMapped[12] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff };
+    char text[INET6_ADDRSTRLEN] = "";
+    if (!memcmp(a6.s6_addr, kMapped, 12)) {
+        inet_ntop(AF_INET, a6.s6_addr + 12, text, sizeof(text));
+        return text;
+    }
+    memset(a6.s6_addr + 8, 0, 8);
+    inet_ntop(AF_INET6, &a6, text, sizeof(text));
+    return std::string(text) + "/64";
 }

@@ -21,6 +21,16 @@ struct ServerLimits {
     // Recovery and tell-a-friend requests from one network address (the addresses and installs a
     // request names are its sender's to choose, this one is not).
     int m_nMailPerClient = 20;
+    // The boards' rows in the store, in bytes (each row's texts and a fixed cost for its indexes
+    // and counts): at the cap the oldest rows of the daily boards go first to make room, and a post
+    // that still does not fit is refused.
+    int64_t m_nMaxStoreBytes = 8LL << 30;
+    // What one network address (an IPv6 one by its /64) may add to the boards in an hour...
+    int64_t m_nPostRowsPerHour = 2000;
+    int64_t m_nPostBytesPerHour = 8LL << 20;
+    // ... and what one player (its ID, or without one its install) may.
+    int64_t m_nPlayerRowsPerHour = 300;
+    int64_t m_nPlayerBytesPerHour = 1LL << 20;
 };
 
 // The limits every service reads; set once before the server starts.
@@ -44,6 +54,14 @@ bool ServerStoreGive(CServerDb& db, const char* table, int64_t n);
 // Within a transaction: one more use of an allowance (for example "recover:" and an address) in the
 // current day; false once the day's uses reach perDay. Allowances of past days are removed.
 bool ServerStoreAllow(CServerDb& db, const std::string& key, int perDay, bool* failed);
+// Within a transaction: rows and bytes more against an hourly allowance (for example "post-client:"
+// and an address); false, and nothing charged, once they would pass maxRows or maxBytes in the
+// current hour. Allowances of past hours are removed.
+bool ServerStoreAllowHourly(CServerDb& db, const std::string& key, int64_t rows, int64_t bytes, int64_t maxRows,
+    int64_t maxBytes, bool* failed);
+// A client's network address as the allowances count it: an IPv6 address by its /64 (one host is
+// often given a whole /64), an IPv4 one (also mapped into IPv6) whole.
+std::string ServerStoreClientKey(const std::string& client);
 // Within a transaction: removes the rows of a mail table older than the limits keep them.
 bool ServerStoreExpireMail(CServerDb& db, const char* table);
 // An address as the allowances know it: in lower case.
