@@ -1,7 +1,8 @@
 // The party game server against players who do not play fair, driven record by record through its
 // poll path and its TCP port on 127.0.0.1: a seat is held by its token and not by its numbers, a
-// self-reported score earns nothing that the relayed words do not support, a record that shares the
-// hello's segment is answered at once, and statistics lookups keep no memory.
+// self-reported score earns nothing that the relayed words do not support, a word outside the game's
+// dictionary earns nothing, only the letters of checked words end a round early, a record that shares
+// the hello's segment is answered at once, and statistics lookups keep no memory.
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "GameServer.h"
 #include "PartyRules.h"
+#include "support/PartyWords.h"
 #include "game/online/QorMultiClient.h"
 #include "game/puzzle/LetterChain.h"
 
@@ -141,12 +143,14 @@ struct Board {
     int phraseId = 0;
     int words = 0, points = 0, phraseLetters = 0;
     std::string shown;
-    std::string Word(const char* word, int multiplier, int revealed)
+    // A word on cells that multiply its points so, which revealed these letters of the phrase.
+    std::string Word(const char* word, int multiplier, const std::string& reveals)
     {
         int cell = CLetterChain::GetPointsForWord(word);
-        return Claim(word, cell, words + 1, points + cell * multiplier, phraseLetters + revealed);
+        return Claim(word, cell, words + 1, points + cell * multiplier, phraseLetters + (int)reveals.size(), reveals);
     }
-    std::string Claim(const char* word, int cellPoints, int nWords, int nPoints, int nPhraseLetters)
+    std::string Claim(const char* word, int cellPoints, int nWords, int nPoints, int nPhraseLetters,
+        const std::string& reveals = std::string())
     {
         words = nWords;
         points = nPoints;
@@ -155,6 +159,8 @@ struct Board {
         QorMultiClientPutInt(u.data(), phraseId);
         snprintf((char*)u.data() + 4, 14, "%s", word);
         QorMultiClientPutInt(u.data() + 20, cellPoints);
+        memcpy(u.data() + 24, reveals.data(), reveals.size() < 8 ? reveals.size() : 8);
+        QorMultiClientPutInt(u.data() + 32, (int)reveals.size());
         QorMultiClientPutInt(u.data() + 64, cellPoints);
         QorMultiClientPutInt(u.data() + 68, nPhraseLetters);
         QorMultiClientPutInt(u.data() + 72, nWords);
@@ -173,6 +179,7 @@ lexserver::GameServerSettings Settings()
     s.displayMs = 60000;
     s.warningMs = 1000;
     s.phrases = { { 201, "A STITCH IN TIME", "Saying", "" } };
+    s.words = lextest::GameWords();
     return s;
 }
 
@@ -221,7 +228,7 @@ TEST_F(PartyGuard, AStrangerWhoKnowsTheNumbersCannotReadSpeakForOrRemoveASeat)
     EXPECT_EQ(server.NumPlayers(), 1);
 }
 
-TEST_F(PartyGuard, ASelfReportedScoreEarnsNothingAndOnlyAWholePhraseEndsTheRound)
+TEST_F(PartyGuard, AForgedWordEarnsNothingAndOnlyCheckedWordsLettersEndTheRound)
 {
     Seat ann, bob;
     ASSERT_TRUE(ann.Join(server, "ANNID", "cheat"));
@@ -229,29 +236,55 @@ TEST_F(PartyGuard, ASelfReportedScoreEarnsNothingAndOnlyAWholePhraseEndsTheRound
     ASSERT_EQ(ann.phrase, "A STITCH IN TIME");
     Board annBoard, bobBoard;
     annBoard.phraseId = bobBoard.phraseId = ann.phraseId;
+    const std::string all = "ACEHIMNST";
 
-    // Ann claims the most a number holds, for a word and in every other way a client can say it.
+    // Ann claims the most a number holds, for a word and in every other way a client can say it;
+    // a string of Zs that is no word, with the points its letters would give; a real word worth
+    // more than its letters; and a real word that says it revealed letters it does not have.
     const int kMost = 0x7FFFFFFF;
+    const int zzz = CLetterChain::GetPointsForWord("ZZZZZZZZZZZZ");
+    const int time = CLetterChain::GetPointsForWord("TIME");
     std::string claims = annBoard.Claim("CAT", kMost, 1, kMost, 1) + annBoard.Claim("ZZZ", 100, 2, kMost, 2)
         + annBoard.Claim("DOG", CLetterChain::GetPointsForWord("DOG"), 9, kMost, kMost);
+    annBoard = Board();
+    annBoard.phraseId = ann.phraseId;
+    annBoard.shown = all; // her board says it shows the whole phrase
+    claims += annBoard.Claim("ZZZZZZZZZZZZ", zzz, 1, zzz * 4 * 4 * 4 * 4, 1, "A")
+        + annBoard.Claim("TIME", time + 25, 2, zzz * 4 * 4 * 4 * 4 + time + 25, 2, "T")
+        + annBoard.Claim("TIME", time, 3, zzz * 4 * 4 * 4 * 4 + 2 * time + 25, 5, "SCHN");
     unsigned char stats[QorMultiClient_Player_Update_Stats_Data::SIZE];
     QorMultiClient_Player_Update_Stats_Data sd;
     sd.m_nScore = kMost;
     sd.m_nBestWords = sd.m_nMostPoints = sd.m_nPhraseLetters = sd.m_nMostWords = kMost;
     sd.Put(stats, sizeof(stats));
     claims += Record(QORMULTICLIENT_SEND_UPDATE_STATS, 0, 0, Bytes(stats, stats + sizeof(stats)));
-    // Her board shows nothing, yet she says it shows the whole phrase.
     claims += Record(QORMULTICLIENT_SEND_END_ROUND, 0, 0, {});
     long refusedBefore = server.Counters().refused.load();
     EXPECT_EQ(Find(ann.Poll(claims), QORMULTICLIENT_SERVER_NEED_STATS), -1);
-    EXPECT_GE(server.Counters().refused.load(), refusedBefore + 4);
+    EXPECT_GE(server.Counters().refused.load(), refusedBefore + 7);
     EXPECT_EQ(Find(bob.Poll(), QORMULTICLIENT_SERVER_NEED_STATS), -1);
 
-    // Bob plays two words, the second with a x2 cell, and his board then shows every letter.
-    std::string bobWords = bobBoard.Word("STITCH", 1, 1);
-    bobBoard.shown = "ACEHIMNST";
-    bobWords += bobBoard.Word("TIME", 2, 2) + Record(QORMULTICLIENT_SEND_END_ROUND, 0, 0, {});
-    bob.Poll(bobWords);
+    // Bob's words reveal the phrase letter by letter, each word its first letter (ACHE a vowel
+    // cell's E too). His board shows it all from Ann's claims already, but the round goes on until
+    // his own words have revealed the last letter.
+    bobBoard.shown = all;
+    const struct {
+        const char* word;
+        int multiplier;
+        const char* reveals;
+    } words[] = { { "STITCH", 1, "S" }, { "TIME", 2, "T" }, { "ACHE", 1, "AE" }, { "ITCH", 1, "I" },
+        { "CHIN", 3, "C" }, { "HINT", 1, "H" }, { "NICE", 1, "N" }, { "MICE", 1, "M" } };
+    int bobScore = 0;
+    for (auto& w : words) {
+        bool last = &w == &words[sizeof(words) / sizeof(words[0]) - 1];
+        bob.Poll(bobBoard.Word(w.word, w.multiplier, w.reveals)
+            + Record(QORMULTICLIENT_SEND_END_ROUND, 0, 0, {}));
+        bobScore += CLetterChain::GetPointsForWord(w.word) * w.multiplier;
+        if (!last) {
+            ASSERT_EQ(Find(bob.seen, QORMULTICLIENT_SERVER_NEED_STATS), -1) << "the round ended after " << w.word;
+        }
+    }
+    ASSERT_GE(Find(bob.seen, QORMULTICLIENT_SERVER_NEED_STATS), 0);
     for (int i = 0; i < 500 && Find(bob.seen, QORMULTICLIENT_SERVER_DISPLAY_STATS) < 0; ++i) {
         if (Find(bob.seen, QORMULTICLIENT_SERVER_NEED_STATS) >= 0 && Find(ann.seen, QORMULTICLIENT_SERVER_NEED_STATS) >= 0) {
             ann.Poll(Record(QORMULTICLIENT_SEND_ROUND_END_STATS, 0, 0, Envelope(1001, Bytes(200, 0))));
@@ -272,14 +305,20 @@ TEST_F(PartyGuard, ASelfReportedScoreEarnsNothingAndOnlyAWholePhraseEndsTheRound
         EXPECT_EQ(annLife.medals[m], 0) << "medal " << m;
         EXPECT_EQ(bobLife.medals[m], 1) << "medal " << m;
     }
-    EXPECT_EQ(bobLife.score, CLetterChain::GetPointsForWord("STITCH") + 2 * CLetterChain::GetPointsForWord("TIME"));
+    EXPECT_EQ(bobLife.score, bobScore);
 }
 
-TEST(PartyWordPoints, PointsAreWhatTheLettersAndTheCellsCanGive)
+TEST(PartyWordPoints, AWordCountsWhenItIsAWordAGridCanSpellForThePointsItsLettersGive)
 {
+    const auto words = lextest::GameWords();
+    ASSERT_TRUE(words);
     const int cat = CLetterChain::GetPointsForWord("CAT");
     const int jazzy = CLetterChain::GetPointsForWord("JAZZY");
-    const int cut = CLetterChain::GetPointsForWord("ABCDEFGHIJKLM");
+    const int quit = CLetterChain::GetPointsForWord("QUIT");
+    const int zzz = CLetterChain::GetPointsForWord("ZZZZZZZZZZZZ");
+    const int quest = CLetterChain::GetPointsForWord("QUESTIONNAIRE");
+    const int quests = CLetterChain::GetPointsForWord("QUESTIONNAIRES");
+    const int inter = CLetterChain::GetPointsForWord("INTERNATIONAL");
     const struct {
         const char* word;
         int cellPoints;
@@ -297,12 +336,18 @@ TEST(PartyWordPoints, PointsAreWhatTheLettersAndTheCellsCanGive)
         { "CAT", cat, -cat, false },
         { "C4T", cat, cat, false },
         { "AT", 0, 0, false },
-        { "ABCDEFGHIJKLM", cut + 600, cut + 600LL, true }, // cut to 13 on the wire: bounded, not known
-        { "ABCDEFGHIJKLM", 0x7FFFFFFF, 0x7FFFFFFF, false },
+        { "ZZZZZZZZZZZZ", zzz, zzz, false }, // no word, whatever its arithmetic
+        { "QUIT", quit, quit * 4LL * 4 * 4, true }, // three cells, "QU" one of them
+        { "QUIT", quit, quit * 4LL * 4 * 4 * 4, false },
+        { "QUESTIONNAIRE", quest, quest, true }, // thirteen letters on twelve cells
+        { "QUESTIONNAIRE", quests, quests, false }, // its longer form needs thirteen cells
+        { "INTERNATIONAL", inter, inter, false }, // thirteen cells: no grid's chain is that long
     };
     for (auto& c : cases)
-        EXPECT_EQ(lexserver::PartyWordPointsAllowed(c.word, c.cellPoints, c.total), c.allowed)
+        EXPECT_EQ(lexserver::PartyWordAllowed(words.get(), c.word, c.cellPoints, c.total), c.allowed)
             << c.word << " " << c.cellPoints << " " << c.total;
+    // Without a dictionary nothing counts.
+    EXPECT_FALSE(lexserver::PartyWordAllowed(nullptr, "CAT", cat, cat));
 }
 
 TEST_F(PartyGuard, ARecordInTheHellosSegmentIsAnsweredAtOnce)

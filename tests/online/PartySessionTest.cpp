@@ -27,6 +27,7 @@
 #include "peers/HttpTestPeer.h"
 #include "platform/host/HttpStream.h"
 #include "GameServer.h"
+#include "support/PartyWords.h"
 
 using lextest::HttpPeerReply;
 using lextest::HttpPeerRequest;
@@ -52,6 +53,7 @@ lexserver::GameServerSettings FastSettings()
     s.displayMs = 3000;
     s.warningMs = 1000;
     s.phrases = { { 101, "A STITCH IN TIME", "Saying", "" }, { 102, "BREAK A LEG", "Saying", "" } };
+    s.words = lextest::GameWords();
     return s;
 }
 
@@ -107,14 +109,17 @@ Bytes Envelope(int type, const Bytes& data)
     return e;
 }
 
-// A 200-byte update as a board sends it after a word: the word and its own points, the round's
-// figures so far, and the letters the board shows.
-Bytes Update(int phraseId, const char* word, int words, int points, int phraseLetters, const std::string& shown = "")
+// A 200-byte update as a board sends it after a word: the word and its own points, the letters of
+// the phrase it revealed, the round's figures so far, and the letters the board shows.
+Bytes Update(int phraseId, const char* word, int words, int points, int phraseLetters, const std::string& shown = "",
+    const std::string& reveals = "")
 {
     Bytes u(200, 0);
     QorMultiClientPutInt(u.data(), phraseId);
     snprintf((char*)u.data() + 4, 14, "%s", word);
     QorMultiClientPutInt(u.data() + 20, CLetterChain::GetPointsForWord(word));
+    memcpy(u.data() + 24, reveals.data(), reveals.size() < 8 ? reveals.size() : 8);
+    QorMultiClientPutInt(u.data() + 32, (int)(reveals.size() < 8 ? reveals.size() : 8));
     QorMultiClientPutInt(u.data() + 68, phraseLetters);
     QorMultiClientPutInt(u.data() + 72, words);
     QorMultiClientPutInt(u.data() + 76, points);
@@ -130,6 +135,36 @@ std::string PhraseLetters(const char* phrase)
     for (const char* c = phrase; *c; ++c)
         if (*c >= 'A' && *c <= 'Z' && out.find(*c) == std::string::npos)
             out += *c;
+    return out;
+}
+
+// A short word of the game's dictionary that begins with the letter, which it reveals.
+const char* WordFor(char letter)
+{
+    static const char* const words[26] = { "ACE", "BAT", "CAT", "DOG", "EAT", "FAT", "GET", "HAT", "ICE", "JAM",
+        "KIT", "LET", "MAT", "NET", "OAT", "PAT", "QUIT", "RAT", "SIT", "TEA", "USE", "VAT", "WET", "XYLEM", "YES",
+        "ZAP" };
+    return letter >= 'A' && letter <= 'Z' ? words[letter - 'A'] : "";
+}
+
+// The updates of a board whose words reveal the phrase's letters one a word, to the last, each word
+// on cells that multiply its points so; its figures afterwards in *words and *points, and its best
+// word's points in *best.
+std::vector<Bytes> WordsThatRevealThePhrase(
+    int phraseId, const char* phrase, int multiplier, int* words, int* points, int* best = nullptr)
+{
+    std::vector<Bytes> out;
+    std::string letters = PhraseLetters(phrase);
+    *words = *points = 0;
+    for (char c : letters) {
+        ++*words;
+        int gained = CLetterChain::GetPointsForWord(WordFor(c)) * multiplier;
+        *points += gained;
+        if (best && gained > *best)
+            *best = gained;
+        out.push_back(Update(phraseId, WordFor(c), *words, *points, *words,
+            *words == (int)letters.size() ? letters : "", std::string(1, c)));
+    }
     return out;
 }
 
@@ -202,7 +237,6 @@ TEST_F(PartySession, TwoPlayersPlayARoundThroughToTheNext)
 
     // Ann's update reaches Bob stamped with her index, whatever her record claims: one word on a x2 cell.
     const int jazzy = CLetterChain::GetPointsForWord("JAZZY");
-    const int stitch = CLetterChain::GetPointsForWord("STITCH");
     Bytes up = Update(round.m_nPhraseID, "JAZZY", 1, 2 * jazzy, 1);
     ASSERT_TRUE(ann.comm.GetClient().SendMessage(
         QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, bobIndex, 0, 0, up.data(), (int)up.size()));
@@ -211,13 +245,17 @@ TEST_F(PartySession, TwoPlayersPlayARoundThroughToTheNext)
     EXPECT_EQ(bob.senders[got], annIndex);
     EXPECT_EQ(bob.seen[got].second, up);
 
-    // Bob finds five smaller words, and then his board shows the whole phrase: the server asks both
-    // for their final figures.
+    // Bob finds smaller words, each revealing a letter, until his board shows the whole phrase: the
+    // server asks both for their final figures.
     Bytes bobLast;
-    for (int w = 1; w <= 5; ++w) {
-        bobLast = Update(round.m_nPhraseID, "STITCH", w, w * stitch, w, w == 5 ? PhraseLetters(round.m_sPhrase) : "");
+    int bobWords = 0, bobPoints = 0, bobBest = 0;
+    for (const Bytes& up : WordsThatRevealThePhrase(round.m_nPhraseID, round.m_sPhrase, 4, &bobWords, &bobPoints, &bobBest)) {
+        bobLast = up;
         ASSERT_TRUE(bob.comm.BroadCastMessage(bobLast.data(), (int)bobLast.size()));
     }
+    // Ann's one word is the best, Bob's many the most points.
+    ASSERT_LT(bobBest, 2 * jazzy);
+    ASSERT_GT(bobPoints, 2 * jazzy);
     size_t annMark = ann.seen.size(), bobMark = bob.seen.size();
     ASSERT_TRUE(bob.comm.EndRound());
     ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_NEED_STATS, annMark), 0);
@@ -239,7 +277,7 @@ TEST_F(PartySession, TwoPlayersPlayARoundThroughToTheNext)
     EXPECT_EQ(bobLife.medals[1], 1); // most points
     EXPECT_EQ(bobLife.medals[2], 1); // phrase letters
     EXPECT_EQ(bobLife.medals[3], 1); // most words
-    EXPECT_EQ(bobLife.score, 5 * stitch);
+    EXPECT_EQ(bobLife.score, bobPoints);
     EXPECT_EQ(annLife.score, 2 * jazzy);
 
     // Both click on: the next round comes at once, with the next phrase.
@@ -457,9 +495,10 @@ TEST(PartyServerProgram, TheWebPortSendsPlayersToTheGameServer)
         // An ID the identity service never issued is turned away with the server's text.
         EXPECT_FALSE(stranger.Join("NOTANID", "Eve", 1));
         EXPECT_STREQ(stranger.comm.GetLastErrorMessage(), "This player ID is not known here.");
-        // Her board shows the whole phrase, and says so.
-        Bytes shown = Update(round.m_nPhraseID, "", 0, 0, 0, PhraseLetters(round.m_sPhrase));
-        ASSERT_TRUE(ann.comm.BroadCastMessage(shown.data(), (int)shown.size()));
+        // Her words reveal the whole phrase, and she says so.
+        int words = 0, points = 0;
+        for (const Bytes& up : WordsThatRevealThePhrase(round.m_nPhraseID, round.m_sPhrase, 1, &words, &points))
+            ASSERT_TRUE(ann.comm.BroadCastMessage(up.data(), (int)up.size()));
         ann.comm.EndRound();
         ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_NEED_STATS), 0);
         ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 8000), 0);

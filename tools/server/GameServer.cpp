@@ -132,6 +132,7 @@ void CGameServer::Impl::StartRound(Game* g, int64_t now)
     g->phase = Game::PLAYING;
     g->phaseStart = now;
     g->warned = false;
+    g->revealed = 0;
     for (auto& p : g->players) {
         p->inRound = true;
         p->sentRoundEnd = false;
@@ -383,7 +384,7 @@ void CGameServer::Impl::NoteFigures(Game* g, Player* p, const unsigned char* env
     if (ReadInt(u) != g->phrase.id || !p->inRound)
         return;
     p->lastUpdate.assign((const char*)env, (size_t)(4 + kUpdateSize));
-    if (!PartyTakeUpdate(g->phrase.text, u, &p->figures))
+    if (!PartyTakeUpdate(s.words.get(), g->phrase.text, u, &p->figures, &g->revealed))
         counters->refused++;
 }
 
@@ -441,8 +442,9 @@ bool CGameServer::Impl::HandleRecord(Game* g, Player* p, int type, int word2, co
         RemovePlayer(g, p, QORMULTICLIENT_SERVER_PLAYER_LEFT);
         return false;
     case QORMULTICLIENT_SEND_END_ROUND:
-        // Only a board whose last update showed the whole phrase ends the round.
-        if (g->phase == Game::PLAYING && p->inRound && PartyPhraseShown(g->phrase.text, p->figures.shownLetters))
+        // Only the whole phrase, as the words this server credited revealed it, ends the round early;
+        // what a board says it shows is its own word.
+        if (g->phase == Game::PLAYING && p->inRound && PartyPhraseShown(g->phrase.text, g->revealed))
             EndRound(g, now);
         else
             counters->refused++;

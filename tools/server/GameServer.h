@@ -27,6 +27,7 @@ struct GameServerPhrase {
 };
 
 struct GameServerLifeStats;
+class CPartyWords;
 
 struct GameServerSettings {
     std::string bindAddress = "127.0.0.1"; // dotted IPv4; both listeners
@@ -53,6 +54,8 @@ struct GameServerSettings {
     int maxLifeRecords = 10000; // lifetime records held for players not seated
     int lifeExpiryMs = 3600000; // a record not used this long is let go
     std::vector<GameServerPhrase> phrases;
+    // The dictionary a word must be in to count (PartyRules.h); without one no word counts.
+    std::shared_ptr<const CPartyWords> words;
     // Where the lifetime figures live when a host program keeps them (its database); without these
     // the server keeps them in memory. Both are called on the server's thread.
     std::function<bool(const std::string& qorid, GameServerLifeStats* out)> loadLife;

@@ -165,6 +165,7 @@ struct Game {
     Phase phase = PLAYING;
     int phraseCursor = 0;
     GameServerPhrase phrase;
+    uint32_t revealed = 0; // the phrase's letters (A..Z as bits 0..25) the credited words revealed
     int64_t phaseStart = 0;
     bool warned = false;
     int nextIndex = 1;

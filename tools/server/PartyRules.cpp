@@ -2,6 +2,7 @@
 #include "PartyRules.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "game/puzzle/ScoreRules.h"
@@ -12,7 +13,9 @@ namespace {
 
 const int kWordOnWire = 13; // an update carries at most 13 characters of a word
 const int kMaxCells = 12; // a word's chain holds at most this many cells
-const int kMaxCellChars = 2; // a "QU" cell spells two letters
+const int kMinCells = 3; // and at least this many
+const int kMaxWordChars = kMaxCells * 2; // a "QU" cell spells two letters
+const int kMaxReveals = 8; // the reveal letters an update carries
 
 int GetInt(const unsigned char* p)
 {
@@ -47,11 +50,90 @@ bool MultiplierFits(int64_t m, int cells)
     return m == 1 && threes + (twos + 1) / 2 <= cells;
 }
 
+// The cells a grid spells a word with (a Q only as the "QU" cell), or 0 when it cannot.
+int Cells(const char* text)
+{
+    int cells = 0;
+    for (const char* p = text; *p; ++p, ++cells)
+        if (*p == 'Q') {
+            if (p[1] != 'U')
+                return 0;
+            ++p;
+        }
+    return cells;
+}
+
+bool Scores(const char* text, int cellPoints, int64_t total)
+{
+    int cells = Cells(text);
+    if (cells < kMinCells || cells > kMaxCells || ScoreRules_PointsForWord(text) != cellPoints)
+        return false;
+    if (cellPoints == 0)
+        return total == 0;
+    return total % cellPoints == 0 && MultiplierFits(total / cellPoints, cells);
+}
+
+// The dictionary's words below a node that complete a cut word into one a grid can score so.
+bool AnyCompletionScores(
+    const CQorWordIndex& index, int node, char* text, int length, int cellPoints, int64_t total)
+{
+    if (index.IsWord(node) && Scores(text, cellPoints, total))
+        return true;
+    if (length >= kMaxWordChars)
+        return false;
+    uint32_t letters = index.Letters(node);
+    int child = index.FirstChild(node);
+    for (int l = 0; l < 26; ++l) {
+        if (!(letters & (1u << l)))
+            continue;
+        int at = child++;
+        text[length] = (char)('A' + l);
+        text[length + 1] = 0;
+        if (AnyCompletionScores(index, at, text, length + 1, cellPoints, total))
+            return true;
+    }
+    text[length] = 0;
+    return false;
+}
+
 } // namespace
 
-bool PartyWordPointsAllowed(const char* word, int cellPoints, int64_t total)
+bool CPartyWords::Init(const std::string& treeFile)
 {
-    char text[kWordOnWire + 1];
+    m_pIndex = nullptr;
+    m_Words.Term();
+    if (!m_Words.Init(nullptr, nullptr, true, false, true))
+        return false;
+    bool found = false;
+    if (m_Words.ReadWordTreeFromFile(treeFile.c_str(), &found) <= 0) {
+        fprintf(stderr, "lexitrope2-server: %s the word tree %s, which the party game checks words in\n",
+            found ? "no words in" : "cannot read", treeFile.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CPartyWords::Seal()
+{
+    m_pIndex = m_Words.GetIndex();
+    return m_pIndex != nullptr;
+}
+
+int CPartyWords::Find(const char* upper) const
+{
+    if (!m_pIndex)
+        return -1;
+    int node = CQorWordIndex::kRoot;
+    for (const char* p = upper; *p && node >= 0; ++p) {
+        int letter = m_Words.GetIndexLetter(*p);
+        node = letter < 0 ? -1 : m_pIndex->Child(node, letter);
+    }
+    return node;
+}
+
+bool PartyWordAllowed(const CPartyWords* words, const char* word, int cellPoints, int64_t total)
+{
+    char text[kMaxWordChars + 2];
     int length = 0;
     for (; word[length] && length < kWordOnWire; ++length) {
         int c = toupper((unsigned char)word[length]);
@@ -60,66 +142,61 @@ bool PartyWordPointsAllowed(const char* word, int cellPoints, int64_t total)
         text[length] = (char)c;
     }
     text[length] = 0;
-    if (length < 3 || cellPoints < 0 || total < 0)
+    if (!words || !words->Index() || length < kMinCells || cellPoints < 0 || total < 0)
         return false;
-    // A word cut to the wire's 13 characters may be longer: its own points are then only bounded.
-    bool cut = length == kWordOnWire;
-    int base = ScoreRules_PointsForWord(text);
-    if (!cut && cellPoints != base)
+    int node = words->Find(text);
+    if (node < 0)
         return false;
-    if (cut) {
-        char longest[kMaxCells * kMaxCellChars + 1];
-        memset(longest, 'Z', sizeof(longest) - 1);
-        longest[sizeof(longest) - 1] = 0;
-        if (cellPoints < base || cellPoints > ScoreRules_PointsForWord(longest))
-            return false;
-    }
-    if (cellPoints == 0)
-        return total == 0;
-    if (total % cellPoints != 0)
-        return false;
-    int cells = cut ? kMaxCells : (length < kMaxCells ? length : kMaxCells);
-    return MultiplierFits(total / cellPoints, cells);
+    if (length < kWordOnWire)
+        return words->Index()->IsWord(node) && Scores(text, cellPoints, total);
+    // A word cut to the wire's 13 characters may be longer: some word of the dictionary that begins
+    // so must score what the update says.
+    return AnyCompletionScores(*words->Index(), node, text, length, cellPoints, total);
 }
 
-bool PartyTakeUpdate(const std::string& phrase, const unsigned char* u, PartyRoundFigures* f)
+bool PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const unsigned char* u,
+    PartyRoundFigures* f, uint32_t* revealed)
 {
     char word[17];
     memcpy(word, u + 4, 16);
     word[16] = 0;
     word[kWordOnWire] = 0;
     int cellPoints = GetInt(u + 20);
-    int words = GetInt(u + 72);
+    int reveals = GetInt(u + 32);
+    int words_ = GetInt(u + 72);
     int64_t points = GetInt(u + 76);
     int64_t phraseLetters = GetInt(u + 68);
-    int shown = GetInt(u + 112);
-    if (shown < 0)
-        shown = 0;
-    if (shown > 26)
-        shown = 26;
-    f->shownLetters = LetterMask((const char*)u + 80, (size_t)shown) & LetterMask(phrase.c_str(), phrase.size());
 
-    if (words == f->reportedWords)
+    if (words_ == f->reportedWords)
         return true; // the same word again (a round-end or a resent update)
-    if (words == 1) {
+    if (words_ == 1) {
         // A board that started over counts from its first word again.
         f->reportedWords = 0;
         f->reportedPoints = 0;
         f->reportedPhraseLetters = 0;
     }
-    bool credit = words == f->reportedWords + 1;
+    bool credit = words_ == f->reportedWords + 1;
     int64_t gained = points - f->reportedPoints;
-    int64_t revealed = phraseLetters - f->reportedPhraseLetters;
-    f->reportedWords = words;
+    int64_t newlyShown = phraseLetters - f->reportedPhraseLetters;
+    f->reportedWords = words_;
     f->reportedPoints = points;
     f->reportedPhraseLetters = phraseLetters;
     if (!credit)
         return false;
-    // One word reveals its first letter and one vowel per vowel cell at most.
+    // One word reveals its first letter and one vowel per vowel cell at most: letters of the word
+    // itself or vowels, never more than it has cells.
     int length = (int)strlen(word);
     int cells = length < kMaxCells ? length : kMaxCells;
-    if (!PartyWordPointsAllowed(word, cellPoints, gained) || revealed < 0 || revealed > 1 + cells
-        || gained > 0x7FFFFFFF - (int64_t)f->points) {
+    uint32_t wordLetters = LetterMask(word, (size_t)length) | LetterMask("AEIOUY", 6);
+    uint32_t shown = 0;
+    bool revealsOk = reveals >= 0 && reveals <= kMaxReveals && reveals <= 1 + cells;
+    for (int i = 0; revealsOk && i < reveals; ++i) {
+        uint32_t bit = LetterMask((const char*)u + 24 + i, 1);
+        revealsOk = bit != 0 && (bit & wordLetters) != 0;
+        shown |= bit;
+    }
+    if (!revealsOk || !PartyWordAllowed(words, word, cellPoints, gained) || newlyShown < 0
+        || newlyShown > 1 + cells || gained > 0x7FFFFFFF - (int64_t)f->points) {
         f->refusedWords++;
         return false;
     }
@@ -127,14 +204,16 @@ bool PartyTakeUpdate(const std::string& phrase, const unsigned char* u, PartyRou
     f->points += (int)gained;
     if (gained > f->bestWordPoints)
         f->bestWordPoints = (int)gained;
-    f->phraseLetters += (int)revealed;
+    f->phraseLetters += (int)newlyShown;
+    if (revealed)
+        *revealed |= shown & LetterMask(phrase.c_str(), phrase.size());
     return true;
 }
 
-bool PartyPhraseShown(const std::string& phrase, uint32_t shownLetters)
+bool PartyPhraseShown(const std::string& phrase, uint32_t revealed)
 {
     uint32_t need = LetterMask(phrase.c_str(), phrase.size());
-    return (shownLetters & need) == need;
+    return (revealed & need) == need;
 }
 
 } // namespace lexserver

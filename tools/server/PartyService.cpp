@@ -2,10 +2,13 @@
 // with the address of the game server this program runs beside its web services, whose round results
 // go into the same player statistics the "getstats" request reads.
 #include <cstdio>
+#include <map>
 #include <mutex>
+#include <sys/stat.h>
 
 #include "GameServer.h"
 #include "IdentityService.h"
+#include "PartyRules.h"
 #include "ServerApp.h"
 #include "ServerServices.h"
 
@@ -24,6 +27,32 @@ bool LoadPhrases(CServerDb& db, std::vector<lexserver::GameServerPhrase>* out)
         out->push_back(p);
     }
     return !s.Failed();
+}
+
+// The game's dictionary with the word-list edits this server hands out: for each word of the extra and
+// the removed words' lists its latest edit stands, and the game adds the one list and then takes the
+// other out.
+std::shared_ptr<const lexserver::CPartyWords> LoadWords(CServerDb& db, const std::string& treeFile)
+{
+    auto words = std::make_shared<lexserver::CPartyWords>();
+    if (!words->Init(treeFile))
+        return nullptr;
+    std::map<std::string, std::string> lists[2];
+    {
+        CServerRead view(db);
+        CServerStmt s(db, "SELECT list, op, word FROM word_edits WHERE list IN ('add', 'remove') ORDER BY id");
+        while (s.Step())
+            lists[s.Text(0) == "add" ? 0 : 1][s.Text(2)] = s.Text(1);
+        if (s.Failed())
+            return nullptr;
+    }
+    for (int l = 0; l < 2; ++l)
+        for (auto& w : lists[l])
+            if (w.second == "add")
+                l == 0 ? words->AddWord(w.first.c_str()) : words->RemoveWord(w.first.c_str());
+    if (!words->Seal())
+        return nullptr;
+    return words;
 }
 
 bool LoadLife(CServerDb& db, const std::string& qorid, lexserver::GameServerLifeStats* l)
@@ -73,6 +102,14 @@ void SaveLife(CServerDb& db, const std::string& qorid, const lexserver::GameServ
 
 } // namespace
 
+std::string ServerDefaultWordTree()
+{
+    struct stat st;
+    if (stat(LEX_SERVER_WORDTREE_BUILT, &st) == 0)
+        return LEX_SERVER_WORDTREE_BUILT;
+    return LEX_SERVER_WORDTREE_INSTALLED;
+}
+
 bool RegisterPartyService(CServerApp* app)
 {
     const ServerSettings& set = app->Settings();
@@ -83,6 +120,10 @@ bool RegisterPartyService(CServerApp* app)
     gs.tcpPort = set.m_nPort == 0 ? 0 : set.m_nPartyTcpPort;
     CServerDb* db = &app->Db();
     if (!LoadPhrases(*db, &gs.phrases))
+        return false;
+    std::string treeFile = set.m_sWordTreeFile.empty() ? ServerDefaultWordTree() : set.m_sWordTreeFile;
+    gs.words = LoadWords(*db, treeFile);
+    if (!gs.words)
         return false;
     gs.loadLife = [db](const std::string& id, lexserver::GameServerLifeStats* l) { return LoadLife(*db, id, l); };
     gs.saveLife = [db](const std::string& id, const lexserver::GameServerLifeStats& l) { SaveLife(*db, id, l); };

@@ -23,6 +23,8 @@ struct ServerSettings {
     std::string m_sPhraseFile;
     // A word-list edit file to add from at start-up (LIST OP WORD lines).
     std::string m_sWordEditFile;
+    // The game's word tree, which the party game server checks words in (empty: ServerDefaultWordTree).
+    std::string m_sWordTreeFile;
     // The most phrases one download may carry.
     int m_nMaxPhrasesPerGet = 200;
     // The party game server's own ports: HTTP polls and TCP links (0: the kernel picks).
@@ -31,6 +33,9 @@ struct ServerSettings {
     // What the HTTP listener holds for strangers at most.
     HttpFrontLimits m_Limits;
 };
+
+// The word tree a server uses when none is named: the one this build made, else the installed one.
+std::string ServerDefaultWordTree();
 
 class CServerApp {
 public:

@@ -1,6 +1,6 @@
 // lexitrope2-server: the game's web services on one port, with its data in one SQLite file.
 //   lexitrope2-server [--port N] [--bind ADDR] [--data FILE] [--key FILE] [--phrases FILE] [--word-edits FILE]
-//                     [--mail-host HOST] [--party-port N] [--party-tcp-port N] [--database URL]
+//                     [--words FILE] [--mail-host HOST] [--party-port N] [--party-tcp-port N] [--database URL]
 //                     [the caps and HTTP limits, see --help]
 // --phrases and --word-edits add phrases and word-list edits from a file at start-up; the last two are
 // the party game server's HTTP and TCP ports.
@@ -33,10 +33,12 @@ int Usage()
     HttpFrontLimits d;
     fprintf(stderr,
         "usage: lexitrope2-server [--port N] [--bind ADDR] [--data FILE] [--key FILE] [--phrases FILE] "
-        "[--word-edits FILE] [--mail-host HOST] [--party-port N] [--party-tcp-port N] [HTTP limits]\n"
+        "[--word-edits FILE] [--words FILE] [--mail-host HOST] [--party-port N] [--party-tcp-port N] [HTTP limits]\n"
         "  --port 0 lets the system pick a port; the address is printed on the first line.\n"
         "  --phrases FILE adds CATEGORY|phrase|credit lines; --word-edits FILE adds \"LIST OP WORD\" lines\n"
         "  (LIST bad, add or remove; OP add or del) that the phrase downloads pass on to the games.\n"
+        "  --words FILE is the game's word tree, in which the party game server checks every word, with the\n"
+        "  add and remove edits applied (default %s).\n"
         "  LEXITROPE2_GET_PASSWORD and LEXITROPE2_SUBMIT_PASSWORD set the phrase service's passwords;\n"
         "  where they are unset, the files get-password and submit-password in $CREDENTIALS_DIRECTORY.\n"
         "HTTP limits (what the web port holds for clients at most):\n"
@@ -56,7 +58,7 @@ int Usage()
         "                             sent); more are answered 503 (default %d)\n"
         "  --backlog N                connections the kernel queues before they are accepted (default %d)\n"
         "  A request body may be at most %d bytes (413 past that).\n",
-        d.m_nMaxConnections, d.m_nMaxPerAddress, d.m_nIdleSeconds, d.m_nRequestSeconds, d.m_nMaxHeaders,
+        ServerDefaultWordTree().c_str(), d.m_nMaxConnections, d.m_nMaxPerAddress, d.m_nIdleSeconds, d.m_nRequestSeconds, d.m_nMaxHeaders,
         d.m_nHeaderBytes, d.m_nServiceThreads, d.m_nMaxQueued, d.m_nBodyMemoryMB, d.m_nBacklog,
         (int)SERVERFORM_MAX_BODY);
     ServerStoreHelp(stderr);
@@ -138,6 +140,8 @@ int main(int argc, char** argv)
             settings.m_sPhraseFile = v;
         else if (!strcmp(a, "--word-edits"))
             settings.m_sWordEditFile = v;
+        else if (!strcmp(a, "--words"))
+            settings.m_sWordTreeFile = v;
         else if (!strcmp(a, "--mail-host"))
             settings.m_sMailHost = v;
         else if (!strcmp(a, "--party-port") || !strcmp(a, "--party-tcp-port")) {
