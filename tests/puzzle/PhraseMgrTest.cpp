@@ -2,6 +2,7 @@
 // is picked, the lookups and counts, and the rating dump for the high-score upload.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -63,6 +64,63 @@ TEST(PhraseMgr, NewPhraseTakesTheLowestFreeSlot)
     EXPECT_EQ(mgr->GetAvailableIndex(), 5);
     EXPECT_FALSE(mgr->GetPhraseAt(5)->IsValid());
     EXPECT_EQ(mgr->GetNumValidPhrases(), 5);
+}
+
+// The lowest free slot stays the one taken however the slots were emptied, also when a run of adds
+// has moved the search for it along.
+TEST(PhraseMgr, EveryWayOfEmptyingASlotGivesItToTheNextPhrase)
+{
+    auto mgr = NewLibrary();
+    CPhrase* slots = mgr->GetPhraseAt(0);
+    Fill(*mgr, 100, 0);
+    auto add = [&](DWORD id) { return (int)(mgr->AddPhrase(id, "things", "one more", "", 0) - slots); };
+    EXPECT_EQ(mgr->RemovePhraseFromID(41), 1);
+    EXPECT_EQ(add(500), 40);
+    EXPECT_EQ(add(501), 100);
+    ASSERT_TRUE(mgr->RemovePhraseAt(10));
+    ASSERT_TRUE(mgr->RemovePhraseAt(5));
+    EXPECT_EQ(add(502), 5);
+    EXPECT_EQ(add(503), 10);
+    EXPECT_EQ(add(504), 101);
+    // Emptied by a caller through the slot it was handed.
+    mgr->GetPhraseFromID(3)->Clear();
+    EXPECT_EQ(add(505), 2);
+    mgr->GetPhraseAt(7)->Clear();
+    EXPECT_EQ(add(506), 7);
+    EXPECT_EQ(add(507), 102);
+    mgr->RemoveAllPhrases();
+    EXPECT_EQ(add(508), 0);
+    mgr->Init();
+    EXPECT_EQ(add(509), 0);
+}
+
+// Adding a phrase costs the same however full the library is: the last thousand of 10,000 take
+// about as long as the first thousand (a search of every slot for a free one made them 18 times
+// slower, and loading a full library took 35 ms).
+TEST(PhraseMgr, AddingToAFullLibraryCostsNoMoreThanToAnEmptyOne)
+{
+    auto mgr = NewLibrary();
+    std::vector<std::string> texts;
+    for (int i = 0; i < PHRASE_MAX_SLOTS; ++i)
+        texts.push_back(PhraseText(i));
+    // The quickest of a few tries, so that a busy machine's pauses do not count.
+    auto thousandFrom = [&](int from) {
+        double best = 1e9;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            mgr->Init();
+            for (int i = 0; i < from; ++i)
+                mgr->AddPhrase(i + 1, "things", texts[i].c_str(), "", 0);
+            auto start = std::chrono::steady_clock::now();
+            for (int i = from; i < from + 1000; ++i)
+                mgr->AddPhrase(i + 1, "things", texts[i].c_str(), "", 0);
+            double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            best = took < best ? took : best;
+        }
+        return best;
+    };
+    double first = thousandFrom(0), last = thousandFrom(PHRASE_MAX_SLOTS - 1000);
+    EXPECT_EQ(mgr->GetNumValidPhrases(), PHRASE_MAX_SLOTS);
+    EXPECT_LT(last, 4 * first + 0.0005) << "first thousand " << first * 1000 << " ms, last " << last * 1000 << " ms";
 }
 
 TEST(PhraseMgr, FullLibraryGivesUpItsMostPlayedPhrase)

@@ -44,6 +44,7 @@ void CPhraseMgr::Clear()
     m_nLastPicked = 0;
     m_sLastCategory[0] = 0;
     m_nLargestServerID = 0;
+    m_nFreeFrom = 0;
 }
 
 bool CPhraseMgr::Init()
@@ -94,8 +95,10 @@ CPhrase* CPhraseMgr::AddPhrase(
             return nullptr;
     }
     CPhrase* slot = &m_aryPhrases[index];
-    if (slot->Init(id, category, phrase, credit, (DWORD)flags))
+    if (slot->Init(id, category, phrase, credit, (DWORD)flags)) {
+        m_nFreeFrom = index + 1;
         return slot;
+    }
     slot->Clear();
     return nullptr;
 }
@@ -124,6 +127,7 @@ bool CPhraseMgr::RemoveOldestPhrase()
     for (int i = 0; i < PHRASE_MAX_SLOTS; ++i) {
         if (m_aryPhrases[i].IsValid() && m_aryPhrases[i].GetUses() == highest) {
             m_aryPhrases[i].Clear();
+            Freed(i);
             return true;
         }
     }
@@ -135,6 +139,7 @@ bool CPhraseMgr::RemovePhraseAt(int index)
     if (!m_bValid || index < 0 || index >= PHRASE_MAX_SLOTS)
         return false;
     m_aryPhrases[index].Clear();
+    Freed(index);
     return true;
 }
 
@@ -144,6 +149,7 @@ int CPhraseMgr::RemovePhraseFromID(DWORD id)
     for (int i = 0; i < PHRASE_MAX_SLOTS; ++i) {
         if (m_aryPhrases[i].IsValid() && m_aryPhrases[i].GetID() == id) {
             m_aryPhrases[i].Clear();
+            Freed(i);
             ++removed;
         }
     }
@@ -154,19 +160,24 @@ void CPhraseMgr::RemoveAllPhrases()
 {
     for (int i = 0; i < PHRASE_MAX_SLOTS; ++i)
         m_aryPhrases[i].Clear();
+    m_nFreeFrom = 0;
 }
 
 CPhrase* CPhraseMgr::GetPhraseAt(int index)
 {
     if (index < 0 || index >= PHRASE_MAX_SLOTS)
         return nullptr;
+    m_nFreeFrom = 0; // the caller may empty the slot
     return &m_aryPhrases[index];
 }
 
 CPhrase* CPhraseMgr::GetPhraseFromID(DWORD id)
 {
     int index = GetIndexFromID(id);
-    return index < 0 ? nullptr : &m_aryPhrases[index];
+    if (index < 0)
+        return nullptr;
+    m_nFreeFrom = 0;
+    return &m_aryPhrases[index];
 }
 
 int CPhraseMgr::GetIndexFromID(DWORD id) const
@@ -242,9 +253,14 @@ DWORD CPhraseMgr::GetHighestID() const
 
 int CPhraseMgr::GetAvailableIndex() const
 {
-    for (int i = 0; i < PHRASE_MAX_SLOTS; ++i)
-        if (!m_aryPhrases[i].IsValid())
+    // Every slot below m_nFreeFrom holds a phrase, so the lowest empty slot is the first one from
+    // there: adding a library's phrases one after another looks at each slot once.
+    for (int i = m_nFreeFrom; i < PHRASE_MAX_SLOTS; ++i)
+        if (!m_aryPhrases[i].IsValid()) {
+            m_nFreeFrom = i;
             return i;
+        }
+    m_nFreeFrom = PHRASE_MAX_SLOTS;
     return -1;
 }
 

@@ -99,6 +99,15 @@ private:
     char m_sLastCategory[44]; // category of the last phrase picked with the category rule
     int m_nLargestServerID; // largest phrase id the phrase server has sent
     unsigned m_nGeneration; // counts the Clears
+    // No slot below this one is empty (the lowest empty slot is at or above it). Lowered when the
+    // manager empties a slot, and to 0 when it hands out a slot a caller may empty (GetPhraseAt,
+    // GetPhraseFromID); the slot AddPhrase returns is for filling in.
+    mutable int m_nFreeFrom;
+    void Freed(int index)
+    {
+        if (index < m_nFreeFrom)
+            m_nFreeFrom = index;
+    }
 };
 
 extern CPhraseMgr g_PhraseMgr; // the player's phrase database
