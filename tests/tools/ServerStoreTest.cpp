@@ -329,6 +329,43 @@ TEST_P(Store, WhatOnlyThePlayerHoldsAndTheDailyAllowances)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM tellfriend"), 12);
 }
 
+// Sends that name no install share one allowance; a store that fails answers as a failure, never
+// as an allowance used up nor as a mail recorded.
+TEST_P(Store, MailWithoutAnInstallAndMailOnAStoreThatFails)
+{
+    auto tell = [&](int from, const std::string& install) {
+        return Post(WIRE_PATH_TELLFRIEND, "action=tellfriend&name=X&fromemail=s" + std::to_string(from)
+                + "@example.org&toemail1=f1@example.org" + (install.empty() ? "" : "&installguid=" + install));
+    };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(tell(i, ""), "retval=ok&sentmail=1") << i;
+    EXPECT_EQ(tell(5, ""), "retval=error&reason=toomany");
+    EXPECT_EQ(tell(6, "T1"), "retval=ok&sentmail=1");
+
+    ASSERT_TRUE(app.Db().Exec("DROP TABLE tellfriend"));
+    ASSERT_TRUE(app.Db().Exec("DROP TABLE mail_outbox"));
+    std::string id = NewId("I1");
+    ASSERT_EQ(Post(WIRE_PATH_MULTIGAME, "action=associateemail&id=" + id + "&email=ann@example.org&name=Ann&installguid=I1"),
+        "retval=ok");
+    EXPECT_EQ(tell(7, "T2"), "retval=error&reason=internal");
+    EXPECT_EQ(Post(WIRE_PATH_MULTIGAME, "action=recoverbyemail&email=ann@example.org"), "retval=error&reason=internal");
+}
+
+TEST(StoreKeys, AnIpv6ClientIsCountedByItsSlash64)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64" },
+        { "2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64" },
+        { "2001:db8:1:3::1", "2001:db8:1:3::/64" },
+        { "::ffff:10.0.0.1", "10.0.0.1" },
+        { "10.0.0.1", "10.0.0.1" },
+        { "", "" },
+        { "not an address", "not an address" },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(ServerStoreClientKey(c.first), c.second) << c.first;
+}
+
 // Every table that grows with requests stops at its cap, and a replayed row stays one row.
 TEST_P(Store, CapsAndReplays)
 {

@@ -139,7 +139,7 @@ TEST_F(Stranger, ValuesTheGameNeverSendsAreRefusedAndEscapedFormCharactersStayTe
         EXPECT_GE((unsigned char)c, 0x20) << board;
 }
 
-// A sender that names a new address (and no install) with every send is still one network address:
+// A sender that names a new address and a new install with every send is still one network address:
 // it gets that address's day of sends, a friend named four times in one send gets one mail, and a
 // player at another address sends as before. Recovery mails count against the same allowance.
 TEST_F(Stranger, MailFromOneAddressIsBoundedWhateverTheSenderClaims)
@@ -150,7 +150,8 @@ TEST_F(Stranger, MailFromOneAddressIsBoundedWhateverTheSenderClaims)
         std::string reply = Post(app.Port(), WIRE_PATH_TELLFRIEND,
             "action=tellfriend&name=Cheap pills&fromemail=s" + std::to_string(i)
                 + "@spam.example&toemail1=v@example.org&toemail2=V@example.org&toemail3=v@example.org"
-                  "&toemail4=w@example.org",
+                  "&toemail4=w@example.org&installguid=I"
+                + std::to_string(i),
             "127.0.0.2");
         if (reply == "retval=ok&sentmail=2")
             ++accepted;

@@ -168,10 +168,12 @@ void RecoverByEmail(CServerApp* app, const CServerForm& form, CServerReply* repl
     }
     const ServerLimits& lim = ServerStoreLimits();
     const std::string& install = form.Get(WIRE_FIELD_INSTALLGUID);
-    bool failed = false;
+    // A store that fails says so (the same answer for every address holds only for a store that works).
+    bool failed = !ServerStoreExpireMail(db, "mail_outbox");
     // The network address first: a stranger past its own allowance uses up no address's.
-    bool allowed = ServerStoreExpireMail(db, "mail_outbox")
-        && (form.Client().empty() || ServerStoreAllow(db, "mail-client:" + form.Client(), lim.m_nMailPerClient, &failed))
+    bool allowed = !failed
+        && (form.Client().empty()
+            || ServerStoreAllow(db, "mail-client:" + ServerStoreClientKey(form.Client()), lim.m_nMailPerClient, &failed))
         && ServerStoreAllow(db, "recover-to:" + ServerStoreFold(email), lim.m_nRecoveriesPerDay, &failed)
         && (install.empty() || ServerStoreAllow(db, "recover-by:" + install, lim.m_nRecoveriesPerDay, &failed));
     std::string ids;
@@ -184,10 +186,13 @@ void RecoverByEmail(CServerApp* app, const CServerForm& form, CServerReply* repl
         ok = !s.Failed();
     }
     // A full outbox keeps what waits in it; the mail is not written, and the answer is the same.
-    if (ok && !ids.empty() && ServerStoreTake(db, "mail_outbox", lim.m_nMaxMail)) {
-        CServerStmt ins(db, "INSERT INTO mail_outbox (kind, address, body, created) VALUES ('recovery', ?, ?, ?)");
-        ins.Bind(1, email).Bind(2, ids).Bind(3, (int64_t)ServerNow());
-        ok = ins.Run();
+    if (ok && !ids.empty()) {
+        if (ServerStoreTake(db, "mail_outbox", lim.m_nMaxMail, 1, &failed)) {
+            CServerStmt ins(db, "INSERT INTO mail_outbox (kind, address, body, created) VALUES ('recovery', ?, ?, ?)");
+            ins.Bind(1, email).Bind(2, ids).Bind(3, (int64_t)ServerNow());
+            ok = ins.Run();
+        } else
+            ok = !failed;
     }
     if (!ok) {
         db.Rollback();

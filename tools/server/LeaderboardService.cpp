@@ -394,9 +394,9 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
             ok = false;
             reason = failed ? "internal" : "toomanyposts";
         }
-    if (ok && fresh && !ServerStoreTake(db, "store_bytes", lim.m_nMaxStoreBytes, freshBytes)) {
+    if (ok && fresh && !ServerStoreTake(db, "store_bytes", lim.m_nMaxStoreBytes, freshBytes, &failed)) {
         ok = false;
-        reason = "full";
+        reason = failed ? "internal" : "full";
     }
     if (ok && fresh) {
         CServerStmt up(db, "UPDATE boards SET nrows = nrows + ? WHERE board = ?");

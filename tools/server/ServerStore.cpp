@@ -135,11 +135,14 @@ bool ServerStoreCounted(CServerDb& db, const char* table)
     return db.Commit();
 }
 
-bool ServerStoreTake(CServerDb& db, const char* table, int64_t cap, int64_t n)
+bool ServerStoreTake(CServerDb& db, const char* table, int64_t cap, int64_t n, bool* failed)
 {
     CServerStmt up(db, "UPDATE store_counts SET n = n + ? WHERE name = ? AND n + ? <= ?");
     up.Bind(1, n).Bind(2, std::string(table)).Bind(3, n).Bind(4, cap);
-    return up.Run() && up.Changes() == 1;
+    bool ran = up.Run();
+    if (failed)
+        *failed = !ran;
+    return ran && up.Changes() == 1;
 }
 
 bool ServerStoreGive(CServerDb& db, const char* table, int64_t n)

@@ -47,8 +47,8 @@ bool ServerStoreSchema(CServerDb& db);
 // Starts the count of a capped table from its rows, once (at start-up, after its table exists).
 bool ServerStoreCounted(CServerDb& db, const char* table);
 // Within a transaction: counts n more rows of a capped table; false (and nothing counted) once the
-// table would pass its cap.
-bool ServerStoreTake(CServerDb& db, const char* table, int64_t cap, int64_t n = 1);
+// table would pass its cap, or when the store failed (*failed, when given, tells which).
+bool ServerStoreTake(CServerDb& db, const char* table, int64_t cap, int64_t n = 1, bool* failed = nullptr);
 // Within a transaction: gives back rows of a capped table that were removed.
 bool ServerStoreGive(CServerDb& db, const char* table, int64_t n);
 // Within a transaction: one more use of an allowance (for example "recover:" and an address) in the

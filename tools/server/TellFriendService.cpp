@@ -34,11 +34,14 @@ void Send(CServerApp* app, const CServerForm& form, CServerReply* reply)
     }
     const ServerLimits& lim = ServerStoreLimits();
     const std::string& install = form.Get(WIRE_FIELD_INSTALLGUID);
-    bool failed = false;
-    bool allowed = ServerStoreExpireMail(db, "tellfriend")
-        && (form.Client().empty() || ServerStoreAllow(db, "mail-client:" + form.Client(), lim.m_nMailPerClient, &failed))
+    // A store that fails says so: it is never taken for an allowance used up. The game always names
+    // its install, so sends that name none share one allowance.
+    bool failed = !ServerStoreExpireMail(db, "tellfriend");
+    bool allowed = !failed
+        && (form.Client().empty()
+            || ServerStoreAllow(db, "mail-client:" + ServerStoreClientKey(form.Client()), lim.m_nMailPerClient, &failed))
         && ServerStoreAllow(db, "tell-from:" + ServerStoreFold(from), lim.m_nTellsPerDay, &failed)
-        && (install.empty() || ServerStoreAllow(db, "tell-by:" + install, lim.m_nTellsPerDay, &failed));
+        && ServerStoreAllow(db, "tell-by:" + install, lim.m_nTellsPerDay, &failed);
     if (!allowed) {
         db.Rollback();
         reply->Error(failed ? "internal" : "toomany", failed ? 500 : 200);
@@ -52,8 +55,10 @@ void Send(CServerApp* app, const CServerForm& form, CServerReply* reply)
         // A friend named twice in one send gets one mail.
         if (!ServerEmailOk(to) || !told.insert(ServerStoreFold(to)).second)
             continue;
-        if (!ServerStoreTake(db, "tellfriend", lim.m_nMaxMail))
+        if (!ServerStoreTake(db, "tellfriend", lim.m_nMaxMail, 1, &failed)) {
+            ok = !failed;
             break;
+        }
         CServerStmt ins(db, "INSERT INTO tellfriend (fromname, fromemail, toemail, installguid, created) "
                             "VALUES (?, ?, ?, ?, ?)");
         ins.Bind(1, name).Bind(2, from).Bind(3, to).Bind(4, install).Bind(5, (int64_t)ServerNow());
