@@ -272,3 +272,213 @@ TEST(PartyAccess, NoOneCanForetellTheNextSeatsJoinValues)
     server.Stop();
     EXPECT_EQ(hits, 0) << "the stranger foretold a seat's join values";
 }
+
+namespace {
+
+// Every link below is a descriptor on both ends: the soft limit goes as high as the system lets it.
+void RaiseDescriptorLimit()
+{
+    rlimit r;
+    if (getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+        r.rlim_cur = r.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &r);
+    }
+}
+
+// Links opened from a few addresses that never say a word, each put back as soon as the server
+// closes it, for as long as the siege lasts.
+class Siege {
+public:
+    ~Siege() { Stop(); }
+    // Opens `each` links from every address to every port; false when one could not be opened.
+    bool Start(const std::vector<int>& ports, const std::vector<std::string>& from, int each)
+    {
+        for (int port : ports)
+            for (const std::string& a : from)
+                for (int i = 0; i < each; ++i) {
+                    Link l { lextest::ConnectFrom(port, a.c_str()), port, a };
+                    if (l.fd < 0)
+                        return false;
+                    m_Links.push_back(l);
+                }
+        m_Thread = std::thread([this] { Hold(); });
+        return true;
+    }
+    void Stop()
+    {
+        m_bStop = true;
+        if (m_Thread.joinable())
+            m_Thread.join();
+        for (Link& l : m_Links)
+            if (l.fd >= 0)
+                close(l.fd);
+        m_Links.clear();
+    }
+    long Reopened() const { return m_nReopened; }
+
+private:
+    struct Link {
+        int fd;
+        int port;
+        std::string from;
+    };
+    void Hold()
+    {
+        std::vector<pollfd> fds(m_Links.size());
+        while (!m_bStop) {
+            for (size_t i = 0; i < m_Links.size(); ++i) {
+                if (m_Links[i].fd < 0) // a connect that failed is tried again
+                    m_Links[i].fd = lextest::ConnectFrom(m_Links[i].port, m_Links[i].from.c_str());
+                fds[i] = { m_Links[i].fd, POLLIN, 0 };
+            }
+            if (poll(fds.data(), fds.size(), 20) <= 0)
+                continue;
+            // The server sends a silent link nothing: whatever comes is its end.
+            for (size_t i = 0; i < m_Links.size() && !m_bStop; ++i)
+                if (fds[i].revents) {
+                    close(m_Links[i].fd);
+                    m_Links[i].fd = lextest::ConnectFrom(m_Links[i].port, m_Links[i].from.c_str());
+                    m_nReopened++;
+                }
+            // The links closed just now come back in the next round, as a stranger's script would
+            // bring them: a few times a second, each.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    std::vector<Link> m_Links;
+    std::thread m_Thread;
+    std::atomic<bool> m_bStop { false };
+    std::atomic<long> m_nReopened { 0 };
+};
+
+// Waits up to 10 s for a record of the type on a TCP link; the bytes read go into *in.
+bool AwaitRecord(int fd, int type, std::string* in)
+{
+    auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::seconds(10)) {
+        for (const Rec& r : Records(*in))
+            if (r.type == type)
+                return true;
+        pollfd p { fd, POLLIN, 0 };
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        char buf[4096];
+        ssize_t n = recv(fd, buf, sizeof(buf), 0);
+        if (n <= 0)
+            return false;
+        in->append(buf, (size_t)n);
+    }
+    return false;
+}
+
+std::string Address(int last)
+{
+    return "127.0.0." + std::to_string(last);
+}
+
+} // namespace
+
+// The party ports under a few addresses' siege, with the server's own limits: 4 addresses hold 250
+// silent links each on both ports (every link the server keeps), opening a new one whenever one is
+// closed, and 32 more join game after game and keep their seats by polls alone. A player from
+// another address then joins 50 times, says its hello on the TCP port each time and is answered
+// there; every one of the 50 must get through, and the hoarders hold no more than their share.
+TEST(PartyAccess, AFewAddressesCannotHoldThePartyPorts)
+{
+    RaiseDescriptorLimit();
+    lexserver::GameServerSettings settings;
+    lexserver::CGameServer server;
+    ASSERT_TRUE(server.Start(settings));
+    const int http = server.HttpPort(), tcp = server.TcpPort();
+
+    Siege siege;
+    std::vector<std::string> besiegers;
+    for (int a = 11; a <= 14; ++a)
+        besiegers.push_back(Address(a));
+    const int each = settings.maxConnections / (int)besiegers.size(); // 250: the ports are full
+    ASSERT_TRUE(siege.Start({ http, tcp }, besiegers, each));
+    // The ports are full: one more link from a besieger is closed as it comes.
+    for (int port : { http, tcp }) {
+        int fd = lextest::ConnectFrom(port, besiegers[0].c_str());
+        ASSERT_GE(fd, 0);
+        pollfd p { fd, POLLIN, 0 };
+        char c;
+        EXPECT_TRUE(poll(&p, 1, 10000) == 1 && recv(fd, &c, 1, 0) <= 0) << "port " << port << " was not full";
+        close(fd);
+    }
+
+    // The hoarders: each tries more games than its share, then polls its seats without end.
+    const int kHoarders = 32, kTries = settings.maxGamesPerAddress + 4;
+    std::atomic<int> hoarded { 0 };
+    std::atomic<bool> stop { false };
+    std::atomic<long> keptAlive { 0 };
+    std::vector<std::thread> hoarders;
+    std::atomic<int> ready { 0 };
+    for (int t = 0; t < 8; ++t)
+        hoarders.emplace_back([&, t] {
+            std::vector<std::pair<std::string, Seat>> seats;
+            for (int h = t; h < kHoarders; h += 8) {
+                std::string from = Address(32 + h);
+                for (int i = 0; i < kTries; ++i) {
+                    Seat s;
+                    if (Join(http, from.c_str(), "HOARD" + std::to_string(h), "h" + std::to_string(h) + "-" + std::to_string(i), &s))
+                        seats.push_back({ from, s });
+                }
+            }
+            hoarded += (int)seats.size();
+            ready++;
+            while (!stop)
+                for (auto& s : seats) {
+                    if (stop)
+                        break;
+                    if (Poll(http, s.first.c_str(), s.second, Record(QORMULTICLIENT_SEND_KEEP_ALIVE, 0, 0, std::string())) != "?")
+                        keptAlive++;
+                }
+        });
+    while (ready < 8)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int held = hoarded;
+
+    // The player from elsewhere, 50 times over, each seat moved to its TCP link.
+    const char* player = "127.0.0.200";
+    int joined = 0, answered = 0;
+    std::vector<int> links;
+    auto start = Clock::now();
+    for (int i = 0; i < 50; ++i) {
+        Seat s;
+        if (!Join(http, player, "PLAYER" + std::to_string(i), "", &s)) {
+            ADD_FAILURE() << "join " << i << " refused: " << s.refusal;
+            continue;
+        }
+        ++joined;
+        int fd = lextest::ConnectFrom(tcp, player);
+        if (fd < 0)
+            continue;
+        links.push_back(fd);
+        std::string hello = s.Hello() + Record(QORMULTICLIENT_SEND_GET_STATE, 0, s.index, std::string(48, '\xff'));
+        std::string in;
+        if (send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) == (ssize_t)hello.size()
+            && AwaitRecord(fd, QORMULTICLIENT_SERVER_NEXT_ROUND, &in))
+            ++answered;
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    stop = true;
+    for (auto& t : hoarders)
+        t.join();
+    int seated = server.NumPlayers();
+    long shed = server.Counters().linksShed.load();
+    siege.Stop();
+    for (int fd : links)
+        close(fd);
+    server.Stop();
+
+    printf("party ports: %zu addresses x %d silent links on each port (%ld put back), %d addresses hoarding "
+           "%d seats (%ld keep-alive polls); 50 joins and hellos from another address: %d joined, %d answered "
+           "on TCP in %.2f s; %ld silent links made room\n",
+        besiegers.size(), each, siege.Reopened(), kHoarders, held, keptAlive.load(), joined, answered, seconds, shed);
+    EXPECT_EQ(joined, 50);
+    EXPECT_EQ(answered, 50);
+    EXPECT_LE(held, kHoarders * settings.maxGamesPerAddress);
+    EXPECT_EQ(seated, held + 50) << "seats were lost meanwhile";
+    EXPECT_GT(shed, 0) << "the ports were never full";
+}

@@ -203,8 +203,8 @@ int RecordType(const std::string& records)
 }
 
 // One client that opens every link the party server holds, HTTP and TCP, and says nothing, and one
-// that joins game after game: each keeps only its own share (the links past it are closed at once,
-// the joins past it refused), and a player at another address joins and plays.
+// that joins game after game: each keeps only its own share (its links past it take the place of its
+// oldest, the joins past it are refused), and a player at another address joins and plays.
 TEST(StrangerParty, OneAddressCannotTakeEveryLinkOrSeat)
 {
     lexserver::GameServerSettings settings;
@@ -221,12 +221,13 @@ TEST(StrangerParty, OneAddressCannotTakeEveryLinkOrSeat)
             held.push_back(fd);
         }
     }
-    // The links past the share are refused as they are accepted.
-    const long refusals = 2L * (settings.maxConnections - settings.maxPerAddress);
+    // Each link past the share takes the place of the address's oldest, as it is accepted.
+    const long shed = 2L * (settings.maxConnections - settings.maxPerAddress);
     auto start = Clock::now();
-    while (server.Counters().refused < refusals && Clock::now() - start < std::chrono::seconds(8))
+    while (server.Counters().linksShed < shed && Clock::now() - start < std::chrono::seconds(8))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(server.Counters().refused.load(), refusals);
+    EXPECT_EQ(server.Counters().linksShed.load(), shed);
+    EXPECT_EQ(server.Counters().refused.load(), 0);
 
     for (int i = 0; i < settings.maxSeatsPerAddress + 2; ++i)
         EXPECT_EQ(RecordType(PartyJoin(server.HttpPort(), "127.0.0.4", "g" + std::to_string(i))),

@@ -270,26 +270,46 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
         counters->refused++;
         return nullptr;
     }
+    // One client address holds a few seats, a few of them by polls alone, in a few games: a handful
+    // of addresses cannot hold the tables.
+    std::set<const Game*> gamesHere;
     if (peer) {
-        int seated = 0;
+        int seated = 0, polling = 0;
         for (auto& game : games)
             for (auto& q : game->players)
-                seated += q->peer == peer;
-        if (seated >= s.maxSeatsPerAddress) {
+                if (q->peer == peer) {
+                    ++seated;
+                    polling += q->fd < 0;
+                    gamesHere.insert(game.get());
+                }
+        if (seated >= s.maxSeatsPerAddress || polling >= s.maxPollSeatsPerAddress) {
             AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "Too many players from this address.", 35);
             counters->refused++;
             return nullptr;
         }
     }
+    size_t gamesBefore = games.size();
     Game* g = MatchGame(code, onlyOneOrEmpty);
+    // A game made for this join, which then does not take it, goes at once.
+    auto dropNew = [&]() {
+        if (games.size() > gamesBefore && games.back().get() == g)
+            games.pop_back();
+    };
     if (!g) {
         AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "The party server is full.", 25);
+        counters->refused++;
+        return nullptr;
+    }
+    if (peer && !gamesHere.count(g) && (int)gamesHere.size() >= s.maxGamesPerAddress) {
+        dropNew();
+        AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "Too many games from this address.", 33);
         counters->refused++;
         return nullptr;
     }
     // The two join values are the seat's 128-bit secret: its hello and its poll token.
     uint64_t unique = 0, join1 = 0, join2 = 0;
     if (!ServerRandom64(&unique) || !ServerRandom64(&join1) || !ServerRandom64(&join2)) {
+        dropNew();
         AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "The party server is full.", 25);
         counters->refused++;
         return nullptr;
@@ -505,18 +525,62 @@ bool CGameServer::Impl::HandleRecord(Game* g, Player* p, int type, int word2, co
     }
 }
 
+namespace {
+
+struct LimitOption {
+    const char* name;
+    int GameServerLimits::*value;
+    int max;
+    int scale; // the option's unit in the limit's (seconds in milliseconds)
+};
+
+const LimitOption kLimitOptions[] = {
+    { "--party-max-games", &GameServerLimits::maxGames, 60000, 1 },
+    { "--party-max-links", &GameServerLimits::maxConnections, 1000000, 1 },
+    { "--party-links-per-address", &GameServerLimits::maxPerAddress, 1000000, 1 },
+    { "--party-seats-per-address", &GameServerLimits::maxSeatsPerAddress, 1000000, 1 },
+    { "--party-games-per-address", &GameServerLimits::maxGamesPerAddress, 60000, 1 },
+    { "--party-poll-seats-per-address", &GameServerLimits::maxPollSeatsPerAddress, 1000000, 1 },
+    { "--party-hello-seconds", &GameServerLimits::helloMs, 3600, 1000 },
+};
+
+} // namespace
+
 const char* GameServerLimitsHelp()
 {
-    static char text[512];
+    static char text[2048];
     GameServerSettings d;
     snprintf(text, sizeof(text),
-        "  The party game server holds at most %d games (a join past that is refused), %d HTTP links and\n"
-        "  %d TCP links waiting for their hello (%d of each from one address), and seats %d players from one\n"
-        "  address; a player whose unsent records pass %zu kB is dropped. It keeps the lifetime records of at\n"
+        "Party server bounds (what the party ports hold for clients at most):\n"
+        "  --party-max-games N        games at once; a join that needs one more is refused (default %d)\n"
+        "  --party-max-links N        HTTP links, and TCP links waiting for their hello, each (default %d); when\n"
+        "                             they are all taken, the oldest silent link of the address holding the most\n"
+        "                             makes room for a new one\n"
+        "  --party-links-per-address N  of those from one address (default %d); past it, its own oldest goes\n"
+        "  --party-hello-seconds N    an HTTP link must bring its request, a TCP link its hello, within this (default %d)\n"
+        "  --party-seats-per-address N  players seated from one address (default %d)\n"
+        "  --party-games-per-address N  games the seats of one address sit in (default %d)\n"
+        "  --party-poll-seats-per-address N  seats of one address kept by polls alone, without a TCP link (default %d)\n"
+        "  A player whose unsent records pass %zu kB is dropped. The server keeps the lifetime records of at\n"
         "  most %d players not seated, each for %d s after its last use.\n",
-        d.maxGames, d.maxConnections, d.maxConnections, d.maxPerAddress, d.maxSeatsPerAddress, kMaxPending / 1024,
-        d.maxLifeRecords, d.lifeExpiryMs / 1000);
+        d.maxGames, d.maxConnections, d.maxPerAddress, d.helloMs / 1000, d.maxSeatsPerAddress, d.maxGamesPerAddress,
+        d.maxPollSeatsPerAddress, kMaxPending / 1024, d.maxLifeRecords, d.lifeExpiryMs / 1000);
     return text;
+}
+
+int GameServerLimitsOption(const char* option, const char* value, GameServerLimits* limits)
+{
+    for (const LimitOption& o : kLimitOptions) {
+        if (strcmp(option, o.name) != 0)
+            continue;
+        char* end = nullptr;
+        long n = value ? strtol(value, &end, 10) : 0;
+        if (!value || !*value || *end || n < 1 || n > o.max)
+            return -1;
+        limits->*o.value = (int)n * o.scale;
+        return 1;
+    }
+    return 0;
 }
 
 CGameServer::CGameServer()

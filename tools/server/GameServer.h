@@ -29,7 +29,22 @@ struct GameServerPhrase {
 struct GameServerLifeStats;
 class CPartyWords;
 
-struct GameServerSettings {
+// Bounds on what strangers can make the party server hold, each with the server program's option.
+// When the links of a port are all taken, a new one takes the place of the oldest link that has not
+// yet brought its request (HTTP) or its hello (TCP), from the address that holds the most, so a few
+// addresses filling a port with silent links never shut a player out; a seated player's TCP link is
+// never among those counted.
+struct GameServerLimits {
+    int maxGames = 2000; // games at once; a join that needs one more is refused
+    int maxConnections = 1000; // HTTP links, and TCP links before their hello, each
+    int maxPerAddress = 256; // ... of those from one client address; past it, its own oldest silent link goes
+    int maxSeatsPerAddress = 64; // players seated from one client address, so one client cannot fill every game
+    int maxGamesPerAddress = 16; // games that seats from one client address sit in
+    int maxPollSeatsPerAddress = 16; // seats from one address held by polls alone (no TCP link)
+    int helloMs = 5000; // an HTTP link must bring its whole request, a TCP link its hello, within this
+};
+
+struct GameServerSettings : GameServerLimits {
     std::string bindAddress = "127.0.0.1"; // dotted IPv4; both listeners
     int httpPort = 0; // 0: the kernel picks
     int tcpPort = 0;
@@ -46,11 +61,6 @@ struct GameServerSettings {
     int warningMs = 5000; // the "next round soon" warning comes this long before the next round
     int keepAliveMs = 10000; // the keep-alive period the join answer gives
     int silenceMs = 30000; // a player silent this long times out
-    // Bounds on what strangers can make the server hold (see GameServerLimitsHelp).
-    int maxGames = 2000; // games at once; a join that needs one more is refused
-    int maxConnections = 1000; // HTTP links, and TCP links before their hello, each
-    int maxPerAddress = 256; // ... of those from one client address, so one client cannot take them all
-    int maxSeatsPerAddress = 64; // players seated from one client address, so one client cannot fill every game
     int maxLifeRecords = 10000; // lifetime records held for players not seated
     int lifeExpiryMs = 3600000; // a record not used this long is let go
     std::vector<GameServerPhrase> phrases;
@@ -69,6 +79,7 @@ struct GameServerCounters {
     std::atomic<long> relayed { 0 };
     std::atomic<long> refused { 0 }; // records dropped as malformed or not allowed
     std::atomic<long> linksDropped { 0 };
+    std::atomic<long> linksShed { 0 }; // silent links let go to make room for new ones
     std::atomic<long> rounds { 0 };
 };
 
@@ -81,8 +92,12 @@ struct GameServerLifeStats {
     int64_t score = 0;
 };
 
-// The party server's bounds, as lines for a program's --help.
+// The party server's bounds, as lines for a program's --help: each limit's option and its default.
 const char* GameServerLimitsHelp();
+
+// Reads one of the limits' options (as GameServerLimitsHelp names them) with its value into limits.
+// 1: taken; 0: not one of them; -1: one of them with a value out of its range.
+int GameServerLimitsOption(const char* option, const char* value, GameServerLimits* limits);
 
 class CGameServer {
 public:

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,7 @@ const int kGameUpdate = 1001;
 const int kGameChat = 1005;
 const int kGameFastChat = 1006;
 const int kHttpIdleMs = 10000;
+const int kAcceptsPerTurn = 256; // the listen queue's length
 const size_t kMaxIdLength = 63;
 const size_t kMaxEnemies = 16; // muted players one player keeps (a game has three others)
 const char* const kPartyPath = WIRE_RELATIVE(WIRE_PATH_MULTIGAME);
@@ -326,14 +328,64 @@ struct CGameServer::Impl {
     void TakeTurn(const PollSet& set, int64_t now);
     void AcceptHttp(int64_t now);
     void AcceptTcp(int64_t now);
-    // A link from a client address that holds as many as it may of links of this kind.
+    // Room for one more link from peer among links of one kind (HTTP links, or TCP links before
+    // their hello). At the address's share, its own oldest silent link goes. At the port's cap, the
+    // oldest silent link of the address holding the most silent links goes, when that address holds
+    // more than the newcomer's would with the new link: a player from a quiet address always gets in,
+    // and the holders of many links only trade places among themselves by being refused. False when
+    // the new link must be refused. The counts are taken once for a batch of accepts.
+    static bool Silent(const HttpConn& c) { return !c.replied; }
+    static bool Silent(const TcpConn&) { return true; }
+    struct LinkCounts {
+        int live = 0;
+        std::map<uint32_t, int> all, silent;
+    };
     template <class C>
-    bool AddressFull(const std::vector<C>& links, uint32_t peer)
+    void CountLinks(const std::vector<C>& links, LinkCounts* n)
     {
-        int n = 0;
+        *n = LinkCounts();
         for (auto& c : links)
-            n += c.fd >= 0 && c.peer == peer;
-        return n >= s.maxPerAddress;
+            if (c.fd >= 0) {
+                n->live++;
+                n->all[c.peer]++;
+                if (Silent(c))
+                    n->silent[c.peer]++;
+            }
+    }
+    template <class C>
+    bool MakeRoom(std::vector<C>& links, LinkCounts& n, uint32_t peer)
+    {
+        uint32_t from = peer;
+        if (n.all[peer] < s.maxPerAddress) {
+            if (n.live < s.maxConnections) {
+                n.live++;
+                n.all[peer]++;
+                n.silent[peer]++;
+                return true;
+            }
+            int most = 0;
+            for (auto& a : n.silent)
+                if (a.second > most) {
+                    most = a.second;
+                    from = a.first;
+                }
+            if (n.silent[peer] + 1 >= most)
+                return false;
+        }
+        C* oldest = nullptr;
+        for (auto& c : links)
+            if (c.fd >= 0 && c.peer == from && Silent(c) && (!oldest || c.opened < oldest->opened))
+                oldest = &c;
+        if (!oldest)
+            return false;
+        close(oldest->fd);
+        oldest->fd = -1;
+        counters->linksShed++;
+        n.all[from]--;
+        n.silent[from]--;
+        n.all[peer]++;
+        n.silent[peer]++;
+        return true;
     }
     void ServeHttpLink(HttpConn& c, short revents, int64_t now);
     void ServePlayerLink(Game* game, Player* p, short revents, int64_t now);

@@ -323,13 +323,16 @@ void CGameServer::Impl::TakeTurn(const PollSet& set, int64_t now)
 
 void CGameServer::Impl::AcceptHttp(int64_t now)
 {
-    for (;;) {
+    LinkCounts counts;
+    CountLinks(http, &counts);
+    // A turn takes what the listen queue holds, never more: a flood of connections waits its turn.
+    for (int k = 0; k < kAcceptsPerTurn; ++k) {
         sockaddr_in peer {};
         socklen_t peerLen = sizeof(peer);
         int fd = accept(httpListen, (sockaddr*)&peer, &peerLen);
         if (fd < 0)
             break;
-        if ((int)http.size() >= s.maxConnections || AddressFull(http, peer.sin_addr.s_addr)) {
+        if (!MakeRoom(http, counts, peer.sin_addr.s_addr)) {
             close(fd);
             counters->refused++;
             continue;
@@ -345,13 +348,15 @@ void CGameServer::Impl::AcceptHttp(int64_t now)
 
 void CGameServer::Impl::AcceptTcp(int64_t now)
 {
-    for (;;) {
+    LinkCounts counts;
+    CountLinks(pending, &counts);
+    for (int k = 0; k < kAcceptsPerTurn; ++k) {
         sockaddr_in peer {};
         socklen_t peerLen = sizeof(peer);
         int fd = accept(tcpListen, (sockaddr*)&peer, &peerLen);
         if (fd < 0)
             break;
-        if ((int)pending.size() >= s.maxConnections || AddressFull(pending, peer.sin_addr.s_addr)) {
+        if (!MakeRoom(pending, counts, peer.sin_addr.s_addr)) {
             close(fd);
             counters->refused++;
             continue;
@@ -442,13 +447,15 @@ void CGameServer::Impl::DropIdle(int64_t now)
     games.erase(std::remove_if(games.begin(), games.end(),
                     [](const std::unique_ptr<Game>& game) { return game->players.empty(); }),
         games.end());
+    // A link that has not brought its request or its hello in time goes; an answer being sent gets
+    // a little longer to leave.
     for (auto& c : http)
-        if (c.fd >= 0 && now - c.opened > kHttpIdleMs) {
+        if (c.fd >= 0 && now - c.opened > (c.replied ? kHttpIdleMs : s.helloMs)) {
             close(c.fd);
             c.fd = -1;
         }
     for (auto& c : pending)
-        if (c.fd >= 0 && now - c.opened > kHttpIdleMs) {
+        if (c.fd >= 0 && now - c.opened > s.helloMs) {
             close(c.fd);
             c.fd = -1;
         }

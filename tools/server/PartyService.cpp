@@ -115,6 +115,7 @@ bool RegisterPartyService(CServerApp* app)
     const ServerSettings& set = app->Settings();
     lexserver::GameServerSettings gs;
     gs.bindAddress = set.m_sBindHost;
+    static_cast<lexserver::GameServerLimits&>(gs) = set.m_PartyLimits;
     // A server on a kernel-picked port (the tests) lets the kernel pick the party's ports too.
     gs.httpPort = set.m_nPort == 0 ? 0 : set.m_nPartyHttpPort;
     gs.tcpPort = set.m_nPort == 0 ? 0 : set.m_nPartyTcpPort;

@@ -30,6 +30,8 @@ struct ServerSettings {
     // The party game server's own ports: HTTP polls and TCP links (0: the kernel picks).
     int m_nPartyHttpPort = 8128;
     int m_nPartyTcpPort = 8129;
+    // What the party game server holds for strangers at most.
+    lexserver::GameServerLimits m_PartyLimits;
     // What the HTTP listener holds for strangers at most.
     HttpFrontLimits m_Limits;
 };

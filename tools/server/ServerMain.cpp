@@ -1,7 +1,7 @@
 // lexitrope2-server: the game's web services on one port, with its data in one SQLite file.
 //   lexitrope2-server [--port N] [--bind ADDR] [--data FILE] [--key FILE] [--phrases FILE] [--word-edits FILE]
 //                     [--words FILE] [--mail-host HOST] [--party-port N] [--party-tcp-port N] [--database URL]
-//                     [the caps and HTTP limits, see --help]
+//                     [the caps, the HTTP limits and the party server's bounds, see --help]
 // --phrases and --word-edits add phrases and word-list edits from a file at start-up; the last two are
 // the party game server's HTTP and TCP ports.
 // The phrase service's passwords come from the environment (LEXITROPE2_GET_PASSWORD,
@@ -33,7 +33,7 @@ int Usage()
     HttpFrontLimits d;
     fprintf(stderr,
         "usage: lexitrope2-server [--port N] [--bind ADDR] [--data FILE] [--key FILE] [--phrases FILE] "
-        "[--word-edits FILE] [--words FILE] [--mail-host HOST] [--party-port N] [--party-tcp-port N] [HTTP limits]\n"
+        "[--word-edits FILE] [--words FILE] [--mail-host HOST] [--party-port N] [--party-tcp-port N] [limits and bounds]\n"
         "  --port 0 lets the system pick a port; the address is printed on the first line.\n"
         "  --phrases FILE adds CATEGORY|phrase|credit lines; --word-edits FILE adds \"LIST OP WORD\" lines\n"
         "  (LIST bad, add or remove; OP add or del) that the phrase downloads pass on to the games.\n"
@@ -151,7 +151,10 @@ int main(int argc, char** argv)
                 return Usage();
             (a[12] == 0 ? settings.m_nPartyHttpPort : settings.m_nPartyTcpPort) = (int)port;
         }
-        else {
+        else if (int party = lexserver::GameServerLimitsOption(a, v, &settings.m_PartyLimits)) {
+            if (party < 0)
+                return Usage();
+        } else {
             HttpFrontLimits& l = settings.m_Limits;
             struct {
                 const char* name;
