@@ -93,13 +93,28 @@ bool PgServer::Start()
         m_sWhy = "initdb failed (see " + m_sDir + "/setup.log)";
         return false;
     }
-    std::string opts = "-k " + m_sDir + " -c listen_addresses= -c max_connections=200";
-    if (!Run("pg_ctl", "-D " + data + " -o \"" + opts + "\" -l '" + m_sDir + "/server.log' -w -t 60 start")) {
+    m_sOpts = "-k " + m_sDir + " -c listen_addresses= -c max_connections=200";
+    if (!Resume()) {
         m_sWhy = "the PostgreSQL server did not start (see " + m_sDir + "/server.log)";
         return false;
     }
-    m_bRunning = true;
     return true;
+}
+
+bool PgServer::Pause()
+{
+    if (!m_bRunning)
+        return false;
+    m_bRunning = false;
+    return Run("pg_ctl", "-D '" + m_sDir + "/data' -m fast -w -t 60 stop");
+}
+
+bool PgServer::Resume()
+{
+    if (m_bRunning)
+        return true;
+    m_bRunning = Run("pg_ctl", "-D '" + m_sDir + "/data' -o \"" + m_sOpts + "\" -l '" + m_sDir + "/server.log' -w -t 60 start");
+    return m_bRunning;
 }
 
 void PgServer::Stop()

@@ -16,6 +16,9 @@ public:
     // False, with the reason in Why, when PostgreSQL is not installed or the server did not start.
     bool Start();
     void Stop();
+    // Stops the server and starts it again on the same databases, as an outage would.
+    bool Pause();
+    bool Resume();
     const std::string& Why() const { return m_sWhy; }
     // The address of a new empty database ("postgresql:///name?host=..."); empty on failure.
     std::string NewDatabase();
@@ -23,7 +26,7 @@ public:
 private:
     bool Run(const std::string& exe, const std::string& args);
 
-    std::string m_sDir, m_sBin, m_sWhy, m_sUser;
+    std::string m_sDir, m_sBin, m_sWhy, m_sUser, m_sOpts;
     bool m_bRunning = false;
     int m_nDatabases = 0;
     int m_nUid = -1, m_nGid = -1;

@@ -351,6 +351,53 @@ TEST_P(Store, MailWithoutAnInstallAndMailOnAStoreThatFails)
     EXPECT_EQ(Post(WIRE_PATH_MULTIGAME, "action=recoverbyemail&email=ann@example.org"), "retval=error&reason=internal");
 }
 
+// PostgreSQL stopped for 3 s under eight busy clients: every request is answered as a failure, the
+// server tries a few connections, not one a request, and says a line a second at most; once the
+// database is back, the server is too.
+TEST_P(Store, APostgresqlOutageCostsFewAttemptsAndFewLinesAndEnds)
+{
+    if (std::string(GetParam()) != "postgresql")
+        GTEST_SKIP() << "an outage of a database server";
+    auto post = [&](httplib::Client* c, int n) {
+        return Post(WIRE_PATH_LEADERBOARD,
+            "action=addscores&board=b&name[1]=N" + std::to_string(n) + "&score[1]=" + std::to_string(n), c);
+    };
+    ASSERT_EQ(post(client.get(), 1), "retval=ok&rank[1]=1");
+    ASSERT_TRUE(pg.Pause());
+    long long lines = CServerDb::LinesSaid(), attempts = app.Db().ConnectAttempts();
+    std::atomic<int> answered { 0 }, wrong { 0 };
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 8; ++t)
+        clients.emplace_back([&, t] {
+            httplib::Client c("127.0.0.1", app.Port());
+            for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+                std::string r = i % 2 ? post(&c, 100 + t)
+                                      : Post(WIRE_PATH_LEADERBOARD, "action=getscores&board=b&start=1&end=5", &c);
+                ++answered;
+                if (r != "retval=error&reason=internal")
+                    ++wrong;
+            }
+        });
+    for (auto& t : clients)
+        t.join();
+    lines = CServerDb::LinesSaid() - lines;
+    attempts = app.Db().ConnectAttempts() - attempts;
+    printf("3 s outage: %d requests, %lld connection attempts, %lld lines said\n", answered.load(), attempts, lines);
+    EXPECT_GT(answered, 100);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LE(attempts, 12);
+    EXPECT_LE(lines, 5);
+    ASSERT_TRUE(pg.Resume());
+    std::string r;
+    for (int i = 0; i < 100 && r.rfind("retval=ok", 0) != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        r = post(client.get(), 2);
+    }
+    EXPECT_EQ(r, "retval=ok&rank[1]=1");
+    EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, "action=getscores&board=b&start=1&end=5").rfind("retval=ok&", 0), 0u);
+}
+
 TEST(StoreKeys, AnIpv6ClientIsCountedByItsSlash64)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -37,7 +37,7 @@ struct HttpFrontLimits {
     int m_nHeaderBytes = 32768; // memory of one connection, which its request line and headers must fit
     int m_nServiceThreads = 8; // threads that run the services
     int m_nMaxQueued = 1024; // requests read whole and waiting for a service thread
-    int m_nBodyMemoryMB = 64; // memory request bodies hold at once, in all (what their buffers take)
+    int m_nBodyMemoryMB = 48; // memory request bodies hold at once, in all (what their buffers take)
     int m_nBacklog = 1024; // the kernel's queue of connections not yet accepted
 };
 

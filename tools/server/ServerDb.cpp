@@ -1,8 +1,14 @@
 // SQLite: one writer connection under a lock, with a full sync at each commit, and a pool of reader
 // connections that the write-ahead log lets read while the writer writes. PostgreSQL: a pool of
-// connections, each statement prepared once per connection and kept for the next request.
+// connections, each statement prepared once per connection and kept for the next request. A database
+// that cannot be reached is tried again only after a back-off that doubles up to a few seconds, and
+// what goes wrong is said in one line, at most one a second (with a count of what was left unsaid),
+// so an outage costs neither a connection attempt per request nor a flood of log.
 #include "ServerDb.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <libpq-fe.h>
 #include <map>
 #include <sqlite3.h>
@@ -25,6 +31,52 @@ namespace {
 
 // The most connections one store opens; a request beyond them waits for one to come free.
 const int kMaxConns = 48;
+// After a failed connection attempt none is made for this long, doubled at each failure up to the most.
+const int kFirstBackoffMs = 100, kMostBackoffMs = 5000;
+
+typedef std::chrono::steady_clock Clock;
+
+std::mutex s_SayMutex;
+Clock::time_point s_LastSaid;
+bool s_bSaidAny = false;
+int s_nUnsaid = 0;
+std::atomic<long long> s_nLinesSaid { 0 };
+
+// Says what went wrong on standard error: one line (the text's own line ends become "; "), the
+// program's name once in front, at most one line a second.
+void Say(const std::string& what)
+{
+    std::string line;
+    for (char c : what) {
+        if (c == '\n' || c == '\r') {
+            if (!line.empty() && !(line.size() >= 2 && line.compare(line.size() - 2, 2, "; ") == 0))
+                line += "; ";
+        } else if (c == ' ' || c == '\t') {
+            if (!line.empty() && line.back() != ' ')
+                line += ' ';
+        } else
+            line += c;
+    }
+    while (!line.empty() && (line.back() == ' ' || line.back() == ';'))
+        line.pop_back();
+    const char kName[] = "lexitrope2-server: ";
+    while (line.compare(0, sizeof(kName) - 1, kName) == 0)
+        line.erase(0, sizeof(kName) - 1);
+    std::lock_guard<std::mutex> g(s_SayMutex);
+    Clock::time_point now = Clock::now();
+    if (s_bSaidAny && now - s_LastSaid < std::chrono::seconds(1)) {
+        ++s_nUnsaid;
+        return;
+    }
+    if (s_nUnsaid)
+        fprintf(stderr, "%s%s (%d more since the last line)\n", kName, line.c_str(), s_nUnsaid);
+    else
+        fprintf(stderr, "%s%s\n", kName, line.c_str());
+    s_bSaidAny = true;
+    s_LastSaid = now;
+    s_nUnsaid = 0;
+    ++s_nLinesSaid;
+}
 const Oid kTextOid = 25, kInt8Oid = 20;
 
 struct Binding {
@@ -85,7 +137,7 @@ CServerStmt::CServerStmt(CServerDb& db, const char* sql)
         m_bOwnConn = m_pConn != nullptr;
     }
     if (!m_pConn) {
-        Fail("no database");
+        Fail("not reachable just now");
         return;
     }
     if (m_pConn->lite) {
@@ -110,7 +162,7 @@ CServerStmt::~CServerStmt()
 void CServerStmt::Fail(const char* what)
 {
     if (!m_bFailed)
-        fprintf(stderr, "lexitrope2-server: database: %s\n", what);
+        Say(std::string("database: ") + what);
     m_bFailed = true;
 }
 
@@ -240,6 +292,9 @@ CServerDb::CServerDb()
     , m_bOpen(false)
     , m_pWriter(nullptr)
     , m_nConns(0)
+    , m_nBackoffMs(0)
+    , m_bTrying(false)
+    , m_nAttempts(0)
 {
 }
 
@@ -255,9 +310,12 @@ ServerDbConn* CServerDb::Open()
         c->pg = PQconnectdb(m_sWhere.c_str());
         if (PQstatus(c->pg) != CONNECTION_OK) {
             // The message may quote the address, which may hold a password: say only what failed.
+            // Of several addresses tried, the first one's reason is enough.
             const char* msg = PQerrorMessage(c->pg);
             const char* cut = strstr(msg, "failed:");
-            fprintf(stderr, "lexitrope2-server: cannot reach the PostgreSQL database:%s", cut ? cut + 7 : " no reason given\n");
+            std::string why = cut ? cut + 7 : " no reason given";
+            why = why.substr(0, why.find('\n'));
+            Say("cannot reach the PostgreSQL database:" + why);
             PQfinish(c->pg);
             delete c;
             return nullptr;
@@ -268,8 +326,7 @@ ServerDbConn* CServerDb::Open()
     if (sqlite3_open_v2(m_sWhere.c_str(), &c->lite, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
             nullptr)
         != SQLITE_OK) {
-        fprintf(stderr, "lexitrope2-server: cannot open %s: %s\n", m_sWhere.c_str(),
-            c->lite ? sqlite3_errmsg(c->lite) : "no memory");
+        Say("cannot open " + m_sWhere + ": " + (c->lite ? sqlite3_errmsg(c->lite) : "no memory"));
         sqlite3_close_v2(c->lite);
         delete c;
         return nullptr;
@@ -285,6 +342,7 @@ bool CServerDb::Init(const char* where)
     m_sWhere = where;
     m_bPostgres = IsPostgresAddress(where);
     if (m_bPostgres) {
+        ++m_nAttempts;
         ServerDbConn* c = Open();
         if (!c)
             return false;
@@ -338,15 +396,32 @@ ServerDbConn* CServerDb::Acquire()
         m_Free.pop_back();
         return c;
     }
+    // Within a back-off after a failed attempt, or while another attempt is under way after one, the
+    // request fails at once.
+    Clock::time_point now = Clock::now();
+    if (m_nBackoffMs > 0 && (m_bTrying || now < m_BackoffUntil))
+        return nullptr;
+    bool probing = m_nBackoffMs > 0;
+    m_bTrying = probing;
     ++m_nConns;
+    ++m_nAttempts;
     g.unlock();
     ServerDbConn* c = Open();
+    g.lock();
+    m_bTrying = false;
     if (!c) {
-        g.lock();
         --m_nConns;
+        m_nBackoffMs = m_nBackoffMs ? std::min(2 * m_nBackoffMs, kMostBackoffMs) : kFirstBackoffMs;
+        m_BackoffUntil = Clock::now() + std::chrono::milliseconds(m_nBackoffMs);
         m_PoolFree.notify_one();
-    }
+    } else
+        m_nBackoffMs = 0;
     return c;
+}
+
+long long CServerDb::LinesSaid()
+{
+    return s_nLinesSaid;
 }
 
 void CServerDb::Release(ServerDbConn* c)
@@ -393,7 +468,7 @@ bool CServerDb::ExecOn(ServerDbConn* conn, const char* sql)
     if (conn->lite) {
         char* err = nullptr;
         if (sqlite3_exec(conn->lite, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-            fprintf(stderr, "lexitrope2-server: %s\n", err ? err : "database error");
+            Say(err ? err : "database error");
             sqlite3_free(err);
             return false;
         }
@@ -404,7 +479,7 @@ bool CServerDb::ExecOn(ServerDbConn* conn, const char* sql)
     ExecStatusType st = PQresultStatus(r);
     bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
     if (!ok)
-        fprintf(stderr, "lexitrope2-server: %s", PQresultErrorMessage(r));
+        Say(PQresultErrorMessage(r));
     else
         conn->changes = atoi(PQcmdTuples(r));
     PQclear(r);

@@ -9,6 +9,7 @@
 // Every change is inside a short transaction (Begin ... Commit); a commit is on disk before the reply
 // goes out, so a server killed at any moment loses nothing it already answered for.
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -90,6 +91,14 @@ public:
     bool IntegrityCheck();
     // Rows the last statement of the thread's transaction changed.
     int Changes();
+    // Connections this store tried to open (PostgreSQL: the first at Init, then those the pool
+    // needed), and the lines the stores of this process said on standard error.
+    long long ConnectAttempts()
+    {
+        std::lock_guard<std::mutex> g(m_PoolMutex);
+        return m_nAttempts;
+    }
+    static long long LinesSaid();
 
 private:
     friend class CServerStmt;
@@ -113,6 +122,11 @@ private:
     std::condition_variable m_PoolFree;
     std::vector<ServerDbConn*> m_Free;
     int m_nConns;
+    // After a failed attempt to open one: the back-off, its end, and whether one attempt is out.
+    int m_nBackoffMs;
+    std::chrono::steady_clock::time_point m_BackoffUntil;
+    bool m_bTrying;
+    long long m_nAttempts;
 };
 
 // A consistent view of the store for several reads (one snapshot), on a connection of its own: it
