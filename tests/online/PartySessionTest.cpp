@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "game/kit/GameMgrOptions.h"
 #include "game/kit/PlayInput.h"
 #include "game/kit/ShellGlobals.h"
 #include "lib/info/QorInfo.h"
@@ -479,15 +480,22 @@ TEST(PartyServerProgram, TheWebPortSendsPlayersToTheGameServer)
     CServerApp app;
     ASSERT_TRUE(app.Init(settings));
     ASSERT_TRUE(app.Start());
+    // Ann's game asks for its ID with its own install, and joins from it.
+    std::string savedGuid = g_sAppGuid;
+    snprintf(g_sAppGuid, sizeof(g_sAppGuid), "ANN-INSTALL-1");
     CServerReply idReply;
-    app.Table().Dispatch(WIRE_PATH_MULTIGAME, "action=generateid&game=LX2&installguid=G1", &idReply);
+    app.Table().Dispatch(WIRE_PATH_MULTIGAME, std::string("action=generateid&game=LX2&installguid=") + g_sAppGuid, &idReply);
     ASSERT_EQ(idReply.m_sBody.rfind("retval=ok&data=", 0), 0u) << idReply.m_sBody;
     std::string id = idReply.m_sBody.substr(15);
 
     snprintf(g_sPartyServerHost, sizeof(g_sPartyServerHost), "localhost:%d", app.Port());
     {
-        Player ann, stranger;
+        Player ann, stranger, eve;
         ASSERT_TRUE(ann.Join(id.c_str(), "Ann", 6));
+        // Eve knows Ann's ID but not her install: she plays the round as a guest, shown no record.
+        snprintf(g_sAppGuid, sizeof(g_sAppGuid), "EVE-INSTALL-2");
+        ASSERT_TRUE(eve.Join(id.c_str(), "Eve", 2));
+        snprintf(g_sAppGuid, sizeof(g_sAppGuid), "%s", savedGuid.c_str());
         int r = ann.WaitFor(QORMULTICLIENT_SERVER_NEXT_ROUND);
         ASSERT_GE(r, 0);
         QorMultiClient_Server_Next_Round_Data round;
@@ -508,6 +516,7 @@ TEST(PartyServerProgram, TheWebPortSendsPlayersToTheGameServer)
     ASSERT_EQ(stats.m_sBody.rfind("retval=ok&data=", 0), 0u);
     QorMultiClient_Server_Joined_Data d;
     d.Get((const unsigned char*)stats.m_sBody.data() + 15, (int)stats.m_sBody.size() - 15);
+    // Ann's own record: her name and avatar, her one round; Eve's seat renamed and counted nothing.
     EXPECT_STREQ(d.m_sName, "Ann");
     EXPECT_EQ(d.m_nAvatarIndex, 6);
     EXPECT_EQ(d.m_nRoundsPlayed, 1);

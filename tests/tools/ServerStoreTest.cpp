@@ -285,8 +285,8 @@ TEST_P(Store, WhatOnlyThePlayerHoldsAndTheDailyAllowances)
     } claims[] = {
         { ann, "INSTALL-C", false }, { ann, "", false }, { ann, "INSTALL-", false }, { ann, "INSTALL-AX", false },
         { "0000000000000000", "INSTALL-A", false }, { ann, "INSTALL-A", true },
-        // An ID issued without an install is taken by the first that ties an address to it.
-        { nobody, "INSTALL-N", true }, { nobody, "INSTALL-Z", false }, { nobody, "INSTALL-N", true },
+        // An ID issued without an install proves nothing: no one ties an address to it.
+        { nobody, "INSTALL-N", false }, { nobody, "", false }, { nobody, "INSTALL-Z", false },
     };
     for (auto& c : claims) {
         std::string r = Post(WIRE_PATH_MULTIGAME, "action=associateemail&id=" + c.id + "&email=ann@example.org&name=Ann"

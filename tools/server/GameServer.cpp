@@ -37,6 +37,10 @@ Game* CGameServer::Impl::FindGame(int id)
 
 GameServerLifeStats& CGameServer::Impl::Life(const std::string& qorid)
 {
+    if (qorid.empty()) {
+        guestLife = GameServerLifeStats();
+        return guestLife;
+    }
     int64_t now = NowMs();
     auto it = life.find(qorid);
     if (it != life.end()) {
@@ -78,7 +82,7 @@ void CGameServer::Impl::SweepLife(int64_t now)
 
 void CGameServer::Impl::SaveLife(const std::string& qorid)
 {
-    if (s.saveLife)
+    if (s.saveLife && !qorid.empty())
         s.saveLife(qorid, Life(qorid));
 }
 
@@ -251,7 +255,7 @@ Game* CGameServer::Impl::MatchGame(const std::string& code, bool onlyOneOrEmpty)
 }
 
 Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std::string& code,
-    bool onlyOneOrEmpty, int64_t now, std::string* refusal, uint32_t peer)
+    bool onlyOneOrEmpty, int64_t now, std::string* refusal, uint32_t peer, const std::string& install)
 {
     char id[256], name[256];
     QorMultiClient_Player_Join_Data jd;
@@ -322,7 +326,10 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
     p->join1 = (int64_t)join1;
     p->join2 = (int64_t)join2;
     p->peer = peer;
-    p->qorid = id;
+    // Playing under an ID takes the install it was issued to; anyone else sits as a guest, so that
+    // knowing a player's ID gives no one its record.
+    if (!s.ownsId || s.ownsId(id, install))
+        p->qorid = id;
     p->name = name[0] ? name : "Player";
     p->avatar = jd.m_nAvatarIndex >= 0 && jd.m_nAvatarIndex < 40 ? jd.m_nAvatarIndex : 0;
     p->lastHeard = now;

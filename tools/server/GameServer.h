@@ -70,6 +70,12 @@ struct GameServerSettings : GameServerLimits {
     // the server keeps them in memory. Both are called on the server's thread.
     std::function<bool(const std::string& qorid, GameServerLifeStats* out)> loadLife;
     std::function<void(const std::string& qorid, const GameServerLifeStats& life)> saveLife;
+    // Whether a join from the install (the poll's "installguid") may play under the player ID it
+    // names: the host's store knows the install each ID was issued to. A join that may not still
+    // plays, as a guest whose figures go to no one's lifetime record and who is shown none; the ID's
+    // record is neither shown, renamed nor added to. Unset: every join plays under the ID it names.
+    // Called on the server's thread.
+    std::function<bool(const std::string& qorid, const std::string& install)> ownsId;
 };
 
 // Counters for tests and the load test.

@@ -133,7 +133,7 @@ struct Player {
     int index = 0;
     int64_t unique = 0;
     int64_t join1 = 0, join2 = 0;
-    std::string qorid, name;
+    std::string qorid, name; // qorid empty for a guest: a join that could not show the ID was its own
     int avatar = 0;
     int fd = -1; // the TCP link once the hello came
     uint32_t peer = 0; // the IPv4 address the join came from, 0 when not known
@@ -206,6 +206,7 @@ struct CGameServer::Impl {
         int64_t used = 0;
     };
     std::map<std::string, LifeEntry> life;
+    GameServerLifeStats guestLife; // what Life gives a guest (an empty ID): nothing, afresh each time
     int64_t lastSweep = 0;
     int nextGameId = 1;
 
@@ -216,7 +217,8 @@ struct CGameServer::Impl {
     Player* FindPlayer(Game* g, int index);
     Game* FindGame(int id);
 
-    // The lifetime record of a player, from the host's store when there is one.
+    // The lifetime record of a player, from the host's store when there is one; for an empty ID (a
+    // guest's seat), a blank record that nothing keeps.
     GameServerLifeStats& Life(const std::string& qorid);
 
     // Drops the records of players no longer seated once they are older than the expiry, and the
@@ -245,9 +247,10 @@ struct CGameServer::Impl {
     Game* MatchGame(const std::string& code, bool onlyOneOrEmpty);
 
     // A join record; the new player, or null (with a refusal queued into refusal).
-    // peer: the client address the join came from (0: not known), which holds a few seats at most.
+    // peer: the client address the join came from (0: not known), which holds a few seats at most;
+    // install: the install it came from, which must be the one the player ID was issued to.
     Player* Join(const unsigned char* data, int length, const std::string& code, bool onlyOneOrEmpty, int64_t now,
-        std::string* refusal, uint32_t peer = 0);
+        std::string* refusal, uint32_t peer = 0, const std::string& install = std::string());
 
     void RemovePlayer(Game* g, Player* p, int notice);
 

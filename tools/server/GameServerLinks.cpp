@@ -66,7 +66,7 @@ std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now, 
             counters->recordsIn++;
             if (!p && gameId < 0) {
                 p = Join(payload, plen, Field(f, "gameinstname"), Field(f, "onlyoneorempty") == "true", now, &refusal,
-                    peer);
+                    peer, Field(f, WIRE_FIELD_INSTALLGUID));
                 g = nullptr;
                 for (auto& gg : games)
                     if (p && FindPlayer(gg.get(), p->index) == p)

@@ -3,7 +3,7 @@
 // host's own mailer may read the outbox), "validatecrc" says whether an ID is one this server issued,
 // and "getstats" answers a player's lifetime party statistics as the party protocol's player record.
 // An ID is its player's secret, with the install it was issued to: changing its address or name takes
-// both, and the IDs go out only in the recovery mail to the address they are tied to. Recovery answers
+// both (an ID issued without an install is never changed), and the IDs go out only in the recovery mail to the address they are tied to. Recovery answers
 // alike whether or not it knows the address, and each address, each install and each network address
 // the requests come from may ask a few times a day.
 // An ID is 12 random upper-case hex digits and a 4-digit check of them.
@@ -128,14 +128,14 @@ void AssociateEmail(CServerApp* app, const CServerForm& form, CServerReply* repl
         reply->Error("internal", 500);
         return;
     }
-    // The install the ID was issued to must ask; an ID issued without one is held by its ID alone until
-    // an install ties an address to it, and from then on by that install.
+    // The install the ID was issued to must ask. An ID issued without one has nothing that proves who
+    // holds it (its ID may be known to others), so its address and name are not changed at all.
     CServerStmt who(db, "SELECT COALESCE(installguid, '') FROM players WHERE qorid = ?");
     who.Bind(1, id);
     const std::string& install = form.Get(WIRE_FIELD_INSTALLGUID);
     bool known = who.Step();
     std::string holder = known ? who.Text(0) : std::string();
-    if (!known || (!holder.empty() && !ServerSecretsEqual(install, holder)) || !ServerShortFieldOk(install)) {
+    if (!known || holder.empty() || !ServerSecretsEqual(install, holder) || !ServerShortFieldOk(install)) {
         db.Rollback();
         reply->Error(who.Failed() ? "internal" : "unknownid", who.Failed() ? 500 : 200);
         return;

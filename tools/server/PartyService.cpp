@@ -8,6 +8,7 @@
 
 #include "GameServer.h"
 #include "IdentityService.h"
+#include "ServerChecks.h"
 #include "PartyRules.h"
 #include "ServerApp.h"
 #include "ServerServices.h"
@@ -100,6 +101,21 @@ void SaveLife(CServerDb& db, const std::string& qorid, const lexserver::GameServ
         db.Rollback();
 }
 
+// A join plays under a player ID only from the install the ID was issued to. An ID this server never
+// issued, or issued without an install, proves nothing and has no record to keep.
+bool OwnsId(CServerDb& db, const std::string& qorid, const std::string& install)
+{
+    if (install.empty())
+        return false;
+    CServerRead view(db);
+    CServerStmt s(db, "SELECT COALESCE(installguid, '') FROM players WHERE qorid = ?");
+    s.Bind(1, qorid);
+    if (!s.Step())
+        return false;
+    std::string holder = s.Text(0);
+    return !holder.empty() && ServerSecretsEqual(install, holder);
+}
+
 } // namespace
 
 std::string ServerDefaultWordTree()
@@ -128,6 +144,7 @@ bool RegisterPartyService(CServerApp* app)
         return false;
     gs.loadLife = [db](const std::string& id, lexserver::GameServerLifeStats* l) { return LoadLife(*db, id, l); };
     gs.saveLife = [db](const std::string& id, const lexserver::GameServerLifeStats& l) { SaveLife(*db, id, l); };
+    gs.ownsId = [db](const std::string& id, const std::string& install) { return OwnsId(*db, id, install); };
     if (!app->GameServer().Start(gs)) {
         fprintf(stderr, "lexitrope2-server: the party game server did not start\n");
         return false;
