@@ -1,48 +1,68 @@
-// What one frame of the play screen costs on the CPU in the middle of a Classic level: the rules
-// object's update of the grid, chain, meter and tracker, the pop-up tips scheduler, the controls,
-// every sprite logic and the engine's drawing and page swap, with a full 7 x 7 grid, a phrase on all
-// three lines of the board with half its letters shown, and sixty gold stars flying. The goal is under
-// 2 ms of the main thread's time; process_cpu_ms adds the software GL renderer's threads.
+// What one frame of the play screen costs in the middle of a Classic level, a full 7 x 7 grid and a
+// phrase on all three lines of the board with half its letters shown: the rules object's update of
+// the grid, chain, meter and tracker, the pop-up tips scheduler, the controls, every sprite logic and
+// the engine's drawing and page swap. Three cases:
+//   spin    - all 49 tiles spinning, as at a level's start or a Party shuffle;
+//   flights - a word's score thrown to the meter and a burst of sixty stars leaving every second, so
+//             letters, digits and stars are always in the air;
+//   rest    - the screen with nothing moving but its own small animations.
+// The software renderer runs with the threads the game gives it (none: LP_NUM_THREADS=0, unless the
+// environment says otherwise). Reported per frame: main_cpu_ms, this thread's processor time;
+// process_cpu_ms, the whole process's; wall_ms, the frame's wall time (the time column). The goal for
+// a spinning grid is under 8 ms of the whole process, so 60 frames a second fit on one core.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
+#include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
 #include "game/kit/PlayInput.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
-#include "game/puzzle/LevelEndSigns.h"
+#include "game/puzzle/GridMgr.h"
+#include "game/puzzle/Particles.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/PhraseMgr.h"
+#include "game/puzzle/ScoreDisplays.h"
 #include "game/shell/Logics.h"
+#include "game/shell/GameApp.h"
+#include "game/shell/GameMgr.h"
 #include "game/shell/PlayState.h"
 #include "game/shell/StateMgr.h"
 #include "lib/word/QorWordMgr.h"
 #include "platform/host/EventHost.h"
+#include "platform/host/HostPaths.h"
+#include "lib/framework/QorGameWnd.h"
 #include "platform/host/SdlWindow.h"
 #include "std/HostClock.h"
 
 namespace {
 
-// Posted commands are served after each frame, as the game window does.
-class CServe : public host::CEventHandler {
-public:
-    bool OnHostEvent(const host::HostEvent& ev) override
-    {
-        if (ev.nKind == host::kEventCommand && g_StateMgr.GetCurState())
-            g_StateMgr.GetCurState()->OnCommand(0, ev.dwCommand, ev.lParam);
-        return true;
-    }
-    void OnHostTimer() override { }
-};
-
-double CpuSeconds()
+double ClockSeconds(clockid_t clock)
 {
     timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+enum { kSpin, kFlights, kRest };
+
+// One burst of what flies in play: a six-letter word's points thrown from the grid's middle to the
+// meter, and sixty stars from the grid out past its edges.
+void Throw()
+{
+    Score_AddFlyingGuessMeterScore("STARRY", g_dwGameTime, g_dwGameTime + 750, 514, 380, 1100, 1250, 2, true);
+    tagRECT inner = { 400, 250, 620, 500 }, outer = { 250, 120, 780, 640 };
+    Particles_AddRandomInToOut(60, 250, 1010, inner, outer, g_dwGameTime, 200, "GAME_STAR", 1, false, true);
+}
+
+// Starts every tile spinning, to stop long after the benchmark ends.
+void Spin()
+{
+    g_GridMgr.DoLetterSpinningSequence(g_dwGameTime + 50, g_dwGameTime + 3600000);
 }
 
 void Frame(DWORD ms)
@@ -50,6 +70,7 @@ void Frame(DWORD ms)
     g_dwGameTime += ms;
     g_dwDeltaTime = ms;
     g_StateMgr.GetCurState()->OnUpdate();
+    // Posted commands are served after each frame, as the game window does.
     host::MainEventHost().RunFor(0);
 }
 
@@ -57,20 +78,20 @@ void BM_PlayFrame(benchmark::State& state)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("LP_NUM_THREADS", "0", 0); // as the game sets it
+    int kind = (int)state.range(0);
+    // The whole game on its own data, with a user folder of its own.
+    std::string home = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/lexitrope2-bench";
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    host::SetResourcesDir(LEX_BENCH_DATA_DIR);
+    CGameMgr::SetForceWindowed(true);
     host::CSdlWindow window;
-    host::WindowDesc desc = { "play frame benchmark", 1024, 768, false, true, false };
-    if (!window.Open(desc) || !g_Kez.Init(&window, 1024, 768, 32, 0x1680 | KEZFLAG_NOSOUND)) {
-        state.SkipWithError("no offscreen engine");
+    CQorGameWnd::SetHostWindow(&window);
+    if (!g_GameApp.Init(nullptr, "Lexitrope 2", "LEXITROPE2", nullptr, 0x115, 1024, 768)) {
+        state.SkipWithError("the game did not start");
         return;
     }
-    CServe serve;
-    host::MainEventHost().Init(&serve, nullptr);
-    AddLogics(&g_Kez);
-    g_WordMgr.Init(nullptr, nullptr, false, false, false);
-    g_BadWords.Init(nullptr, nullptr, false, false, false);
-    g_PhraseMgr.Init();
-    g_PhraseMgr.AddPhrase(1, "things", "a bird in the hand is worth two in the bush any day", "", 0);
-    g_StateMgr.Init(nullptr);
     g_nPlayMode = PLAYMODE_CLASSIC;
     if (!g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0)) {
         state.SkipWithError("the play screen did not start");
@@ -94,36 +115,47 @@ void BM_PlayFrame(benchmark::State& state)
     }
     for (int code : { 1, 5, 9, 15, 20, 8, 14 })
         g_PhraseDisplay.RevealLetter(code, g_dwGameTime, 10);
-    LevelAddStars(60, 0);
+    if (kind == kSpin)
+        Spin();
+    if (kind == kFlights)
+        Throw();
     for (int i = 0; i < 40; i++) {
         Frame(16);
         host::ClockSleep(16);
     }
-    double cpu = 0;
+    if (kind == kSpin && !g_GridMgr.IsDoingLetterSpinningSequence()) {
+        state.SkipWithError("the tiles are not spinning");
+        return;
+    }
+    double mainCpu = 0, processCpu = 0;
     int frames = 0;
     for (auto _ : state) {
-        double start = CpuSeconds();
+        double wall = ClockSeconds(CLOCK_MONOTONIC);
+        double thread = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
+        double process = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
         Frame(16);
-        cpu += CpuSeconds() - start;
-        // Untimed: the flights run on the host's clock, so each frame waits out its 16 ms as the game
-        // does, and a new flight of sixty stars leaves every second, so stars are always in the air.
-        state.PauseTiming();
-        if (++frames % 60 == 0)
-            LevelAddStars(60, 0);
+        mainCpu += ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - thread;
+        processCpu += ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - process;
+        state.SetIterationTime(ClockSeconds(CLOCK_MONOTONIC) - wall);
+        // Untimed: the animations run on the host's clock, so each frame waits out its 16 ms as the
+        // game does; a new burst leaves every second, so something is always in the air.
+        if (++frames % 60 == 0 && kind == kFlights)
+            Throw();
         host::ClockSleep(16);
-        state.ResumeTiming();
     }
-    state.counters["process_cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
-    g_StateMgr.Term();
-    g_PhraseMgr.Term();
-    g_WordMgr.Term();
-    g_BadWords.Term();
-    host::MainEventHost().Term();
-    g_Kez.Term();
-    window.Close();
+    if (kind == kSpin && !g_GridMgr.IsDoingLetterSpinningSequence())
+        state.SkipWithError("the tiles stopped spinning");
+    if (kind == kFlights && g_Kez.GetDynamicMgr()->GetNumDynamics() < 60)
+        state.SkipWithError("the flights did not stay in the air");
+    state.counters["main_cpu_ms"] = benchmark::Counter(mainCpu * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["process_cpu_ms"]
+        = benchmark::Counter(processCpu * 1000.0, benchmark::Counter::kAvgIterations);
+    state.SetLabel(kind == kSpin ? "spin" : kind == kFlights ? "flights" : "rest");
+    g_GameApp.Term();
+    CQorGameWnd::SetHostWindow(nullptr);
 }
-// A fixed count: each frame also waits out its 16 ms, untimed, so five seconds in all.
-BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+// A fixed count: each frame also waits out its 16 ms, so five seconds a case.
+BENCHMARK(BM_PlayFrame)->Arg(kSpin)->Arg(kFlights)->Arg(kRest)->Unit(benchmark::kMillisecond)->Iterations(300)->UseManualTime();
 
 } // namespace
 
