@@ -7,10 +7,14 @@
 //    to the title drawn (the first photograph that matches the settled title, its opening transition
 //    over, in every sample that stood still while the reference stood: the Play button flashes and
 //    the stars twinkle, and a photograph caught in the other flash would otherwise not match for up
-//    to 0.3 s more), with the resident memory there; medians of the launches;
+//    to 0.3 s more), with the resident memory there. The first timed launch starts with an empty
+//    shader cache, as a first start on a new machine does, and is reported on its own line; the
+//    later ones share the cache it filled (each launch still has fresh game folders), and their
+//    medians are reported apart;
+//  - resident memory on a Classic play screen at rest;
 //  - idle processor time: the whole process's CPU (all its threads) over 30 s on the title and on a
 //    play screen at rest, as a share of one core.
-// Usage: bench_GameUnderX GAME DATA [launches] [idle seconds]. The log is off during the timed
+// Usage: bench_GameUnderX GAME DATA [launches] [idle seconds] (0 idle seconds: memory only). The log is off during the timed
 // start-ups (it is on only where the idle run needs it to know which screen stands).
 #include <algorithm>
 #include <chrono>
@@ -221,15 +225,19 @@ struct Launch {
 
 // The game started by hand (not through GameUnderX, whose window search polls at a tenth of a
 // second), its folders under dir.
+// The GL driver keeps its compiled shaders in the cache folder given (it would otherwise use the
+// user's real one, found from the password file rather than HOME).
 pid_t StartGame(const lextest::XServer& x, const std::string& exe, const std::string& data, const std::string& dir,
-    bool log)
+    bool log, const std::string& shaderCache)
 {
+    mkdir(shaderCache.c_str(), 0700);
     for (const char* sub : { "", "/data", "/config", "/config/lexitrope2" })
         mkdir((dir + sub).c_str(), 0700);
     std::ofstream prefs(dir + "/config/lexitrope2/preferences");
     prefs << "Internal:EnableLogging=" << (log ? 1 : 0) << "\nMisc:DisableWorldRecords=1\nContent:NeverDownload=1\n";
     prefs.close();
     return lextest::Spawn({ "env", "HOME=" + dir, "XDG_DATA_HOME=" + dir + "/data", "XDG_CONFIG_HOME=" + dir + "/config",
+                              "XDG_CACHE_HOME=" + shaderCache, "MESA_SHADER_CACHE_DIR=" + shaderCache,
                               "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11", "DISPLAY=" + x.Display(), exe,
                               "--windowed", "--data", data },
         -1, lextest::ErrorOutput::kDiscard);
@@ -238,7 +246,7 @@ pid_t StartGame(const lextest::XServer& x, const std::string& exe, const std::st
 // One launch: times to the first picture and to the title (the reference photograph of the
 // settled title, empty on the first launch, which makes it).
 bool TimeLaunch(const lextest::XServer& x, const std::string& exe, const std::string& data, const std::string& dir,
-    std::vector<unsigned>* titleShot, Launch* out)
+    const std::string& shaderCache, std::vector<unsigned>* titleShot, Launch* out)
 {
     // The server may refuse a connection for a moment while it is still letting the last launch
     // go; the timing starts only once the connection stands.
@@ -256,7 +264,7 @@ bool TimeLaunch(const lextest::XServer& x, const std::string& exe, const std::st
     Clock::time_point start = Clock::now();
     // The reference launch keeps its log, which says when the title opens.
     bool reference = titleShot->empty();
-    pid_t pid = StartGame(x, exe, data, dir, reference);
+    pid_t pid = StartGame(x, exe, data, dir, reference, shaderCache);
     std::string logPath = dir + "/data/LEXITROPE2/LEXITROPE2.log";
     if (pid <= 0) {
         fprintf(stderr, "the game did not start\n");
@@ -362,42 +370,53 @@ int main(int argc, char** argv)
     // fresh folders, as a first start has.
     std::vector<unsigned> titleShot;
     Launch first;
-    if (!TimeLaunch(x, exe, data, root + "/ref", &titleShot, &first)) {
+    if (!TimeLaunch(x, exe, data, root + "/ref", root + "/ref-shaders", &titleShot, &first)) {
         fprintf(stderr, "the title never stood still\n");
         return 1;
     }
     printf("the settled title: %d of %zu samples move (the flashing Play button, the stars) and are not compared\n",
         (int)std::count(s_moving.begin(), s_moving.end(), 1), s_moving.size());
+    // The first timed launch fills this cache; the later ones find their shaders in it.
+    std::string shaders = root + "/shaders";
     std::vector<double> firsts, titleFirsts, titles, rss;
     for (int i = 0; i < launches; i++) {
         Launch l;
-        if (!TimeLaunch(x, exe, data, root + "/run" + std::to_string(i), &titleShot, &l)) {
+        if (!TimeLaunch(x, exe, data, root + "/run" + std::to_string(i), shaders, &titleShot, &l)) {
             fprintf(stderr, "launch %d: the title did not show\n", i + 1);
             continue;
         }
-        printf("launch %d: first picture %.3f s, title's first frame %.3f s, title drawn %.3f s, resident %.1f MiB\n",
-            i + 1, l.firstPicture, l.titleFirstFrame, l.title, l.rssKiB / 1024.0);
+        printf("launch %d%s: first picture %.3f s, title's first frame %.3f s, title drawn %.3f s, resident %.1f MiB\n",
+            i + 1, i == 0 ? " (empty shader cache)" : "", l.firstPicture, l.titleFirstFrame, l.title, l.rssKiB / 1024.0);
+        if (i == 0) {
+            printf("first launch (empty shader cache): first picture %.3f s, title's first frame %.3f s, title drawn "
+                   "%.3f s, resident at the title %.1f MiB\n",
+                l.firstPicture, l.titleFirstFrame, l.title, l.rssKiB / 1024.0);
+            continue;
+        }
         firsts.push_back(l.firstPicture);
         titleFirsts.push_back(l.titleFirstFrame);
         titles.push_back(l.title);
         rss.push_back(l.rssKiB / 1024.0);
     }
-    printf("start-up, median of %zu launches: first picture %.3f s, title's first frame %.3f s, title drawn %.3f s, "
-           "resident at the title %.1f MiB\n",
+    printf("later launches (shaders cached), median of %zu: first picture %.3f s, title's first frame %.3f s, title "
+           "drawn %.3f s, resident at the title %.1f MiB\n",
         titles.size(), Median(firsts), Median(titleFirsts), Median(titles), Median(rss));
     fflush(stdout);
 
     // Idle: the title, then a Classic play screen once its first level stands and the how-to-play
-    // pages are closed.
-    if (idle > 0) {
+    // pages are closed; the resident memory on both.
+    {
         lextest::GameUnderX game(&x, "idle");
         if (!game.StartToTitle(exe, data, { "Misc:DisableWorldRecords=1", "Content:NeverDownload=1" })) {
             fprintf(stderr, "idle: the title did not come\n");
             return 1;
         }
         game.Settle();
-        double title = IdleShare(game.Pid(), idle);
-        printf("idle on the title over %d s: %.1f %% of one core\n", idle, title * 100);
+        printf("resident on the settled title: %.1f MiB\n", ResidentKiB(game.Pid()) / 1024.0);
+        if (idle > 0) {
+            double title = IdleShare(game.Pid(), idle);
+            printf("idle on the title over %d s: %.1f %% of one core\n", idle, title * 100);
+        }
         fflush(stdout);
         for (int i = 0; i < 10 && game.LogCount("Screen MODE opens") == 0; i++) {
             game.Click(231, 602);
@@ -415,8 +434,11 @@ int main(int argc, char** argv)
         game.Key("Return"); // the how-to-play pages of a first game
         game.MoveMouse(1000, 20);
         game.Settle();
-        double play = IdleShare(game.Pid(), idle);
-        printf("idle on the play screen over %d s: %.1f %% of one core\n", idle, play * 100);
+        printf("resident on a play screen at rest: %.1f MiB\n", ResidentKiB(game.Pid()) / 1024.0);
+        if (idle > 0) {
+            double play = IdleShare(game.Pid(), idle);
+            printf("idle on the play screen over %d s: %.1f %% of one core\n", idle, play * 100);
+        }
         game.Stop();
     }
     lextest::RemoveTree(root);
