@@ -412,6 +412,18 @@ void DIRECTDRAW2::Show()
                 || m_pWindow->SwapParts(m_windowParts.data(), (int)(m_windowParts.size() / 4))))
             return;
     }
+    int pw = picture->GetWidth(), ph = picture->GetHeight();
+    if (vx == 0 && vy == 0 && vw == dw && vh == dh && vw == pw && vh == ph && m_gl.BlitFramebuffer) {
+        // Unscaled, the whole picture is a framebuffer copy, which shades no pixel: drawn as a
+        // quad it cost the software renderer more than the rest of a busy frame.
+        m_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, picture->GetFramebuffer());
+        m_gl.BlitFramebuffer(0, 0, pw, ph, 0, 0, pw, ph, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        m_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        m_pWindow->Swap();
+        m_nWholeWidth = dw;
+        m_nWholeHeight = dh;
+        return;
+    }
     // Full screen the picture keeps its proportions; the bars beside it are black.
     glViewport(0, 0, dw, dh);
     glClearColor(0, 0, 0, 1);
