@@ -438,6 +438,8 @@ TEST_F(ServerFront, AFreshAddressDoesNotWaitWhileManyAddressesHoldAlmostTheirSha
         ms.push_back(MsSince(start));
     }
     std::sort(ms.begin(), ms.end());
+    printf("a fresh address beside 33 x 63 idle links: p50 %.1f ms, slowest %.1f ms of 50\n", ms[ms.size() / 2],
+        ms.back());
     EXPECT_LT(ms.back(), 1000.0) << "p50 " << ms[ms.size() / 2] << " ms";
 }
 
