@@ -207,3 +207,119 @@ TEST_F(PlayKeptAsLeft, APhraseFoundByLettersKeepsBothBonuses)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<unsigned char> FileBytes(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        unsigned char block[4096];
+        for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;)
+            bytes.insert(bytes.end(), block, block + n);
+        fclose(f);
+    }
+    return bytes;
+}
+
+void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    fclose(f);
+}
+
+class PlaySavedWhilePlayed : public PlayKeptAsLeft {
+protected:
+    void SetUp() override
+    {
+        setenv("LEXITROPE2_SAVE_INTERVAL_MS", "2000", 1);
+        PlayKeptAsLeft::SetUp();
+    }
+    void TearDown() override
+    {
+        PlayKeptAsLeft::TearDown();
+        unsetenv("LEXITROPE2_SAVE_INTERVAL_MS");
+    }
+    // Frames of 100 ms until the file changes from what it was (at most 20 s); the new file.
+    std::vector<unsigned char> UntilWritten(const std::vector<unsigned char>& was, int* frames)
+    {
+        std::vector<unsigned char> now = FileBytes(SaveFile());
+        for (*frames = 0; *frames < 200 && now == was; ++*frames) {
+            PlayFrame(100);
+            now = FileBytes(SaveFile());
+        }
+        return now;
+    }
+    // The program killed with the file as it is: started afresh, the game continued.
+    void KilledAndContinued(const std::vector<unsigned char>& file)
+    {
+        g_StateMgr.Term();
+        WriteBytes(SaveFile(), file);
+        g_nLevel = g_nScore = g_nTurns = 0;
+        memset(g_SaveData, 0, sizeof g_SaveData);
+        g_dwSaveDataSize = 0;
+        ASSERT_TRUE(g_StateMgr.Init(nullptr));
+        ASSERT_TRUE(g_GameMgr.LoadGame());
+        Pump();
+        ASSERT_NE(Play(), nullptr);
+    }
+};
+
+} // namespace
+
+// While the game is played its file is written: in play once the interval has passed since the
+// player did something, and once the level-end sign stands with its bonus. Each write is the file
+// leaving at that moment would write, and a program killed with it continues from there.
+TEST_F(PlaySavedWhilePlayed, TheFileIsWhatLeavingWouldWriteAndContinuesTheGame)
+{
+    for (int mode : { PLAYMODE_CLASSIC, PLAYMODE_STRATEGY }) {
+        SCOPED_TRACE(mode == PLAYMODE_CLASSIC ? "Classic" : "Strategy");
+        StartWithCat(mode);
+        ASSERT_FALSE(HasFatalFailure());
+        // While the score flies nothing is written; once it has landed the file holds it.
+        int frames = 0;
+        std::vector<unsigned char> inPlay = UntilWritten(FileBytes(SaveFile()), &frames);
+        ASSERT_EQ(inPlay.size(), (size_t)SAVE_DATA_SIZE) << "nothing was written in play";
+        EXPECT_FALSE(Utils_ExistSpriteID(201));
+        const Figures played = Now();
+        EXPECT_EQ(played.score, 175);
+        if (mode == PLAYMODE_CLASSIC)
+            EXPECT_EQ(played.meter, 175);
+        KilledAndContinued(inPlay);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(Play()->GetSubState(), PLAYSUB_PLAY);
+        EXPECT_FIGURES(Now(), played, "continued from the file written in play");
+
+        // Nothing more is written while the player does nothing.
+        std::vector<unsigned char> idle = FileBytes(SaveFile());
+        PlayFor(5000);
+        EXPECT_EQ(FileBytes(SaveFile()), idle) << "an idle game was written again";
+
+        // The level won: the file is written once the sign stands with its bonus.
+        Guess("cat nap");
+        ASSERT_FALSE(HasFatalFailure());
+        // (The guess box was opened from play, and the game written as it was then.)
+        const std::vector<unsigned char> guessed = FileBytes(SaveFile());
+        std::vector<unsigned char> atEnd = UntilWritten(guessed, &frames);
+        ASSERT_NE(atEnd, guessed) << "nothing was written at the level's end";
+        ASSERT_EQ(Play()->GetSubState(), PLAYSUB_OUTRO_BONUS);
+        ASSERT_TRUE(g_pModeMgr->IsBonusGiven(GCMD_LEVEL_BONUS));
+        const Figures won = Now();
+        if (mode == PLAYMODE_CLASSIC)
+            EXPECT_GT(won.score, played.score) << "no bonus";
+        else
+            EXPECT_GT(won.tokens, played.tokens) << "no bonus";
+        EXPECT_EQ(won.level, 1) << "the figures on show were changed by the write";
+        EXPECT_TRUE(Utils_ExistSpriteID(SPRITEID_LEVELENDSIGN));
+        KilledAndContinued(atEnd);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(g_nLevel, 2);
+        ASSERT_TRUE(RunUntilPlay());
+        EXPECT_GT(g_PhraseDisplay.GetNumHiddenLetters(), 0);
+        EXPECT_EQ(g_nScore, won.score);
+        if (mode == PLAYMODE_STRATEGY)
+            EXPECT_EQ(g_TokenMgr.GetCurrentTokens(), won.tokens);
+    }
+}

@@ -202,6 +202,7 @@ void CGameMgr::Clear()
     m_bLoadedPhrases = false;
     m_bLoadedOptions = false;
     m_bLoadedProfiles = false;
+    m_nStoresCur = m_nStoresSave = 0;
     CQorGameMgr::Clear();
 }
 

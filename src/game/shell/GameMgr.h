@@ -83,6 +83,10 @@ public:
     // The saved-game file of the current profile.
     // Writes the image in g_SaveData while a Classic or Strategy play screen is up.
     bool SaveGameDataToFile();
+    // Writes what the preferences keep (the options, the local score tables, the profiles) when
+    // any of it changed since the last write; at every screen change and with every save of the
+    // game, so that a program killed or cut off keeps them.
+    void SaveStores();
     // Writes an image of size bytes for the mode (never Party); false leaves the old file as it was.
     bool WriteSaveFile(const unsigned char* image, DWORD size, int mode);
     bool LoadGame();
@@ -159,6 +163,8 @@ private:
     bool m_bLoadedOptions;
     bool m_bLoadedProfiles;
     bool m_bTermDone;
+    // The screens in front and beneath when the stores were last saved (SaveStores).
+    UINT m_nStoresCur, m_nStoresSave;
 
     static bool s_bForceWindowed;
     static char s_sPhraseDatabase[1024];

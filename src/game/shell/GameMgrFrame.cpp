@@ -7,6 +7,7 @@
 
 #include "engine/ImageMgr.h"
 #include "engine/Kez.h"
+#include "platform/win/Profile.h"
 #include "engine/PageMgr.h"
 #include "engine/SoundMgr.h"
 #include "engine/rez/RezMgr.h"
@@ -115,6 +116,15 @@ bool CGameMgr::OnUpdate()
     }
     if (CQorGameState* screen = Cur())
         screen->OnUpdate();
+    // What a screen changed (the options, a profile, a score entered) is written when the screen
+    // is left, so that a program killed or cut off later keeps it.
+    UINT cur = g_StateMgr.GetCurStateID();
+    UINT save = g_StateMgr.GetSaveState() ? g_StateMgr.GetSaveState()->GetID() : 0;
+    if (cur != m_nStoresCur || save != m_nStoresSave) {
+        m_nStoresCur = cur;
+        m_nStoresSave = save;
+        SaveStores();
+    }
     if (g_Kez.GetSoundMgr())
         g_Kez.GetSoundMgr()->UpdateEffects();
     TraceControls();
@@ -307,6 +317,23 @@ int CGameMgr::UpdateAudioVolumes(int effectsVolume, int musicVolume)
     return 1;
 }
 
+void CGameMgr::SaveStores()
+{
+    // One rewrite of the preferences, and none at all when nothing in them changed.
+    CProfileWriteGroup group;
+    if (m_bLoadedOptions) {
+        SaveOptions();
+        g_aryHighScoresLocal[0].SaveEntries(g_sIniFile, "Scores0");
+        g_aryHighScoresLocal[1].SaveEntries(g_sIniFile, "Scores1");
+        g_aryHighScoreMgrsParty[0].SaveEntries(g_sIniFile, "Scores2");
+    }
+    if (m_bLoadedProfiles) {
+        if (CUser* stored = g_UserMgr.GetUserFromGuid(g_User.GetGuid()))
+            *stored = g_User;
+        g_UserMgr.Save(g_sIniFile, g_User.GetGuid());
+    }
+}
+
 void CGameMgr::Term()
 {
     if (m_bTermDone)
@@ -324,19 +351,11 @@ void CGameMgr::Term()
     g_PartyComm.Term();
     m_bTermDone = true;
 
-    if (m_bLoadedOptions) {
-        SaveOptions();
-        g_aryHighScoresLocal[0].SaveEntries(g_sIniFile, "Scores0");
-        g_aryHighScoresLocal[1].SaveEntries(g_sIniFile, "Scores1");
-        g_aryHighScoreMgrsParty[0].SaveEntries(g_sIniFile, "Scores2");
+    SaveStores();
+    if (m_bLoadedOptions)
         Utils_LogTrace("Options saved\n");
-    }
-    if (m_bLoadedProfiles) {
-        if (CUser* stored = g_UserMgr.GetUserFromGuid(g_User.GetGuid()))
-            *stored = g_User;
-        g_UserMgr.Save(g_sIniFile, g_User.GetGuid());
+    if (m_bLoadedProfiles)
         Utils_LogTrace("Profiles saved\n");
-    }
     if (m_bLoadedPhrases) {
         g_PhraseMgr.SavePhrasesToFile(g_sDatabaseFile, true, true);
         Utils_LogTrace("Phrases saved\n");

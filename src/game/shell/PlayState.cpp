@@ -201,6 +201,9 @@ void CPlayState::Clear()
     m_nTipPlacement = 0;
     m_nTipX = m_nTipY = 0;
     m_dwAutosaveCountdown = 0;
+    m_dwFileSaveCountdown = 0;
+    m_bChangedSinceFileSave = false;
+    m_bLevelEndSaved = false;
     m_bFinalGuess = false;
     m_bImageInMemory = false;
     m_nSkipCheck = 0;
@@ -273,6 +276,9 @@ bool CPlayState::Init(UINT id, int param, void* data, UINT flags)
     g_bLeftClick = g_bRightClick = g_bKeyDown = g_bGuiButtonClick = false;
     m_bFinalGuess = false;
     m_dwAutosaveCountdown = 0;
+    m_dwFileSaveCountdown = GetSaveInterval();
+    m_bChangedSinceFileSave = false;
+    m_bLevelEndSaved = false;
     ClearHintCounters();
     g_bAllPackPhrasesPlayed = g_bDidAllPackPhrasesPlayedDlg = false;
     g_CheatMgr.Init(g_hWnd);
@@ -562,6 +568,7 @@ bool CPlayState::SetSub_Reset()
     g_LetterTracker.Reset();
     CGridLetter::ResetPowerupCounts(false);
     m_bFinalGuess = false;
+    m_bLevelEndSaved = false;
     g_dwLevelTime = 0;
     Utils_RemoveSpriteID(kFlyingObjectID, false);
     LevelRemoveAllSprites();
@@ -670,6 +677,8 @@ bool CPlayState::OnUpdate()
 {
     if (m_nSubState == PLAYSUB_EXITING)
         return true;
+    // Before this frame moves anything: what the last frame's sprites delivered has been counted.
+    UpdateSavingToFile();
     g_nPlaySubState = m_nSubState;
     g_dwSubStateFrameCounter++;
     UpdatePopupHints();

@@ -88,6 +88,16 @@ public:
     // game whose first level has not reached play. The screen is left for good afterwards: the
     // figures are settled in place.
     bool TakeImageAsLeft();
+    // The game is written to its file while it is played, so that a program killed or cut off
+    // loses little: once the level-end sign stands with its bonus given (the image is the one
+    // leaving there would take, the next level to be set up), and in play at most every save
+    // interval once the player has done something since the last write, at a moment when nothing
+    // is on its way (the image is then the one leaving would take). The interval is 30 s, or
+    // $LEXITROPE2_SAVE_INTERVAL_MS when that is set (at least 1 s).
+    static DWORD GetSaveInterval();
+    // What leaving would settle is all settled: nothing flying that carries figures, no tokens
+    // counting up, the level not on its way to its end.
+    bool IsSettledForSave() const;
     // The level is won: the phrase is out or was guessed, and its end is under way.
     bool IsLevelWon() const;
     const unsigned char* Load(const unsigned char* in, size_t length);
@@ -131,6 +141,12 @@ private:
     void ShowQuitConfirmation();
     void OnDevKey(int key);
     void ClearHintCounters();
+    // The saving to the file while the game is played (see GetSaveInterval).
+    void UpdateSavingToFile();
+    bool TakeImageAtLevelEnd();
+    // Writes the image in memory to the file and logs the figures it holds (level: the level it
+    // goes on from).
+    bool WriteImageToFile(const char* what, int level);
 
     int m_nSubState;
     int m_nDelaySubState;
@@ -147,6 +163,9 @@ private:
     int m_nTipPlacement;
     int m_nTipX, m_nTipY;
     DWORD m_dwAutosaveCountdown;
+    DWORD m_dwFileSaveCountdown; // play time until the image may be written to the file again
+    bool m_bChangedSinceFileSave; // the player did something since the last write
+    bool m_bLevelEndSaved; // this level's end is in the file
     bool m_bFinalGuess;
     bool m_bImageInMemory; // this game's image is in the save buffer (saved or loaded)
     int m_nSkipCheck; // frames before the out-of-turns rule looks again

@@ -655,6 +655,7 @@ bool CPlayState::OnCommand(WORD notify, DWORD idWord, LPARAM param)
 {
     (void)notify;
     int id = (int)idWord;
+    m_bChangedSinceFileSave = true;
     // The mode's manager and Party's own commands come first, so either can take over any id.
     if (g_pModeMgr && g_pModeMgr->OnGameCommand(id, (int)param, 0))
         return true;
@@ -757,6 +758,7 @@ bool CPlayState::OnKeyDown(int key, LONG)
     if (m_nSubState == PLAYSUB_EXITING)
         return true;
     g_bKeyDown = true;
+    m_bChangedSinceFileSave = true;
     // The typed codes: every key outside Party, which may post a code's command.
     if (g_nPlayMode != PLAYMODE_PARTY)
         g_CheatMgr.OnKeyDown(key);
@@ -878,6 +880,7 @@ bool CPlayState::OnLButtonDown(WORD flags, int x, int y)
 {
     g_bLeftClick = true;
     g_bLeftButtonDown = true;
+    m_bChangedSinceFileSave = true;
     if (PlayParty_OnLButtonDown(flags, x, y))
         return true;
     bool pending = m_nClickSubState || m_nClickCommand;
@@ -926,6 +929,7 @@ bool CPlayState::OnLButtonUp(WORD flags, int x, int y)
 bool CPlayState::OnRButtonDown(WORD flags, int x, int y)
 {
     g_bRightClick = true;
+    m_bChangedSinceFileSave = true;
     if (m_nSubState == PLAYSUB_EXITING)
         return true;
     if (!GetQorGui()->OnRButtonDown(flags, x, y))

@@ -2,6 +2,7 @@
 // which the game manager keeps in memory and writes to the profile's save file. The layout is fixed:
 // the phrase-pack flag and path, the clocks, every model object's own block in a fixed order, and a
 // trailer of 60 play-screen values. Every block has a fixed size, so the image does too.
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 #include "game/puzzle/LetterLogics.h"
 #include "game/puzzle/LevelEndSigns.h"
 #include "game/puzzle/ModeMgr.h"
+#include "game/puzzle/ModeStrategyMgr.h"
 #include "game/puzzle/ScoreRules.h"
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/GridMgr.h"
@@ -39,6 +41,7 @@
 #include "game/kit/UtilsSystem.h"
 #include "lib/clicks/NavServices.h"
 #include "lib/gui/QorGuiMgr.h"
+#include "std/HostClock.h"
 
 namespace {
 
@@ -173,6 +176,91 @@ bool CPlayState::TakeImageAsLeft()
     Utils_LogTrace("CPlayState - the game is kept as left: level %i, score %i, turns %i, tokens %i\n", g_nLevel,
         g_nScore, g_nTurns, g_nPlayMode == PLAYMODE_STRATEGY ? g_TokenMgr.GetCurrentTokens() : 0);
     return true;
+}
+
+DWORD CPlayState::GetSaveInterval()
+{
+    const DWORD kDefaultMs = 30000;
+    const char* text = getenv("LEXITROPE2_SAVE_INTERVAL_MS");
+    if (!text || !*text)
+        return kDefaultMs;
+    char* end = nullptr;
+    unsigned long ms = strtoul(text, &end, 10);
+    if (*end || ms < 1000 || ms > 3600000)
+        return kDefaultMs;
+    return (DWORD)ms;
+}
+
+bool CPlayState::IsSettledForSave() const
+{
+    const InFlight_struct flying = CollectInFlight();
+    if (flying.nMeterPoints || flying.nExtraTurns || flying.nTokens || flying.nAwardPoints)
+        return false;
+    if (g_nPlayMode == PLAYMODE_STRATEGY && g_ModeStrategyMgr.GetPendingTokens() > 0)
+        return false;
+    return m_nSubState != PLAYSUB_PLAY || !IsLevelWon();
+}
+
+bool CPlayState::TakeImageAtLevelEnd()
+{
+    // The figures stay as the player sees them: only what leaving on the sign would change in
+    // the image (the next level, to be set up when the game is continued) is changed for the
+    // moment the image is taken.
+    const int level = g_nLevel, subState = m_nSubState, delaySubState = m_nDelaySubState,
+              delayCommand = m_nDelayCommand;
+    const bool finalGuess = m_bFinalGuess;
+    g_nLevel++;
+    m_nSubState = PLAYSUB_RESET;
+    m_nDelaySubState = 0;
+    m_nDelayCommand = 0;
+    m_bFinalGuess = false;
+    bool ok = SaveToMemory();
+    g_nLevel = level;
+    m_nSubState = subState;
+    m_nDelaySubState = delaySubState;
+    m_nDelayCommand = delayCommand;
+    m_bFinalGuess = finalGuess;
+    if (ok)
+        m_bImageInMemory = true;
+    return ok;
+}
+
+bool CPlayState::WriteImageToFile(const char* what, int level)
+{
+    DWORD start = host::ClockMs();
+    bool ok = g_GameMgr.WriteSaveFile(g_SaveData, g_dwSaveDataSize, g_nPlayMode);
+    // The profile's figures (plays, tips seen) and the options go with the game.
+    g_GameMgr.SaveStores();
+    DWORD spent = host::ClockMs() - start;
+    if (!ok) {
+        Utils_LogTrace("CPlayState - the game could not be written (%s)\n", what);
+        return false;
+    }
+    m_bChangedSinceFileSave = false;
+    m_dwFileSaveCountdown = GetSaveInterval();
+    Utils_LogTrace("CPlayState - the game is saved %s in %u ms: level %i, score %i, turns %i, tokens %i\n", what,
+        (unsigned)spent, level, g_nScore, g_nTurns,
+        g_nPlayMode == PLAYMODE_STRATEGY ? g_TokenMgr.GetCurrentTokens() : 0);
+    return true;
+}
+
+void CPlayState::UpdateSavingToFile()
+{
+    if (g_nPlayMode == PLAYMODE_PARTY || g_bGameOver || !g_pModeMgr || !g_Kez.IsValidFast())
+        return;
+    m_dwFileSaveCountdown = m_dwFileSaveCountdown > g_dwDeltaTime ? m_dwFileSaveCountdown - g_dwDeltaTime : 0;
+    // The level-end sign at rest: its bonus given and counted in, its prompt up.
+    if (m_nSubState == PLAYSUB_OUTRO_BONUS && !m_bLevelEndSaved && g_pModeMgr->IsBonusGiven(GCMD_LEVEL_BONUS)
+        && Utils_ExistSpriteID(SPRITEID_LEVELPROMPT) && IsSettledForSave()) {
+        m_bLevelEndSaved = true;
+        if (TakeImageAtLevelEnd())
+            WriteImageToFile("at the level's end", g_nLevel + 1);
+        return;
+    }
+    if (m_dwFileSaveCountdown > 0 || !m_bChangedSinceFileSave || m_nSubState != PLAYSUB_PLAY || !IsSettledForSave())
+        return;
+    if (UpdateSaveGameData(true))
+        WriteImageToFile("in play", g_nLevel);
 }
 
 size_t CPlayState::GetSaveSize()
