@@ -695,3 +695,50 @@ TEST_F(LeaveE2E, StrategyLeftWithTheVowelBoxUpResumesWithItsTokens)
     ASSERT_TRUE(Continue(&resumed)) << "the Strategy game is not offered again";
     EXPECT_EQ(Text(resumed), Text(had));
 }
+
+// The program killed outright (no chance to save on its way out): after a stretch of play it
+// continues with what the game wrote then, and after a level's end from the next level with the
+// level's points. The interval between the writes in play is cut to 3 s for the test.
+TEST_F(LeaveE2E, KilledAfterPlayAndAfterALevelsEndContinuesWhatWasWritten)
+{
+    setenv("LEXITROPE2_SAVE_INTERVAL_MS", "3000", 1);
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(NewGame(CMD_MODE_CLASSIC));
+    int written = m_game.LogCount("CPlayState - the game is saved in play");
+    ASSERT_TRUE(MakeWord()) << "no word made: " << m_sNoWord;
+    // The first write may come before the word's points have landed; one of the next holds them.
+    Figures inPlay;
+    for (int i = 1; i <= 3 && inPlay.score <= 0; i++) {
+        ASSERT_TRUE(m_game.WaitForLog("CPlayState - the game is saved in play", written + i))
+            << "nothing was written in play";
+        ASSERT_TRUE(Last("the game is saved in play", &inPlay));
+        if (inPlay.score <= 0)
+            m_game.Click(452, 240); // something done, for the next write
+    }
+    EXPECT_GT(inPlay.score, 0) << "the word's points were not written";
+    m_game.Stop(SIGKILL);
+    ASSERT_TRUE(Launch());
+    Figures resumed;
+    ASSERT_TRUE(Continue(&resumed)) << "the game killed in play is not offered again";
+    EXPECT_EQ(Text(resumed), Text(inPlay)) << "the game killed in play did not continue as written";
+
+    // The right guess; the level-end sign writes the game once it has given its bonus.
+    Press(GCMD_GUESS);
+    ASSERT_TRUE(m_game.WaitForScreen("GUESS"));
+    m_game.Type(kPhrase);
+    m_game.Key("Return", false);
+    ASSERT_TRUE(m_game.WaitForLog("CPlayState - the game is saved at the level's end")) << "nothing was written at the level's end";
+    Figures atEnd;
+    ASSERT_TRUE(Last("the game is saved at the level's end", &atEnd));
+    EXPECT_EQ(atEnd.level, inPlay.level + 1);
+    EXPECT_GT(atEnd.score, inPlay.score) << "the level's bonus was not written";
+    m_game.PhotoNow("killed-levelend");
+    m_game.Stop(SIGKILL);
+    ASSERT_TRUE(Launch());
+    int stands = m_game.LogCount("CPlayState - the level stands");
+    ASSERT_TRUE(Continue(&resumed)) << "the game killed on the level-end sign is not offered again";
+    EXPECT_EQ(resumed.level, atEnd.level);
+    EXPECT_EQ(resumed.score, atEnd.score);
+    EXPECT_TRUE(m_game.WaitForLog("CPlayState - the level stands", stands + 1)) << "the next level did not stand";
+    unsetenv("LEXITROPE2_SAVE_INTERVAL_MS");
+}
