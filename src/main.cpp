@@ -15,6 +15,7 @@
 #include "platform/host/HostPaths.h"
 #include "platform/host/HostWindow.h"
 #include "platform/host/LaunchKeys.h"
+#include "platform/host/QuitSignals.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Messages.h"
 
@@ -65,6 +66,7 @@ bool IsValueOption(const char* name, int argc, char** argv, int* i, const char**
 int main(int argc, char** argv)
 {
     host::InstallFailureReports();
+    host::InstallQuitSignals();
     // The software OpenGL renderer wakes a pool of threads for every draw; the game's frames are
     // small and paced, so waking them costs more processor time than it saves (a resting screen used
     // twice as much), while a whole-window transition keeps its frame rate on one thread. Set before

@@ -1,7 +1,7 @@
 // A player who leaves: the real program under a private X server, every screen left by every way it
-// has (its buttons, Escape, Return, a click beside a box, the window's close box, Ctrl+Q, SIGTERM),
-// with the display switched and the focus lost while a box or sign is up, and launched again
-// afterwards. After each end the user folder must hold what the player had (the preferences whole,
+// has (its buttons, Escape, Return, a click beside a box, the window's close box, Ctrl+Q, SIGTERM,
+// SIGINT, SIGHUP), with the display switched and the focus lost while a box or sign is up, and
+// launched again afterwards. After each end the user folder must hold what the player had (the preferences whole,
 // the profiles, no half-written file, the game under way offered again and resumed with its figures,
 // a finished game's score in the table), and after each way back the next screen must take input
 // and show no box left over.
@@ -326,8 +326,8 @@ protected:
     // Ends the program by an outside way (the close box, SIGTERM, a key) and checks the user folder.
     void End(const std::string& how, const std::string& where)
     {
-        if (how == "SIGTERM")
-            kill(m_game.Pid(), SIGTERM);
+        if (how == "SIGTERM" || how == "SIGINT" || how == "SIGHUP")
+            kill(m_game.Pid(), how == "SIGTERM" ? SIGTERM : how == "SIGINT" ? SIGINT : SIGHUP);
         else if (how == "the close box")
             CloseBox();
         else
@@ -529,6 +529,7 @@ TEST_F(LeaveE2E, ClassicLeftMidLevelByEveryEndResumesWhereItWas)
         { "the quit box, the display switched", "the close box" },
         { "the how-to-play pages", "SIGTERM" },
         { "the guess box opened as a word's score flies", "ctrl+q" },
+        { "the in-game menu", "SIGHUP" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.where);

@@ -147,6 +147,15 @@ protected:
         return rc;
     }
 
+    // Whether SDL's message box is on the screen: a top window named as the game, without the
+    // class the game's own window has.
+    bool AlertUp() const
+    {
+        std::string tree;
+        return RunTool({ "xwininfo", "-display", m_x.Display(), "-root", "-tree" }, &tree) == 0
+            && tree.find("\"Lexitrope 2\": ()") != std::string::npos;
+    }
+
     std::string m_sDir;
     lextest::XServer m_x;
     std::string m_sWindow;
@@ -293,5 +302,26 @@ TEST(ProgramOptions, HelpVersionAndMistakesAnswerWithoutAWindow)
         std::string out;
         EXPECT_EQ(RunTool(argv, &out, lextest::ErrorOutput::kWithOutput), c.rc) << c.args[0];
         EXPECT_NE(out.find(c.says), std::string::npos) << c.args[0] << " said: " << out;
+    }
+}
+
+// The session ends the program while the box that says the resources are missing is up, by each
+// of the signals a session sends: the box goes and the program ends, as the box's OK would.
+TEST_F(WindowE2E, TheSessionEndsItWhileABoxIsUp)
+{
+    for (int sig : { SIGTERM, SIGINT, SIGHUP }) {
+        SCOPED_TRACE(strsignal(sig));
+        m_game = lextest::Spawn({ LEX_GAME_EXE, "--windowed", "--data", m_sDir });
+        ASSERT_GT(m_game, 0);
+        bool shown = false;
+        for (uint32_t start = host::ClockMs(); !shown && host::ClockMs() - start < lextest::kPatienceMs;) {
+            shown = AlertUp();
+            if (!shown)
+                host::ClockSleep(100);
+        }
+        ASSERT_TRUE(shown) << "the box never showed";
+        kill(m_game, sig);
+        EXPECT_EQ(WaitQuit("the box up"), 1) << "not the failed start's status";
+        EXPECT_FALSE(AlertUp()) << "the box stayed up";
     }
 }

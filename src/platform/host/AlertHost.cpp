@@ -3,7 +3,15 @@
 #include "platform/host/AlertHost.h"
 
 #include <SDL.h>
+#include <cerrno>
+#include <csignal>
+#include <initializer_list>
 #include <cstdio>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/host/QuitSignals.h"
 
 namespace host {
 namespace {
@@ -24,6 +32,65 @@ namespace {
             return "stop";
         }
         return "alert";
+    }
+
+    // The child's exit statuses besides the button ids.
+    const int kExitClosed = 100; // closed without a button
+    const int kExitNotShown = 101; // SDL could not show the box
+
+    // The box is shown by a child process, and the game waits for it while watching for the
+    // session's request to end: SDL's box runs a loop of its own that nothing can interrupt, and
+    // a program waiting in it would outlive a logout. The answer (the cancel answer when the box
+    // was closed, could not be shown, *pShown false then, or the program is to end), or -2 when
+    // no child could be started.
+    int ShowInChild(const SDL_MessageBoxData& data, int nCancel, bool* pShown)
+    {
+        *pShown = true;
+        fflush(stdout);
+        fflush(stderr);
+        pid_t parent = getpid();
+        pid_t pid = fork();
+        if (pid < 0)
+            return -2;
+        if (pid == 0) {
+            // A group of its own, so that a box SDL shows from a process of its own goes with it.
+            setpgid(0, 0);
+            for (int sig : { SIGTERM, SIGINT, SIGHUP })
+                signal(sig, SIG_DFL);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(kExitClosed);
+            int nPressed = -1;
+            if (SDL_ShowMessageBox(&data, &nPressed) != 0) {
+                fprintf(stderr, "alert: SDL_ShowMessageBox failed (%s)\n", SDL_GetError());
+                fflush(stderr);
+                _exit(kExitNotShown);
+            }
+            _exit(nPressed < 0 ? kExitClosed : nPressed);
+        }
+        for (;;) {
+            int status = 0;
+            pid_t got = waitpid(pid, &status, WNOHANG);
+            if (got == pid) {
+                if (!WIFEXITED(status))
+                    return nCancel;
+                int code = WEXITSTATUS(status);
+                if (code == kExitNotShown)
+                    *pShown = false;
+                return code == kExitClosed || code == kExitNotShown ? nCancel : code;
+            }
+            if (got < 0 && errno != EINTR)
+                return nCancel;
+            if (QuitSignalled()) {
+                kill(-pid, SIGKILL);
+                kill(pid, SIGKILL);
+                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+                fprintf(stderr, "alert: closed, the program is asked to end\n");
+                return nCancel;
+            }
+            usleep(20000);
+        }
     }
 
 } // namespace
@@ -89,6 +156,15 @@ int AlertHost::Show(const AlertRequest& req)
     data.message = sMessage.c_str();
     data.numbuttons = nButtons;
     data.buttons = buttons;
+    if (QuitSignalled())
+        return CancelAnswer(req.m_nButtons);
+    bool bShown = true;
+    int nAnswer = ShowInChild(data, CancelAnswer(req.m_nButtons), &bShown);
+    if (nAnswer != -2) {
+        if (!bShown)
+            fprintf(stderr, "alert: the %s was: %s\n", KindName(req.m_nKind), sMessage.c_str());
+        return nAnswer;
+    }
     int nPressed = -1;
     if (SDL_ShowMessageBox(&data, &nPressed) != 0) {
         fprintf(stderr, "alert: SDL_ShowMessageBox failed (%s); the %s was: %s\n", SDL_GetError(),

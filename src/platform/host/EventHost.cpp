@@ -7,6 +7,7 @@
 #include "std/HostClock.h"
 #include "platform/host/KeyBindings.h"
 #include "platform/host/MacKeyCodes.h"
+#include "platform/host/QuitSignals.h"
 
 namespace host {
 
@@ -46,6 +47,7 @@ void CEventHost::Clear()
     m_pSource = nullptr;
     m_bQuit.store(false);
     m_bTimer = false;
+    m_bQuitSignalPosted = false;
     m_dwPeriod = 0;
     m_dwNextTick = 0;
     m_bInTick = false;
@@ -174,6 +176,11 @@ bool CEventHost::FireTimerIfDue()
 
 void CEventHost::RunOnce(DWORD maxWaitMs)
 {
+    // The session asked the program to end: the handler meets it as it meets a logout.
+    if (QuitSignalled() && !m_bQuitSignalPosted && m_pHandler) {
+        m_bQuitSignalPosted = true;
+        Post(MakeEvent(kEventQuit));
+    }
     if (m_pSource)
         m_pSource->Pump(this);
     bool worked = Deliver() > 0;

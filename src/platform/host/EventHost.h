@@ -111,6 +111,7 @@ private:
     std::atomic<bool> m_bQuit;
 
     bool m_bTimer;
+    bool m_bQuitSignalPosted; // the quit signal's event is in the queue (see QuitSignals.h)
     DWORD m_dwPeriod;
     DWORD m_dwNextTick;
     bool m_bInTick;

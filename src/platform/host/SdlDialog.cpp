@@ -7,6 +7,7 @@
 
 #include "platform/host/DialogCanvas.h"
 #include "platform/host/DialogHost.h"
+#include "platform/host/QuitSignals.h"
 
 namespace host {
 
@@ -132,6 +133,15 @@ void SdlDialogRun(CDialogWindow* pDialog, CDialogHandler* pHandler)
     Present(pDialog, &canvas, 0);
     while (!bDone) {
         SDL_Event ev;
+        if (QuitSignalled()) {
+            // The session is ending (see QuitSignals.h): the dialog is cancelled and closes
+            // whatever its handler makes of that.
+            if (DialogControl* pCancel = CancelButton(pDialog))
+                if (int nPart = pDialog->Click(pCancel))
+                    pHandler->OnControlHit(pDialog, pCancel, nPart);
+            bQuitSeen = true;
+            break;
+        }
         if (!SDL_WaitEventTimeout(&ev, 100)) {
             if (pDialog->m_bDirty)
                 Present(pDialog, &canvas, pPressed && bPressedInside ? pPressed->pDef->nID : 0);

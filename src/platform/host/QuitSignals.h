@@ -1,0 +1,18 @@
+// The session's request to end the program: SIGTERM (a logout, `systemctl stop`, `kill`), SIGINT
+// (Ctrl+C in the terminal) and SIGHUP (the terminal closed). The first such signal only raises a
+// flag, which the event loop, the native dialogs and the alert boxes look at, so the game ends by
+// its ordinary way out and saves on it; a second one while the first is being acted on ends the
+// program at once, as the signal's default would.
+#pragma once
+
+namespace host {
+
+// Installs the handlers (before the video subsystem starts, which then leaves them alone).
+void InstallQuitSignals();
+// Whether one of the signals has arrived; the signal's number, 0 when none has.
+bool QuitSignalled();
+int QuitSignal();
+// As if the signal had arrived (for tests); 0 clears the flag.
+void SetQuitSignalled(int sig);
+
+} // namespace host
