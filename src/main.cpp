@@ -67,6 +67,8 @@ int main(int argc, char** argv)
 {
     host::InstallFailureReports();
     host::InstallQuitSignals();
+    // A lost display ends the run where it stands; it still ends as a clean end, with its saving.
+    host::SetDisplayLostHandler([] { g_GameMgr.SaveBeforeAbruptEnd(); }, 0);
     // The software OpenGL renderer wakes a pool of threads for every draw; the game's frames are
     // small and paced, so waking them costs more processor time than it saves (a resting screen used
     // twice as much), while a whole-window transition keeps its frame rate on one thread. Set before

@@ -743,3 +743,36 @@ TEST_F(LeaveE2E, KilledAfterPlayAndAfterALevelsEndContinuesWhatWasWritten)
     EXPECT_TRUE(m_game.WaitForLog("CPlayState - the level stands", stands + 1)) << "the next level did not stand";
     unsetenv("LEXITROPE2_SAVE_INTERVAL_MS");
 }
+
+// The display going away (the X server ends with the session), alone and just after SIGTERM: the
+// game ends once, with a clean status and no sanitizer report, and the game under way is saved
+// and continues on the next launch.
+TEST_F(LeaveE2E, TheDisplayLostEndsTheGameCleanlyWithItsGameSaved)
+{
+    for (bool term : { false, true }) {
+        SCOPED_TRACE(term ? "the display lost after SIGTERM" : "the display lost");
+        ASSERT_TRUE(Launch());
+        Figures had;
+        if (!term) {
+            ASSERT_TRUE(NewGame(CMD_MODE_CLASSIC));
+            ASSERT_TRUE(MakeWord()) << "no word made: " << m_sNoWord;
+            had = Now();
+        } else {
+            ASSERT_TRUE(Continue(&had)) << "the game is not offered again";
+            kill(m_game.Pid(), SIGTERM);
+        }
+        m_x.Stop();
+        EXPECT_EQ(m_game.WaitExit(lextest::kPatienceMs), 0) << "no clean end";
+        EXPECT_EQ(m_game.SanitizerReports(), "");
+        if (!term)
+            EXPECT_NE(m_game.Output().find("the display went away"), std::string::npos) << m_game.Output();
+        EXPECT_TRUE(HasSavedGame()) << "the game was not saved";
+        ASSERT_TRUE(m_x.Start(1280, 1024)) << m_x.Error();
+        m_x.UseInThisProcess();
+        ASSERT_TRUE(Launch());
+        Figures resumed;
+        ASSERT_TRUE(Continue(&resumed)) << "the game is not offered again";
+        EXPECT_EQ(Text(resumed), Text(had));
+        m_game.Stop(SIGTERM);
+    }
+}

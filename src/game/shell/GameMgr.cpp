@@ -183,6 +183,8 @@ void LoadWordList(CQorWordMgr* list, const char* file, const char* resource, con
 
 CGameMgr::CGameMgr()
     : m_bTermDone(true)
+    , m_bScoreKeptAtEnd(true)
+    , m_bStoresSavedAtEnd(true)
 {
     CGameMgr::Clear();
 }
@@ -698,6 +700,7 @@ bool CGameMgr::StartScreens()
 bool CGameMgr::Init(CQorGameWnd* window, const char* commandLine)
 {
     m_bTermDone = false;
+    m_bScoreKeptAtEnd = m_bStoresSavedAtEnd = false;
     static bool s_bTermAtExit = false;
     if (this == &g_GameMgr && !s_bTermAtExit)
         s_bTermAtExit = on_exit(TermAtExit, nullptr) == 0;

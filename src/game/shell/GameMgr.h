@@ -87,6 +87,10 @@ public:
     // any of it changed since the last write; at every screen change and with every save of the
     // game, so that a program killed or cut off keeps them.
     void SaveStores();
+    // The program ends at once (the display went away): what the ordered end would save and has
+    // not saved yet is saved now (the game as left, a finished game's score, every store), with
+    // no screen, sound or window touched.
+    void SaveBeforeAbruptEnd();
     // Writes an image of size bytes for the mode (never Party); false leaves the old file as it was.
     bool WriteSaveFile(const unsigned char* image, DWORD size, int mode);
     bool LoadGame();
@@ -153,6 +157,9 @@ private:
     void OnOptionsResultCommand(LPARAM param);
     void OnQuitCommand();
     void OnNewGameCommand();
+    // The end's steps, each done once (by Term, or by SaveBeforeAbruptEnd before it).
+    void KeepGameAtEnd();
+    void SaveStoresAtEnd();
 
     int m_nDisplayWidth;
     int m_nDisplayHeight;
@@ -163,6 +170,8 @@ private:
     bool m_bLoadedOptions;
     bool m_bLoadedProfiles;
     bool m_bTermDone;
+    bool m_bScoreKeptAtEnd;
+    bool m_bStoresSavedAtEnd;
     // The screens in front and beneath when the stores were last saved (SaveStores).
     UINT m_nStoresCur, m_nStoresSave;
 

@@ -334,23 +334,24 @@ void CGameMgr::SaveStores()
     }
 }
 
-void CGameMgr::Term()
+void CGameMgr::KeepGameAtEnd()
 {
-    if (m_bTermDone)
-        return;
-    Utils_LogTrace("CGameMgr::Term() - Enter\n");
     // A finished game's score still waiting for its name goes into the table first, while the
-    // game's figures are still there; the tables are saved below.
-    if (CScoreNameState* box = dynamic_cast<CScoreNameState*>(g_StateMgr.GetCurState()))
-        box->KeepScoreAtShutDown();
-    else if (g_pPlayState && g_bGameOver && g_pPlayState->GetSubState() != PLAYSUB_OVER_FINAL)
-        CScoreNameState::KeepUnaskedScoreAtShutDown();
-    // The play screen saves the running game as it ends.
-    if (g_pPlayState)
-        g_pPlayState->Term();
-    g_PartyComm.Term();
-    m_bTermDone = true;
+    // game's figures are still there; the tables are saved with the stores.
+    if (!m_bScoreKeptAtEnd) {
+        m_bScoreKeptAtEnd = true;
+        if (CScoreNameState* box = dynamic_cast<CScoreNameState*>(g_StateMgr.GetCurState()))
+            box->KeepScoreAtShutDown();
+        else if (g_pPlayState && g_bGameOver && g_pPlayState->GetSubState() != PLAYSUB_OVER_FINAL)
+            CScoreNameState::KeepUnaskedScoreAtShutDown();
+    }
+}
 
+void CGameMgr::SaveStoresAtEnd()
+{
+    if (m_bStoresSavedAtEnd)
+        return;
+    m_bStoresSavedAtEnd = true;
     SaveStores();
     if (m_bLoadedOptions)
         Utils_LogTrace("Options saved\n");
@@ -360,20 +361,44 @@ void CGameMgr::Term()
         g_PhraseMgr.SavePhrasesToFile(g_sDatabaseFile, true, true);
         Utils_LogTrace("Phrases saved\n");
     }
+    if (m_bLoadedWordLists) {
+        g_BadWords.SaveWordTreeToFile(g_sBadWordFile);
+        g_RemoveWords.SaveWordTreeToFile(g_sRemoveWordFile);
+        g_AddWords.SaveWordTreeToFile(g_sAddWordFile);
+        Utils_LogTrace("Word lists saved\n");
+    }
+}
+
+void CGameMgr::SaveBeforeAbruptEnd()
+{
+    Utils_LogTrace("CGameMgr - the program ends at once: saving what is not saved yet\n");
+    if (!m_bTermDone) {
+        KeepGameAtEnd();
+        // The play screen in the middle of its own end has saved the game already.
+        if (g_pPlayState && !g_bPlayStateTerm)
+            g_pPlayState->SaveAsLeft();
+    }
+    SaveStoresAtEnd();
+}
+
+void CGameMgr::Term()
+{
+    if (m_bTermDone)
+        return;
+    Utils_LogTrace("CGameMgr::Term() - Enter\n");
+    KeepGameAtEnd();
+    // The play screen saves the running game as it ends.
+    if (g_pPlayState)
+        g_pPlayState->Term();
+    g_PartyComm.Term();
+    m_bTermDone = true;
+
+    SaveStoresAtEnd();
     g_PhraseMgr.Term();
     g_WordMgr.Term();
-    struct {
-        CQorWordMgr* list;
-        const char* file;
-    } lists[] = { { &g_BadWords, g_sBadWordFile }, { &g_RemoveWords, g_sRemoveWordFile },
-        { &g_AddWords, g_sAddWordFile } };
-    for (auto& l : lists) {
-        if (m_bLoadedWordLists)
-            l.list->SaveWordTreeToFile(l.file);
-        l.list->Term();
-    }
-    if (m_bLoadedWordLists)
-        Utils_LogTrace("Word lists saved\n");
+    g_BadWords.Term();
+    g_RemoveWords.Term();
+    g_AddWords.Term();
 
     // The screens go before the engine whose objects they hold.
     g_StateMgr.Term();

@@ -354,15 +354,7 @@ void CPlayState::Term()
 {
     Utils_LogTrace("CPlayState::Term() - Enter\n");
     g_bPlayStateTerm = true;
-    if (!g_bGameOver && g_pPlayState && g_nPlayMode != PLAYMODE_PARTY) {
-        // Quitting keeps the game as the player has it, behind a box or a sign too; a game whose
-        // first level has not yet reached play has nothing of its own in memory, so nothing is
-        // written for it.
-        if (TakeImageAsLeft() || m_bImageInMemory) {
-            Utils_LogTrace("CPlayState::Term() - Auto-saving the game data...\n");
-            g_GameMgr.SaveGameDataToFile();
-        }
-    }
+    SaveAsLeft();
     if (Shell_IsKezValid() && g_Kez.GetSoundMgr()) {
         g_Kez.GetSoundMgr()->StopSoundsExceptType(2);
         g_SkinMgr.StopMusicItems(1000);
@@ -370,10 +362,6 @@ void CPlayState::Term()
     CBaseState::Term();
     if (g_CheatMgr.IsCheater())
         g_bCheater = true;
-    if (CUser* user = g_UserMgr.GetUserFromGuid(g_User.GetGuid()))
-        *user = g_User;
-    if (g_bPhrasePack)
-        g_PhrasePackMgr.SavePhrasesToFile(g_sAddPictureFile, false, false);
     if (g_pModeMgr)
         g_pModeMgr->Term();
     g_CheatMgr.Term();
@@ -399,6 +387,23 @@ void CPlayState::Term()
     g_pScoreMultiSprite = g_pRoundMultiSprite = g_pTurnMultiSprite = nullptr;
     g_bPlayStateTerm = false;
     Utils_LogTrace("CPlayState::Term() - Exit\n");
+}
+
+void CPlayState::SaveAsLeft()
+{
+    if (!g_bGameOver && g_pPlayState && g_nPlayMode != PLAYMODE_PARTY) {
+        // Quitting keeps the game as the player has it, behind a box or a sign too; a game whose
+        // first level has not yet reached play has nothing of its own in memory, so nothing is
+        // written for it.
+        if (TakeImageAsLeft() || m_bImageInMemory) {
+            Utils_LogTrace("CPlayState::Term() - Auto-saving the game data...\n");
+            g_GameMgr.SaveGameDataToFile();
+        }
+    }
+    if (CUser* user = g_UserMgr.GetUserFromGuid(g_User.GetGuid()))
+        *user = g_User;
+    if (g_bPhrasePack)
+        g_PhrasePackMgr.SavePhrasesToFile(g_sAddPictureFile, false, false);
 }
 
 bool CPlayState::IsOkToSetGameOver() const

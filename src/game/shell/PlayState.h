@@ -88,6 +88,9 @@ public:
     // game whose first level has not reached play. The screen is left for good afterwards: the
     // figures are settled in place.
     bool TakeImageAsLeft();
+    // What the screen's end saves: the game as left (TakeImageAsLeft) to its file, the profile's
+    // figures to the profile list, a phrase pack's use counts.
+    void SaveAsLeft();
     // The game is written to its file while it is played, so that a program killed or cut off
     // loses little: once the level-end sign stands with its bonus given (the image is the one
     // leaving there would take, the next level to be set up), and in play at most every save

@@ -58,6 +58,8 @@ namespace {
             for (int sig : { SIGTERM, SIGINT, SIGHUP })
                 signal(sig, SIG_DFL);
             prctl(PR_SET_PDEATHSIG, SIGKILL);
+            // The child holds a copy of the game, which must never be saved from here.
+            SetDisplayLostHandler(nullptr, kExitClosed);
             if (getppid() != parent)
                 _exit(kExitClosed);
             int nPressed = -1;

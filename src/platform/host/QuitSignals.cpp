@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <csignal>
+#include <cstdio>
+#include <dlfcn.h>
+#include <unistd.h>
 #include <initializer_list>
 
 namespace host {
@@ -20,7 +23,43 @@ namespace {
         s_nSignal = sig;
     }
 
+    void (*s_pfnSaveOnDisplayLost)() = nullptr;
+    int s_nDisplayLostExit = 0;
+    volatile sig_atomic_t s_bDisplayLost = 0;
+
+    // Xlib's I/O error handler: the connection to the display is gone.
+    int OnDisplayLost(void*)
+    {
+        if (s_bDisplayLost)
+            _exit(s_nDisplayLostExit);
+        s_bDisplayLost = 1;
+        fprintf(stderr, "host: the display went away; what the game holds is saved and it ends\n");
+        if (s_pfnSaveOnDisplayLost)
+            s_pfnSaveOnDisplayLost();
+        fflush(nullptr);
+        _exit(s_nDisplayLostExit);
+    }
+
 } // namespace
+
+void SetDisplayLostHandler(void (*pfnSave)(), int nExitCode)
+{
+    s_pfnSaveOnDisplayLost = pfnSave;
+    s_nDisplayLostExit = nExitCode;
+}
+
+void WatchDisplayLoss()
+{
+    // Fetched by name from the library SDL loaded, so that no X header or link is needed.
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    using IOErrorHandlerFn = int (*)(void*);
+    using SetIOErrorHandlerFn = IOErrorHandlerFn (*)(IOErrorHandlerFn);
+    auto set = x11 ? (SetIOErrorHandlerFn)dlsym(x11, "XSetIOErrorHandler") : nullptr;
+    if (set)
+        set(OnDisplayLost);
+    if (x11)
+        dlclose(x11);
+}
 
 void InstallQuitSignals()
 {

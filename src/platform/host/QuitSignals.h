@@ -15,4 +15,14 @@ int QuitSignal();
 // As if the signal had arrived (for tests); 0 clears the flag.
 void SetQuitSignalled(int sig);
 
+// The display going away (the X server ends with the session) cannot be met in order: Xlib
+// allows its handler no return, and the window and its context can no longer be closed. The
+// handler runs pfnSave once (what the program holds is written), then ends the program at once
+// with nExitCode, before any exit handler could close the window a second time. A second loss
+// met while saving ends it straight away.
+void SetDisplayLostHandler(void (*pfnSave)(), int nExitCode);
+// Puts the handler in place in the X library the video driver has loaded; nothing on a display
+// of another kind.
+void WatchDisplayLoss();
+
 } // namespace host

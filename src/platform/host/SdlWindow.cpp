@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/HostGL.h"
+#include "platform/host/QuitSignals.h"
 
 namespace host {
 
@@ -66,6 +67,8 @@ namespace {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
+        if (driver && strcmp(driver, "x11") == 0)
+            WatchDisplayLoss();
         s_bVideoUp = true;
         return true;
     }
