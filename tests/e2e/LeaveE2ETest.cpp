@@ -764,8 +764,9 @@ TEST_F(LeaveE2E, TheDisplayLostEndsTheGameCleanlyWithItsGameSaved)
         m_x.Stop();
         EXPECT_EQ(m_game.WaitExit(lextest::kPatienceMs), 0) << "no clean end";
         EXPECT_EQ(m_game.SanitizerReports(), "");
-        if (!term)
+        if (!term) {
             EXPECT_NE(m_game.Output().find("the display went away"), std::string::npos) << m_game.Output();
+        }
         EXPECT_TRUE(HasSavedGame()) << "the game was not saved";
         ASSERT_TRUE(m_x.Start(1280, 1024)) << m_x.Error();
         m_x.UseInThisProcess();

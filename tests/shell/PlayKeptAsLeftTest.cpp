@@ -285,8 +285,9 @@ TEST_F(PlaySavedWhilePlayed, TheFileIsWhatLeavingWouldWriteAndContinuesTheGame)
         EXPECT_FALSE(Utils_ExistSpriteID(201));
         const Figures played = Now();
         EXPECT_EQ(played.score, 175);
-        if (mode == PLAYMODE_CLASSIC)
+        if (mode == PLAYMODE_CLASSIC) {
             EXPECT_EQ(played.meter, 175);
+        }
         KilledAndContinued(inPlay);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(Play()->GetSubState(), PLAYSUB_PLAY);
@@ -307,10 +308,11 @@ TEST_F(PlaySavedWhilePlayed, TheFileIsWhatLeavingWouldWriteAndContinuesTheGame)
         ASSERT_EQ(Play()->GetSubState(), PLAYSUB_OUTRO_BONUS);
         ASSERT_TRUE(g_pModeMgr->IsBonusGiven(GCMD_LEVEL_BONUS));
         const Figures won = Now();
-        if (mode == PLAYMODE_CLASSIC)
+        if (mode == PLAYMODE_CLASSIC) {
             EXPECT_GT(won.score, played.score) << "no bonus";
-        else
+        } else {
             EXPECT_GT(won.tokens, played.tokens) << "no bonus";
+        }
         EXPECT_EQ(won.level, 1) << "the figures on show were changed by the write";
         EXPECT_TRUE(Utils_ExistSpriteID(SPRITEID_LEVELENDSIGN));
         KilledAndContinued(atEnd);
@@ -319,7 +321,8 @@ TEST_F(PlaySavedWhilePlayed, TheFileIsWhatLeavingWouldWriteAndContinuesTheGame)
         ASSERT_TRUE(RunUntilPlay());
         EXPECT_GT(g_PhraseDisplay.GetNumHiddenLetters(), 0);
         EXPECT_EQ(g_nScore, won.score);
-        if (mode == PLAYMODE_STRATEGY)
+        if (mode == PLAYMODE_STRATEGY) {
             EXPECT_EQ(g_TokenMgr.GetCurrentTokens(), won.tokens);
+        }
     }
 }
