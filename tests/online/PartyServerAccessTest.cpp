@@ -482,3 +482,100 @@ TEST(PartyAccess, AFewAddressesCannotHoldThePartyPorts)
     EXPECT_EQ(seated, held + 50) << "seats were lost meanwhile";
     EXPECT_GT(shed, 0) << "the ports were never full";
 }
+
+// A link that says nothing goes after the hello deadline, on both ports; one that brings its request
+// in time is answered.
+TEST(PartyAccess, ASilentLinkGoesAtItsDeadline)
+{
+    lexserver::GameServerSettings settings;
+    settings.helloMs = 300;
+    lexserver::CGameServer server;
+    ASSERT_TRUE(server.Start(settings));
+    for (int port : { server.HttpPort(), server.TcpPort() }) {
+        int fd = lextest::ConnectFrom(port, "127.0.0.5");
+        ASSERT_GE(fd, 0);
+        auto start = Clock::now();
+        pollfd p { fd, POLLIN, 0 };
+        char c;
+        bool closed = poll(&p, 1, 5000) == 1 && recv(fd, &c, 1, 0) <= 0;
+        double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        close(fd);
+        EXPECT_TRUE(closed) << "port " << port;
+        EXPECT_GE(ms, 250) << "port " << port;
+        EXPECT_LT(ms, 3000) << "port " << port;
+    }
+    Seat s;
+    EXPECT_TRUE(Join(server.HttpPort(), "127.0.0.5", "ANN", "", &s)) << s.refusal;
+    server.Stop();
+}
+
+// One address's seats: no more in polls alone than its share (a seat that says its hello frees its
+// place), and in no more games than its share, while joins into a game it already sits in still go.
+TEST(PartyAccess, OneAddressHoldsFewSeatsByPollsAndInFewGames)
+{
+    lexserver::GameServerSettings settings;
+    settings.maxPollSeatsPerAddress = 2;
+    settings.maxGamesPerAddress = 3;
+    lexserver::CGameServer server;
+    ASSERT_TRUE(server.Start(settings));
+    const int http = server.HttpPort();
+    const char* from = "127.0.0.6";
+    Seat a, b, c;
+    ASSERT_TRUE(Join(http, from, "P1", "one", &a));
+    ASSERT_TRUE(Join(http, from, "P2", "one", &b));
+    EXPECT_FALSE(Join(http, from, "P3", "one", &c));
+    EXPECT_EQ(c.refusal, "Too many players from this address.");
+    // Another address is not held back by this one's seats.
+    EXPECT_TRUE(Join(http, "127.0.0.7", "Q1", "one", &c)) << c.refusal;
+
+    // Seat a moves to its TCP link: one more may join by a poll.
+    int fd = lextest::ConnectFrom(server.TcpPort(), from);
+    ASSERT_GE(fd, 0);
+    std::string hello = a.Hello() + Record(QORMULTICLIENT_SEND_GET_STATE, 0, a.index, std::string(48, '\xff'));
+    ASSERT_EQ(send(fd, hello.data(), hello.size(), MSG_NOSIGNAL), (ssize_t)hello.size());
+    std::string in;
+    ASSERT_TRUE(AwaitRecord(fd, QORMULTICLIENT_SERVER_NEXT_ROUND, &in));
+    const struct {
+        const char* code;
+        bool seated;
+        const char* refusal;
+    } joins[] = {
+        { "two", true, "" }, // a second game, b and this seat by polls
+        { "three", false, "Too many players from this address." }, // a third by polls
+    };
+    std::vector<Seat> held;
+    for (auto& j : joins) {
+        Seat s;
+        EXPECT_EQ(Join(http, from, "P", j.code, &s), j.seated) << j.code;
+        EXPECT_EQ(s.refusal, j.refusal) << j.code;
+        if (s.game)
+            held.push_back(s);
+    }
+    // Seats on TCP links hold no poll place, but still sit in games: a fourth game is one too many.
+    std::vector<int> links { fd };
+    for (const char* code : { "three", "four" }) {
+        for (Seat& s : held) {
+            int t = lextest::ConnectFrom(server.TcpPort(), from);
+            ASSERT_GE(t, 0);
+            std::string h = s.Hello() + Record(QORMULTICLIENT_SEND_GET_STATE, 0, s.index, std::string(48, '\xff'));
+            ASSERT_EQ(send(t, h.data(), h.size(), MSG_NOSIGNAL), (ssize_t)h.size());
+            std::string got;
+            ASSERT_TRUE(AwaitRecord(t, QORMULTICLIENT_SERVER_NEXT_ROUND, &got));
+            links.push_back(t);
+        }
+        held.clear();
+        Seat s;
+        bool fourth = std::string(code) == "four";
+        EXPECT_EQ(Join(http, from, "P", code, &s), !fourth) << code;
+        EXPECT_EQ(s.refusal, fourth ? "Too many games from this address." : "") << code;
+        if (s.game)
+            held.push_back(s);
+    }
+    // A join into a game the address already sits in still goes.
+    Seat again;
+    EXPECT_TRUE(Join(http, from, "P", "two", &again)) << again.refusal;
+    EXPECT_EQ(server.NumGames(), 3);
+    for (int l : links)
+        close(l);
+    server.Stop();
+}
