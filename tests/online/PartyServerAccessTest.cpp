@@ -3,6 +3,7 @@
 // addresses holding silent links and hoarded seats leave room for a player from elsewhere. Strangers
 // speak from other loopback addresses (all of 127/8 is this machine), so the server tells them apart
 // as it would on a network.
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -270,6 +271,9 @@ TEST(PartyAccess, NoOneCanForetellTheNextSeatsJoinValues)
         SawJoin(&seen, victim);
     }
     server.Stop();
+    printf("join values foretold from 201 joins: %d of 6 against the server; against a generator seeded with 32 "
+           "bits, %zu and %zu candidates, the right ones among them\n",
+        hits, j1.size(), j2.size());
     EXPECT_EQ(hits, 0) << "the stranger foretold a seat's join values";
 }
 
@@ -427,24 +431,30 @@ TEST(PartyAccess, AFewAddressesCannotHoldThePartyPorts)
             }
             hoarded += (int)seats.size();
             ready++;
-            while (!stop)
+            while (!stop) {
                 for (auto& s : seats) {
                     if (stop)
                         break;
                     if (Poll(http, s.first.c_str(), s.second, Record(QORMULTICLIENT_SEND_KEEP_ALIVE, 0, 0, std::string())) != "?")
                         keptAlive++;
                 }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
         });
     while (ready < 8)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const int held = hoarded;
 
-    // The player from elsewhere, 50 times over, each seat moved to its TCP link.
+    // The player from elsewhere, 50 times over, each seat moved to its TCP link; spread over more
+    // than the hello deadline, so that the siege's links are closed and opened again meanwhile.
     const char* player = "127.0.0.200";
     int joined = 0, answered = 0;
+    double slowest = 0; // ms from a join's request to the answer on its TCP link
     std::vector<int> links;
     auto start = Clock::now();
     for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(i * (settings.helloMs + 2000) / 50));
+        auto began = Clock::now();
         Seat s;
         if (!Join(http, player, "PLAYER" + std::to_string(i), "", &s)) {
             ADD_FAILURE() << "join " << i << " refused: " << s.refusal;
@@ -458,8 +468,10 @@ TEST(PartyAccess, AFewAddressesCannotHoldThePartyPorts)
         std::string hello = s.Hello() + Record(QORMULTICLIENT_SEND_GET_STATE, 0, s.index, std::string(48, '\xff'));
         std::string in;
         if (send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) == (ssize_t)hello.size()
-            && AwaitRecord(fd, QORMULTICLIENT_SERVER_NEXT_ROUND, &in))
+            && AwaitRecord(fd, QORMULTICLIENT_SERVER_NEXT_ROUND, &in)) {
             ++answered;
+            slowest = std::max(slowest, std::chrono::duration<double, std::milli>(Clock::now() - began).count());
+        }
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     stop = true;
@@ -467,6 +479,7 @@ TEST(PartyAccess, AFewAddressesCannotHoldThePartyPorts)
         t.join();
     int seated = server.NumPlayers();
     long shed = server.Counters().linksShed.load();
+    long reopened = siege.Reopened();
     siege.Stop();
     for (int fd : links)
         close(fd);
@@ -474,13 +487,14 @@ TEST(PartyAccess, AFewAddressesCannotHoldThePartyPorts)
 
     printf("party ports: %zu addresses x %d silent links on each port (%ld put back), %d addresses hoarding "
            "%d seats (%ld keep-alive polls); 50 joins and hellos from another address: %d joined, %d answered "
-           "on TCP in %.2f s; %ld silent links made room\n",
-        besiegers.size(), each, siege.Reopened(), kHoarders, held, keptAlive.load(), joined, answered, seconds, shed);
+           "on TCP over %.2f s (the slowest in %.1f ms); %ld silent links made room\n",
+        besiegers.size(), each, reopened, kHoarders, held, keptAlive.load(), joined, answered, seconds, slowest, shed);
     EXPECT_EQ(joined, 50);
     EXPECT_EQ(answered, 50);
     EXPECT_LE(held, kHoarders * settings.maxGamesPerAddress);
     EXPECT_EQ(seated, held + 50) << "seats were lost meanwhile";
     EXPECT_GT(shed, 0) << "the ports were never full";
+    EXPECT_GE(reopened, 2L * settings.maxConnections) << "the silent links outlived their deadline";
 }
 
 // A link that says nothing goes after the hello deadline, on both ports; one that brings its request
