@@ -127,6 +127,7 @@ template <class Entry> void CHighScoreTable<Entry>::Clear()
     m_bPutInProgress = false;
     m_bGetInProgress = false;
     m_bSortAllTime = false;
+    m_bInitialized = false;
 }
 
 template <class Entry>
@@ -141,22 +142,23 @@ bool CHighScoreTable<Entry>::Init(const char* sBoard, bool bSortAllTime, int nMa
     m_bPutInProgress = m_bGetInProgress = false;
     m_bSortAllTime = bSortAllTime;
     m_nMaxEntries = nMaxEntries < 0 ? 0 : nMaxEntries > MAX_ENTRIES ? MAX_ENTRIES : nMaxEntries;
-
-    m_pNetScoresDaily = MakeClient();
-    if (!m_pNetScoresDaily) {
-        fprintf(stderr, "%s::Init: the daily leaderboard client for %s cannot start\n", LogName(), sBoard);
-        return false;
-    }
-    m_pNetScoresAllTime = MakeClient();
-    if (!m_pNetScoresAllTime) {
-        fprintf(stderr, "%s::Init: the all-time leaderboard client for %s cannot start\n", LogName(), sBoard);
-        delete m_pNetScoresDaily;
-        m_pNetScoresDaily = nullptr;
-        return false;
-    }
+    // The two clients (1.5 MiB each, for nine tables) are made when the table first talks to the
+    // service: a game with world records off never makes them.
     m_nNumEntries = 0;
     qor_strncpy(m_sBoard, sBoard, sizeof(m_sBoard));
+    m_bInitialized = true;
     return true;
+}
+
+template <class Entry> bool CHighScoreTable<Entry>::MakeClient(CQorNetScores*& client, const char* which)
+{
+    if (!m_bInitialized)
+        return false;
+    if (!client)
+        client = HighScoreUtil::MakeClient();
+    if (!client)
+        fprintf(stderr, "%s: the %s leaderboard client for %s cannot start\n", LogName(), which, m_sBoard);
+    return client != nullptr;
 }
 
 template <class Entry> void CHighScoreTable<Entry>::Term()
@@ -170,6 +172,7 @@ template <class Entry> void CHighScoreTable<Entry>::Term()
     m_pNetScoresAllTime = nullptr;
     m_bPutInProgress = false;
     m_bGetInProgress = false;
+    m_bInitialized = false;
 }
 
 template <class Entry> bool CHighScoreTable<Entry>::AddEntry(CHighScoreEntryBase* pEntry)
@@ -261,7 +264,8 @@ template <class Entry> void CHighScoreTable<Entry>::RemoveHiddenEntry()
 
 template <class Entry> bool CHighScoreTable<Entry>::BeginPutEntriesToServer()
 {
-    if (m_bPutInProgress || m_bGetInProgress || !m_pNetScoresDaily || !m_pNetScoresAllTime)
+    if (m_bPutInProgress || m_bGetInProgress || !MakeClient(m_pNetScoresDaily, "daily")
+        || !MakeClient(m_pNetScoresAllTime, "all-time"))
         return false;
     Utils_LogTrace("%s::BeginPutEntriesToServer : m_sBoard = %s\n", LogName(), m_sBoard);
     m_pNetScoresDaily->RemoveOutputEntries();
@@ -354,7 +358,7 @@ template <class Entry> void CHighScoreTable<Entry>::EndPutEntriesToServer()
 
 template <class Entry> bool CHighScoreTable<Entry>::BeginGetEntriesFromServer()
 {
-    if (m_bPutInProgress || m_bGetInProgress || !m_pNetScoresDaily)
+    if (m_bPutInProgress || m_bGetInProgress || !MakeClient(m_pNetScoresDaily, "daily"))
         return false;
     Utils_LogTrace("%s::BeginGetEntriesFromServer : m_sBoard = %s\n", LogName(), m_sBoard);
     if (m_pNetScoresDaily->BeginGetFromServer(m_sBoard, 1, 20, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0)
@@ -422,7 +426,12 @@ template <class Entry> void CHighScoreTable<Entry>::CommCancel()
 template <class Entry> int CHighScoreTable<Entry>::SaveEntries(const char* sIniFile, const char* sName)
 {
     (void)sName;
-    CQorNetScores* c = m_pNetScoresDaily;
+    // The cache is written through a client's text: the daily one when the table has made it, else
+    // one made for this write alone.
+    if (!m_bInitialized)
+        return 0;
+    CQorNetScores* scratch = m_pNetScoresDaily ? nullptr : HighScoreUtil::MakeClient();
+    CQorNetScores* c = m_pNetScoresDaily ? m_pNetScoresDaily : scratch;
     if (!c)
         return 0;
     c->RemoveOutputEntries();
@@ -431,23 +440,26 @@ template <class Entry> int CHighScoreTable<Entry>::SaveEntries(const char* sIniF
         if (IsCached(e))
             AddCacheItems(c, i + 1, e);
     }
-    if (!c->WriteEntriesToIni(m_sBoard[0] ? m_sBoard : "scores", sIniFile ? sIniFile : "", kCacheSection))
-        return 0;
-    return m_nNumEntries;
+    bool written = c->WriteEntriesToIni(m_sBoard[0] ? m_sBoard : "scores", sIniFile ? sIniFile : "", kCacheSection);
+    delete scratch;
+    return written ? m_nNumEntries : 0;
 }
 
 template <class Entry> int CHighScoreTable<Entry>::LoadEntries(const char* sIniFile, const char* sName)
 {
     (void)sName;
-    CQorNetScores* c = m_pNetScoresDaily;
+    if (!m_bInitialized)
+        return 0;
+    CQorNetScores* scratch = m_pNetScoresDaily ? nullptr : HighScoreUtil::MakeClient();
+    CQorNetScores* c = m_pNetScoresDaily ? m_pNetScoresDaily : scratch;
     if (!c)
         return 0;
     RemoveAllEntries();
     c->RemoveInputEntries();
-    if (!c->GetEntriesFromIni(m_sBoard[0] ? m_sBoard : "scores", sIniFile ? sIniFile : "", kCacheSection))
-        return 0;
-    for (int item = 1; item <= m_nMaxEntries; ++item)
-        ReadEntry(c, item, true);
+    if (c->GetEntriesFromIni(m_sBoard[0] ? m_sBoard : "scores", sIniFile ? sIniFile : "", kCacheSection))
+        for (int item = 1; item <= m_nMaxEntries; ++item)
+            ReadEntry(c, item, true);
+    delete scratch;
     return m_nNumEntries;
 }
 

@@ -133,11 +133,16 @@ protected:
     // The post counts the cache keeps.
     static void AddPostItems(CQorNetScores* c, int item, const Entry& e);
 
+    // Makes client if the table has none yet; false, said on stderr, when it cannot start.
+    bool MakeClient(CQorNetScores*& client, const char* which);
+
+    // Null until the table first talks to the service.
     CQorNetScores* m_pNetScoresDaily;
     CQorNetScores* m_pNetScoresAllTime;
     bool m_bPutInProgress;
     bool m_bGetInProgress;
     bool m_bSortAllTime;
+    bool m_bInitialized; // from Init to Term
     char m_sBoard[BOARD_NAME_SIZE];
     int m_nNumEntries;
     int m_nMaxEntries;

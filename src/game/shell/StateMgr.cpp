@@ -28,6 +28,7 @@
 #include "game/shell/UserListState.h"
 #include "game/shell/WorkingNetCommBaseState.h"
 #include "game/shell/WorkingPartyStates.h"
+#include "platform/host/HostMemory.h"
 
 // The phrase board tells the create-phrase screen by this id.
 static_assert(STATE_CREATE == STATEID_CREATEPHRASE, "the board and the screen table name one screen");
@@ -127,7 +128,20 @@ bool CStateMgr::SetState(UINT id, int param, void* data, UINT flags)
     // An id of the table is sure to be made, so the leaving screen ends first: its Term saves the
     // game from the sprites and pages it still owns, which the next screen may start by clearing.
     const StateRow* row = FindRow(id);
-    if (row && row->pMake)
-        return SetStateAfterExit(id, param, data, flags);
-    return CQorGameStateMgr::SetState(id, param, data, flags);
+    bool set = row && row->pMake ? SetStateAfterExit(id, param, data, flags)
+                                 : CQorGameStateMgr::SetState(id, param, data, flags);
+    // What the screen that ended freed (its pictures, pages and texts) and the next one did not take
+    // back goes to the system, not kept by the allocator for as long as the next screen runs.
+    if (set)
+        host::TrimHeap();
+    return set;
+}
+
+bool CStateMgr::PopState()
+{
+    // A closed box or page gives back what it held in the same way.
+    bool popped = CQorGameStateMgr::PopState();
+    if (popped)
+        host::TrimHeap();
+    return popped;
 }

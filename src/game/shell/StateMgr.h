@@ -58,7 +58,9 @@ public:
     CQorGameState* CreateGameState(UINT id) override;
     // A screen of the table is built only once the leaving screen has ended (its OnExit, Term and
     // deletion); ids the table does not make go the base's way, so a refused one changes nothing.
+    // Both give the freed heap back to the system once a screen or a box has ended.
     bool SetState(UINT id, int param, void* data, UINT flags) override;
+    bool PopState() override;
 };
 
 extern CStateMgr g_StateMgr;
