@@ -232,6 +232,32 @@ TEST_F(HighScores, PutSendsEligibleRowsAndCountsThem)
     EXPECT_EQ(counters.GetNumScoreSubmits(), 7);
 }
 
+// A table holds no leaderboard client (1.5 MiB each) until it first talks to the service: keeping its
+// rows and its cache makes none, a download the daily one, a put both.
+TEST_F(HighScores, ClientsAreMadeAtTheFirstExchange)
+{
+    struct Table : CHighScoreMgr {
+        int Clients() const { return (m_pNetScoresDaily != nullptr) + (m_pNetScoresAllTime != nullptr); }
+    } fresh;
+    ASSERT_TRUE(fresh.Init("classic", false, 25));
+    ASSERT_TRUE(Add(fresh, "Ann", 500, 1));
+    EXPECT_EQ(fresh.SaveEntries("opts", "Scores0"), 1);
+    EXPECT_EQ(fresh.LoadEntries("opts", "Scores0"), 1);
+    EXPECT_EQ(fresh.Clients(), 0);
+
+    handler = [](const lextest::HttpPeerRequest&) { return Answer("retval=ok&count=0"); };
+    ASSERT_TRUE(fresh.BeginGetEntriesFromServer());
+    EXPECT_EQ(fresh.Clients(), 1);
+    Poll([&] { return fresh.CommUpdate(); });
+    ASSERT_TRUE(Add(fresh, "Bo", 400, 1));
+    ASSERT_TRUE(fresh.BeginPutEntriesToServer());
+    EXPECT_EQ(fresh.Clients(), 2);
+    Poll([&] { return fresh.CommUpdate(); });
+    fresh.Term();
+    EXPECT_EQ(fresh.Clients(), 0);
+    EXPECT_EQ(fresh.SaveEntries("opts", "Scores0"), 0); // ended: nothing is written
+}
+
 TEST_F(HighScores, ADroppedRowIsNeitherPostedNorSaved)
 {
     ASSERT_TRUE(Add(table, "Keep", 800, 1));
