@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         if (!strcmp(arg, "--version")) {
-            printf("lexitrope2 2.0.0\n");
+            printf("lexitrope2 %s\n", LEX_VERSION);
             return 0;
         }
         if (!strcmp(arg, "--help")) {

@@ -361,8 +361,9 @@ TEST_F(TextsE2E, FrontEndBoxesAndANameInAccentedLetters)
     m_game.Photo("texts-box-delete-player");
     ASSERT_TRUE(m_game.ClickControl(MB_NO));
     m_game.Settle();
-    if (m_game.TopScreen() == "USERLIST")
+    if (m_game.TopScreen() == "USERLIST") {
         ASSERT_TRUE(m_game.ClickControl(CMD_USERLIST_ACCEPT));
+    }
     ASSERT_TRUE(m_game.WaitForScreen("TITLE"));
 
     // Options, and its box that asks before the high scores are cleared; No leaves them.

@@ -485,18 +485,20 @@ protected:
             printf("\n");
         }
         for (const auto& row : kAreaOf)
-            if (row.second == area)
+            if (row.second == area) {
                 EXPECT_TRUE(m_visited.count(row.first)) << "the walk missed the screen " << row.first;
+            }
         // A control the walk left to another step, or another area, counts only if never pressed and
         // never left.
         // A working box closes by itself when its request ends, so whether the walk meets its button
         // in time is the server's speed, not the game's; its buttons are tested headless
         // (OnlineDialogs.WorkingBoxesStartFailEscapeTimeOutAndAnimate).
         for (const auto& seen : m_seen)
-            if (InArea(seen.first, area) && seen.first.rfind("WORKING", 0) != 0)
+            if (InArea(seen.first, area) && seen.first.rfind("WORKING", 0) != 0) {
                 for (const std::string& k : seen.second)
                     EXPECT_TRUE(m_pressed[seen.first].count(k) || m_skipped[seen.first].count(k))
                         << "the walk missed the control at " << k << " on " << seen.first;
+            }
     }
 
     std::string m_sDir, m_sPhrases, m_sData;
@@ -660,8 +662,9 @@ TEST_F(ScreenWalk, FrontEnd)
             m_game.WaitForLog(shows, before + 1, 3000);
         }
         // The first may be the one that shows on opening; after another, each must show.
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(m_game.LogCount(shows), before) << "the scores tab " << t.id << " did not show";
+        }
         m_pressed["SCORES"].insert("tab " + std::to_string(t.id));
     }
     // A new profile's name, typed before its buttons are pressed.
@@ -691,8 +694,9 @@ TEST_F(ScreenWalk, Classic)
     PressAll(From(play, CMD_HELP), "GAMEPLAY");
     // A word for points (the game they go to ends later with a name asked for), while the board is
     // as it stood.
-    if (OnBoard(play))
+    if (OnBoard(play)) {
         EXPECT_TRUE(MakeWord()) << "no word made on the board";
+    }
     // Every control of the board but the quit dialog's, which comes last, and the tip sign's two
     // buttons: the sign shows once, at a moment of the game's choosing that the walk may be past, and
     // its buttons are pressed by the tip tests; tips turned off would hide the rest of the walk's.

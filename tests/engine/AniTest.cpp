@@ -2,6 +2,7 @@
 // refused, the sound-name text rules, the random sound pick, and the animation registry's folders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -82,7 +83,10 @@ std::vector<uint8_t> OneCommandWithSounds(const std::string& text)
     std::vector<uint8_t> v(32 + 20, 0);
     PutU32(&v, 12, 1);
     v[32] = 0x02;
-    v.insert(v.end(), text.begin(), text.end());
+    // Grown, then filled (GCC 12 misreads the bounds of an insert at the end).
+    size_t at = v.size();
+    v.resize(at + text.size());
+    std::copy(text.begin(), text.end(), v.begin() + (long)at);
     v.push_back(0);
     return v;
 }

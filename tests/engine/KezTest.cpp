@@ -601,8 +601,9 @@ TEST_F(KezTest, MovedDotShowsOneAreaWhenNearAndTwoWhenFar)
             EXPECT_EQ(kNew, m_window.FramePixel(x, 5)) << "x " << x;
         EXPECT_EQ(kOld, m_window.FramePixel(c.toX + 1, 5));
         EXPECT_EQ(kOld, m_window.FramePixel(5, 6));
-        if (c.shownX.size() == 2)
+        if (c.shownX.size() == 2) {
             EXPECT_EQ(kOld, m_window.FramePixel(6, 5));
+        }
         kez.GetDynamicMgr()->RemoveAll();
     }
 }

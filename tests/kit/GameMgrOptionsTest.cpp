@@ -81,7 +81,7 @@ TEST_F(GameMgrOptionsTest, FirstRunDefaultsAndTheInstallationGuid)
     EXPECT_EQ(Stored("Levels:MaxLevel2"), "20");
     EXPECT_EQ(Stored("Info:Game"), "Lexitrope 2");
     EXPECT_EQ(Stored("Info:Version"), g_sVersionString);
-    EXPECT_EQ(Stored(std::string(g_sRegistryFolder).append(":VersionMajor").c_str()), "1");
+    EXPECT_EQ(Stored(std::string(g_sRegistryFolder).append(":VersionMajor").c_str()), "2");
     // No engine: the engine's values are not written.
     EXPECT_EQ(Stored("Audio:EffectsVolume"), "<missing>");
     EXPECT_EQ(Stored("Display:FullScreen"), "<missing>");

@@ -181,16 +181,18 @@ TEST_F(ServerPost, ReplyCheckAndScrambledReplies)
         CQorServerPostTracker* t = nullptr;
         ASSERT_TRUE(queue.Post("lex.test", c.path, "a=1", c.flags, reply, sizeof(reply), &t, 0, 10, 2, 1));
         EXPECT_EQ(WaitEnd(t), c.state) << c.path << " flags " << c.flags;
-        if (c.state == QORSERVERPOST_STATE_COMPLETED)
+        if (c.state == QORSERVERPOST_STATE_COMPLETED) {
             EXPECT_STREQ(reply, c.reply) << c.path;
+        }
         queue.ReleaseTracker(t);
     }
     // The raw body is sent as given, with the text's terminating zero.
     auto reqs = peer.Requests();
     bool sawRaw = false;
     for (auto& r : reqs) {
-        if (r.path == "/bin")
+        if (r.path == "/bin") {
             EXPECT_EQ(r.body.rfind("action=decrypt&type=simpbin&key=0&data=", 0), 0u);
+        }
         if (r.path == "/empty") {
             EXPECT_EQ(r.body, std::string("a=1", 4));
             sawRaw = true;

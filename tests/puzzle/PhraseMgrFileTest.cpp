@@ -2,6 +2,8 @@
 // damaged and lying files loading safely, and a failed save leaving the old file as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <dirent.h>
 #include <memory>
@@ -370,9 +372,12 @@ TEST_F(PhraseFile, InMemoryImage)
         record.dwID = records[i].id;
         record.wUses = records[i].uses;
         record.wFlags = records[i].flags;
-        strncpy(record.sPhrase, records[i].phrase, sizeof(record.sPhrase));
-        strncpy(record.sCategory, records[i].category, sizeof(record.sCategory));
-        strncpy(record.sCredit, records[i].credit, sizeof(record.sCredit));
+        // The fields as the file holds them: zero-filled, and a text as long as its field without an
+        // end mark.
+        auto put = [](char* field, size_t size, const char* text) { memcpy(field, text, std::min(strlen(text), size)); };
+        put(record.sPhrase, sizeof(record.sPhrase), records[i].phrase);
+        put(record.sCategory, sizeof(record.sCategory), records[i].category);
+        put(record.sCredit, sizeof(record.sCredit), records[i].credit);
         memcpy(&image[32 + 160 * i], &record, 160);
     }
     auto mgr = NewLibrary();

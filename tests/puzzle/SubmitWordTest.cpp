@@ -81,6 +81,7 @@ const PartyWordHooks_struct kPartyHooks = {
             "done " + std::string(text) + " " + std::to_string(total) + " " + std::to_string(revealed));
     },
     nullptr,
+    nullptr,
 };
 
 int Count(const std::string& cue)

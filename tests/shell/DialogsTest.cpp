@@ -90,7 +90,7 @@ TEST_F(Dialogs, EachShortcutOpensItsBox)
         { "raw yes/no titled", [] { Dlg_DoRawYesNoWithTitle("Mine", "Sure?", false, 16); }, 16, "Mine", false,
             "Sure?", MB_YES, MB_NO, 21, false },
         { "about", [] { Dlg_DoAbout(); }, 42064, "GAME_MESSAGEBOXHEADERS_DEFAULT", true,
-            "Lexitrope v1.1, 100% ours %d", MB_OK, 0, 17, true },
+            "Lexitrope v2.0.0, 100% ours %d", MB_OK, 0, 17, true },
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);

@@ -132,8 +132,9 @@ TEST_F(HelpTexts, EveryTipNamesTheControlItsArrowPointsAt)
         Utils_RemoveSpriteID(SPRITEID_TIPSIGN, true);
         Utils_RemoveSpriteID(SPRITEID_TIPARROW, true);
         ASSERT_TRUE(CPopupTipState::DoSign(row.nTip));
-        if (row.x >= 0)
+        if (row.x >= 0) {
             EXPECT_LE(ArrowDistance(row.x, row.y), 45) << "the arrow is not at " << row.x << ", " << row.y;
+        }
         if (lextest::IsTokenButtonTip(mode, row.nTip))
             ExpectArrowOnTokenButton(row.x, row.y);
     }
@@ -149,13 +150,16 @@ TEST_F(HelpTexts, EveryPageAndTipNamesOnlyControlsItsModeHas)
             SCOPED_TRACE("mode " + std::to_string(mode) + ", page " + std::to_string(page) + ": " + text);
             ASSERT_EQ(std::count(text.begin(), text.end(), '|'), 2);
             for (const Control& control : kControls)
-                if (text.find(control.sLabel) != std::string::npos)
+                if (text.find(control.sLabel) != std::string::npos) {
                     EXPECT_TRUE(control.nModes & (1 << mode)) << "names " << control.sLabel;
+                }
             // A Classic page knows no tokens; a Strategy page knows no turns but their absence.
-            if (mode == PLAYMODE_CLASSIC)
+            if (mode == PLAYMODE_CLASSIC) {
                 EXPECT_EQ(text.find("token"), std::string::npos);
-            if (mode == PLAYMODE_STRATEGY)
+            }
+            if (mode == PLAYMODE_STRATEGY) {
                 EXPECT_EQ(text.find(" turn", text.find("no turns") + 8), std::string::npos);
+            }
         }
         // Each mode's first page welcomes the player to that mode.
         std::string first = pictures["TIP_PAGE_" + std::to_string(CGameplayState::GetPagePicture(mode, 1))];
@@ -165,8 +169,9 @@ TEST_F(HelpTexts, EveryPageAndTipNamesOnlyControlsItsModeHas)
     // The tips any mode shows (1 to 5, 9, 10, 14, 20 to 22) name what both play screens have.
     for (int tip : { 1, 2, 3, 4, 5, 9, 10, 14, 20, 21, 22 })
         for (const Control& control : kControls)
-            if (Tip(tip).find(control.sLabel) != std::string::npos)
+            if (Tip(tip).find(control.sLabel) != std::string::npos) {
                 EXPECT_EQ(control.nModes & 3, 3) << "tip " << tip << " names " << control.sLabel;
+            }
 }
 
 } // namespace

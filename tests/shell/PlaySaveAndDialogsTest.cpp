@@ -223,8 +223,9 @@ TEST_F(PlayMore, CommandTable)
         EXPECT_TRUE(Play()->OnCommand(0, row.nCommand, row.nParam));
         EXPECT_EQ(g_nTurns, row.nTurnsAfter);
         EXPECT_EQ(g_nScore, row.nScoreAfter);
-        if (row.sCue)
+        if (row.sCue) {
             EXPECT_TRUE(Heard(row.sCue)) << row.sCue;
+        }
         Play()->SetSubState(PLAYSUB_PLAY);
         PlayFor(300);
     }

@@ -28,12 +28,14 @@ void OnSignal(int)
         s_pApp->Stop();
 }
 
+// The options and their defaults, on standard output for --help.
 int Usage()
 {
     HttpFrontLimits d;
-    fprintf(stderr,
+    printf(
         "usage: lexitrope2-server [--port N] [--bind ADDR] [--data FILE] [--key FILE] [--phrases FILE] "
         "[--word-edits FILE] [--words FILE] [--mail-host HOST] [--party-port N] [--party-tcp-port N] [limits and bounds]\n"
+        "                         [--help] [--version]\n"
         "  --port 0 lets the system pick a port; the address is printed on the first line.\n"
         "  --phrases FILE adds CATEGORY|phrase|credit lines; --word-edits FILE adds \"LIST OP WORD\" lines\n"
         "  (LIST bad, add or remove; OP add or del) that the phrase downloads pass on to the games.\n"
@@ -61,9 +63,30 @@ int Usage()
         ServerDefaultWordTree().c_str(), d.m_nMaxConnections, d.m_nMaxPerAddress, d.m_nIdleSeconds, d.m_nRequestSeconds, d.m_nMaxHeaders,
         d.m_nHeaderBytes, d.m_nServiceThreads, d.m_nMaxQueued, d.m_nBodyMemoryMB, d.m_nBacklog,
         (int)SERVERFORM_MAX_BODY);
-    ServerStoreHelp(stderr);
-    fputs(lexserver::GameServerLimitsHelp(), stderr);
+    ServerStoreHelp(stdout);
+    fputs(lexserver::GameServerLimitsHelp(), stdout);
+    return 0;
+}
+
+// A mistake on the command line, named in one line on the error output; the exit status 2.
+int Mistake(const char* what, const char* option)
+{
+    fprintf(stderr, "lexitrope2-server: %s '%s' (see --help)\n", what, option);
     return 2;
+}
+
+// Whether option is one of those that take a value.
+bool IsOption(const char* option)
+{
+    static const char* const s_names[] = { "--port", "--bind", "--data", "--database", "--key", "--phrases",
+        "--word-edits", "--words", "--mail-host", "--party-port", "--party-tcp-port", "--max-connections", "--max-per-address",
+        "--idle-seconds", "--request-seconds", "--max-headers", "--header-bytes", "--service-threads",
+        "--max-queued", "--body-memory-mb", "--backlog" };
+    for (const char* name : s_names)
+        if (!strcmp(option, name))
+            return true;
+    lexserver::GameServerLimits limits;
+    return ServerStoreIsOption(option) || lexserver::GameServerLimitsOption(option, "1", &limits) != 0;
 }
 
 // A whole positive number of at most max, for the limits.
@@ -117,14 +140,20 @@ int main(int argc, char** argv)
         const char* a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!strcmp(a, "--help") || !strcmp(a, "-h"))
-            return Usage() - 2;
-        if (!v)
             return Usage();
+        if (!strcmp(a, "--version")) {
+            printf("lexitrope2-server %s\n", LEX_VERSION);
+            return 0;
+        }
+        if (strncmp(a, "--", 2) != 0)
+            return Mistake("unknown option", a);
+        if (!v)
+            return Mistake(IsOption(a) ? "a value must follow" : "unknown option", a);
         if (!strcmp(a, "--port")) {
             char* end = nullptr;
             long port = strtol(v, &end, 10);
             if (!*v || *end || port < 0 || port > 65535)
-                return Usage();
+                return Mistake("not a port number for --port:", v);
             settings.m_nPort = (int)port;
         } else if (!strcmp(a, "--bind"))
             settings.m_sBindHost = v;
@@ -132,7 +161,7 @@ int main(int argc, char** argv)
             settings.m_sDataFile = v;
         else if (!strcmp(a, "--database") || ServerStoreIsOption(a)) {
             if (!ServerStoreOption(a, v, &settings.m_sDataFile))
-                return Usage();
+                return Mistake((std::string("not a value for ") + a + ":").c_str(), v);
         }
         else if (!strcmp(a, "--key"))
             settings.m_sKeyFile = v;
@@ -148,12 +177,12 @@ int main(int argc, char** argv)
             char* end = nullptr;
             long port = strtol(v, &end, 10);
             if (!*v || *end || port < 0 || port > 65535)
-                return Usage();
+                return Mistake((std::string("not a port number for ") + a + ":").c_str(), v);
             (a[12] == 0 ? settings.m_nPartyHttpPort : settings.m_nPartyTcpPort) = (int)port;
         }
         else if (int party = lexserver::GameServerLimitsOption(a, v, &settings.m_PartyLimits)) {
             if (party < 0)
-                return Usage();
+                return Mistake((std::string("not a value for ") + a + ":").c_str(), v);
         } else {
             HttpFrontLimits& l = settings.m_Limits;
             struct {
@@ -176,11 +205,11 @@ int main(int argc, char** argv)
             for (auto& lim : limits)
                 if (!strcmp(a, lim.name)) {
                     if (!ReadCount(v, lim.max, lim.value))
-                        return Usage();
+                        return Mistake((std::string("not a count for ") + a + ":").c_str(), v);
                     known = true;
                 }
             if (!known)
-                return Usage();
+                return Mistake("unknown option", a);
         }
         ++i;
     }

@@ -19,7 +19,9 @@ DWORD g_dwDeltaTime = 0;
 char g_sUserDataPath[1024] = "";
 char g_sIniFile[1024] = "";
 char g_sExePath[1024] = "";
-char g_sVersionString[1024] = "v1.1";
+// LEX_VERSION is the project's version, which the build gives this file (and the few others that
+// print it).
+char g_sVersionString[1024] = "v" LEX_VERSION;
 
 bool g_bUseAppLog = false;
 bool g_bLanguageIsEnglish = true;

@@ -62,7 +62,7 @@ extern char g_sUserDataPath[1024];
 extern char g_sIniFile[1024];
 // The program's folder, ending in "/".
 extern char g_sExePath[1024];
-// "v1.1" and the build's version suffix.
+// "v", the project's version and the build's version suffix.
 extern char g_sVersionString[1024];
 
 // [Internal] EnableLogging: the trace goes to the log only when set.

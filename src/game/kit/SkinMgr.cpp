@@ -31,6 +31,7 @@
 #include "std/QorRandom.h"
 #include "platform/dsound/DirectSoundBuffer.h"
 #include "platform/win/Messages.h"
+#include "std/TextCopy.h"
 
 CSkinMgr g_SkinMgr;
 bool g_bInCreateState = false;
@@ -217,7 +218,7 @@ bool CSkinItem::Init(CQorInfo& info)
         Utils_LogTrace("CSkinItem::Init() - a theme name is empty or too long\n");
         return false;
     }
-    snprintf(m_sName, sizeof(m_sName), "%s", name);
+    Qor_CopyText(m_sName, name);
     const char* folder = info.GetVal("Skin", nullptr, nullptr, "Folder", nullptr, true);
     // The folder names the music track too, whose parts hold at most MAX_PART - 1 characters.
     if (!folder || snprintf(m_sFolder, sizeof(m_sFolder), "SKINS_%s", folder) >= CMusicItem::MAX_PART) {

@@ -20,6 +20,7 @@
 #include "lib/font/QorText.h"
 #include "lib/gui/QorGuiKez32ButtonCtrl.h"
 #include "lib/gui/QorGuiMgr.h"
+#include "std/TextCopy.h"
 
 const uint32_t g_aryPartyPlayerColors[4] = { 0x00B2E6, 0xE87500, 0x0202DC, 0x16B941 };
 CChatWindow g_ChatWindow;
@@ -66,7 +67,7 @@ bool CChatText::Init(const char* text, uint32_t colour)
     if (!text)
         return false;
     m_dwFontColor = colour;
-    snprintf(m_sText, MAX_CHARS + 1, "%s", text);
+    Qor_CopyText(m_sText, MAX_CHARS + 1, text);
     return true;
 }
 

@@ -268,7 +268,10 @@ int LevelEndSignLogic(CDynamic* object)
         if (Utils_ExistSpriteID(SPRITEID_BONUSSIGN))
             logic->SetTimeDelay(2000);
         slots.m_dwTime4 = now + kPartyRevealDeadlineMs;
-        logic->SetState(IsParty() ? LEVELEND_PARTY_WAITREVEAL : LEVELEND_SLIDEUP);
+        if (IsParty())
+            logic->SetState(LEVELEND_PARTY_WAITREVEAL);
+        else
+            logic->SetState(LEVELEND_SLIDEUP);
         break;
     case LEVELEND_PARTY_WAITREVEAL:
         if ((g_PhraseDisplay.GetNumHiddenLetters() > 0 || g_PhraseDisplay.GetNumRevealingLetters() > 0

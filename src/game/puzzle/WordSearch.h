@@ -21,7 +21,7 @@ public:
     bool GetWordString(char* out) const;
 
 private:
-    bool IsIndex(int i) const { return i >= 0 && i < m_nLength; }
+    bool IsIndex(int i) const { return i >= 0 && i < m_nLength && i < MAX_LENGTH; }
 
     int m_nLength;
     int m_aLetters[MAX_LENGTH];

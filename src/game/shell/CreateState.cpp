@@ -35,6 +35,7 @@
 #include "lib/gui/QorGuiMgr.h"
 #include "platform/win/Clock.h"
 #include "platform/win/KeyMap.h"
+#include "std/TextCopy.h"
 
 char g_sCategory[64] = "";
 char g_sCredit[64] = "";
@@ -243,7 +244,7 @@ void CCreateState::DrawCredit()
 
 void CCreateState::DrawTop()
 {
-    snprintf(g_sCredit, sizeof(g_sCredit), "%s", m_CreditEdit.GetText());
+    Qor_CopyText(g_sCredit, m_CreditEdit.GetText());
     g_PhraseDisplay.Draw();
 }
 
@@ -255,7 +256,7 @@ void CCreateState::UpdateCategory(int command)
     g_nLastCategory = command;
     snprintf(g_sCategory, sizeof(g_sCategory), "%s", name);
     if (g_CreatePhrase.IsValid())
-        snprintf(g_CreatePhrase.GetCategory(), PHRASE_MAX_CATEGORY + 1, "%s", name);
+        Qor_CopyText(g_CreatePhrase.GetCategory(), PHRASE_MAX_CATEGORY + 1, name);
     DrawTop();
     UpdateRadioButtons();
     if (g_Kez.GetFixedMgr())
@@ -390,9 +391,9 @@ bool CCreateState::OnChar(int ch, LONG)
 void CCreateState::ShowCredit()
 {
     if (g_CreatePhrase.IsValid())
-        snprintf(g_CreatePhrase.GetCredit(), PHRASE_MAX_CREDIT + 1, "%s", m_CreditEdit.GetText());
+        Qor_CopyText(g_CreatePhrase.GetCredit(), PHRASE_MAX_CREDIT + 1, m_CreditEdit.GetText());
     else
-        snprintf(g_sCredit, sizeof(g_sCredit), "%s", m_CreditEdit.GetText());
+        Qor_CopyText(g_sCredit, m_CreditEdit.GetText());
     DrawTop();
 }
 

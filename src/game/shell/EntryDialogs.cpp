@@ -24,6 +24,7 @@
 #include "game/shell/StateMgr.h"
 #include "lib/font/QorText.h"
 #include "platform/ddraw/DirectSurf.h"
+#include "std/TextCopy.h"
 
 char g_sAddEmail[128] = "";
 char g_sGameCode[128] = "";
@@ -162,7 +163,11 @@ void COneFieldEntryState::Close(int button)
         covered->OnRePaint(true);
     int result = GetShape().nResultCommand;
     g_StateMgr.PopState();
-    PostMessage(g_hWnd, WM_COMMAND, (WPARAM)result, button == MB_OK ? CMD_USERNAME_DONE : MB_CANCEL);
+    // The outcome: the name's command when it was taken, the box's Cancel else.
+    LPARAM outcome = MB_CANCEL;
+    if (button == MB_OK)
+        outcome = CMD_USERNAME_DONE;
+    PostMessage(g_hWnd, WM_COMMAND, (WPARAM)result, outcome);
 }
 
 bool CAddEmailState::Do(bool darken)
@@ -178,7 +183,7 @@ COneFieldEntryState::Shape CAddEmailState::GetShape() const
 void CAddEmailState::Accept(bool accepted)
 {
     if (accepted)
-        snprintf(g_sAddEmail, sizeof(g_sAddEmail), "%s", m_Edit.GetText());
+        Qor_CopyText(g_sAddEmail, m_Edit.GetText());
 }
 
 bool CGameCodeState::Do(bool darken)
@@ -194,7 +199,7 @@ COneFieldEntryState::Shape CGameCodeState::GetShape() const
 void CGameCodeState::Accept(bool accepted)
 {
     if (accepted)
-        snprintf(g_sGameCode, sizeof(g_sGameCode), "%s", m_Edit.GetText());
+        Qor_CopyText(g_sGameCode, m_Edit.GetText());
     else
         g_sGameCode[0] = 0;
     g_bUseGameCode = accepted;
@@ -213,7 +218,7 @@ COneFieldEntryState::Shape CGetStatsState::GetShape() const
 void CGetStatsState::Accept(bool accepted)
 {
     if (accepted)
-        snprintf(g_sGetStats, sizeof(g_sGetStats), "%s", m_Edit.GetText());
+        Qor_CopyText(g_sGetStats, m_Edit.GetText());
 }
 
 // The newsletter sign-up.

@@ -70,7 +70,8 @@ char g_sAddWordFile[1024] = "";
 
 char g_sImageGridServerBase[256] = "localhost";
 char g_sTimeStamp[64] = "12:00:00";
-char g_sVersionStringBase[] = "v1.1";
+// The project's version, from the build (the one --version prints); the build suffix follows it.
+char g_sVersionStringBase[] = "v" LEX_VERSION;
 int g_nWindowsVersion = 0;
 CQorTranslateCharsToUniCode* g_pTranslateInput = nullptr;
 
@@ -107,9 +108,8 @@ int LoadInfoFile(const char* name)
 {
     if (g_QorInfo.Load(name, nullptr))
         return 1;
-    char path[300];
-    snprintf(path, sizeof(path), "info\\%s", name);
-    return g_QorInfo.Load(path, g_pQorRez) ? 2 : 0;
+    std::string path = std::string("info\\") + name;
+    return g_QorInfo.Load(path.c_str(), g_pQorRez) ? 2 : 0;
 }
 
 bool EndsWithTez(const std::string& name)
@@ -314,15 +314,16 @@ bool CGameMgr::InitUserFolder()
             "Lexitrope 2", nullptr, 16);
         return false;
     }
+    // The folder is at most 255 bytes (above), so every name in it fits its 1024.
     CopyText(g_sUserDataPath, sizeof(g_sUserDataPath), user.c_str());
-    snprintf(g_sIniFile, sizeof(g_sIniFile), "%sLexitrope2.ini", g_sUserDataPath);
+    CopyText(g_sIniFile, sizeof(g_sIniFile), (user + "Lexitrope2.ini").c_str());
     if (s_sPhraseDatabase[0])
-        snprintf(g_sDatabaseFile, sizeof(g_sDatabaseFile), "%s", s_sPhraseDatabase);
+        CopyText(g_sDatabaseFile, sizeof(g_sDatabaseFile), s_sPhraseDatabase);
     else
-        snprintf(g_sDatabaseFile, sizeof(g_sDatabaseFile), "%sLexitrope2.dat", g_sUserDataPath);
-    snprintf(g_sBadWordFile, sizeof(g_sBadWordFile), "%sLexitrope2.bwl", g_sUserDataPath);
-    snprintf(g_sRemoveWordFile, sizeof(g_sRemoveWordFile), "%sLexitrope2.rwl", g_sUserDataPath);
-    snprintf(g_sAddWordFile, sizeof(g_sAddWordFile), "%sLexitrope2.awl", g_sUserDataPath);
+        CopyText(g_sDatabaseFile, sizeof(g_sDatabaseFile), (user + "Lexitrope2.dat").c_str());
+    CopyText(g_sBadWordFile, sizeof(g_sBadWordFile), (user + "Lexitrope2.bwl").c_str());
+    CopyText(g_sRemoveWordFile, sizeof(g_sRemoveWordFile), (user + "Lexitrope2.rwl").c_str());
+    CopyText(g_sAddWordFile, sizeof(g_sAddWordFile), (user + "Lexitrope2.awl").c_str());
     CopyText(g_sExePath, sizeof(g_sExePath), host::ProgramDir().c_str());
     return true;
 }
@@ -461,8 +462,10 @@ void CGameMgr::ReadBuildStrings()
         CopyText(g_sChannelID, sizeof(g_sChannelID), channel);
 
     // Version strings.
-    snprintf(g_sVersionString, sizeof(g_sVersionString), "%s%s%s", g_sVersionStringBase,
-        g_sVersionSuffix[0] ? "." : "", g_sVersionSuffix);
+    std::string version = g_sVersionStringBase;
+    if (g_sVersionSuffix[0])
+        version = version + "." + g_sVersionSuffix;
+    CopyText(g_sVersionString, sizeof(g_sVersionString), version.c_str());
     snprintf(g_sVersionStringWithTimeStamp, sizeof(g_sVersionStringWithTimeStamp), "%s (%s)", g_sVersionString,
         g_sTimeStamp);
     Utils_LogTrace("Version string with time stamp is %s\n", g_sVersionStringWithTimeStamp);

@@ -24,6 +24,7 @@
 #include "platform/ddraw/DirectSurf.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Clock.h"
+#include "std/TextCopy.h"
 
 char g_sGuessString[256] = "";
 
@@ -225,7 +226,7 @@ bool CGuessState::OnCommand(WORD, DWORD id, LPARAM)
         return true;
     }
     if (id == MB_OK) {
-        snprintf(g_sGuessString, sizeof(g_sGuessString), "%s", m_Edit.GetText());
+        Qor_CopyText(g_sGuessString, m_Edit.GetText());
         for (char* p = g_sGuessString; *p; p++)
             *p = (char)tolower((unsigned char)*p);
         size_t length = strlen(g_sGuessString);

@@ -32,6 +32,7 @@
 #include "lib/font/QorConvertUTF.h"
 #include "platform/ddraw/DirectSurf.h"
 #include "std/QorSystem.h"
+#include "std/TextCopy.h"
 
 
 namespace {
@@ -314,11 +315,20 @@ int CScoreNameState::NameUnits() const
     return n;
 }
 
+// The name as shown: its text, then the cursor while it shows; both cut to the field.
+static void SetShownName(char* field, size_t size, const char* utf8, bool cursor)
+{
+    size_t n = Qor_CopyText(field, size - 1, utf8);
+    if (cursor)
+        field[n++] = '_';
+    field[n] = 0;
+}
+
 void CScoreNameState::RebuildName()
 {
     char utf8[NAME_UNITS * 3];
     QorConvertUTF16ToUTF8(m_wsName, utf8, sizeof(utf8), lenientConversion);
-    snprintf(m_sName, sizeof(m_sName), "%s%s", utf8, m_bCursorOn ? "_" : "");
+    SetShownName(m_sName, sizeof(m_sName), utf8, m_bCursorOn);
 }
 
 void CScoreNameState::SetCursor(bool on)
@@ -379,7 +389,7 @@ bool CScoreNameState::HandleUTF16Char(UINT ch)
             changed = false;
             ShowNotice(true);
         } else if (ok) {
-            snprintf(m_sName, sizeof(m_sName), "%s%s", utf8, m_bCursorOn ? "_" : "");
+            SetShownName(m_sName, sizeof(m_sName), utf8, m_bCursorOn);
         }
     }
     if (changed) {

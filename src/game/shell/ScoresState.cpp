@@ -36,6 +36,7 @@
 #include "lib/gui/QorGuiKez32ButtonCtrl.h"
 #include "lib/gui/QorGuiMgr.h"
 #include "platform/ddraw/DirectSurf.h"
+#include "std/TextCopy.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ const char* CScoresState::GetCellText(int row, int column) const
 void CScoresState::DrawString(CDirectSurf* surface, int row, int column, const char* text, int left, int top,
     int right, int bottom, unsigned int flags, bool highlighted)
 {
-    snprintf(m_sCells[row][column], CELL_TEXT, "%s", text ? text : "");
+    Qor_CopyText(m_sCells[row][column], CELL_TEXT, text);
     if (!surface)
         return;
     tagRECT cell = { left, top, right, bottom };

@@ -31,7 +31,7 @@
 #include "platform/host/HostMemory.h"
 
 // The phrase board tells the create-phrase screen by this id.
-static_assert(STATE_CREATE == STATEID_CREATEPHRASE, "the board and the screen table name one screen");
+static_assert((int)STATE_CREATE == (int)STATEID_CREATEPHRASE, "the board and the screen table name one screen");
 
 CStateMgr g_StateMgr;
 

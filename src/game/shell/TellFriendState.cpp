@@ -23,6 +23,7 @@
 #include "lib/font/QorText.h"
 #include "platform/ddraw/DirectSurf.h"
 #include "platform/win/KeyMap.h"
+#include "std/TextCopy.h"
 
 char g_sTellFriendYourName[99] = "";
 char g_sTellFriendYourEmail[99] = "";
@@ -204,8 +205,8 @@ void CTellFriendState::Close(int button)
 
 void CTellFriendState::SendEmail()
 {
-    snprintf(g_sTellFriendYourName, sizeof(g_sTellFriendYourName), "%s", m_aryFields[0].GetText());
-    snprintf(g_sTellFriendYourEmail, sizeof(g_sTellFriendYourEmail), "%s", m_aryFields[1].GetText());
+    Qor_CopyText(g_sTellFriendYourName, m_aryFields[0].GetText());
+    Qor_CopyText(g_sTellFriendYourEmail, m_aryFields[1].GetText());
     bool anyFriend = false;
     for (int k = 0; k < 4; ++k) {
         snprintf(g_sTellFriendFriendEmail[k], sizeof(g_sTellFriendFriendEmail[k]), "%s", m_aryFields[2 + k].GetText());

@@ -27,6 +27,7 @@
 #include "game/shell/EntryDialogs.h"
 #include "game/shell/StateMgr.h"
 #include "std/QorSystem.h"
+#include "std/TextCopy.h"
 
 char g_sTellFriendServerHost[256] = "";
 
@@ -59,7 +60,7 @@ void Append(char* dst, const char* src, size_t size)
     size_t have = strnlen(dst, size);
     if (have + 1 >= size)
         return;
-    snprintf(dst + have, size - have, "%s", src);
+    Qor_CopyText(dst + have, size - have, src);
 }
 
 // Letters, digits, "." and "-", with an optional ":port": a host and nothing more.
@@ -431,9 +432,11 @@ void CWorkingTellAFriendState::UpdateComm()
         // The check's reply: the verdict, the check's own, and the host that takes the send step.
         const char head[] = WIRE_REPLY_OK "&" WIRE_FIELD_CHECK "=" WIRE_RETVAL_OK "&" WIRE_FIELD_MAILSRV "=";
         const size_t checked = WIRE_HEAD_LEN(WIRE_REPLY_OK "&" WIRE_FIELD_CHECK "=" WIRE_RETVAL_OK);
+        // A host too long for its field is refused, not cut down to another host's name.
+        const char* host = m_sResponse + WIRE_HEAD_LEN(head);
         if (state == QORSERVERPOST_STATE_COMPLETED && strncmp(m_sResponse, head, checked) == 0
-            && strlen(m_sResponse) > WIRE_HEAD_LEN(head)) {
-            snprintf(m_sSendHost, sizeof(m_sSendHost), "%s", m_sResponse + WIRE_HEAD_LEN(head));
+            && strlen(m_sResponse) > WIRE_HEAD_LEN(head) && strlen(host) < sizeof(m_sSendHost)) {
+            Qor_CopyText(m_sSendHost, host);
             ok = IsBareHost(m_sSendHost);
         }
         if (!ok) {

@@ -22,11 +22,6 @@ void CQorWordIndex::Term()
 
 namespace {
 
-uint32_t RunLength(const QorWordIndexNode& node)
-{
-    return QorWordIndexCount(node.m_nBits & CQorWordIndex::kLetterBits);
-}
-
 uint64_t NodeValue(const QorWordIndexNode& node)
 {
     return (uint64_t)node.m_nBits << 32 | node.m_nFirst;

@@ -65,7 +65,7 @@ const ErrorRow kErrors[] = {
     { -490, "DDERR_TOOBIGWIDTH", kNoMessage },
     { -537, "DDERR_VERTICALBLANKINPROGRESS", kNoMessage },
     { -540, "DDERR_WASTILLDRAWING",
-        "The previous Blt which is transfering information to or from this Surface is incomplete" },
+        "The previous Blt that is transferring information to or from this Surface is incomplete" },
     { -560, "DDERR_XALIGN", "Rectangle provided was not horizontally aligned on a DWORD boundary" },
     { -562, "DDERR_DIRECTDRAWALREADYCREATED", kNoMessage },
     { -563, "DDERR_NODIRECTDRAWHW", kNoMessage },

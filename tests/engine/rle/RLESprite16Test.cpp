@@ -2,6 +2,7 @@
 // blend, and the 8-to-16-bit promotions, with the display's 5:6:5 format set for the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/rle/ColorLookup.h"
@@ -38,7 +39,10 @@ std::vector<BYTE> Pid(DWORD flags, int w, int h, const std::vector<BYTE>& runs, 
     put(1, flags | (palette ? 0x80u : 0u));
     put(2, (DWORD)w);
     put(3, (DWORD)h);
-    v.insert(v.end(), runs.begin(), runs.end());
+    // Grown, then filled (GCC 12 misreads the bounds of an insert at the end).
+    size_t at = v.size();
+    v.resize(at + runs.size());
+    std::copy(runs.begin(), runs.end(), v.begin() + (long)at);
     if (palette)
         for (int i = 0; i < 256; i++) {
             v.push_back((BYTE)(8 * i));

@@ -70,7 +70,10 @@ Bytes Text(const std::string& s)
 
 void Append(Bytes& b, const Bytes& more)
 {
-    b.insert(b.end(), more.begin(), more.end());
+    // Grown, then filled (GCC 12 misreads the bounds of an insert at the end).
+    const size_t at = b.size();
+    b.resize(at + more.size());
+    std::copy(more.begin(), more.end(), b.begin() + (long)at);
 }
 
 // A theme description, then a flag byte and the frames' clock steps.

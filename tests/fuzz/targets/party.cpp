@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QorMultiClient_Server_Next_Round_Data round;
         if (round.Get(p, n)) {
             FUZZ_CHECK(round.m_sPhrase && round.m_sCategory && round.m_sCredit);
-            strlen(round.m_sPhrase);
+            // A text read from the payload is a terminated copy shorter than the payload.
+            FUZZ_CHECK(strlen(round.m_sPhrase) < (size_t)n);
         }
         break;
     }
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int i = 0; i < joined.m_nNumMedals + 1; i++)
                 joined.GetMedal(i);
             if (joined.m_sName)
-                strlen(joined.m_sName);
+                FUZZ_CHECK(strlen(joined.m_sName) < (size_t)n);
         }
         break;
     }

@@ -2,6 +2,7 @@
 // but a palette's colour table, its range changes and its fades still work on the injected clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -147,7 +148,10 @@ TEST_F(DirectPalTest, ReadsPaletteFilesByTheirExtension)
     }
     // A PCX: pixel data, then the palette in its last 768 bytes.
     std::vector<BYTE> pcx(300, 0xEE);
-    pcx.insert(pcx.end(), rgb.begin(), rgb.end());
+    // Grown, then filled (GCC 12 misreads the bounds of an insert at the end).
+    size_t at = pcx.size();
+    pcx.resize(at + rgb.size());
+    std::copy(rgb.begin(), rgb.end(), pcx.begin() + (long)at);
     std::vector<BYTE> raw = rgb;
     raw.resize(800, 0xEE);
 

@@ -3,6 +3,7 @@
 // emulation's memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <png.h>
 #include <string>
@@ -57,7 +58,10 @@ Bytes Pcx8(int w, int h, const Bytes& runs, bool trailer = true)
     Put16(b, 8, (unsigned)w - 1);
     Put16(b, 10, (unsigned)h - 1);
     b[65] = 1;
-    b.insert(b.end(), runs.begin(), runs.end());
+    // Grown, then filled (GCC 12 misreads the bounds of an insert at the end).
+    size_t at = b.size();
+    b.resize(at + runs.size());
+    std::copy(runs.begin(), runs.end(), b.begin() + (long)at);
     if (trailer) {
         b.push_back(12);
         AppendTrailer(b);
@@ -87,7 +91,10 @@ Bytes Bmp24(int w, int h, const Bytes& rows)
     Put32(b, 22, (DWORD)h);
     Put16(b, 26, 1);
     Put16(b, 28, 24);
-    b.insert(b.end(), rows.begin(), rows.end());
+    // Grown, then filled (GCC 12 misreads the bounds of an insert at the end).
+    size_t at = b.size();
+    b.resize(at + rows.size());
+    std::copy(rows.begin(), rows.end(), b.begin() + (long)at);
     return b;
 }
 

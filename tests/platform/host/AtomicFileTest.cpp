@@ -147,8 +147,9 @@ TEST_F(AtomicFile, AFolderThatCannotBeWrittenLeavesTheOldFile)
     // The superuser writes through permissions; /proc refuses new files to everyone.
     bool root = geteuid() == 0;
     std::string target = root ? std::string("/proc/lexitrope2-atomic-test") : path;
-    if (!root)
+    if (!root) {
         ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    }
     EXPECT_FALSE(host::WriteFileAtomic(target, std::string("new"), "test"));
     chmod(dir.c_str(), 0755);
     EXPECT_EQ(Read(path), "the old game");

@@ -99,7 +99,7 @@ TEST_F(DDrawErrorReport, TraceLinesAndTableRows)
             "Operation could not be carried out because there is no hardware present or available." },
         { -255, "DDERR_NOTFOUND", "Request item was not found" },
         { -540, "DDERR_WASTILLDRAWING",
-            "The previous Blt which is transfering information to or from this Surface is incomplete" },
+            "The previous Blt that is transferring information to or from this Surface is incomplete" },
         { -560, "DDERR_XALIGN", "Rectangle provided was not horizontally aligned on a DWORD boundary" },
         { -564, "DDERR_PRIMARYSURFACEALREADYEXISTS", "This process already has created a primary surface" },
         { -573, "DDERR_NOPALETTEHW", "No hardware support for 16 or 256 color palettes" },
