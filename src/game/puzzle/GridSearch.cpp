@@ -110,63 +110,83 @@ int CGridSearch::FindBestWord(CGridMgr* grid, CWordSearch& result)
     const CQorWordIndex* index = g_WordMgr.GetIndex();
     if (!index)
         return 0;
+    // Each tile's letter in the index and its neighbours with a letter, in the order of the
+    // directions below, worked out once instead of at every step of every path.
+    static const int dirs[8] = { 1, 2, 3, 4, 6, 7, 8, 9 };
+    m_nLetterU = g_WordMgr.GetIndexLetter('U');
+    for (int col = 0; col < m_nCols; col++)
+        for (int row = 0; row < m_nRows; row++) {
+            int cell = col * MAX_SIZE + row;
+            char ch = (char)LU_LetterToUpperChar(GetValueAtCow(col, row));
+            m_aCellChar[cell] = ch;
+            m_aCellLetter[cell] = (signed char)g_WordMgr.GetIndexLetter(ch);
+            m_aNumNext[cell] = 0;
+            for (int dir : dirs) {
+                int nextCol = 0, nextRow = 0;
+                if (GetUnTaggedValueFromPadDir(col, row, dir, 0, nextCol, nextRow) != 0)
+                    m_aNext[cell][m_aNumNext[cell]++] = (short)(nextCol * MAX_SIZE + nextRow);
+            }
+        }
     for (uint64_t& word : m_aVisited)
         word = 0;
     for (int row = 0; row < m_nRows; row++)
-        for (int col = 0; col < m_nCols; col++)
-            if (GetValueAtCow(col, row) != 0)
-                FindBestWord_Indexed(*index, 0, col, row, CQorWordIndex::kRoot, 0);
+        for (int col = 0; col < m_nCols; col++) {
+            int cell = col * MAX_SIZE + row;
+            if (GetValueAtCow(col, row) == 0)
+                continue;
+            int node = Step(*index, CQorWordIndex::kRoot, cell);
+            if (node >= 0)
+                FindBestWord_Indexed(*index, 0, cell, node, 0);
+        }
     result.Copy(m_BestPath);
     return result.GetWordLength();
+}
+
+int CGridSearch::Step(const CQorWordIndex& index, int node, int cell) const
+{
+    int letter = m_aCellLetter[cell];
+    node = letter < 0 ? -1 : index.Child(node, letter);
+    // A Q tile stands for QU.
+    if (node >= 0 && m_aCellChar[cell] == 'Q')
+        node = m_nLetterU < 0 ? -1 : index.Child(node, m_nLetterU);
+    return node;
 }
 
 // Each step goes one letter down the dictionary's flat trie from the node of the path before it
 // instead of looking the whole text up again; the path itself lives in m_aPath* and m_aVisited, so
 // a step copies nothing and a tile already on the path is one bit test.
-void CGridSearch::FindBestWord_Indexed(
-    const CQorWordIndex& index, int depth, int col, int row, int node, int textLength)
+void CGridSearch::FindBestWord_Indexed(const CQorWordIndex& index, int depth, int cell, int node, int textLength)
 {
-    int code = GetValueAtCow(col, row);
-    char ch = (char)LU_LetterToUpperChar(code);
-    int letter = g_WordMgr.GetIndexLetter(ch);
-    node = letter < 0 ? -1 : index.Child(node, letter);
+    char ch = m_aCellChar[cell];
     m_sText[textLength++] = ch;
-    if (ch == 'Q' && node >= 0) {
-        int u = g_WordMgr.GetIndexLetter('U');
-        node = u < 0 ? -1 : index.Child(node, u);
+    if (ch == 'Q')
         m_sText[textLength++] = 'U';
-    }
-    // No stored word begins with this path.
-    if (node < 0)
-        return;
-    m_aPathCodes[depth] = code;
-    m_aPathCols[depth] = col;
-    m_aPathRows[depth] = row;
+    m_aPathCells[depth] = cell;
     int tiles = depth + 1;
     m_sText[textLength] = 0;
-    // Every word counts, the ones that begin no longer word as much as the others.
-    if (tiles >= 3 && index.IsWord(node) && !g_BadWords.ExistWord(m_sText)) {
+    // Every word counts, the ones that begin no longer word as much as the others; offensive words
+    // are looked up only for a word that would be the best so far.
+    if (tiles >= 3 && index.IsWord(node)) {
         int points = CLetterChain::GetPointsForWord(m_sText);
-        if (points > m_nBestPoints) {
+        if (points > m_nBestPoints && !g_BadWords.ExistWord(m_sText)) {
             m_nBestPoints = points;
             m_BestPath.Clear();
-            for (int i = 0; i < tiles; i++)
-                m_BestPath.AddLetterCow(m_aPathCodes[i], m_aPathCols[i], m_aPathRows[i]);
+            for (int i = 0; i < tiles; i++) {
+                int col = m_aPathCells[i] / MAX_SIZE, row = m_aPathCells[i] % MAX_SIZE;
+                m_BestPath.AddLetterCow(GetValueAtCow(col, row), col, row);
+            }
         }
     }
     if (tiles >= CWordSearch::MAX_LENGTH || !index.HasLongerWord(node))
         return;
-    int cell = col * MAX_SIZE + row;
     m_aVisited[cell >> 6] |= 1ull << (cell & 63);
-    static const int dirs[8] = { 1, 2, 3, 4, 6, 7, 8, 9 };
-    for (int dir : dirs) {
-        int nextCol = 0, nextRow = 0;
-        if (GetUnTaggedValueFromPadDir(col, row, dir, 0, nextCol, nextRow) == 0)
-            continue;
-        int next = nextCol * MAX_SIZE + nextRow;
+    for (int i = 0; i < m_aNumNext[cell]; i++) {
+        int next = m_aNext[cell][i];
         if (m_aVisited[next >> 6] & (1ull << (next & 63)))
             continue;
-        FindBestWord_Indexed(index, tiles, nextCol, nextRow, node, textLength);
+        int child = Step(index, node, next);
+        if (child >= 0)
+            FindBestWord_Indexed(index, tiles, next, child, textLength);
     }
     m_aVisited[cell >> 6] &= ~(1ull << (cell & 63));
 }

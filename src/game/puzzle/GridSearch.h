@@ -32,9 +32,11 @@ public:
     int GetBestPoints() const { return m_nBestPoints; }
 
 private:
-    // Adds the tile at (col, row) as the path's tile number depth: node is the dictionary index's
-    // node of the path before it, textLength the length of that path's text in m_sText.
-    void FindBestWord_Indexed(const CQorWordIndex& index, int depth, int col, int row, int node, int textLength);
+    // Adds the tile at cell (c * 20 + r) as the path's tile number depth: node is the dictionary
+    // index's node of the path with that tile, textLength the length of the text before it in m_sText.
+    void FindBestWord_Indexed(const CQorWordIndex& index, int depth, int cell, int node, int textLength);
+    // The node below node for the letters of cell's tile (two for a Q), or -1.
+    int Step(const CQorWordIndex& index, int node, int cell) const;
 
     int m_nRows;
     int m_nCols;
@@ -43,9 +45,14 @@ private:
     CWordSearch m_BestPath;
     int m_nBestPoints = 0;
     char m_sText[2 * CWordSearch::MAX_LENGTH + 1]; // the text of the path being walked
+    // Each cell's tile as the search reads it: its character, its letter in the index (-1 for none)
+    // and its neighbours with a tile.
+    char m_aCellChar[MAX_SIZE * MAX_SIZE];
+    signed char m_aCellLetter[MAX_SIZE * MAX_SIZE];
+    short m_aNext[MAX_SIZE * MAX_SIZE][8];
+    unsigned char m_aNumNext[MAX_SIZE * MAX_SIZE];
+    int m_nLetterU = -1;
     // The path being walked, and its cells as bits (cell (c, r) is bit c * 20 + r).
-    int m_aPathCodes[CWordSearch::MAX_LENGTH];
-    int m_aPathCols[CWordSearch::MAX_LENGTH];
-    int m_aPathRows[CWordSearch::MAX_LENGTH];
+    int m_aPathCells[CWordSearch::MAX_LENGTH];
     uint64_t m_aVisited[(MAX_SIZE * MAX_SIZE + 63) / 64];
 };
