@@ -58,6 +58,7 @@ DIRECTDRAW2::DIRECTDRAW2(host::CHostWindow* window)
     , m_bPrimaryDrawnOn(false)
     , m_nWholeWidth(0)
     , m_nWholeHeight(0)
+    , m_nWhiteTexture(0)
 {
     g_DDraw = this;
     if (window)
@@ -329,6 +330,26 @@ void DIRECTDRAW2::MakeCurrent(CRenderTarget* target)
     else if (m_bContextReady)
         m_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     m_pCurrent = target;
+}
+
+GLuint DIRECTDRAW2::GetWhiteTexture()
+{
+    if (m_nWhiteTexture || !m_bContextReady)
+        return m_nWhiteTexture;
+    BYTE white[3 * 3 * 4];
+    memset(white, 0xFF, sizeof(white));
+    glGenTextures(1, &m_nWhiteTexture);
+    glBindTexture(GL_TEXTURE_RECTANGLE, m_nWhiteTexture);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, 3, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &m_nWhiteTexture);
+        m_nWhiteTexture = 0;
+    }
+    return m_nWhiteTexture;
 }
 
 void DIRECTDRAW2::MakeMainCurrent()

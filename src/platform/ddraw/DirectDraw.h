@@ -54,6 +54,10 @@ public:
     // (the window's framebuffer before there is one).
     const host::CGLFuncs* GetGL() const { return &m_gl; }
     CRenderTarget* GetCurrentTarget() const { return m_pCurrent; }
+    // A small white texture (sides that are not powers of two, as nearly every picture's are): a
+    // fill drawn as a quad of it in its colour is the same drawing as a blit of a picture, so the
+    // software renderer needs no program of its own for fills. 0 when GL cannot make it.
+    GLuint GetWhiteTexture();
     void MakeCurrent(CRenderTarget* target);
     void MakeMainCurrent();
     // Draws the primary surface's picture into the window and shows it. With changed (picture
@@ -95,6 +99,7 @@ private:
     // The drawable size of the last whole present; a part is shown only over a whole picture.
     int m_nWholeWidth;
     int m_nWholeHeight;
+    GLuint m_nWhiteTexture;
 
     // Draws and shows what changed since the window was last shown.
     void Show();

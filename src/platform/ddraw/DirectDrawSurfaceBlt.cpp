@@ -191,7 +191,10 @@ void DIRECTDRAWSURFACE3::Fill(const tagRECT& rect, DWORD word)
         BYTE alpha = (BYTE)(word >> 24);
         // Alpha 0 would draw nothing; a fill of it is meant as opaque.
         glColor4ub((BYTE)word, (BYTE)(word >> 8), (BYTE)(word >> 16), alpha ? alpha : 255);
-        GLDrawQuad(0, rect.left, rect.top, rect.right, rect.bottom, nullptr);
+        // White modulated by the colour is the colour exactly; every corner samples the middle texel.
+        const GLfloat middle[8] = { 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f };
+        GLuint white = g_DDraw->GetWhiteTexture();
+        GLDrawQuad(white, rect.left, rect.top, rect.right, rect.bottom, white ? middle : nullptr);
         PresentArea(rect, drawnOn);
         return;
     }
