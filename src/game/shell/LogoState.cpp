@@ -66,6 +66,7 @@ void CLogoState::Clear()
 {
     m_nIntroStep = 0;
     m_nNextState = STATE_TITLE;
+    m_bPainted = false;
     CBaseState::Clear();
 }
 
@@ -81,9 +82,7 @@ bool CLogoState::Init(UINT id, int param, void* data, UINT flags)
 {
     if (!CBaseState::Init(id, param, data, flags))
         return false;
-    if (!PaintScreen())
-        MakeLogoPlaceholders();
-    g_Kez.GetPageMgr()->CopyBackPageToWorkPage();
+    m_bPainted = false;
     m_nIntroStep = 1;
     s_dwWait = 0;
     if (g_Kez.IsFullScreen())
@@ -92,8 +91,19 @@ bool CLogoState::Init(UINT id, int param, void* data, UINT flags)
     return true;
 }
 
+void CLogoState::PaintOnce()
+{
+    if (m_bPainted)
+        return;
+    m_bPainted = true;
+    if (!PaintScreen())
+        MakeLogoPlaceholders();
+    g_Kez.GetPageMgr()->CopyBackPageToWorkPage();
+}
+
 bool CLogoState::OnUpdate()
 {
+    PaintOnce();
     UpdateLogoIntro();
     UpdateKez32();
     return true;
@@ -179,7 +189,9 @@ bool CLogoState::OnCommand(WORD, DWORD, LPARAM)
 
 bool CLogoState::OnRePaint(bool noViewUpdate)
 {
-    PaintScreen();
+    if (m_bPainted)
+        PaintScreen();
+    PaintOnce();
     g_Kez.GetPageMgr()->CopyBackPageToWorkPage();
     if (!noViewUpdate)
         g_Kez.GetPageMgr()->GetViewPage()->Update();

@@ -28,9 +28,13 @@ public:
 
 private:
     bool PaintScreen();
+    // The first frame paints the screen; a key or click already waiting when loading ends is
+    // handled before that frame and goes on to the next screen without the logo ever painted.
+    void PaintOnce();
 
     int m_nIntroStep;
     int m_nNextState;
+    bool m_bPainted;
 };
 
 class CLogo2State : public CBaseState {
