@@ -1,7 +1,7 @@
 // What one engine frame costs on the CPU: every object's logic, then the objects drawn into the
 // 1024 x 768 work page, then the page shown and restarted from the back page, as the game does it
-// once a frame. 500 dynamic objects move about: dots, which lock the page for their one pixel, and
-// programs, which only run their logic. The CPU column is the main thread's time; process_cpu_ms adds
+// once a frame. 500 dynamic objects move about: dots, each laying its one pixel on the page, and
+// programs, which only run their logic. The goal is 16 ms a frame. The CPU column is the main thread's time; process_cpu_ms adds
 // the time of the software GL renderer's threads.
 #include <benchmark/benchmark.h>
 
@@ -41,6 +41,7 @@ void BM_EngineFrame(benchmark::State& state)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("LP_NUM_THREADS", "0", 0); // the software renderer's threads as the game sets them
     host::CSdlWindow window;
     host::WindowDesc desc = { "engine frame benchmark", kWidth, kHeight, false, true, false };
     if (!window.Open(desc)) {

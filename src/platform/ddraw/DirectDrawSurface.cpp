@@ -204,6 +204,27 @@ HRESULT DIRECTDRAWSURFACE3::Unlock(void*)
     return DD_OK;
 }
 
+bool DIRECTDRAWSURFACE3::AddToRed(int x, int y, BYTE value)
+{
+    if (!m_pTarget || x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight)
+        return false;
+    if (value == 0)
+        return true; // an unlock lays nothing where the scratch stayed clear
+    // As the unlock lays it: premultiplied, so with alpha 0 the red adds and the rest stays. The
+    // target stays current (the next drawing names its own) and keeps the blending on, as after
+    // an unlock.
+    g_DDraw->MakeCurrent(m_pTarget);
+    m_pTarget->SetBlend(true);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4ub(value, 0, 0, 0);
+    GLuint white = g_DDraw->GetWhiteTexture();
+    const GLfloat middle[8] = { 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f };
+    GLDrawQuad(white, x, y, x + 1, y + 1, white ? middle : nullptr);
+    glColor4f(1, 1, 1, 1);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    return true;
+}
+
 HRESULT DIRECTDRAWSURFACE3::GetDC(OpaqueGrafPtr** port)
 {
     if (!port)

@@ -36,6 +36,10 @@ public:
     // Black laid over the rectangle at the given alpha, whatever the target's blending switch:
     // each colour keeps (256 - alpha) / 256 of itself and the alpha byte is left as it was.
     HRESULT Darken(const tagRECT& rect, BYTE alpha);
+    // On a render target, what a lock, value written into the first byte (red) of pixel (x, y)
+    // and the unlock draw: value added to that pixel's red, at the cost of one pixel rather than
+    // of the whole scratch buffer. False on a plain surface or outside the target.
+    bool AddToRed(int x, int y, BYTE value);
 
     HRESULT GetDC(OpaqueGrafPtr** port);
     HRESULT ReleaseDC(OpaqueGrafPtr* port);

@@ -438,6 +438,9 @@ BYTE CDirectSurf::GetPixel(int x, int y)
 {
     if (x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight())
         return 0;
+    // A render target's lock hands out cleared scratch, so its pixels read as 0.
+    if (m_pSurface && m_pSurface->HasRenderTarget())
+        return 0;
     BYTE* p = LockBytes(nullptr);
     if (!p)
         return 0;
@@ -450,7 +453,10 @@ void CDirectSurf::SetPixel(int x, int y, BYTE value)
 {
     if (x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight())
         return;
-    BYTE* p = LockBytes(nullptr);
+    // On a render target a lock and unlock would scan and send the whole scratch buffer for one
+    // byte: the pixel is laid directly, as the unlock would lay it.
+    bool laid = m_pSurface && m_nMemPixelWidth == 4 && m_pSurface->AddToRed(x, y, value);
+    BYTE* p = laid ? nullptr : LockBytes(nullptr);
     if (p) {
         p[GetIndex(x, y)] = value;
         Unlock();

@@ -1,6 +1,7 @@
 // The surface core over the GL display emulation: creation, colour keys, borrowed surfaces, the
 // loop set, the lost-surface rule through a fault-injecting gate, restoring, the surface kinds,
 // and the import of pixel rows into a real surface.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -287,6 +288,42 @@ TEST_F(DirectSurfTest, PixelAccess)
     EXPECT_EQ(0, s->GetPixel(3, 0));
     EXPECT_EQ(8L, s->GetIndex(2, 0));
     EXPECT_EQ(12L, s->GetLineIndex(1));
+}
+
+// On a render target a pixel set lays its byte as a lock, the write and the unlock would: added to
+// the red of that pixel alone (saturating), the rest of the picture as it was; a pixel read is 0,
+// as the cleared scratch reads. The twin gets the same byte through a real lock.
+TEST_F(DirectSurfTest, PixelAccessOnARenderTargetIsWhatALockWouldDraw)
+{
+    const struct {
+        DWORD ground;
+        BYTE value;
+    } cases[] = {
+        { Rgba(10, 20, 30, 255), 0x5A },
+        { Rgba(200, 20, 30, 128), 0x80 }, // the red saturates
+        { Rgba(0, 0, 0, 255), 1 },
+        { Rgba(40, 50, 60, 255), 0 }, // nothing laid
+    };
+    for (const auto& c : cases) {
+        CDirectSurf* page = Make(5, 4, DDSCAPS_RESERVED1);
+        CDirectSurf* twin = Make(5, 4, DDSCAPS_RESERVED1);
+        ASSERT_TRUE(page->GetSurface()->HasRenderTarget());
+        for (CDirectSurf* s : { page, twin })
+            s->Fill(c.ground);
+        DWORD before = PicturePixel(page, 3, 2);
+        page->SetPixel(3, 2, c.value);
+        BYTE* bytes = twin->LockBytes(nullptr);
+        ASSERT_NE(nullptr, bytes);
+        bytes[twin->GetIndex(3, 2)] = c.value;
+        twin->Unlock();
+        EXPECT_EQ(0, page->GetPixel(3, 2));
+        for (int y = 0; y < 4; y++)
+            for (int x = 0; x < 5; x++)
+                ASSERT_EQ(PicturePixel(twin, x, y), PicturePixel(page, x, y))
+                    << "ground " << std::hex << c.ground << " value " << (int)c.value << " at " << x << ", " << y;
+        DWORD expected = (before & 0xFFFFFF00) | std::min<DWORD>(255, (before & 0xFF) + c.value);
+        EXPECT_EQ(expected, PicturePixel(page, 3, 2));
+    }
 }
 
 TEST_F(DirectSurfTest, ImportsRowsIntoThirtyTwoBits)
