@@ -41,17 +41,18 @@ GameServerLifeStats& CGameServer::Impl::Life(const std::string& qorid)
         guestLife = GameServerLifeStats();
         return guestLife;
     }
-    int64_t now = NowMs();
-    auto it = life.find(qorid);
-    if (it != life.end()) {
-        it->second.used = now;
-        return it->second.stats;
-    }
     LifeEntry& e = life[qorid];
-    e.used = now;
-    if (s.loadLife)
-        s.loadLife(qorid, &e.stats);
+    e.used = NowMs();
     return e.stats;
+}
+
+bool CGameServer::Impl::Seated(const std::string& qorid)
+{
+    for (auto& g : games)
+        for (auto& p : g->players)
+            if (p->qorid == qorid)
+                return true;
+    return false;
 }
 
 void CGameServer::Impl::SweepLife(int64_t now)
@@ -65,7 +66,8 @@ void CGameServer::Impl::SweepLife(int64_t now)
         bool seated = seatedIds.count(it->first) != 0;
         if (seated)
             it->second.used = now;
-        if (!seated && now - it->second.used >= s.lifeExpiryMs) {
+        // The store holds every record; the loop keeps only those it shows.
+        if (!seated && (Stored() || now - it->second.used >= s.lifeExpiryMs)) {
             it = life.erase(it);
             continue;
         }
@@ -80,10 +82,197 @@ void CGameServer::Impl::SweepLife(int64_t now)
         life.erase(idle[i].second);
 }
 
-void CGameServer::Impl::SaveLife(const std::string& qorid)
+// ---- the store thread ----
+
+void CGameServer::Impl::StartStore()
 {
-    if (s.saveLife && !qorid.empty())
-        s.saveLife(qorid, Life(qorid));
+    storeStop = false;
+    if (!s.loadLife && !s.changeLife)
+        return;
+    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        wakePipe[0] = wakePipe[1] = -1;
+        return;
+    }
+    storeThread = std::thread(&CGameServer::Impl::StoreRun, this);
+}
+
+void CGameServer::Impl::StopStore()
+{
+    if (storeThread.joinable()) {
+        {
+            std::lock_guard<std::mutex> g(storeLock);
+            storeStop = true;
+        }
+        storeWake.notify_all();
+        storeThread.join();
+    }
+    std::lock_guard<std::mutex> g(storeLock);
+    storeJobs.clear();
+    storeDone.clear();
+    for (int& fd : wakePipe) {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+}
+
+void CGameServer::Impl::StoreRun()
+{
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock<std::mutex> g(storeLock);
+            storeWake.wait(g, [this] { return storeStop || !storeJobs.empty(); });
+            // Changes queued before the stop are still made.
+            if (storeJobs.empty())
+                return;
+            job = std::move(storeJobs.front());
+            storeJobs.pop_front();
+        }
+        job();
+    }
+}
+
+void CGameServer::Impl::ToStore(std::function<void()> job)
+{
+    if (!storeThread.joinable()) {
+        job();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> g(storeLock);
+        storeJobs.push_back(std::move(job));
+    }
+    storeWake.notify_one();
+}
+
+void CGameServer::Impl::FromStore(std::function<void(int64_t now)> result)
+{
+    {
+        std::lock_guard<std::mutex> g(storeLock);
+        storeDone.push_back(std::move(result));
+    }
+    if (wakePipe[1] >= 0) {
+        char byte = 1;
+        (void)!write(wakePipe[1], &byte, 1);
+    }
+}
+
+void CGameServer::Impl::TakeStoreResults(int64_t now)
+{
+    std::vector<std::function<void(int64_t)>> done;
+    {
+        std::lock_guard<std::mutex> g(storeLock);
+        done.swap(storeDone);
+    }
+    if (wakePipe[0] >= 0) {
+        char buf[64];
+        while (read(wakePipe[0], buf, sizeof(buf)) > 0) {
+        }
+    }
+    for (auto& r : done)
+        r(now);
+}
+
+bool CGameServer::Impl::HaveLife(const std::string& qorid, HttpConn* waiting)
+{
+    if (!Stored() || life.count(qorid))
+        return true;
+    auto load = s.loadLife;
+    if (!waiting || !waiting->mayWait || !storeThread.joinable()) {
+        // A caller of its own (the tests' calls) reads the store in its turn.
+        GameServerLifeStats l;
+        int found = load(qorid, &l);
+        LifeEntry& e = life[qorid];
+        e.stats = found > 0 ? l : GameServerLifeStats();
+        e.known = found >= 0;
+        e.used = NowMs();
+        return true;
+    }
+    waiting->waitingFor = qorid;
+    if (loading.insert(qorid).second)
+        ToStore([this, load, qorid] {
+            GameServerLifeStats l;
+            int found = load(qorid, &l);
+            FromStore([this, qorid, found, l](int64_t now) { LifeArrived(qorid, found, l, now); });
+        });
+    return false;
+}
+
+void CGameServer::Impl::LifeArrived(const std::string& qorid, int found, const GameServerLifeStats& l, int64_t now)
+{
+    loading.erase(qorid);
+    LifeEntry& e = life[qorid];
+    e.stats = found > 0 ? l : GameServerLifeStats();
+    e.known = found >= 0;
+    e.used = now;
+    ServeWaiting(qorid, now);
+    if (!Seated(qorid))
+        life.erase(qorid);
+}
+
+void CGameServer::Impl::ServeWaiting(const std::string& tag, int64_t now)
+{
+    // The requests that waited are answered now, as if they had just come.
+    for (auto& c : http)
+        if (c.fd >= 0 && c.waitingFor == tag) {
+            c.waitingFor.clear();
+            ServeHttp(c, now);
+        }
+}
+
+bool CGameServer::Impl::ReadyToJoin(const std::string& qorid, const std::string& install, HttpConn* waiting)
+{
+    if (!s.ownsId)
+        return HaveLife(qorid, waiting);
+    std::string key = JoinKey(qorid, install);
+    auto it = owners.find(key);
+    if (it != owners.end())
+        return !it->second || HaveLife(qorid, waiting);
+    auto owns = s.ownsId;
+    if (!waiting || !waiting->mayWait || !storeThread.joinable()) {
+        bool owned = owns(qorid, install);
+        owners[key] = owned;
+        return !owned || HaveLife(qorid, nullptr);
+    }
+    waiting->waitingFor = key;
+    if (loading.insert(key).second) {
+        // Whose the ID is, and then its record, in one job: the join waits for both.
+        auto load = s.loadLife;
+        bool held = life.count(qorid) != 0;
+        ToStore([this, owns, load, qorid, install, key, held] {
+            bool owned = owns(qorid, install);
+            GameServerLifeStats l;
+            int found = owned && load && !held ? load(qorid, &l) : 1;
+            FromStore([this, qorid, key, owned, found, held, l](int64_t now) {
+                loading.erase(key);
+                owners[key] = owned;
+                if (owned && Stored() && !held && !life.count(qorid)) {
+                    LifeEntry& e = life[qorid];
+                    e.stats = found > 0 ? l : GameServerLifeStats();
+                    e.known = found >= 0;
+                    e.used = now;
+                }
+                ServeWaiting(key, now);
+                owners.erase(key);
+                if (Stored() && !Seated(qorid))
+                    life.erase(qorid);
+            });
+        });
+    }
+    return false;
+}
+
+void CGameServer::Impl::ChangeLife(const std::vector<GameServerLifeChange>& changes)
+{
+    if (!s.changeLife || changes.empty())
+        return;
+    auto change = s.changeLife;
+    ToStore([change, changes] {
+        if (!change(changes))
+            fprintf(stderr, "game server: the lifetime figures of %s and %zu more were not saved\n",
+                changes[0].qorid.c_str(), changes.size() - 1);
+    });
 }
 
 bool CGameServer::Impl::SameToken(const std::string& a, const std::string& b)
@@ -161,10 +350,17 @@ void CGameServer::Impl::ShowStandings(Game* g, int64_t now)
     for (auto& p : g->players)
         if (p->inRound)
             ranked.push_back(p.get());
+    // What the round adds to each player's lifetime figures: shown at once from the records held
+    // here, and added to the store's own figures there.
+    std::vector<GameServerLifeChange> changes;
     for (Player* p : ranked) {
-        GameServerLifeStats& l = Life(p->qorid);
-        l.roundsPlayed++;
-        l.score += p->figures.points > 0 ? p->figures.points : 0;
+        GameServerLifeChange c;
+        c.qorid = p->qorid;
+        c.name = p->name;
+        c.avatar = p->avatar;
+        c.rounds = 1;
+        c.score = p->figures.points > 0 ? p->figures.points : 0;
+        changes.push_back(c);
     }
     if (ranked.size() > 1) {
         for (int c = 0; c < 4; ++c) {
@@ -179,12 +375,23 @@ void CGameServer::Impl::ShowStandings(Game* g, int64_t now)
                     bestValue = v;
                 }
             }
-            if (best)
-                Life(best->qorid).medals[c]++;
+            for (size_t i = 0; best && i < ranked.size(); ++i)
+                if (ranked[i] == best)
+                    changes[i].medals[c]++;
         }
     }
-    for (Player* p : ranked)
-        SaveLife(p->qorid);
+    // A guest's figures go to no one's record.
+    changes.erase(std::remove_if(changes.begin(), changes.end(),
+                      [](const GameServerLifeChange& c) { return c.qorid.empty(); }),
+        changes.end());
+    for (const GameServerLifeChange& c : changes) {
+        GameServerLifeStats& l = Life(c.qorid);
+        l.roundsPlayed += c.rounds;
+        l.score += c.score;
+        for (int m = 0; m < 4; ++m)
+            l.medals[m] += c.medals[m];
+    }
+    ChangeLife(changes);
     g->phase = Game::DISPLAY;
     g->phaseStart = now;
     g->warned = false;
@@ -327,18 +534,27 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
     p->join2 = (int64_t)join2;
     p->peer = peer;
     // Playing under an ID takes the install it was issued to; anyone else sits as a guest, so that
-    // knowing a player's ID gives no one its record.
-    if (!s.ownsId || s.ownsId(id, install))
+    // knowing a player's ID gives no one its record. The store has told (ReadyToJoin).
+    auto owner = owners.find(JoinKey(id, install));
+    if (owner != owners.end() ? owner->second : (!s.ownsId || s.ownsId(id, install)))
         p->qorid = id;
     p->name = name[0] ? name : "Player";
     p->avatar = jd.m_nAvatarIndex >= 0 && jd.m_nAvatarIndex < 40 ? jd.m_nAvatarIndex : 0;
     p->lastHeard = now;
+    bool known = p->qorid.empty() || life.count(p->qorid) == 0 || life[p->qorid].known;
     GameServerLifeStats& l = Life(p->qorid);
     // A player is greeted as new when no earlier join or round left a record of it.
-    p->firstParty = l.name.empty() && l.roundsPlayed == 0;
+    p->firstParty = known && l.name.empty() && l.roundsPlayed == 0;
     l.name = p->name;
     l.avatar = p->avatar;
-    SaveLife(p->qorid);
+    if (!p->qorid.empty()) {
+        GameServerLifeChange rename;
+        rename.qorid = p->qorid;
+        rename.name = p->name;
+        rename.avatar = p->avatar;
+        rename.rename = true;
+        ChangeLife({ rename });
+    }
     Player* raw = p.get();
     bool first = g->players.empty();
     g->players.push_back(std::move(p));
@@ -396,6 +612,9 @@ void CGameServer::Impl::RemovePlayer(Game* g, Player* p, int notice)
             g->players.erase(g->players.begin() + (long)i);
             break;
         }
+    // The store holds the record of a player who has gone; the copy here would only grow stale.
+    if (Stored() && !Seated(p->qorid))
+        life.erase(p->qorid);
     SendAll(g, notice, 0, index, IntPayload(index));
 }
 
@@ -622,6 +841,7 @@ bool CGameServer::Start(const GameServerSettings& settings)
     }
     im.m_nHttpPort = m_nHttpPort;
     im.m_nTcpPort = m_nTcpPort;
+    im.StartStore();
     m_bStop = false;
     m_Thread = std::thread(&CGameServer::Run, this);
     return true;
@@ -634,6 +854,7 @@ void CGameServer::Stop()
         m_Thread.join();
     }
     Impl& im = *m_pImpl;
+    im.StopStore();
     std::lock_guard<std::mutex> g(im.lock);
     for (auto& c : im.http)
         if (c.fd >= 0)
@@ -649,6 +870,7 @@ void CGameServer::Stop()
     im.pending.clear();
     im.games.clear();
     im.gone.clear();
+    im.loading.clear();
     if (im.httpListen >= 0)
         close(im.httpListen);
     if (im.tcpListen >= 0)
@@ -767,12 +989,21 @@ std::string CGameServer::HandleHttpBody(const std::string& body)
 
 bool CGameServer::GetLifeStats(const std::string& qorid, GameServerLifeStats* out)
 {
-    std::lock_guard<std::mutex> g(m_pImpl->lock);
     GameServerLifeStats l;
-    auto it = m_pImpl->life.find(qorid);
-    if (it != m_pImpl->life.end())
-        l = it->second.stats;
-    else if (!m_pImpl->s.loadLife || !m_pImpl->s.loadLife(qorid, &l))
+    std::function<int(const std::string&, GameServerLifeStats*)> load;
+    {
+        std::lock_guard<std::mutex> g(m_pImpl->lock);
+        auto it = m_pImpl->life.find(qorid);
+        // With a host store, a record held here is the store's only while its player is seated.
+        if (it != m_pImpl->life.end() && it->second.known && (!m_pImpl->Stored() || m_pImpl->Seated(qorid)))
+            l = it->second.stats;
+        else
+            load = m_pImpl->s.loadLife;
+        if (!load && it == m_pImpl->life.end())
+            return false;
+    }
+    // The store is read outside the loop's lock, so the loop goes on meanwhile.
+    if (load && load(qorid, &l) <= 0)
         return false;
     if (out)
         *out = l;

@@ -5,7 +5,8 @@
 // statistics, standings and medals, the next round), keeps the players alive and drops the silent
 // ones, over HTTP polls and over TCP, in the game's own wire records.
 //
-// It runs on one thread of its own: an event loop over its two listening sockets and their links.
+// It runs on one thread of its own: an event loop over its two listening sockets and their links. A
+// host's store is read and written on a second thread, whose answers come back to the loop.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -27,6 +28,7 @@ struct GameServerPhrase {
 };
 
 struct GameServerLifeStats;
+struct GameServerLifeChange;
 class CPartyWords;
 
 // Bounds on what strangers can make the party server hold, each with the server program's option.
@@ -66,15 +68,19 @@ struct GameServerSettings : GameServerLimits {
     std::vector<GameServerPhrase> phrases;
     // The dictionary a word must be in to count (PartyRules.h); without one no word counts.
     std::shared_ptr<const CPartyWords> words;
-    // Where the lifetime figures live when a host program keeps them (its database); without these
-    // the server keeps them in memory. Both are called on the server's thread.
-    std::function<bool(const std::string& qorid, GameServerLifeStats* out)> loadLife;
-    std::function<void(const std::string& qorid, const GameServerLifeStats& life)> saveLife;
+    // Where the lifetime figures live when a host program keeps them (its database); without
+    // loadLife the server keeps them in memory. Both are called on the server's store thread, never
+    // on its loop, which goes on serving while they run. loadLife answers 1 with the record, 0 when
+    // there is none and -1 when the store failed (the player then plays on, and nothing is written
+    // from what could not be read). changeLife makes one join's or one round's changes in one
+    // transaction, adding to the stored figures; false when it failed.
+    std::function<int(const std::string& qorid, GameServerLifeStats* out)> loadLife;
+    std::function<bool(const std::vector<GameServerLifeChange>& changes)> changeLife;
     // Whether a join from the install (the poll's "installguid") may play under the player ID it
     // names: the host's store knows the install each ID was issued to. A join that may not still
     // plays, as a guest whose figures go to no one's lifetime record and who is shown none; the ID's
     // record is neither shown, renamed nor added to. Unset: every join plays under the ID it names.
-    // Called on the server's thread.
+    // Called on the store thread with the record's read when there is one.
     std::function<bool(const std::string& qorid, const std::string& install)> ownsId;
 };
 
@@ -95,6 +101,18 @@ struct GameServerLifeStats {
     int avatar = 0;
     int roundsPlayed = 0;
     int medals[4] = { 0, 0, 0, 0 }; // best word, most points, phrase letters, most words
+    int64_t score = 0;
+};
+
+// One change to a player's lifetime record: a join sets the name and face it plays under, a round's
+// end adds the round, the medals won and the points to what the store holds.
+struct GameServerLifeChange {
+    std::string qorid;
+    std::string name;
+    int avatar = 0;
+    bool rename = false; // set the name and face; the figures are added to either way
+    int rounds = 0;
+    int medals[4] = { 0, 0, 0, 0 };
     int64_t score = 0;
 };
 

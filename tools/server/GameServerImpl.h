@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -189,6 +191,10 @@ struct HttpConn {
     bool replied = false;
     bool sentContinue = false;
     int64_t opened = 0;
+    // A link of the loop's own, whose request may wait for the store; and the player whose record
+    // it waits for (empty when it does not).
+    bool mayWait = false;
+    std::string waitingFor;
 };
 
 struct CGameServer::Impl {
@@ -200,13 +206,48 @@ struct CGameServer::Impl {
     std::vector<TcpConn> pending; // TCP links before their hello
     std::vector<std::unique_ptr<Game>> games;
     std::vector<std::unique_ptr<Player>> gone; // removed this turn, freed at the start of the next
-    // Lifetime records of players seen lately; the host's store (or nothing) holds the rest.
+    // Lifetime records: with a host store, the seated players' records as the store last gave them
+    // (shown to the players, never written back); without one, every record of players seen lately.
     struct LifeEntry {
         GameServerLifeStats stats;
         int64_t used = 0;
+        bool known = true; // false: the store could not be read
     };
     std::map<std::string, LifeEntry> life;
     GameServerLifeStats guestLife; // what Life gives a guest (an empty ID): nothing, afresh each time
+    std::set<std::string> loading; // records asked of the store and not back yet
+
+    // ---- the store thread ----
+    // Jobs run there in order; each may hand a result back, which the loop runs under `lock`.
+    std::thread storeThread;
+    std::mutex storeLock;
+    std::condition_variable storeWake;
+    std::deque<std::function<void()>> storeJobs;
+    std::vector<std::function<void(int64_t now)>> storeDone;
+    bool storeStop = false;
+    int wakePipe[2] = { -1, -1 }; // the store thread's nudge to the loop's poll
+    bool Stored() const { return (bool)s.loadLife; }
+    void StartStore();
+    void StopStore();
+    void StoreRun();
+    // Queues a job for the store thread (run at once when there is none: the calls for tests).
+    void ToStore(std::function<void()> job);
+    // From the store thread: a result for the loop.
+    void FromStore(std::function<void(int64_t now)> result);
+    void TakeStoreResults(int64_t now);
+    // Whether the loop holds the record of this player, or can have it now; when not, it is asked
+    // of the store and the link waits for it (true for a caller without a link, read in its turn).
+    bool HaveLife(const std::string& qorid, HttpConn* waiting);
+    // The same for a join: whether the install owns the ID (owners, by JoinKey), and the record of
+    // an ID it owns.
+    std::map<std::string, bool> owners;
+    static std::string JoinKey(const std::string& qorid, const std::string& install) { return qorid + '\x01' + install; }
+    bool ReadyToJoin(const std::string& qorid, const std::string& install, HttpConn* waiting);
+    // Answers the links that waited for this tag (a player ID, or a JoinKey).
+    void ServeWaiting(const std::string& tag, int64_t now);
+    void LifeArrived(const std::string& qorid, int found, const GameServerLifeStats& l, int64_t now);
+    // The changes go to the host's store as one transaction.
+    void ChangeLife(const std::vector<GameServerLifeChange>& changes);
     int64_t lastSweep = 0;
     int nextGameId = 1;
 
@@ -217,14 +258,14 @@ struct CGameServer::Impl {
     Player* FindPlayer(Game* g, int index);
     Game* FindGame(int id);
 
-    // The lifetime record of a player, from the host's store when there is one; for an empty ID (a
-    // guest's seat), a blank record that nothing keeps.
+    // The lifetime record of a player as the loop holds it (HaveLife first, with a host store); for an
+    // empty ID (a guest's seat), a blank record that nothing keeps.
     GameServerLifeStats& Life(const std::string& qorid);
+    bool Seated(const std::string& qorid);
 
-    // Drops the records of players no longer seated once they are older than the expiry, and the
-    // oldest of them past the cap. Without a host store this forgets their figures.
+    // With a host store, drops the records of players no longer seated. Without one, drops them once
+    // they are older than the expiry, and the oldest of them past the cap, forgetting their figures.
     void SweepLife(int64_t now);
-    void SaveLife(const std::string& qorid);
 
     static bool SameToken(const std::string& a, const std::string& b);
 
@@ -270,11 +311,12 @@ struct CGameServer::Impl {
     // ---- HTTP ----
     std::string HandleCheck(const std::map<std::string, std::string>& f);
 
-    std::string HandleGetStats(const std::map<std::string, std::string>& f);
+    // These answer nothing (an empty text) while `conn` waits for the store.
+    std::string HandleGetStats(const std::map<std::string, std::string>& f, HttpConn* conn);
 
-    std::string HandlePoll(const std::string& body, int64_t now, uint32_t peer = 0);
+    std::string HandlePoll(const std::string& body, int64_t now, uint32_t peer = 0, HttpConn* conn = nullptr);
 
-    std::string HandleBody(const std::string& raw, int64_t now, uint32_t peer = 0);
+    std::string HandleBody(const std::string& raw, int64_t now, uint32_t peer = 0, HttpConn* conn = nullptr);
 
     std::string HttpHostLocked();
 

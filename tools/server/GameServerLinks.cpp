@@ -13,17 +13,20 @@ std::string CGameServer::Impl::HandleCheck(const std::map<std::string, std::stri
     return "retval=ok&address=" + HttpHostLocked();
 }
 
-std::string CGameServer::Impl::HandleGetStats(const std::map<std::string, std::string>& f)
+std::string CGameServer::Impl::HandleGetStats(const std::map<std::string, std::string>& f, HttpConn* conn)
 {
     std::string id = Field(f, "id");
     QorMultiClient_Server_Joined_Data d;
     GameServerLifeStats l;
-    // A lookup keeps nothing: only seated players' records are held here.
+    // A lookup keeps nothing: only seated players' records are held here once it is answered.
+    bool valid = !id.empty() && id.size() <= kMaxIdLength;
+    if (valid && !HaveLife(id, conn))
+        return std::string();
     auto it = life.find(id);
     if (it != life.end())
         l = it->second.stats;
-    else if (s.loadLife && !id.empty() && id.size() <= kMaxIdLength)
-        s.loadLife(id, &l);
+    if (valid && Stored() && !Seated(id))
+        life.erase(id);
     d.m_sName = new char[l.name.size() + 1];
     memcpy(d.m_sName, l.name.c_str(), l.name.size() + 1);
     d.m_nAvatarIndex = l.avatar;
@@ -38,7 +41,7 @@ std::string CGameServer::Impl::HandleGetStats(const std::map<std::string, std::s
     return std::string("retval=ok&data=") + std::string((const char*)buf, (size_t)n);
 }
 
-std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now, uint32_t peer)
+std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now, uint32_t peer, HttpConn* conn)
 {
     size_t dataAt = body.find("&data=");
     std::map<std::string, std::string> f = ParseForm(body.substr(0, dataAt));
@@ -63,10 +66,24 @@ std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now, 
         int plen = length - 6;
         d += length + 2;
         if (type == QORMULTICLIENT_SEND_JOIN) {
+            std::string joinKey;
+            if (!p && gameId < 0) {
+                // Whose the ID is and the joining player's record come first: the link waits for
+                // them, the loop does not.
+                char id[256], name[256];
+                QorMultiClient_Player_Join_Data jd;
+                jd.Get(payload, plen, id, sizeof(id), name, sizeof(name));
+                if (id[0] && strlen(id) <= kMaxIdLength) {
+                    if (!ReadyToJoin(id, Field(f, WIRE_FIELD_INSTALLGUID), conn))
+                        return std::string();
+                    joinKey = JoinKey(id, Field(f, WIRE_FIELD_INSTALLGUID));
+                }
+            }
             counters->recordsIn++;
             if (!p && gameId < 0) {
                 p = Join(payload, plen, Field(f, "gameinstname"), Field(f, "onlyoneorempty") == "true", now, &refusal,
                     peer, Field(f, WIRE_FIELD_INSTALLGUID));
+                owners.erase(joinKey);
                 g = nullptr;
                 for (auto& gg : games)
                     if (p && FindPlayer(gg.get(), p->index) == p)
@@ -100,7 +117,7 @@ std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now, 
     return reply;
 }
 
-std::string CGameServer::Impl::HandleBody(const std::string& raw, int64_t now, uint32_t peer)
+std::string CGameServer::Impl::HandleBody(const std::string& raw, int64_t now, uint32_t peer, HttpConn* conn)
 {
     std::string body = raw;
     if (body.compare(0, 15, "action=decrypt&") == 0) {
@@ -111,13 +128,13 @@ std::string CGameServer::Impl::HandleBody(const std::string& raw, int64_t now, u
         body = plain.data();
     }
     if (body.compare(0, 15, "action=message&") == 0)
-        return HandlePoll(body, now, peer);
+        return HandlePoll(body, now, peer, conn);
     std::map<std::string, std::string> f = ParseForm(body);
     std::string action = Field(f, "action");
     if (action == "check")
         return HandleCheck(f);
     if (action == "getstats")
-        return HandleGetStats(f);
+        return HandleGetStats(f, conn);
     return "retval=error";
 }
 
@@ -168,7 +185,9 @@ void CGameServer::Impl::ServeHttp(HttpConn& c, int64_t now)
         status = 404;
         answer = "retval=error";
     } else {
-        answer = HandleBody(body, now, c.peer);
+        answer = HandleBody(body, now, c.peer, &c);
+        if (!c.waitingFor.empty())
+            return; // answered when the store has answered
     }
     char hdr[160];
     snprintf(hdr, sizeof(hdr),
@@ -294,10 +313,14 @@ void CGameServer::Impl::BuildPollSet(PollSet* set)
                 set->fds.push_back({ p->fd, (short)(POLLIN | (p->tcpOut.empty() ? 0 : POLLOUT)), 0 });
                 set->owners.push_back({ game.get(), p.get() });
             }
+    // Last, the store thread's nudge: its answers are taken at the start of every turn.
+    set->fds.push_back({ wakePipe[0], POLLIN, 0 });
 }
 
 void CGameServer::Impl::TakeTurn(const PollSet& set, int64_t now)
 {
+    // What the store answered since the last turn; the links it serves are taken up below.
+    TakeStoreResults(now);
     size_t k = 0;
     if (set.fds[k++].revents & POLLIN)
         AcceptHttp(now);
@@ -342,6 +365,7 @@ void CGameServer::Impl::AcceptHttp(int64_t now)
         c.fd = fd;
         c.peer = peer.sin_addr.s_addr;
         c.opened = now;
+        c.mayWait = true;
         http.push_back(c);
     }
 }

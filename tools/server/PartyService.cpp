@@ -56,49 +56,91 @@ std::shared_ptr<const lexserver::CPartyWords> LoadWords(CServerDb& db, const std
     return words;
 }
 
-bool LoadLife(CServerDb& db, const std::string& qorid, lexserver::GameServerLifeStats* l)
+// 1 with the record, 0 when the player has none, -1 when the store could not be read.
+int ReadLifeOnce(CServerDb& db, const std::string& qorid, lexserver::GameServerLifeStats* l)
 {
     CServerStmt s(db, "SELECT name, avatar, rounds, medal_bestword, medal_mostpoints, medal_phraseletters, "
                       "medal_mostwords, score FROM player_stats WHERE qorid = ?");
     s.Bind(1, qorid);
     if (!s.Step())
-        return false;
+        return s.Failed() ? -1 : 0;
     l->name = s.Text(0);
     l->avatar = (int)s.Int(1);
     l->roundsPlayed = (int)s.Int(2);
     for (int i = 0; i < 4; ++i)
         l->medals[i] = (int)s.Int(3 + i);
     l->score = s.Int(7);
+    return s.Failed() ? -1 : 1;
+}
+
+// A pooled connection the database dropped (a restart) fails once and is let go: a read, and a
+// transaction that failed before its commit (so nothing of it was made), are tried again on another.
+const int kStoreAttempts = 3;
+
+int LoadLife(CServerDb& db, const std::string& qorid, lexserver::GameServerLifeStats* l)
+{
+    int found = -1;
+    for (int attempt = 0; attempt < kStoreAttempts && found < 0; ++attempt)
+        found = ReadLifeOnce(db, qorid, l);
+    return found;
+}
+
+// The changes' statements inside the transaction the caller began; false when one failed.
+bool RunLifeChanges(CServerDb& db, const std::vector<lexserver::GameServerLifeChange>& changes)
+{
+    for (const lexserver::GameServerLifeChange& c : changes) {
+        // Only players the identity service issued an ID to have statistics.
+        CServerStmt known(db, "SELECT 1 FROM players WHERE qorid = ?");
+        known.Bind(1, c.qorid);
+        if (!known.Step()) {
+            if (known.Failed())
+                return false;
+            continue;
+        }
+        CServerStmt s(db, c.rename
+                ? "INSERT INTO player_stats (qorid, name, avatar, rounds, spare1, spare2, medal_bestword, "
+                  "medal_mostpoints, medal_phraseletters, medal_mostwords, score) "
+                  "VALUES (?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?) ON CONFLICT (qorid) DO UPDATE SET "
+                  "name = excluded.name, avatar = excluded.avatar, "
+                  "rounds = player_stats.rounds + excluded.rounds, "
+                  "medal_bestword = player_stats.medal_bestword + excluded.medal_bestword, "
+                  "medal_mostpoints = player_stats.medal_mostpoints + excluded.medal_mostpoints, "
+                  "medal_phraseletters = player_stats.medal_phraseletters + excluded.medal_phraseletters, "
+                  "medal_mostwords = player_stats.medal_mostwords + excluded.medal_mostwords, "
+                  "score = player_stats.score + excluded.score"
+                : "INSERT INTO player_stats (qorid, name, avatar, rounds, spare1, spare2, medal_bestword, "
+                  "medal_mostpoints, medal_phraseletters, medal_mostwords, score) "
+                  "VALUES (?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?) ON CONFLICT (qorid) DO UPDATE SET "
+                  "rounds = player_stats.rounds + excluded.rounds, "
+                  "medal_bestword = player_stats.medal_bestword + excluded.medal_bestword, "
+                  "medal_mostpoints = player_stats.medal_mostpoints + excluded.medal_mostpoints, "
+                  "medal_phraseletters = player_stats.medal_phraseletters + excluded.medal_phraseletters, "
+                  "medal_mostwords = player_stats.medal_mostwords + excluded.medal_mostwords, "
+                  "score = player_stats.score + excluded.score");
+        s.Bind(1, c.qorid).Bind(2, c.name).Bind(3, (int64_t)c.avatar).Bind(4, (int64_t)c.rounds);
+        for (int i = 0; i < 4; ++i)
+            s.Bind(5 + i, (int64_t)c.medals[i]);
+        s.Bind(9, c.score);
+        if (!s.Run())
+            return false;
+    }
     return true;
 }
 
-void SaveLife(CServerDb& db, const std::string& qorid, const lexserver::GameServerLifeStats& l)
+// One join's or one round's changes in one transaction. A round adds to the figures the store holds
+// (so servers that share the database each add their own rounds), and a join sets only the name and
+// the face: nothing here writes a figure the server read. A commit that failed is not tried again:
+// it may have been made.
+bool ChangeLife(CServerDb& db, const std::vector<lexserver::GameServerLifeChange>& changes)
 {
-    // Only players the identity service issued an ID to have statistics.
-    if (!db.Begin())
-        return;
-    CServerStmt known(db, "SELECT 1 FROM players WHERE qorid = ?");
-    known.Bind(1, qorid);
-    if (!known.Step()) {
+    for (int attempt = 0; attempt < kStoreAttempts; ++attempt) {
+        if (!db.Begin())
+            continue;
+        if (RunLifeChanges(db, changes))
+            return db.Commit();
         db.Rollback();
-        return;
     }
-    CServerStmt s(db, "INSERT INTO player_stats (qorid, name, avatar, rounds, spare1, spare2, "
-                      "medal_bestword, medal_mostpoints, medal_phraseletters, medal_mostwords, score) "
-                      "VALUES (?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?) ON CONFLICT (qorid) DO UPDATE SET "
-                      "name = excluded.name, avatar = excluded.avatar, rounds = excluded.rounds, spare1 = 0, "
-                      "spare2 = 0, medal_bestword = excluded.medal_bestword, "
-                      "medal_mostpoints = excluded.medal_mostpoints, "
-                      "medal_phraseletters = excluded.medal_phraseletters, "
-                      "medal_mostwords = excluded.medal_mostwords, score = excluded.score");
-    s.Bind(1, qorid).Bind(2, l.name).Bind(3, (int64_t)l.avatar).Bind(4, (int64_t)l.roundsPlayed);
-    for (int i = 0; i < 4; ++i)
-        s.Bind(5 + i, (int64_t)l.medals[i]);
-    s.Bind(9, l.score);
-    if (s.Run())
-        db.Commit();
-    else
-        db.Rollback();
+    return false;
 }
 
 // A join plays under a player ID only from the install the ID was issued to. An ID this server never
@@ -143,7 +185,7 @@ bool RegisterPartyService(CServerApp* app)
     if (!gs.words)
         return false;
     gs.loadLife = [db](const std::string& id, lexserver::GameServerLifeStats* l) { return LoadLife(*db, id, l); };
-    gs.saveLife = [db](const std::string& id, const lexserver::GameServerLifeStats& l) { SaveLife(*db, id, l); };
+    gs.changeLife = [db](const std::vector<lexserver::GameServerLifeChange>& c) { return ChangeLife(*db, c); };
     gs.ownsId = [db](const std::string& id, const std::string& install) { return OwnsId(*db, id, install); };
     if (!app->GameServer().Start(gs)) {
         fprintf(stderr, "lexitrope2-server: the party game server did not start\n");

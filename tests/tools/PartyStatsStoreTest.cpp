@@ -1,0 +1,330 @@
+// Lifetime party statistics in the server program's store, on SQLite and on PostgreSQL: two servers
+// on one database each add their own rounds to a player's record, and a join whose read of the
+// record failed writes nothing over it. The rounds are played over the party port's HTTP polls, as a
+// client that has not moved to TCP plays them.
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "ServerApp.h"
+#include "ServerDb.h"
+#include "game/kit/QorEncrypt.h"
+#include "game/online/QorMultiClient.h"
+#include "game/online/WebWire.h"
+#include "game/puzzle/LetterChain.h"
+#include "support/PgServer.h"
+#include "support/TestEnv.h"
+
+typedef std::vector<unsigned char> Bytes;
+
+namespace {
+
+const std::string kKeyFile = std::string(LEX_SOURCE_DIR) + "/data/online/scrambler.key";
+
+std::string Record(int type, const Bytes& payload)
+{
+    std::vector<unsigned char> out(payload.size() + 8);
+    int n = QorMultiClientWriteRecord(out.data(), type, 0, 0, payload.data(), (int)payload.size());
+    return std::string((const char*)out.data(), (size_t)n);
+}
+
+Bytes Envelope(int type, const Bytes& data)
+{
+    Bytes e(4);
+    QorMultiClientPutShort(e.data(), type);
+    QorMultiClientPutShort(e.data() + 2, (int)data.size());
+    e.insert(e.end(), data.begin(), data.end());
+    return e;
+}
+
+// One POST to the party port; the reply's body, empty when none came.
+std::string PartyPost(int port, const std::string& body)
+{
+    int fd = lextest::ConnectFrom(port);
+    if (fd < 0)
+        return std::string();
+    std::string req = std::string("POST ") + WIRE_PATH_MULTIGAME + " HTTP/1.1\r\nHost: x\r\nContent-Length: "
+        + std::to_string(body.size()) + "\r\n\r\n" + body;
+    (void)!send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+    std::string reply;
+    char buf[4096];
+    for (;;) {
+        pollfd pfd = { fd, POLLIN, 0 };
+        if (poll(&pfd, 1, 10000) != 1)
+            break;
+        ssize_t n = recv(fd, buf, sizeof(buf), 0);
+        if (n <= 0)
+            break;
+        reply.append(buf, (size_t)n);
+    }
+    close(fd);
+    size_t at = reply.find("\r\n\r\n");
+    return at == std::string::npos ? std::string() : reply.substr(at + 4);
+}
+
+// The record types of a poll reply, with the payloads of the ones asked for.
+struct Seen {
+    std::vector<int> types, word2s;
+    std::vector<Bytes> payloads;
+    int Find(int type) const
+    {
+        for (size_t i = 0; i < types.size(); ++i)
+            if (types[i] == type)
+                return (int)i;
+        return -1;
+    }
+    void Take(const std::string& reply)
+    {
+        if (reply.compare(0, 15, "retval=ok&data=") != 0)
+            return;
+        const unsigned char* p = (const unsigned char*)reply.data() + 15;
+        const unsigned char* end = (const unsigned char*)reply.data() + reply.size();
+        while (end - p >= 8) {
+            int length = p[0] | p[1] << 8;
+            if (length < 6 || end - p < length + 2)
+                break;
+            types.push_back(p[2] | p[3] << 8);
+            word2s.push_back(p[4] | p[5] << 8);
+            payloads.emplace_back(p + 8, p + 2 + length);
+            p += length + 2;
+        }
+    }
+};
+
+// A short word of the game's dictionary that begins with the letter, which it reveals.
+const char* WordFor(char letter)
+{
+    static const char* const words[26] = { "ACE", "BAT", "CAT", "DOG", "EAT", "FAT", "GET", "HAT", "ICE", "JAM",
+        "KIT", "LET", "MAT", "NET", "OAT", "PAT", "QUIT", "RAT", "SIT", "TEA", "USE", "VAT", "WET", "XYLEM", "YES",
+        "ZAP" };
+    return letter >= 'A' && letter <= 'Z' ? words[letter - 'A'] : "";
+}
+
+// One player alone at a table on a server's party port, from the install its ID was issued to.
+struct PollPlayer {
+    int port = 0, game = 0, index = 0, phraseId = 0;
+    std::string token, phrase;
+    Seen seen;
+
+    bool Join(int partyPort, const std::string& id, const char* table)
+    {
+        port = partyPort;
+        unsigned char join[128];
+        QorMultiClient_Player_Join_Data jd;
+        jd.m_sPlayerID = id.c_str();
+        jd.m_sName = "Ann";
+        int n = jd.Put(join, sizeof(join));
+        seen.Take(PartyPost(port, std::string("action=message&game=-2&player=0&gameinstname=") + table
+            + "&installguid=G1&data=" + Record(QORMULTICLIENT_SEND_JOIN, Bytes(join, join + n))));
+        int a = seen.Find(QORMULTICLIENT_SERVER_JOIN_ANSWER);
+        int r = seen.Find(QORMULTICLIENT_SERVER_NEXT_ROUND);
+        if (a < 0 || r < 0 || seen.payloads[a].size() < 18)
+            return false;
+        const Bytes& p = seen.payloads[a];
+        game = p[0] | p[1] << 8;
+        index = seen.word2s[a];
+        bool error = false;
+        const unsigned char* c = p.data() + 2;
+        unsigned long long v1 = (unsigned long long)QorMultiClientReadInt64FromBuffer(c, p.data() + p.size(), error);
+        unsigned long long v2 = (unsigned long long)QorMultiClientReadInt64FromBuffer(c, p.data() + p.size(), error);
+        char t[40];
+        snprintf(t, sizeof(t), "%016llX%016llX", v1, v2);
+        token = t;
+        QorMultiClient_Server_Next_Round_Data d;
+        d.Get(seen.payloads[r].data(), (int)seen.payloads[r].size());
+        phraseId = d.m_nPhraseID;
+        phrase = d.m_sPhrase;
+        return true;
+    }
+    void Poll(const std::string& records = std::string())
+    {
+        seen.Take(PartyPost(port, "action=message&game=" + std::to_string(game) + "&player=" + std::to_string(index)
+                + "&token=" + token + "&data=" + records));
+    }
+    // Words that reveal the phrase letter by letter, then the round's end and its statistics; the
+    // points the round earned, or -1 when the standings never came.
+    int PlayRound()
+    {
+        std::string letters, records;
+        for (char c : phrase)
+            if (c >= 'A' && c <= 'Z' && letters.find(c) == std::string::npos)
+                letters += c;
+        int words = 0, points = 0;
+        for (char c : letters) {
+            ++words;
+            points += CLetterChain::GetPointsForWord(WordFor(c));
+            Bytes u(200, 0);
+            QorMultiClientPutInt(u.data(), phraseId);
+            snprintf((char*)u.data() + 4, 14, "%s", WordFor(c));
+            QorMultiClientPutInt(u.data() + 20, CLetterChain::GetPointsForWord(WordFor(c)));
+            u[24] = (unsigned char)c;
+            QorMultiClientPutInt(u.data() + 32, 1);
+            QorMultiClientPutInt(u.data() + 68, words);
+            QorMultiClientPutInt(u.data() + 72, words);
+            QorMultiClientPutInt(u.data() + 76, points);
+            records += Record(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, Envelope(1001, u));
+            if (words == (int)letters.size())
+                records += Record(QORMULTICLIENT_SEND_END_ROUND, {})
+                    + Record(QORMULTICLIENT_SEND_ROUND_END_STATS, Envelope(1001, u));
+        }
+        Poll(records);
+        for (int i = 0; i < 300 && seen.Find(QORMULTICLIENT_SERVER_DISPLAY_STATS) < 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Poll();
+        }
+        return seen.Find(QORMULTICLIENT_SERVER_DISPLAY_STATS) < 0 ? -1 : points;
+    }
+    void Leave() { Poll(Record(QORMULTICLIENT_SEND_EXIT_GAME, {})); }
+};
+
+struct PartyStats : ::testing::TestWithParam<const char*> {
+    void SetUp() override
+    {
+        ASSERT_TRUE(QorEncryptLoadKeyFile(kKeyFile.c_str()));
+        dir = lextest::MakeTempDir("partystats");
+        data = dir + "/server.db";
+        if (std::string(GetParam()) == "postgresql") {
+            if (!pg.Start()) {
+                GTEST_SKIP() << pg.Why();
+            }
+            data = pg.NewDatabase();
+            ASSERT_FALSE(data.empty());
+        }
+    }
+    void TearDown() override
+    {
+        for (auto& a : apps)
+            a->Term();
+        apps.clear();
+        pg.Stop();
+        lextest::RemoveTree(dir);
+    }
+    CServerApp* NewServer()
+    {
+        ServerSettings settings;
+        settings.m_nPort = 0;
+        settings.m_sKeyFile = kKeyFile;
+        settings.m_sDataFile = data;
+        apps.emplace_back(new CServerApp);
+        if (!apps.back()->Init(settings))
+            return nullptr;
+        return apps.back().get();
+    }
+    static std::string NewId(CServerApp* app)
+    {
+        CServerReply r;
+        app->Table().Dispatch(WIRE_PATH_MULTIGAME, "action=generateid&game=LX2&installguid=G1", &r);
+        return r.m_sBody.rfind("retval=ok&data=", 0) == 0 ? r.m_sBody.substr(15) : std::string();
+    }
+    // The stored rounds and score of a player; -1 when there is no record.
+    static int64_t Stored(CServerApp* app, const std::string& id, const char* column)
+    {
+        CServerStmt s(app->Db(), (std::string("SELECT ") + column + " FROM player_stats WHERE qorid = ?").c_str());
+        s.Bind(1, id);
+        return s.Step() ? s.Int(0) : -1;
+    }
+    // Waits (at most 10 s) until the stored rounds are the number; what they were last.
+    static int64_t WaitForRounds(CServerApp* app, const std::string& id, int64_t rounds)
+    {
+        int64_t got = -1;
+        for (int i = 0; i < 1000 && (got = Stored(app, id, "rounds")) != rounds; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return got;
+    }
+
+    std::string dir, data;
+    lextest::PgServer pg;
+    std::vector<std::unique_ptr<CServerApp>> apps;
+};
+
+} // namespace
+
+TEST_P(PartyStats, RoundsOnTwoServersSharingOneDatabaseAllCount)
+{
+    CServerApp* a = NewServer();
+    ASSERT_NE(a, nullptr);
+    CServerApp* b = NewServer();
+    ASSERT_NE(b, nullptr);
+    std::string id = NewId(a);
+    ASSERT_FALSE(id.empty());
+    int64_t score = 0;
+    int round = 0;
+    for (CServerApp* s : { a, a, b, b, a }) {
+        PollPlayer ann;
+        ASSERT_TRUE(ann.Join(s->GameServer().HttpPort(), id, "stats")) << "round " << round + 1;
+        int points = ann.PlayRound();
+        ASSERT_GT(points, 0) << "round " << round + 1;
+        score += points;
+        ann.Leave();
+        ++round;
+        // Each round is in the store before the next one starts, on whichever server.
+        ASSERT_EQ(WaitForRounds(a, id, round), round);
+    }
+    EXPECT_EQ(Stored(a, id, "rounds"), 5);
+    EXPECT_EQ(Stored(b, id, "score"), score);
+    // A server's statistics answer is the stored record.
+    lexserver::GameServerLifeStats life;
+    ASSERT_TRUE(a->GameServer().GetLifeStats(id, &life));
+    EXPECT_EQ(life.roundsPlayed, 5);
+    EXPECT_EQ(life.score, score);
+}
+
+TEST_P(PartyStats, AJoinWhoseReadFailedLeavesTheStoredRecordAsItWas)
+{
+    if (std::string(GetParam()) != "postgresql")
+        GTEST_SKIP() << "the store is made to fail by stopping the PostgreSQL server";
+    CServerApp* a = NewServer();
+    ASSERT_NE(a, nullptr);
+    CServerApp* b = NewServer();
+    ASSERT_NE(b, nullptr);
+    std::string id = NewId(a);
+    ASSERT_FALSE(id.empty());
+    // Two rounds on the other server, so this one has never held the record.
+    int64_t score = 0;
+    for (int r = 1; r <= 2; ++r) {
+        PollPlayer ann;
+        ASSERT_TRUE(ann.Join(b->GameServer().HttpPort(), id, "outage"));
+        int points = ann.PlayRound();
+        ASSERT_GT(points, 0);
+        score += points;
+        ann.Leave();
+        ASSERT_EQ(WaitForRounds(a, id, r), r);
+    }
+    // The database goes away while the player joins: the join is answered all the same, from
+    // nothing; the database comes back, and the round is played.
+    ASSERT_TRUE(pg.Pause());
+    {
+        PollPlayer ann;
+        bool joined = ann.Join(a->GameServer().HttpPort(), id, "outage");
+        ASSERT_TRUE(pg.Resume());
+        ASSERT_TRUE(joined);
+        ASSERT_GT(ann.PlayRound(), 0);
+        ann.Leave();
+    }
+    // Once the store answers again, the record is as it was: nothing read from the failed read was
+    // written over it.
+    int64_t rounds = -1;
+    for (int i = 0; i < 1000 && (rounds = Stored(a, id, "rounds")) < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(rounds, 2);
+    EXPECT_EQ(Stored(a, id, "score"), score);
+    // And the next round adds to it.
+    PollPlayer ann;
+    ASSERT_TRUE(ann.Join(a->GameServer().HttpPort(), id, "outage"));
+    int points = ann.PlayRound();
+    ASSERT_GT(points, 0);
+    ann.Leave();
+    EXPECT_EQ(WaitForRounds(a, id, 3), 3);
+    EXPECT_EQ(Stored(a, id, "score"), score + points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PartyStats, ::testing::Values("sqlite", "postgresql"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
