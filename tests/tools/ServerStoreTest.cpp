@@ -502,6 +502,20 @@ TEST_P(Store, AllowancesAndTheStoreCap)
     EXPECT_NE(top.find("name[1]=A"), std::string::npos) << top;
     EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, "action=getscores&board=classic_daily&start=1&end=3"), "retval=ok&");
     EXPECT_EQ(bytes(), Count("SELECT SUM(nbytes) FROM scores"));
+
+    // The other tables that grow: so many new rows of each from one address an hour.
+    lim.m_nWritesPerHour = 2;
+    EXPECT_FALSE(NewId("W1").empty());
+    EXPECT_FALSE(NewId("W2").empty());
+    EXPECT_EQ(Post(WIRE_PATH_MULTIGAME, "action=generateid&installguid=W3"), "retval=error&reason=toomany");
+    for (const char* e : { "a@example.org", "b@example.org", "a@example.org" })
+        EXPECT_EQ(Post(WIRE_PATH_EMAIL, std::string("action=addemail&email=") + e), "ok") << e;
+    EXPECT_EQ(Post(WIRE_PATH_EMAIL, "action=addemail&email=c@example.org"), "retval=error&reason=toomany");
+    std::string submit = "action=submit&password=submit-secret&category=FOOD&creator=Me&phrase=";
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, submit + "one&_guid=s1"), "retval=ok");
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, submit + "two&_guid=s2"), "retval=ok");
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, submit + "two&_guid=s2"), "retval=ok");
+    EXPECT_EQ(Post(WIRE_PATH_PHRASES, submit + "three&_guid=s3"), "retval=error&reason=toomany");
 }
 
 // One address posting as fast as it can for 20 s adds no more rows and bytes than its allowance.

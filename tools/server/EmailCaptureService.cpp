@@ -25,9 +25,15 @@ void AddEmail(CServerApp* app, const CServerForm& form, CServerReply* reply)
         reply->Error("internal", 500);
         return;
     }
-    if (ins.Changes() == 1 && !ServerStoreTake(db, "newsletter", ServerStoreLimits().m_nMaxNewsletter)) {
+    bool failed = false;
+    if (ins.Changes() == 1 && !ServerStoreAllowWrite(db, "newsletter", form.Client(), &failed)) {
         db.Rollback();
-        reply->Error("full");
+        reply->Error(failed ? "internal" : "toomany", failed ? 500 : 200);
+        return;
+    }
+    if (ins.Changes() == 1 && !ServerStoreTake(db, "newsletter", ServerStoreLimits().m_nMaxNewsletter, 1, &failed)) {
+        db.Rollback();
+        reply->Error(failed ? "internal" : "full", failed ? 500 : 200);
         return;
     }
     if (!db.Commit()) {

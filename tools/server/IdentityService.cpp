@@ -102,9 +102,15 @@ void GenerateId(CServerApp* app, const CServerForm& form, CServerReply* reply)
         reply->Error("internal", 500);
         return;
     }
-    if (!ServerStoreTake(db, "players", ServerStoreLimits().m_nMaxPlayers)) {
+    bool failed = false;
+    if (!ServerStoreAllowWrite(db, "ids", form.Client(), &failed)) {
         db.Rollback();
-        reply->Error("full");
+        reply->Error(failed ? "internal" : "toomany", failed ? 500 : 200);
+        return;
+    }
+    if (!ServerStoreTake(db, "players", ServerStoreLimits().m_nMaxPlayers, 1, &failed)) {
+        db.Rollback();
+        reply->Error(failed ? "internal" : "full", failed ? 500 : 200);
         return;
     }
     if (!db.Commit()) {

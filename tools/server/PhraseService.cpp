@@ -279,10 +279,16 @@ void SubmitPhrase(CServerApp* app, const CServerForm& form, CServerReply* reply)
         return;
     }
     // Submissions wait for the host's review up to a cap; past it new ones are refused.
-    if (ins.Changes() == 1
-        && !ServerStoreTake(db, "phrase_submissions", ServerStoreLimits().m_nMaxSubmissions)) {
+    bool failed = false;
+    if (ins.Changes() == 1 && !ServerStoreAllowWrite(db, "submissions", form.Client(), &failed)) {
         db.Rollback();
-        reply->Error("full");
+        reply->Error(failed ? "internal" : "toomany", failed ? 500 : 200);
+        return;
+    }
+    if (ins.Changes() == 1
+        && !ServerStoreTake(db, "phrase_submissions", ServerStoreLimits().m_nMaxSubmissions, 1, &failed)) {
+        db.Rollback();
+        reply->Error(failed ? "internal" : "full", failed ? 500 : 200);
         return;
     }
     if (!db.Commit()) {

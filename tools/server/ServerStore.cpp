@@ -42,6 +42,8 @@ const struct {
     { "--post-bytes-per-hour", &ServerLimits::m_nPostBytesPerHour, "... and their bytes" },
     { "--player-rows-per-hour", &ServerLimits::m_nPlayerRowsPerHour, "leaderboard rows one player ID adds an hour" },
     { "--player-bytes-per-hour", &ServerLimits::m_nPlayerBytesPerHour, "... and their bytes" },
+    { "--writes-per-hour", &ServerLimits::m_nWritesPerHour,
+        "player IDs, newsletter addresses and phrase submissions, each, one network address adds an hour" },
 };
 
 } // namespace
@@ -217,6 +219,16 @@ bool ServerStoreAllowHourly(CServerDb& db, const std::string& key, int64_t rows,
     if (failed)
         *failed = !ran;
     return ran && use.Changes() == 1;
+}
+
+bool ServerStoreAllowWrite(CServerDb& db, const char* kind, const std::string& client, bool* failed)
+{
+    if (failed)
+        *failed = false;
+    if (client.empty())
+        return true;
+    return ServerStoreAllowHourly(db, std::string("write-") + kind + ":" + ServerStoreClientKey(client), 1, 0,
+        ServerStoreLimits().m_nWritesPerHour, 0, failed);
 }
 
 std::string ServerStoreClientKey(const std::string& client)

@@ -31,6 +31,9 @@ struct ServerLimits {
     // ... and what one player (its ID, or without one its install) may.
     int64_t m_nPlayerRowsPerHour = 300;
     int64_t m_nPlayerBytesPerHour = 1LL << 20;
+    // The rows one network address adds in an hour to each other table that grows with requests
+    // (player IDs, newsletter addresses, phrase submissions), so a stranger cannot fill their caps.
+    int64_t m_nWritesPerHour = 100;
 };
 
 // The limits every service reads; set once before the server starts.
@@ -59,6 +62,9 @@ bool ServerStoreAllow(CServerDb& db, const std::string& key, int perDay, bool* f
 // current hour. Allowances of past hours are removed.
 bool ServerStoreAllowHourly(CServerDb& db, const std::string& key, int64_t rows, int64_t bytes, int64_t maxRows,
     int64_t maxBytes, bool* failed);
+// Within a transaction: one more row of a kind ("ids", "newsletter", "submissions") from a client's
+// network address, against --writes-per-hour; true for a request with no address (a test's own).
+bool ServerStoreAllowWrite(CServerDb& db, const char* kind, const std::string& client, bool* failed);
 // A client's network address as the allowances count it: an IPv6 address by its /64 (one host is
 // often given a whole /64), an IPv4 one (also mapped into IPv6) whole.
 std::string ServerStoreClientKey(const std::string& client);
