@@ -1,12 +1,17 @@
 // Lifetime party statistics in the server program's store, on SQLite and on PostgreSQL: two servers
 // on one database each add their own rounds to a player's record, and a join whose read of the
 // record failed writes nothing over it. The rounds are played over the party port's HTTP polls, as a
-// client that has not moved to TCP plays them.
+// client that has not moved to TCP plays them. And the party's chat goes on at its own pace while the
+// web port's clients keep the store's writer busy.
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <httplib.h>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -16,6 +21,7 @@
 
 #include "ServerApp.h"
 #include "ServerDb.h"
+#include "ServerStore.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorMultiClient.h"
 #include "game/online/WebWire.h"
@@ -324,6 +330,189 @@ TEST_P(PartyStats, AJoinWhoseReadFailedLeavesTheStoredRecordAsItWas)
     ann.Leave();
     EXPECT_EQ(WaitForRounds(a, id, 3), 3);
     EXPECT_EQ(Stored(a, id, "score"), score + points);
+}
+
+namespace {
+
+std::string Scramble(const std::string& text)
+{
+    std::vector<char> out(2 * text.size() + 64);
+    return qorEncryptToHTTPString(text.c_str(), out.data(), (int)out.size(), 0) == 1 ? std::string(out.data()) : "";
+}
+
+// A seat on the TCP link: joined by a poll, then the hello with the join values.
+struct TcpSeat {
+    int fd = -1, index = 0;
+    std::string in;
+    ~TcpSeat()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    bool Join(CServerApp* app, const char* id)
+    {
+        unsigned char join[128];
+        QorMultiClient_Player_Join_Data jd;
+        jd.m_sPlayerID = id;
+        jd.m_sName = id;
+        int n = jd.Put(join, sizeof(join));
+        Seen seen;
+        seen.Take(PartyPost(app->GameServer().HttpPort(), std::string("action=message&game=-2&player=0&gameinstname=chat&data=")
+                + Record(QORMULTICLIENT_SEND_JOIN, Bytes(join, join + n))));
+        int a = seen.Find(QORMULTICLIENT_SERVER_JOIN_ANSWER);
+        if (a < 0 || seen.payloads[a].size() < 18)
+            return false;
+        index = seen.word2s[a];
+        fd = lextest::ConnectFrom(app->GameServer().TcpPort());
+        if (fd < 0)
+            return false;
+        int one = 1; // as the game's client sends: each record at once
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        std::vector<unsigned char> hello(64);
+        int h = QorMultiClientWriteRecord(hello.data(), QORMULTICLIENT_SEND_HELLO, 0, index,
+            seen.payloads[a].data() + 2, 16);
+        return send(fd, hello.data(), (size_t)h, MSG_NOSIGNAL) == h;
+    }
+    // Waits (at most the time) for a record of the type; false when none came.
+    bool WaitFor(int type, int ms)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            while (in.size() >= 8) {
+                int length = (unsigned char)in[0] | (unsigned char)in[1] << 8;
+                if (in.size() < (size_t)length + 2)
+                    break;
+                int t = (unsigned char)in[2] | (unsigned char)in[3] << 8;
+                in.erase(0, (size_t)length + 2);
+                if (t == type)
+                    return true;
+            }
+            int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+            pollfd pfd = { fd, POLLIN, 0 };
+            if (left <= 0 || poll(&pfd, 1, left) != 1)
+                return false;
+            char buf[4096];
+            ssize_t n = recv(fd, buf, sizeof(buf), 0);
+            if (n <= 0)
+                return false;
+            in.append(buf, (size_t)n);
+        }
+    }
+};
+
+} // namespace
+
+// While eight clients post full boards of rows as fast as the web port takes them and other players
+// keep joining and leaving (each join a read and a write of the store), a chat line still crosses a
+// table at once: the party loop hands its store work to its own thread and never waits for it.
+TEST(PartyLoop, ChatIsRelayedAtOnceWhileTheWebPortFloodsTheStore)
+{
+    ASSERT_TRUE(QorEncryptLoadKeyFile(kKeyFile.c_str()));
+    ServerStoreLimits() = ServerLimits();
+    // The flood's rows are all taken: no allowance stops them before they reach the store.
+    ServerStoreLimits().m_nPostRowsPerHour = ServerStoreLimits().m_nPlayerRowsPerHour = 1LL << 40;
+    ServerStoreLimits().m_nPostBytesPerHour = ServerStoreLimits().m_nPlayerBytesPerHour = 1LL << 40;
+    std::string dir = lextest::MakeTempDir("partyloop");
+    ServerSettings settings;
+    settings.m_nPort = 0;
+    settings.m_sKeyFile = kKeyFile;
+    settings.m_sDataFile = dir + "/server.db";
+    CServerApp app;
+    ASSERT_TRUE(app.Init(settings));
+    ASSERT_TRUE(app.Start());
+    std::vector<std::string> ids;
+    for (int i = 0; i < 8; ++i) {
+        CServerReply r;
+        app.Table().Dispatch(WIRE_PATH_MULTIGAME, "action=generateid&game=LX2&installguid=J" + std::to_string(i), &r);
+        ASSERT_EQ(r.m_sBody.rfind("retval=ok&data=", 0), 0u);
+        ids.push_back(r.m_sBody.substr(15));
+    }
+    TcpSeat ann, bob;
+    ASSERT_TRUE(ann.Join(&app, "ANN"));
+    ASSERT_TRUE(bob.Join(&app, "BOB"));
+
+    std::atomic<bool> stop { false };
+    std::atomic<long> posts { 0 }, joins { 0 };
+    std::vector<std::thread> load;
+    for (int t = 0; t < 8; ++t)
+        load.emplace_back([&, t] {
+            httplib::Client c("127.0.0.1", app.Port());
+            c.set_keep_alive(true);
+            c.set_read_timeout(60, 0);
+            for (long serial = 0; !stop; ++serial) {
+                std::string text = "action=addscores&board=classic_daily";
+                for (int r = 1; r <= WIRE_SCORES_ROWS_PER_POST; ++r) {
+                    std::string n = std::to_string(t) + "-" + std::to_string(serial) + "-" + std::to_string(r);
+                    std::string i = "[" + std::to_string(r) + "]=";
+                    text += "&name" + i + "N" + n + "&score" + i + std::to_string(serial * 100 + r) + "&gameguid" + i + "G" + n;
+                }
+                if (c.Post(WIRE_PATH_LEADERBOARD, Scramble(text), "application/x-www-form-urlencoded"))
+                    ++posts;
+            }
+        });
+    load.emplace_back([&] {
+        for (long k = 0; !stop; ++k) {
+            PollPlayer p;
+            const std::string& id = ids[(size_t)k % ids.size()];
+            unsigned char join[128];
+            QorMultiClient_Player_Join_Data jd;
+            jd.m_sPlayerID = id.c_str();
+            jd.m_sName = "Churn";
+            int n = jd.Put(join, sizeof(join));
+            p.port = app.GameServer().HttpPort();
+            p.seen.Take(PartyPost(p.port, "action=message&game=-2&player=0&gameinstname=churn" + std::to_string(k % 4)
+                    + "&installguid=J" + std::to_string(k % ids.size()) + "&data="
+                    + Record(QORMULTICLIENT_SEND_JOIN, Bytes(join, join + n))));
+            int a = p.seen.Find(QORMULTICLIENT_SERVER_JOIN_ANSWER);
+            if (a < 0)
+                continue;
+            ++joins;
+            const Bytes& pl = p.seen.payloads[a];
+            p.game = pl[0] | pl[1] << 8;
+            p.index = p.seen.word2s[a];
+            bool error = false;
+            const unsigned char* c = pl.data() + 2;
+            unsigned long long v1 = (unsigned long long)QorMultiClientReadInt64FromBuffer(c, pl.data() + pl.size(), error);
+            unsigned long long v2 = (unsigned long long)QorMultiClientReadInt64FromBuffer(c, pl.data() + pl.size(), error);
+            char tk[40];
+            snprintf(tk, sizeof(tk), "%016llX%016llX", v1, v2);
+            p.token = tk;
+            p.Leave();
+        }
+    });
+    // The flood takes hold, then Ann speaks 300 times, and each line is timed until Bob has it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Bytes chat(131, 0);
+    memcpy(chat.data() + 1, "hello", 5);
+    std::string line = Record(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, Envelope(1005, chat));
+    // Both seats on their links: a first line goes across before any is timed.
+    ASSERT_EQ(send(ann.fd, line.data(), line.size(), MSG_NOSIGNAL), (ssize_t)line.size());
+    ASSERT_TRUE(bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 5000));
+    std::vector<double> ms;
+    for (int i = 0; i < 300; ++i) {
+        auto sent = std::chrono::steady_clock::now();
+        ASSERT_EQ(send(ann.fd, line.data(), line.size(), MSG_NOSIGNAL), (ssize_t)line.size());
+        ASSERT_TRUE(bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 5000)) << "line " << i;
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    stop = true;
+    for (auto& t : load)
+        t.join();
+    std::sort(ms.begin(), ms.end());
+    double p50 = ms[ms.size() / 2], p99 = ms[ms.size() * 99 / 100];
+    long posted = posts.load(), joined = joins.load();
+    printf("chat relay while 8 clients posted %ld boards of %d rows and %ld joins came and went: p50 %.2f ms, "
+           "p99 %.2f ms, most %.2f ms\n",
+        posted, WIRE_SCORES_ROWS_PER_POST, joined, p50, p99, ms.back());
+    app.Term();
+    lextest::RemoveTree(dir);
+    ServerStoreLimits() = ServerLimits();
+    EXPECT_GT(posted, 8);
+    EXPECT_GT(joined, 8);
+    // A loop that waited on the store took over 150 ms at its worst; a relay is well under a
+    // millisecond, and a shared machine's scheduling and the sanitizers' cost stay far below this.
+    EXPECT_LT(p99, 10.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PartyStats, ::testing::Values("sqlite", "postgresql"),

@@ -93,21 +93,24 @@ void CGameServer::Impl::StartStore()
         wakePipe[0] = wakePipe[1] = -1;
         return;
     }
-    storeThread = std::thread(&CGameServer::Impl::StoreRun, this);
+    for (int i = 0; i < kStoreThreads; ++i)
+        storeThreads[i] = std::thread(&CGameServer::Impl::StoreRun, this, i);
 }
 
 void CGameServer::Impl::StopStore()
 {
-    if (storeThread.joinable()) {
-        {
-            std::lock_guard<std::mutex> g(storeLock);
-            storeStop = true;
-        }
-        storeWake.notify_all();
-        storeThread.join();
+    {
+        std::lock_guard<std::mutex> g(storeLock);
+        storeStop = true;
+    }
+    for (int i = 0; i < kStoreThreads; ++i) {
+        storeWake[i].notify_all();
+        if (storeThreads[i].joinable())
+            storeThreads[i].join();
     }
     std::lock_guard<std::mutex> g(storeLock);
-    storeJobs.clear();
+    for (auto& jobs : storeJobs)
+        jobs.clear();
     storeDone.clear();
     for (int& fd : wakePipe) {
         if (fd >= 0)
@@ -116,34 +119,35 @@ void CGameServer::Impl::StopStore()
     }
 }
 
-void CGameServer::Impl::StoreRun()
+void CGameServer::Impl::StoreRun(int which)
 {
+    std::deque<std::function<void()>>& jobs = storeJobs[which];
     for (;;) {
         std::function<void()> job;
         {
             std::unique_lock<std::mutex> g(storeLock);
-            storeWake.wait(g, [this] { return storeStop || !storeJobs.empty(); });
+            storeWake[which].wait(g, [&] { return storeStop || !jobs.empty(); });
             // Changes queued before the stop are still made.
-            if (storeJobs.empty())
+            if (jobs.empty())
                 return;
-            job = std::move(storeJobs.front());
-            storeJobs.pop_front();
+            job = std::move(jobs.front());
+            jobs.pop_front();
         }
         job();
     }
 }
 
-void CGameServer::Impl::ToStore(std::function<void()> job)
+void CGameServer::Impl::ToStore(int which, std::function<void()> job)
 {
-    if (!storeThread.joinable()) {
+    if (!StoreRunning()) {
         job();
         return;
     }
     {
         std::lock_guard<std::mutex> g(storeLock);
-        storeJobs.push_back(std::move(job));
+        storeJobs[which].push_back(std::move(job));
     }
-    storeWake.notify_one();
+    storeWake[which].notify_one();
 }
 
 void CGameServer::Impl::FromStore(std::function<void(int64_t now)> result)
@@ -179,7 +183,7 @@ bool CGameServer::Impl::HaveLife(const std::string& qorid, HttpConn* waiting)
     if (!Stored() || life.count(qorid))
         return true;
     auto load = s.loadLife;
-    if (!waiting || !waiting->mayWait || !storeThread.joinable()) {
+    if (!waiting || !waiting->mayWait || !StoreRunning()) {
         // A caller of its own (the tests' calls) reads the store in its turn.
         GameServerLifeStats l;
         int found = load(qorid, &l);
@@ -191,7 +195,7 @@ bool CGameServer::Impl::HaveLife(const std::string& qorid, HttpConn* waiting)
     }
     waiting->waitingFor = qorid;
     if (loading.insert(qorid).second)
-        ToStore([this, load, qorid] {
+        ToStore(kStoreReads, [this, load, qorid] {
             GameServerLifeStats l;
             int found = load(qorid, &l);
             FromStore([this, qorid, found, l](int64_t now) { LifeArrived(qorid, found, l, now); });
@@ -230,7 +234,7 @@ bool CGameServer::Impl::ReadyToJoin(const std::string& qorid, const std::string&
     if (it != owners.end())
         return !it->second || HaveLife(qorid, waiting);
     auto owns = s.ownsId;
-    if (!waiting || !waiting->mayWait || !storeThread.joinable()) {
+    if (!waiting || !waiting->mayWait || !StoreRunning()) {
         bool owned = owns(qorid, install);
         owners[key] = owned;
         return !owned || HaveLife(qorid, nullptr);
@@ -240,7 +244,7 @@ bool CGameServer::Impl::ReadyToJoin(const std::string& qorid, const std::string&
         // Whose the ID is, and then its record, in one job: the join waits for both.
         auto load = s.loadLife;
         bool held = life.count(qorid) != 0;
-        ToStore([this, owns, load, qorid, install, key, held] {
+        ToStore(kStoreReads, [this, owns, load, qorid, install, key, held] {
             bool owned = owns(qorid, install);
             GameServerLifeStats l;
             int found = owned && load && !held ? load(qorid, &l) : 1;
@@ -267,8 +271,18 @@ void CGameServer::Impl::ChangeLife(const std::vector<GameServerLifeChange>& chan
 {
     if (!s.changeLife || changes.empty())
         return;
+    // A round's figures always go; a join's name and face (which the next join sets again) are let
+    // go when the changes are far behind, so a flood of joins cannot make the queue grow without end.
+    bool renameOnly = true;
+    for (const GameServerLifeChange& c : changes)
+        renameOnly = renameOnly && c.rename && c.rounds == 0 && c.score == 0;
+    if (renameOnly) {
+        std::lock_guard<std::mutex> g(storeLock);
+        if (storeJobs[kStoreWrites].size() >= kMaxQueuedRenames)
+            return;
+    }
     auto change = s.changeLife;
-    ToStore([change, changes] {
+    ToStore(kStoreWrites, [change, changes] {
         if (!change(changes))
             fprintf(stderr, "game server: the lifetime figures of %s and %zu more were not saved\n",
                 changes[0].qorid.c_str(), changes.size() - 1);

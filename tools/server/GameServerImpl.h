@@ -43,6 +43,7 @@ const int kGameFastChat = 1006;
 const int kHttpIdleMs = 10000;
 const int kAcceptsPerTurn = 256; // the listen queue's length
 const size_t kMaxIdLength = 63;
+const size_t kMaxQueuedRenames = 4096; // store changes waiting before a join's rename is let go
 const size_t kMaxEnemies = 16; // muted players one player keeps (a game has three others)
 const char* const kPartyPath = WIRE_RELATIVE(WIRE_PATH_MULTIGAME);
 
@@ -217,21 +218,25 @@ struct CGameServer::Impl {
     GameServerLifeStats guestLife; // what Life gives a guest (an empty ID): nothing, afresh each time
     std::set<std::string> loading; // records asked of the store and not back yet
 
-    // ---- the store thread ----
-    // Jobs run there in order; each may hand a result back, which the loop runs under `lock`.
-    std::thread storeThread;
+    // ---- the store threads ----
+    // Two, each running its jobs in order: the reads a join waits for, and the changes, which may
+    // wait behind the web services' writes without holding a join up. A job may hand a result back,
+    // which the loop runs under `lock`.
+    enum { kStoreReads, kStoreWrites, kStoreThreads };
+    std::thread storeThreads[kStoreThreads];
     std::mutex storeLock;
-    std::condition_variable storeWake;
-    std::deque<std::function<void()>> storeJobs;
+    std::condition_variable storeWake[kStoreThreads];
+    std::deque<std::function<void()>> storeJobs[kStoreThreads];
     std::vector<std::function<void(int64_t now)>> storeDone;
     bool storeStop = false;
-    int wakePipe[2] = { -1, -1 }; // the store thread's nudge to the loop's poll
+    int wakePipe[2] = { -1, -1 }; // the store threads' nudge to the loop's poll
     bool Stored() const { return (bool)s.loadLife; }
+    bool StoreRunning() const { return storeThreads[kStoreReads].joinable(); }
     void StartStore();
     void StopStore();
-    void StoreRun();
-    // Queues a job for the store thread (run at once when there is none: the calls for tests).
-    void ToStore(std::function<void()> job);
+    void StoreRun(int which);
+    // Queues a job for a store thread (run at once when there is none: the calls for tests).
+    void ToStore(int which, std::function<void()> job);
     // From the store thread: a result for the loop.
     void FromStore(std::function<void(int64_t now)> result);
     void TakeStoreResults(int64_t now);
