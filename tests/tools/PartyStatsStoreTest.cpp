@@ -332,6 +332,45 @@ TEST_P(PartyStats, AJoinWhoseReadFailedLeavesTheStoredRecordAsItWas)
     EXPECT_EQ(Stored(a, id, "score"), score + points);
 }
 
+// The server's own word-list edits decide, as they do in the games that downloaded them: a word the
+// host removed from the dictionary no longer counts, and one it added does.
+TEST(PartyWords, TheServersWordListEditsDecideWhatCounts)
+{
+    ASSERT_TRUE(QorEncryptLoadKeyFile(kKeyFile.c_str()));
+    std::string dir = lextest::MakeTempDir("partywords");
+    ASSERT_TRUE(lextest::WriteFile(dir + "/edits.txt", "remove add cat\nadd add zorblax\nadd add dog\nadd del dog\n"));
+    ServerSettings settings;
+    settings.m_nPort = 0;
+    settings.m_sKeyFile = kKeyFile;
+    settings.m_sDataFile = dir + "/server.db";
+    settings.m_sWordEditFile = dir + "/edits.txt";
+    CServerApp app;
+    ASSERT_TRUE(app.Init(settings));
+    PollPlayer ann;
+    ASSERT_TRUE(ann.Join(app.GameServer().HttpPort(), "ANN", "words"));
+    int words = 0, points = 0;
+    auto update = [&](const char* word) {
+        ++words;
+        points += CLetterChain::GetPointsForWord(word);
+        Bytes u(200, 0);
+        QorMultiClientPutInt(u.data(), ann.phraseId);
+        snprintf((char*)u.data() + 4, 14, "%s", word);
+        QorMultiClientPutInt(u.data() + 20, CLetterChain::GetPointsForWord(word));
+        QorMultiClientPutInt(u.data() + 72, words);
+        QorMultiClientPutInt(u.data() + 76, points);
+        long before = app.GameServer().Counters().refused.load();
+        ann.Poll(Record(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, Envelope(1001, u)));
+        return app.GameServer().Counters().refused.load() == before;
+    };
+    EXPECT_FALSE(update("CAT")) << "a removed word counted";
+    EXPECT_TRUE(update("ZORBLAX")) << "an added word did not count";
+    EXPECT_TRUE(update("DOG")) << "a word whose addition was taken back is still the dictionary's own";
+    EXPECT_FALSE(update("ZORBLAXES"));
+    ann.Leave();
+    app.Term();
+    lextest::RemoveTree(dir);
+}
+
 namespace {
 
 std::string Scramble(const std::string& text)
