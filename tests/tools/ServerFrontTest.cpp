@@ -459,7 +459,7 @@ long ResidentKb(pid_t pid)
     return kb;
 }
 
-TEST(ServerFrontMemory, PartialBodiesFromManyAddressesHoldOnlyTheBodyMemory)
+TEST(ServerFrontMemory, PartialBodiesFromManyAddressesHoldOnlyTheBodyMemoryAndOthersAreServed)
 {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer's shadow is several times the memory the server touches";
@@ -490,10 +490,13 @@ TEST(ServerFrontMemory, PartialBodiesFromManyAddressesHoldOnlyTheBodyMemory)
         held.push_back(fd);
         ASSERT_TRUE(SendAll(fd, head)) << i;
     }
-    // The server has read every byte once it answers a request sent after them.
+    // The server has read every byte once it answers a request sent after them; and a player's
+    // post from another address is served, not told the server is busy.
     httplib::Client c("127.0.0.1", port);
     auto res = c.Post(WIRE_PATH_LEADERBOARD, kRead, "application/x-www-form-urlencoded");
     ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, "retval=ok&");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     long after = ResidentKb(server.Pid());
     printf("server resident memory: %ld kB before, %ld kB holding 420 partial 1 MB bodies\n", before, after);

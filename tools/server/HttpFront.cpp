@@ -31,6 +31,8 @@ const char kBanner[] = "lexitrope2-server\n";
 const auto kSettle = std::chrono::milliseconds(1000);
 // A body's buffer starts this small and doubles as it fills, so what it holds is what was sent.
 const size_t kFirstBodyBuffer = 16384;
+// Bodies up to this size may use the last eighth of the body memory, which larger ones leave them.
+const size_t kSmallBody = 65536;
 
 MHD_Result AccessCb(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
     const char* data, size_t* size, void** state)
@@ -104,6 +106,7 @@ struct CHttpFront::Request {
     MHD_Connection* m_pConnection = nullptr;
     std::string m_sPath;
     std::string m_sClient; // the peer's address, without its port
+    std::string m_sKey; // ... as the limits count it
     std::string m_sBody;
     size_t m_nCounted = 0; // bytes of the body's buffer charged to the shared allowance
     size_t m_nDeclared = 0; // its Content-Length, when it gave one within the limit
@@ -266,6 +269,7 @@ int CHttpFront::OnRequest(MHD_Connection* c, const char* url, const char* method
         if (r->m_pConn) {
             std::lock_guard<std::mutex> g(m_ConnMutex);
             r->m_pConn->m_bInRequest = true;
+            r->m_sKey = r->m_pConn->m_sKey;
         }
         if (MHD_get_connection_values(c, MHD_HEADER_KIND, nullptr, nullptr) > m_Limits.m_nMaxHeaders)
             return Send(c, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, WIRE_REPLY_ERROR "toomanyheaders");
@@ -294,7 +298,6 @@ int CHttpFront::OnRequest(MHD_Connection* c, const char* url, const char* method
         *size = 0;
         if (r->m_nRefusal)
             return 1; // read and dropped until the body ends
-        size_t limit = (size_t)m_Limits.m_nBodyMemoryMB << 20;
         size_t want = r->m_sBody.size() + n;
         if (want > SERVERFORM_MAX_BODY) {
             r->m_nRefusal = MHD_HTTP_CONTENT_TOO_LARGE;
@@ -308,25 +311,20 @@ int CHttpFront::OnRequest(MHD_Connection* c, const char* url, const char* method
                 size_t most = r->m_nDeclared >= want ? r->m_nDeclared : (size_t)SERVERFORM_MAX_BODY;
                 grow = std::min(grow, most) - r->m_nCounted;
             }
-            if (!grow || m_nBodyBytes.fetch_add(grow) + grow <= limit) {
+            if (!grow || TakeBody(r, grow, false)) {
                 if (grow) {
-                    r->m_nCounted += grow;
                     r->m_sBody.reserve(r->m_nCounted);
                     // The allocator may hand out a little more than asked: that is held too.
-                    if (r->m_sBody.capacity() > r->m_nCounted) {
-                        m_nBodyBytes += r->m_sBody.capacity() - r->m_nCounted;
-                        r->m_nCounted = r->m_sBody.capacity();
-                    }
+                    if (r->m_sBody.capacity() > r->m_nCounted)
+                        TakeBody(r, r->m_sBody.capacity() - r->m_nCounted, true);
                 }
                 r->m_sBody.append(data, n);
                 return 1;
             }
-            m_nBodyBytes -= grow;
             r->m_nRefusal = MHD_HTTP_SERVICE_UNAVAILABLE;
             r->m_sRefusal = "busy";
         }
-        m_nBodyBytes -= r->m_nCounted;
-        r->m_nCounted = 0;
+        GiveBody(r);
         std::string().swap(r->m_sBody);
         return 1;
     }
@@ -372,8 +370,7 @@ void CHttpFront::ServiceLoop()
         q.unlock();
         m_Handler(r->m_sPath, r->m_sBody, r->m_sClient, &r->m_Reply);
         std::string().swap(r->m_sBody);
-        m_nBodyBytes -= r->m_nCounted;
-        r->m_nCounted = 0;
+        GiveBody(r);
         r->m_bAnswered = true;
         MHD_resume_connection(r->m_pConnection);
     }
@@ -384,7 +381,7 @@ void CHttpFront::OnCompleted(void* state)
     Request* r = static_cast<Request*>(state);
     if (!r)
         return;
-    m_nBodyBytes -= r->m_nCounted;
+    GiveBody(r);
     if (r->m_pConn) {
         std::lock_guard<std::mutex> g(m_ConnMutex);
         r->m_pConn->m_bBusy = false;
@@ -392,6 +389,39 @@ void CHttpFront::OnCompleted(void* state)
         r->m_pConn->m_Since = Clock::now(); // the next request's time begins
     }
     delete r;
+}
+
+bool CHttpFront::TakeBody(Request* r, size_t grow, bool force)
+{
+    size_t limit = (size_t)m_Limits.m_nBodyMemoryMB << 20;
+    size_t share = std::max((size_t)2 << 20, limit / 16);
+    size_t room = r->m_nCounted + grow > kSmallBody ? limit - limit / 8 : limit;
+    std::lock_guard<std::mutex> g(m_BodyMutex);
+    size_t& mine = m_BodyByAddress[r->m_sKey];
+    if (!force && (m_nBodyBytes + grow > room || mine + grow > share)) {
+        if (!mine)
+            m_BodyByAddress.erase(r->m_sKey);
+        return false;
+    }
+    mine += grow;
+    m_nBodyBytes += grow;
+    r->m_nCounted += grow;
+    return true;
+}
+
+void CHttpFront::GiveBody(Request* r)
+{
+    if (!r->m_nCounted)
+        return;
+    std::lock_guard<std::mutex> g(m_BodyMutex);
+    auto it = m_BodyByAddress.find(r->m_sKey);
+    if (it != m_BodyByAddress.end()) {
+        it->second -= std::min(it->second, r->m_nCounted);
+        if (!it->second)
+            m_BodyByAddress.erase(it);
+    }
+    m_nBodyBytes -= std::min(m_nBodyBytes, r->m_nCounted);
+    r->m_nCounted = 0;
 }
 
 void CHttpFront::OnConnection(MHD_Connection* c, void** socketState, bool opened)

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -37,7 +38,10 @@ struct HttpFrontLimits {
     int m_nHeaderBytes = 32768; // memory of one connection, which its request line and headers must fit
     int m_nServiceThreads = 8; // threads that run the services
     int m_nMaxQueued = 1024; // requests read whole and waiting for a service thread
-    int m_nBodyMemoryMB = 48; // memory request bodies hold at once, in all (what their buffers take)
+    // Memory request bodies hold at once, in all (what their buffers take). One address may hold a
+    // sixteenth of it (at least 2 MB), and bodies past 64 kB leave its last eighth to the small ones
+    // every game sends.
+    int m_nBodyMemoryMB = 48;
     int m_nBacklog = 1024; // the kernel's queue of connections not yet accepted
 };
 
@@ -107,5 +111,11 @@ private:
     bool m_bWatching;
     std::thread m_DeadlineThread;
 
-    std::atomic<size_t> m_nBodyBytes;
+    // The memory bodies hold, in all and by address: TakeBody charges a body's growth (false when
+    // it would pass what is left to it), GiveBody gives back all a body holds.
+    bool TakeBody(Request* r, size_t grow, bool force);
+    void GiveBody(Request* r);
+    std::mutex m_BodyMutex;
+    size_t m_nBodyBytes;
+    std::map<std::string, size_t> m_BodyByAddress;
 };

@@ -57,7 +57,8 @@ int Usage()
         "  --service-threads N        threads answering requests (default %d)\n"
         "  --max-queued N             requests waiting for a service thread; more are answered 503 (default %d)\n"
         "  --body-memory-mb N         memory request bodies hold at once, in all (their buffers, not just the bytes\n"
-        "                             sent); more are answered 503 (default %d)\n"
+        "                             sent); more are answered 503 (default %d). One address may hold a sixteenth\n"
+        "                             (at least 2 MB); bodies over 64 kB leave the last eighth to smaller ones\n"
         "  --backlog N                connections the kernel queues before they are accepted (default %d)\n"
         "  A request body may be at most %d bytes (413 past that).\n",
         ServerDefaultWordTree().c_str(), d.m_nMaxConnections, d.m_nMaxPerAddress, d.m_nIdleSeconds, d.m_nRequestSeconds, d.m_nMaxHeaders,
