@@ -395,6 +395,8 @@ TEST_F(Look, AClassicGameMidwayWithAChainAndRevealedLetters)
     std::vector<uint8_t> start = m_game.Photo("classic-start");
     char grid[kRows][kCols];
     EXPECT_EQ(kRows * kCols, ReadGrid(grid)) << "not every tile at rest can be read";
+    const char kLetterShows[] = "CPhraseLetter - a letter of the phrase shows";
+    int shown = m_game.LogCount(kLetterShows);
 
     // Two words played, then one more chained and left standing: the board shows revealed letters,
     // the grid a chain with its connectors.
@@ -406,9 +408,10 @@ TEST_F(Look, AClassicGameMidwayWithAChainAndRevealedLetters)
     ASSERT_FALSE(ChainAWord().empty()) << "no word found on the grid";
     m_game.MoveMouse(150, 520);
     // The board reveals its letters after the word's score has flown, later still on a loaded
-    // machine, so the photograph is taken again until they show.
+    // machine: the game says when each shows, and the photograph follows.
+    EXPECT_TRUE(m_game.WaitForLog(kLetterShows, shown + 1)) << "the game showed no letter of the phrase";
     std::vector<uint8_t> midgame = m_game.Photo("classic-midgame");
-    for (int i = 0; i < 15 && AreaDifferences(start, midgame, 230, 60, 860, 120) <= 10; i++)
+    for (int i = 0; i < 5 && AreaDifferences(start, midgame, 230, 60, 860, 120) <= 10; i++)
         midgame = m_game.Photo("classic-midgame");
     EXPECT_GT(AreaDifferences(start, midgame, 230, 60, 860, 120), 10) << "the board revealed no letter";
     EXPECT_GT(AreaDifferences(start, midgame, 30, 260, 370, 320), 10) << "the score did not move";

@@ -235,7 +235,7 @@ protected:
             }
             EXPECT_TRUE(SignGone(with, without)) << "the sign of tip " << tip << " never closed";
             m_Seen.insert(tip);
-            m_dwLastClosed = host::ClockMs();
+            m_nGatesBeforeClose = m_game.LogCount(kTipGate);
             Check(tip, with, without, name);
         }
     }
@@ -366,10 +366,29 @@ protected:
                                  << "," << arrows[i].bottom << " points at nothing the tip names";
     }
 
-    // Waits, serving the tips, for ms or until tip has been seen (0: the whole time).
+    // Until the game says the next tip may come after the last sign closed (at most the patience);
+    // a box in front, under which the play screen's clock stands, is closed.
+    void WaitForTipGate()
+    {
+        if (m_nGatesBeforeClose < 0)
+            return;
+        uint32_t start = host::ClockMs();
+        while (m_game.LogCount(kTipGate) <= m_nGatesBeforeClose && host::ClockMs() - start < lextest::kPatienceMs) {
+            if (m_game.TopScreen() == "MESSAGEBOX")
+                CloseBox();
+            Idle(250);
+        }
+        m_nGatesBeforeClose = -1;
+    }
+
+    // Waits, serving the tips, for ms or until tip has been seen (0: the whole time). A tip comes
+    // after a while of the game's time, which a loaded machine's game runs behind the wall clock:
+    // a long wait for a tip goes on to twice ms, which only a tip that never comes waits out.
     bool Idle(uint32_t ms, int tip = 0)
     {
         uint32_t start = host::ClockMs();
+        if (tip && ms >= 10000)
+            ms *= 2;
         m_game.MoveMouse(100, 700);
         while (host::ClockMs() - start < ms) {
             Serve();
@@ -415,11 +434,11 @@ protected:
             points.push_back({ TileX(cell.first), TileY(cell.second) });
         bool taken = false;
         for (int attempt = 0; attempt < 2 && !taken; attempt++) {
-            // A sign first, and time for the next tip's rules (they wait five seconds of the game's
-            // time after a sign, and a loaded machine's game runs behind the clock).
+            // A sign first, and time for the next tip's rules: they wait five seconds of the game's
+            // time after a sign, which the game says in its log (a loaded machine's game runs behind
+            // the wall clock).
             Serve();
-            while (host::ClockMs() - m_dwLastClosed < 10000)
-                Idle(250);
+            WaitForTipGate();
             int before = m_game.LogCount("CPlayState - a word was accepted");
             int boxes = m_game.LogCount("Screen MESSAGEBOX opens");
             m_game.Drag(points);
@@ -549,7 +568,10 @@ protected:
     bool m_bLongest = false;
     std::vector<std::pair<int, int>> m_Best;
     std::string m_sBest;
-    uint32_t m_dwLastClosed = 0;
+    // The game's lines that say the next tip may come, as many as stood when the last sign closed;
+    // -1 once the next one has come.
+    int m_nGatesBeforeClose = -1;
+    static constexpr const char* kTipGate = "CPopupTipState - the next tip may come";
 };
 
 } // namespace

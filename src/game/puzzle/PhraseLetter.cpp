@@ -13,6 +13,7 @@
 #include "game/puzzle/SaveBytes.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
+#include "game/kit/UtilsSystem.h"
 #include "lib/funcs/QorFuncSimpProjectile.h"
 #include "std/QorRandom.h"
 
@@ -143,6 +144,7 @@ int PhraseLetterLogic(CDynamic* object)
         sprite->SetImage(LU_GetSmallImageSet(logic->m_nUser[USER_LETTER]));
         sprite->ClearDrawFlag(DRAWFLAG_HIDDEN);
         logic->SetState(PLSTATE_LETTERSHOWN);
+        Utils_LogTrace("CPhraseLetter - a letter of the phrase shows\n");
         break;
     case PLSTATE_LETTERSHOWN:
         break;

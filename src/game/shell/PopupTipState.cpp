@@ -158,8 +158,16 @@ void CPlayState::UpdatePopupTip()
 void CPlayState::UpdatePopupHints()
 {
     static int s_nLastWordsMade = 0;
+    static DWORD s_dwGateOpenedAfter = 0;
     if (g_nPlayMode == PLAYMODE_PARTY || g_dwGameTime - g_dwLastTipTime <= 4999)
         return;
+    // Five seconds of the game's time after a sign, the rules may call the next one: said once in
+    // the log for each sign, as the game's clock has it (it runs behind the wall clock when frames
+    // come late), for whoever waits to play on until a tip can follow.
+    if (s_dwGateOpenedAfter != g_dwLastTipTime) {
+        s_dwGateOpenedAfter = g_dwLastTipTime;
+        Utils_LogTrace("CPopupTipState - the next tip may come\n");
+    }
     DWORD dt = g_dwDeltaTime;
     g_dwValidWordSitTime = g_LetterChain.AreCurrentLinksValidWord() ? g_dwValidWordSitTime + dt : 0;
     g_dwNoLetterClickTime = g_LetterChain.GetNumLinks() > 0 ? 0 : g_dwNoLetterClickTime + dt;
