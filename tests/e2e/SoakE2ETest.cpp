@@ -1,5 +1,10 @@
 // The seeded soak: the sanitized game under a private X server takes random clicks (mostly on the
-// controls its trace says are on show), right clicks, drags, keys and typed text for a given time.
+// controls its trace says are on show), right clicks, drags, keys and typed text for a given time,
+// and about half the time plays as a player would: from the title into a Classic or Strategy game
+// (or the saved one, continued), past the how-to-play pages, words dragged along the grid the log
+// gives, the phrase guessed (right or wrong) in the guess box; the buttons of the play screen
+// (shuffle, buy a vowel, the menu and its ways out) come with the clicks on controls. It reports the
+// screens and the plays it reached.
 // Leaving the program is not among the keys; a control that ends it is followed by a fresh start,
 // and every end must be clean. Any sanitizer report fails the soak. The seed is printed first, and
 // LEX_SOAK_SEED=seed plays the same events again (LEX_SOAK_SECONDS sets the time, 90 by default).
@@ -17,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "game/kit/CommandIds.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "std/HostClock.h"
@@ -131,7 +137,50 @@ TEST_F(Soak, RandomInputOnEveryScreenLeavesNoReport)
         }
         char what[160];
         int kind = pick(100);
-        if (kind < 45) {
+        std::string top = m_game.TopScreen();
+        // As a player would, about half the time: what the screen in front asks for.
+        bool played = false;
+        if (pick(2) == 0) {
+            played = true;
+            auto press = [&](int id) {
+                snprintf(what, sizeof what, "press %d on %s", id, top.c_str());
+                return m_game.ClickControl(id, 1);
+            };
+            if (top == "TITLE")
+                press(CMD_TITLE_PLAY);
+            else if (top == "MODE")
+                press(pick(4) == 0 ? CMD_MODE_CONTINUE : pick(2) ? CMD_MODE_CLASSIC : CMD_MODE_STRATEGY) || press(CMD_MODE_CLASSIC);
+            else if (top == "GAMEPLAY") {
+                snprintf(what, sizeof what, "key Return on the how-to-play pages");
+                m_game.Key("Return", false);
+            } else if (top == "GUESS") {
+                // The phrase itself half the time, else a wrong one.
+                const char* guesses[] = { "the cat naps", "a dog barks", "birds sing at dawn", "not this one" };
+                const char* guess = guesses[pick(4)];
+                snprintf(what, sizeof what, "guess \"%s\"", guess);
+                m_game.Type(guess);
+                m_game.Key("Return", false);
+            } else if (top == "PLAY" && pick(3) != 0) {
+                // A word along the grid the level began with (tiles a word took are unknown: the game
+                // refuses a word that is no longer there, which is a play too).
+                std::string log = m_game.Log();
+                size_t at = log.rfind(", grid ");
+                std::string grid = at == std::string::npos ? "" : log.substr(at + 7, 7 * 8 - 1);
+                std::string word;
+                std::vector<std::pair<int, int>> path = lextest::FindThreeLetterWord(grid, lextest::CommonThreeLetterWords(), &word);
+                if (path.empty())
+                    played = false;
+                else {
+                    snprintf(what, sizeof what, "word %s dragged", word.c_str());
+                    m_game.Drag(path);
+                    m_game.Key("Return", false);
+                }
+            } else
+                played = false;
+        }
+        if (played) {
+            // The event was the play above.
+        } else if (kind < 45) {
             int x, y;
             if (!controls.empty() && pick(10) < 7) {
                 const auto& c = controls[(size_t)pick((int)controls.size())];
@@ -188,6 +237,13 @@ TEST_F(Soak, RandomInputOnEveryScreenLeavesNoReport)
         screens.size());
     for (const auto& s : screens)
         printf(" %s(%d)", s.first.c_str(), s.second);
+    // The plays the game took, from its log over every run.
+    printf("\nSoak plays:");
+    for (const char* play : { "a word was accepted", "the grid was shuffled", "a vowel was bought", "the guess was right",
+             "the guess was wrong", "a saved game was continued", "the level stands", "the game is saved" }) {
+        std::string line = std::string("CPlayState - ") + play;
+        printf(" %s(%d)", play, m_game.LogCount(line));
+    }
     printf("\n");
     std::string all;
     for (const std::string& f : faults)
