@@ -223,6 +223,10 @@ TEST_F(OnlineDialogs, IdentityBoxesAgainstTheGameServer)
     ASSERT_TRUE(app.Start());
     host::CHttpStream::SetConnectOverride(app.Address().c_str());
     snprintf(g_sPartyServerHost, sizeof(g_sPartyServerHost), "localhost.test");
+    // The game always has its install's guid by now; the server re-addresses only an ID issued to one.
+    char savedGuid[sizeof(g_sAppGuid)];
+    snprintf(savedGuid, sizeof(savedGuid), "%s", g_sAppGuid);
+    snprintf(g_sAppGuid, sizeof(g_sAppGuid), "{6F1C2A8E-4B7D-4E21-9A3C-5D8E7F102B44}");
 
     ASSERT_TRUE(g_StateMgr.PushState(STATE_WORKINGGENERATEQORID, 0, nullptr, 0));
     ASSERT_TRUE(FramesUntilClosed());
@@ -238,6 +242,7 @@ TEST_F(OnlineDialogs, IdentityBoxesAgainstTheGameServer)
     ASSERT_TRUE(g_StateMgr.PushState(STATE_WORKINGSENDRECOVERYEMAIL, 0, nullptr, 0));
     ASSERT_TRUE(FramesUntilClosed());
     EXPECT_FALSE(CWorkingSendRecoveryEMailState::GetError());
+    snprintf(g_sAppGuid, sizeof(g_sAppGuid), "%s", savedGuid);
     app.Term();
     lextest::RemoveTree(dir);
 }
