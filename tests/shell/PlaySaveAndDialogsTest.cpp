@@ -389,3 +389,44 @@ TEST_F(PlayMore, AGuessKeepsToTheCharactersAPhraseCanHold)
 }
 
 } // namespace
+
+// A switch to the title while a box or the pages are up over the play screen ends both: the play
+// screen saves the game and goes, so nothing is left to pop back to over the title, whose start
+// frees every sprite the play screen held.
+TEST_F(PlayMore, AScreenChangeOverABoxEndsThePlayScreenBeneathIt)
+{
+    struct Row {
+        int mode;
+        int command;
+        UINT box;
+        DWORD change; // the command that switches to the title
+    };
+    const Row rows[] = {
+        { PLAYMODE_CLASSIC, CMD_OPEN_GUESS, STATE_GUESS, CMD_GOTO_TITLE },
+        { PLAYMODE_CLASSIC, CMD_PLAY_MENU, STATE_MENU, CMD_GOTO_TITLE },
+        { PLAYMODE_CLASSIC, CMD_PLAY_QUIT_DIALOG, STATE_QUIT, CMD_SET_STATE },
+        { PLAYMODE_CLASSIC, CMD_HELP, STATE_GAMEPLAY, CMD_TITLE_UNLESS_CURRENT },
+        { PLAYMODE_STRATEGY, CMD_OPEN_VOWEL, STATE_VOWEL, CMD_GOTO_TITLE },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(g_StateMgr.GetStateName(row.box));
+        unlink(SaveFile().c_str());
+        ASSERT_TRUE(StartGame(row.mode));
+        ASSERT_TRUE(RunUntilPlay());
+        PlayFor(500);
+        Play()->OnCommand(0, row.command, 0);
+        Pump();
+        ASSERT_EQ(Cur(), row.box);
+        ASSERT_TRUE(g_StateMgr.ExistSaveState());
+        g_GameMgr.OnCommand(0, row.change, row.change == CMD_SET_STATE ? STATE_TITLE : 0);
+        EXPECT_FALSE(g_StateMgr.ExistSaveState()) << "the play screen was kept beneath the title";
+        EXPECT_EQ(g_pPlayState, nullptr);
+        EXPECT_TRUE(ExistSaveFile()) << "the play screen did not save the game as it went";
+        EXPECT_FALSE(g_StateMgr.PopState());
+        for (int i = 0; i < 5; i++)
+            PlayFrame(100);
+        // The next game starts from a clean screen table.
+        g_StateMgr.Term();
+        ASSERT_TRUE(g_StateMgr.Init(nullptr));
+    }
+}

@@ -57,45 +57,46 @@ struct StateRow {
     UINT nID;
     const char* sName;
     CQorGameState* (*pMake)();
+    bool bScreen; // a whole screen, set in place of what is shown; else a dialog, pushed over one
 };
 
 const StateRow s_aryStates[] = {
-    { STATE_LOGO, "LOGO", Make<CLogoState> },
-    { STATE_LOGO2, "LOGO2", Make<CLogo2State> },
-    { STATE_TITLE, "TITLE", Make<CTitleState> },
-    { STATE_PLAY, "PLAY", Make<CPlayState> },
-    { STATE_MESSAGEBOX, "MESSAGEBOX", Make<CMessageBoxState> },
-    { STATE_MENU, "MENU", Make<CMenuState> },
-    { STATE_OPTIONS, "OPTIONS", Make<COptionsState> },
-    { STATE_SCORENAME, "SCORENAME", Make<CScoreNameState> },
-    { STATE_SCORES, "SCORES", Make<CScoresState> },
-    { STATE_EMAILCAPTURE, "EMAILCAPTURE", Make<CEmailCaptureState> },
-    { STATE_NETCHECK, "NETCHECK", Make<CNetCheckState> },
-    { STATE_NONET, "NONET", Make<CNoNetState> },
-    { STATE_SELECT, "SELECT", nullptr }, // named, never made
-    { STATE_LOADING, "LOADING", Make<CLoadingState> },
-    { STATE_NOCOMM, "NOCOMM", Make<CNoCommState> },
-    { STATE_CREATE, "CREATE", Make<CCreateState> },
-    { STATE_GAMEPLAY, "GAMEPLAY", Make<CGameplayState> },
-    { STATE_DOWNLOAD, "DOWNLOAD", Make<CDownloadState> },
-    { STATE_GUESS, "GUESS", Make<CGuessState> },
-    { STATE_QUIT, "QUIT", Make<CQuitState> },
-    { STATE_MODE, "MODE", Make<CModeState> },
-    { STATE_POPUPTIP, "POPUPTIP", Make<CPopupTipState> },
-    { STATE_USERNAME, "USERNAME", Make<CUserNameState> },
-    { STATE_USERLIST, "USERLIST", Make<CUserListState> },
-    { STATE_VOWEL, "VOWEL", Make<CVowelState> },
-    { STATE_JOIN, "JOIN", Make<CJoinState> },
-    { STATE_GAMECODE, "GAMECODE", Make<CGameCodeState> },
-    { STATE_ADDEMAIL, "ADDEMAIL", Make<CAddEmailState> },
-    { STATE_GETSTATS, "GETSTATS", Make<CGetStatsState> },
-    { STATE_WORKINGADDEMAIL, "WORKINGADDEMAIL", Make<CWorkingAddEMailState> },
-    { STATE_WORKINGGENERATEQORID, "WORKINGGENERATEQORID", Make<CWorkingGenerateQorIDState> },
-    { STATE_WORKINGGETSTATS, "WORKINGGETSTATS", Make<CWorkingGetStatsState> },
-    { STATE_WORKINGJOINGAME, "WORKINGJOINGAME", Make<CWorkingJoinGameState> },
-    { STATE_WORKINGSENDRECOVERYEMAIL, "WORKINGSENDRECOVERYEMAIL", Make<CWorkingSendRecoveryEMailState> },
-    { STATE_TELLFRIEND, "TELLFRIEND", Make<CTellFriendState> },
-    { STATE_WORKINGTELLAFRIEND, "WORKINGTELLAFRIEND", Make<CWorkingTellAFriendState> },
+    { STATE_LOGO, "LOGO", Make<CLogoState>, true },
+    { STATE_LOGO2, "LOGO2", Make<CLogo2State>, true },
+    { STATE_TITLE, "TITLE", Make<CTitleState>, true },
+    { STATE_PLAY, "PLAY", Make<CPlayState>, true },
+    { STATE_MESSAGEBOX, "MESSAGEBOX", Make<CMessageBoxState>, false },
+    { STATE_MENU, "MENU", Make<CMenuState>, false },
+    { STATE_OPTIONS, "OPTIONS", Make<COptionsState>, false },
+    { STATE_SCORENAME, "SCORENAME", Make<CScoreNameState>, false },
+    { STATE_SCORES, "SCORES", Make<CScoresState>, true },
+    { STATE_EMAILCAPTURE, "EMAILCAPTURE", Make<CEmailCaptureState>, false },
+    { STATE_NETCHECK, "NETCHECK", Make<CNetCheckState>, false },
+    { STATE_NONET, "NONET", Make<CNoNetState>, false },
+    { STATE_SELECT, "SELECT", nullptr, true }, // named, never made
+    { STATE_LOADING, "LOADING", Make<CLoadingState>, true },
+    { STATE_NOCOMM, "NOCOMM", Make<CNoCommState>, false },
+    { STATE_CREATE, "CREATE", Make<CCreateState>, true },
+    { STATE_GAMEPLAY, "GAMEPLAY", Make<CGameplayState>, false },
+    { STATE_DOWNLOAD, "DOWNLOAD", Make<CDownloadState>, false },
+    { STATE_GUESS, "GUESS", Make<CGuessState>, false },
+    { STATE_QUIT, "QUIT", Make<CQuitState>, false },
+    { STATE_MODE, "MODE", Make<CModeState>, false },
+    { STATE_POPUPTIP, "POPUPTIP", Make<CPopupTipState>, false },
+    { STATE_USERNAME, "USERNAME", Make<CUserNameState>, false },
+    { STATE_USERLIST, "USERLIST", Make<CUserListState>, false },
+    { STATE_VOWEL, "VOWEL", Make<CVowelState>, false },
+    { STATE_JOIN, "JOIN", Make<CJoinState>, true },
+    { STATE_GAMECODE, "GAMECODE", Make<CGameCodeState>, false },
+    { STATE_ADDEMAIL, "ADDEMAIL", Make<CAddEmailState>, false },
+    { STATE_GETSTATS, "GETSTATS", Make<CGetStatsState>, false },
+    { STATE_WORKINGADDEMAIL, "WORKINGADDEMAIL", Make<CWorkingAddEMailState>, false },
+    { STATE_WORKINGGENERATEQORID, "WORKINGGENERATEQORID", Make<CWorkingGenerateQorIDState>, false },
+    { STATE_WORKINGGETSTATS, "WORKINGGETSTATS", Make<CWorkingGetStatsState>, false },
+    { STATE_WORKINGJOINGAME, "WORKINGJOINGAME", Make<CWorkingJoinGameState>, false },
+    { STATE_WORKINGSENDRECOVERYEMAIL, "WORKINGSENDRECOVERYEMAIL", Make<CWorkingSendRecoveryEMailState>, false },
+    { STATE_TELLFRIEND, "TELLFRIEND", Make<CTellFriendState>, false },
+    { STATE_WORKINGTELLAFRIEND, "WORKINGTELLAFRIEND", Make<CWorkingTellAFriendState>, false },
 };
 
 const StateRow* FindRow(UINT id)
@@ -128,6 +129,11 @@ bool CStateMgr::SetState(UINT id, int param, void* data, UINT flags)
     // An id of the table is sure to be made, so the leaving screen ends first: its Term saves the
     // game from the sprites and pages it still owns, which the next screen may start by clearing.
     const StateRow* row = FindRow(id);
+    // A whole screen replaces the dialog and the screen beneath it: the screen beneath ends too
+    // (saving what it holds), rather than stay set aside over engine objects the new screen
+    // clears, to be popped back to later.
+    if (row && row->pMake && row->bScreen && ExistSaveState())
+        EndPushedState(id);
     bool set = row && row->pMake ? SetStateAfterExit(id, param, data, flags)
                                  : CQorGameStateMgr::SetState(id, param, data, flags);
     // What the screen that ended freed (its pictures, pages and texts) and the next one did not take

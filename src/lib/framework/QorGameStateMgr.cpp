@@ -68,6 +68,19 @@ void CQorGameStateMgr::EndCurState(UINT nextId)
     m_nPrevStateID = (int)oldId;
 }
 
+void CQorGameStateMgr::EndPushedState(UINT nextId)
+{
+    if (!m_pSaveState)
+        return;
+    CQorGameState* covered = m_pSaveState;
+    if (CQorGameState* dialog = m_pCurState) {
+        dialog->OnExit(nextId);
+        DestroyGameState(dialog);
+    }
+    m_pCurState = covered;
+    m_pSaveState = nullptr;
+}
+
 bool CQorGameStateMgr::StartState(CQorGameState* next, UINT id, int param, void* data, UINT flags)
 {
     if (!next->Init(id, param, data, flags)) {

@@ -51,6 +51,10 @@ protected:
     bool SetStateAfterExit(UINT id, int param, void* data, UINT flags);
     // OnExit(nextId) to the current state and its destruction; remembers its id as the previous one.
     void EndCurState(UINT nextId);
+    // The open dialog leaves towards nextId and is destroyed, and the covered state is current
+    // again without hearing of a pop (it would act on the dialog's result); for a switch that is
+    // to end both.
+    void EndPushedState(UINT nextId);
     // Init and OnEnter on a new state that becomes current; it is destroyed when its Init fails.
     bool StartState(CQorGameState* next, UINT id, int param, void* data, UINT flags);
 
