@@ -717,6 +717,10 @@ TEST_F(LeaveE2E, KilledAfterPlayAndAfterALevelsEndContinuesWhatWasWritten)
             m_game.Click(452, 240); // something done, for the next write
     }
     EXPECT_GT(inPlay.score, 0) << "the word's points were not written";
+    // What a write costs the frame it is made in, for the record.
+    const std::string log = m_game.Log(), saved = "CPlayState - the game is saved in play in ";
+    for (size_t at = log.find(saved); at != std::string::npos; at = log.find(saved, at + 1))
+        printf("a save in play took %d ms\n", atoi(log.c_str() + at + saved.size()));
     m_game.Stop(SIGKILL);
     ASSERT_TRUE(Launch());
     Figures resumed;

@@ -2,6 +2,8 @@
 // control states), and the real modal window on SDL's offscreen driver driven by queued input.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <SDL2/SDL.h>
 #include <set>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "platform/host/DialogCanvas.h"
 #include "platform/host/DialogHost.h"
+#include "platform/host/QuitSignals.h"
 
 using namespace host;
 
@@ -235,6 +238,18 @@ TEST(SdlDialog, TheModalWindowTakesClicksTypingAndKeys)
     log.m_nEndOn = 2;
     DialogHost::RunModal(&dlg, &log);
     EXPECT_EQ(log.m_hits.back(), 2);
+    SDL_PumpEvents();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    // So does the session's signal, and the dialog ends even where its handler keeps it open
+    // after Cancel.
+    log.m_nEndOn = 1;
+    log.m_hits.clear();
+    SetQuitSignalled(SIGTERM);
+    DialogHost::RunModal(&dlg, &log);
+    SetQuitSignalled(0);
+    EXPECT_EQ(log.m_hits, (std::vector<int> { 2 }));
     SDL_PumpEvents();
     EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

@@ -2,6 +2,7 @@
 // injected clock, refused nested ticks, synchronous sends, shortcuts and the key map.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/host/EventHost.h"
 #include "platform/host/KeyBindings.h"
 #include "platform/host/MacKeyCodes.h"
+#include "platform/host/QuitSignals.h"
 #include "platform/host/fake/ScriptedEvents.h"
 
 using namespace host;
@@ -232,6 +234,30 @@ TEST(EventHost, QuitFromAnotherThreadEndsRun)
     t.join();
     EXPECT_TRUE(events.IsQuitting());
     EXPECT_GE(rec.m_ticks.size(), 1u);
+}
+
+// Each of the session's signals becomes one quit record, however many turns the loop takes after.
+TEST(EventHost, TheSessionsSignalBecomesOneQuitRecord)
+{
+    InstallQuitSignals();
+    for (int sig : { SIGTERM, SIGINT, SIGHUP }) {
+        SCOPED_TRACE(sig);
+        CEventHost events;
+        CRecorder rec(&events);
+        events.Init(&rec, nullptr);
+        events.RunOnce(0);
+        EXPECT_TRUE(rec.m_events.empty());
+        raise(sig);
+        EXPECT_TRUE(QuitSignalled());
+        EXPECT_EQ(QuitSignal(), sig);
+        for (int i = 0; i < 5; i++)
+            events.RunOnce(0);
+        ASSERT_EQ(rec.m_events.size(), 1u);
+        EXPECT_EQ(rec.m_events[0].nKind, kEventQuit);
+        SetQuitSignalled(0);
+    }
+    for (int sig : { SIGTERM, SIGINT, SIGHUP })
+        signal(sig, SIG_DFL);
 }
 
 TEST(EventHost, InputUpdatesTheKeyMapAndShortcutsBecomeCommands)
