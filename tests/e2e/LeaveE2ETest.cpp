@@ -735,14 +735,14 @@ TEST_F(LeaveE2E, KilledAfterPlayAndAfterALevelsEndContinuesWhatWasWritten)
     ASSERT_TRUE(m_game.WaitForLog("CPlayState - the game is saved at the level's end")) << "nothing was written at the level's end";
     Figures atEnd;
     ASSERT_TRUE(Last("the game is saved at the level's end", &atEnd));
-    EXPECT_EQ(atEnd.level, inPlay.level + 1);
+    EXPECT_EQ(atEnd.level, inPlay.level);
     EXPECT_GT(atEnd.score, inPlay.score) << "the level's bonus was not written";
     m_game.PhotoNow("killed-levelend");
     m_game.Stop(SIGKILL);
     ASSERT_TRUE(Launch());
     int stands = m_game.LogCount("CPlayState - the level stands");
     ASSERT_TRUE(Continue(&resumed)) << "the game killed on the level-end sign is not offered again";
-    EXPECT_EQ(resumed.level, atEnd.level);
+    EXPECT_EQ(resumed.level, atEnd.level + 1) << "the game does not go on from the next level";
     EXPECT_EQ(resumed.score, atEnd.score);
     EXPECT_TRUE(m_game.WaitForLog("CPlayState - the level stands", stands + 1)) << "the next level did not stand";
     unsetenv("LEXITROPE2_SAVE_INTERVAL_MS");

@@ -147,9 +147,9 @@ private:
     // The saving to the file while the game is played (see GetSaveInterval).
     void UpdateSavingToFile();
     bool TakeImageAtLevelEnd();
-    // Writes the image in memory to the file and logs the figures it holds (level: the level it
-    // goes on from).
-    bool WriteImageToFile(const char* what, int level);
+    // Writes the image in memory to the file and logs the figures on show (a game written at the
+    // level's end goes on from the next level).
+    bool WriteImageToFile(const char* what);
 
     int m_nSubState;
     int m_nDelaySubState;

@@ -225,7 +225,7 @@ bool CPlayState::TakeImageAtLevelEnd()
     return ok;
 }
 
-bool CPlayState::WriteImageToFile(const char* what, int level)
+bool CPlayState::WriteImageToFile(const char* what)
 {
     DWORD start = host::ClockMs();
     bool ok = g_GameMgr.WriteSaveFile(g_SaveData, g_dwSaveDataSize, g_nPlayMode);
@@ -239,7 +239,7 @@ bool CPlayState::WriteImageToFile(const char* what, int level)
     m_bChangedSinceFileSave = false;
     m_dwFileSaveCountdown = GetSaveInterval();
     Utils_LogTrace("CPlayState - the game is saved %s in %u ms: level %i, score %i, turns %i, tokens %i\n", what,
-        (unsigned)spent, level, g_nScore, g_nTurns,
+        (unsigned)spent, g_nLevel, g_nScore, g_nTurns,
         g_nPlayMode == PLAYMODE_STRATEGY ? g_TokenMgr.GetCurrentTokens() : 0);
     return true;
 }
@@ -254,13 +254,13 @@ void CPlayState::UpdateSavingToFile()
         && Utils_ExistSpriteID(SPRITEID_LEVELPROMPT) && IsSettledForSave()) {
         m_bLevelEndSaved = true;
         if (TakeImageAtLevelEnd())
-            WriteImageToFile("at the level's end", g_nLevel + 1);
+            WriteImageToFile("at the level's end");
         return;
     }
     if (m_dwFileSaveCountdown > 0 || !m_bChangedSinceFileSave || m_nSubState != PLAYSUB_PLAY || !IsSettledForSave())
         return;
     if (UpdateSaveGameData(true))
-        WriteImageToFile("in play", g_nLevel);
+        WriteImageToFile("in play");
 }
 
 size_t CPlayState::GetSaveSize()
