@@ -722,6 +722,11 @@ TEST_F(LeaveE2E, KilledAfterPlayAndAfterALevelsEndContinuesWhatWasWritten)
     for (size_t at = log.find(saved); at != std::string::npos; at = log.find(saved, at + 1))
         printf("a save in play took %d ms\n", atoi(log.c_str() + at + saved.size()));
     m_game.Stop(SIGKILL);
+    // The profile's count of games, changed when this one started, was written with the screen.
+    std::vector<uint8_t> prefs;
+    EXPECT_TRUE(lextest::ReadFile(m_game.ConfigFile("preferences"), &prefs));
+    EXPECT_NE(std::string(prefs.begin(), prefs.end()).find("\nUser0:NumPlays=1\n"), std::string::npos)
+        << "the profile's change was lost";
     ASSERT_TRUE(Launch());
     Figures resumed;
     ASSERT_TRUE(Continue(&resumed)) << "the game killed in play is not offered again";
