@@ -264,15 +264,16 @@ TEST_F(PartyGuard, AForgedWordEarnsNothingAndOnlyCheckedWordsLettersEndTheRound)
     EXPECT_GE(server.Counters().refused.load(), refusedBefore + 7);
     EXPECT_EQ(Find(bob.Poll(), QORMULTICLIENT_SERVER_NEED_STATS), -1);
 
-    // Bob's words reveal the phrase letter by letter, each word its first letter (ACHE a vowel
-    // cell's E too). His board shows it all from Ann's claims already, but the round goes on until
-    // his own words have revealed the last letter.
+    // Bob's words reveal the phrase letter by letter, each word its first letter; the vowels his
+    // cells revealed show on his board (a vowel cell's reveal goes out under the cell's own letter).
+    // His board shows it all from Ann's claims already, but the round goes on until his own words
+    // have revealed the last consonant.
     bobBoard.shown = all;
     const struct {
         const char* word;
         int multiplier;
         const char* reveals;
-    } words[] = { { "STITCH", 1, "S" }, { "TIME", 2, "T" }, { "ACHE", 1, "AE" }, { "ITCH", 1, "I" },
+    } words[] = { { "STITCH", 1, "S" }, { "TIME", 2, "T" }, { "ACHE", 1, "AH" }, { "ITCH", 1, "I" },
         { "CHIN", 3, "C" }, { "HINT", 1, "H" }, { "NICE", 1, "N" }, { "MICE", 1, "M" } };
     int bobScore = 0;
     for (auto& w : words) {

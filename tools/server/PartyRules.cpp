@@ -166,9 +166,29 @@ bool PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const 
     int words_ = GetInt(u + 72);
     int64_t points = GetInt(u + 76);
     int64_t phraseLetters = GetInt(u + 68);
+    int shownCount = GetInt(u + 112);
+    if (shownCount < 0)
+        shownCount = 0;
+    if (shownCount > 26)
+        shownCount = 26;
+    uint32_t phraseMask = LetterMask(phrase.c_str(), phrase.size());
+    // The vowels the credited word's cells revealed, as the board shows them, one a cell at most.
+    auto takeVowels = [&]() {
+        uint32_t fresh = LetterMask((const char*)u + 80, (size_t)shownCount) & LetterMask("AEIOUY", 6) & phraseMask;
+        if (revealed)
+            fresh &= ~*revealed;
+        for (int l = 0; l < 26 && f->vowelsLeft > 0; ++l)
+            if (fresh & (1u << l)) {
+                if (revealed)
+                    *revealed |= 1u << l;
+                f->vowelsLeft--;
+            }
+    };
 
-    if (words_ == f->reportedWords)
-        return true; // the same word again (a round-end or a resent update)
+    if (words_ == f->reportedWords) {
+        takeVowels(); // the same word again (a round-end or a resent update)
+        return true;
+    }
     if (words_ == 1) {
         // A board that started over counts from its first word again.
         f->reportedWords = 0;
@@ -176,6 +196,7 @@ bool PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const 
         f->reportedPhraseLetters = 0;
     }
     bool credit = words_ == f->reportedWords + 1;
+    f->vowelsLeft = 0;
     int64_t gained = points - f->reportedPoints;
     int64_t newlyShown = phraseLetters - f->reportedPhraseLetters;
     f->reportedWords = words_;
@@ -206,7 +227,9 @@ bool PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const 
         f->bestWordPoints = (int)gained;
     f->phraseLetters += (int)newlyShown;
     if (revealed)
-        *revealed |= shown & LetterMask(phrase.c_str(), phrase.size());
+        *revealed |= shown & phraseMask;
+    f->vowelsLeft = Cells(word) > 0 ? Cells(word) : cells;
+    takeVowels();
     return true;
 }
 

@@ -44,6 +44,9 @@ struct PartyRoundFigures {
     int64_t reportedPoints = 0;
     int64_t reportedPhraseLetters = 0;
     int refusedWords = 0;
+    // Vowels the last credited word's cells may still have revealed. A vowel cell's reveal is sent
+    // under the cell's own letter, so the vowel itself shows only in the board's shown letters.
+    int vowelsLeft = 0;
 };
 
 // The 200-byte update body (after its 4-byte envelope) for the round's phrase. Takes a new word into
