@@ -1,7 +1,8 @@
 // The seeded soak: the sanitized game under a private X server takes random clicks (mostly on the
 // controls its trace says are on show), right clicks, drags, keys and typed text for a given time,
 // and about half the time plays as a player would: from the title into a Classic or Strategy game
-// (or the saved one, continued), past the how-to-play pages, words dragged along the grid the log
+// (or the saved one, continued) or a Party round against the game's own server, which the soak
+// starts, past the how-to-play pages, words dragged along the grid the log
 // gives, the phrase guessed (right or wrong) in the guess box; the buttons of the play screen
 // (shuffle, buy a vowel, the menu and its ways out) come with the clicks on controls. It reports the
 // screens and the plays it reached.
@@ -27,6 +28,7 @@
 #include "game/puzzle/PhraseMgr.h"
 #include "std/HostClock.h"
 #include "support/GameUnderX.h"
+#include "support/ServerUnderTest.h"
 #include "support/TestEnv.h"
 #include "support/XServer.h"
 
@@ -48,14 +50,31 @@ protected:
             ASSERT_NE(db.AddPhrase(1, "ANIMALS", p, "", 0), nullptr);
         ASSERT_TRUE(db.SavePhrasesToFile(m_sPhrases.c_str(), false, false));
         db.Term();
+        // The game's server, for Party (and the scores and phrases it would post), with the same
+        // phrases; the game's data with an information file that points every service at it.
+        std::string phrases = m_sDir + "/server-phrases.txt";
+        ASSERT_TRUE(lextest::WriteFile(phrases, "ANIMALS|the cat naps|Soak\nANIMALS|a dog barks|Soak\n"));
+        int port = m_server.Start({ LEX_SERVER_EXE, "--port", "0", "--data", m_sDir + "/server.db", "--key",
+            LEX_SOURCE_DIR "/data/online/scrambler.key", "--phrases", phrases });
+        ASSERT_GT(port, 0) << m_server.Error();
+        m_sData = m_sDir + "/gamedata";
+        ASSERT_EQ(0, system(("mkdir -p '" + m_sData + "' && for f in '" LEX_DATA_DIR "'/*; do ln -s \"$f\" '" + m_sData
+                                + "'/; done")
+                                 .c_str()));
+        std::string host = "localhost:" + std::to_string(port);
+        ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf",
+            "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host + "\nmultigame=" + host
+                + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n"));
     }
     void TearDown() override
     {
         GameWindowTest::TearDown();
+        m_server.Stop();
         lextest::RemoveTree(m_sDir);
     }
 
-    std::string m_sDir, m_sPhrases;
+    std::string m_sDir, m_sPhrases, m_sData;
+    lextest::ServerUnderTest m_server;
 };
 
 unsigned long EnvNumber(const char* name, unsigned long fallback)
@@ -81,7 +100,7 @@ TEST_F(Soak, RandomInputOnEveryScreenLeavesNoReport)
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz ";
 
     auto start = [this, seed] {
-        return m_game.StartToTitle(LEX_GAME_EXE, LEX_DATA_DIR,
+        return m_game.StartToTitle(LEX_GAME_EXE, m_sData,
             { "Misc:DisableWorldRecords=1", "Content:NeverDownload=1" },
             { "--phrases", m_sPhrases, "--seed", std::to_string(seed % 100000) });
     };
@@ -148,8 +167,12 @@ TEST_F(Soak, RandomInputOnEveryScreenLeavesNoReport)
             };
             if (top == "TITLE")
                 press(CMD_TITLE_PLAY);
-            else if (top == "MODE")
-                press(pick(4) == 0 ? CMD_MODE_CONTINUE : pick(2) ? CMD_MODE_CLASSIC : CMD_MODE_STRATEGY) || press(CMD_MODE_CLASSIC);
+            else if (top == "MODE") {
+                const int modes[] = { CMD_MODE_CONTINUE, CMD_MODE_CLASSIC, CMD_MODE_CLASSIC, CMD_MODE_STRATEGY,
+                    CMD_MODE_STRATEGY, CMD_MODE_PARTY };
+                press(modes[pick(6)]) || press(CMD_MODE_CLASSIC);
+            } else if (top == "JOIN")
+                press(CMD_JOIN_JOIN);
             else if (top == "GAMEPLAY") {
                 snprintf(what, sizeof what, "key Return on the how-to-play pages");
                 m_game.Key("Return", false);
@@ -163,11 +186,22 @@ TEST_F(Soak, RandomInputOnEveryScreenLeavesNoReport)
             } else if (top == "PLAY" && pick(3) != 0) {
                 // A word along the grid the level began with (tiles a word took are unknown: the game
                 // refuses a word that is no longer there, which is a play too).
+                // A Party round says its grid in a line of its own, with where its tiles stand.
                 std::string log = m_game.Log();
-                size_t at = log.rfind(", grid ");
-                std::string grid = at == std::string::npos ? "" : log.substr(at + 7, 7 * 8 - 1);
+                size_t at = log.rfind(", grid "), party = log.rfind("Party grid: ");
+                std::string grid;
+                int x0 = 0, y0 = 0, dx = 0, dy = 0;
+                if (party != std::string::npos && (at == std::string::npos || party > at)) {
+                    char letters[128] = "";
+                    if (sscanf(log.c_str() + party + 12, "%d %d %d %d %127s", &x0, &y0, &dx, &dy, letters) == 5)
+                        grid = letters;
+                } else if (at != std::string::npos)
+                    grid = log.substr(at + 7, 7 * 8 - 1);
                 std::string word;
                 std::vector<std::pair<int, int>> path = lextest::FindThreeLetterWord(grid, lextest::CommonThreeLetterWords(), &word);
+                if (dx > 0 && dy > 0)
+                    for (auto& p : path)
+                        p = { x0 + (p.first - lextest::PlayTileX(0)) / 66 * dx, y0 + (p.second - lextest::PlayTileY(0)) / 69 * dy };
                 if (path.empty())
                     played = false;
                 else {
@@ -244,6 +278,7 @@ TEST_F(Soak, RandomInputOnEveryScreenLeavesNoReport)
         std::string line = std::string("CPlayState - ") + play;
         printf(" %s(%d)", play, m_game.LogCount(line));
     }
+    printf(" party rounds(%d) party grids(%d)", m_game.LogCount("Party round: phrase "), m_game.LogCount("Party grid: "));
     printf("\n");
     std::string all;
     for (const std::string& f : faults)
