@@ -48,6 +48,7 @@ void CEventHost::Clear()
     m_bQuit.store(false);
     m_bTimer = false;
     m_bQuitSignalPosted = false;
+    m_nRunDepth = 0;
     m_dwPeriod = 0;
     m_dwNextTick = 0;
     m_bInTick = false;
@@ -176,8 +177,10 @@ bool CEventHost::FireTimerIfDue()
 
 void CEventHost::RunOnce(DWORD maxWaitMs)
 {
-    // The session asked the program to end: the handler meets it as it meets a logout.
-    if (QuitSignalled() && !m_bQuitSignalPosted && m_pHandler) {
+    // The session asked the program to end: the handler meets it as it meets a logout, though
+    // only in the loop's own turn, never in a wait inside a handler (a transition's, say), which
+    // would end the game under the handler's feet.
+    if (QuitSignalled() && !m_bQuitSignalPosted && m_pHandler && m_nRunDepth <= 1) {
         m_bQuitSignalPosted = true;
         Post(MakeEvent(kEventQuit));
     }
@@ -205,20 +208,24 @@ void CEventHost::RunOnce(DWORD maxWaitMs)
 void CEventHost::Run()
 {
     // The wait is capped so that a clock change or a missed wake-up costs at most one tenth of a second.
+    m_nRunDepth++;
     while (!m_bQuit.load())
         RunOnce(100);
+    m_nRunDepth--;
 }
 
 void CEventHost::RunFor(DWORD ms)
 {
     DWORD start = ClockMs();
+    m_nRunDepth++;
     for (;;) {
         DWORD spent = ClockMs() - start;
         DWORD left = spent < ms ? ms - spent : 0;
         RunOnce(left);
         if (left == 0 || m_bQuit.load())
-            return;
+            break;
     }
+    m_nRunDepth--;
 }
 
 void CEventHost::Quit()

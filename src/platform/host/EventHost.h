@@ -112,6 +112,7 @@ private:
 
     bool m_bTimer;
     bool m_bQuitSignalPosted; // the quit signal's event is in the queue (see QuitSignals.h)
+    int m_nRunDepth; // Run and RunFor calls under way (a wait inside a handler nests one)
     DWORD m_dwPeriod;
     DWORD m_dwNextTick;
     bool m_bInTick;
