@@ -14,7 +14,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
@@ -35,6 +37,7 @@
 #include "lib/word/QorWordMgr.h"
 #include "platform/host/EventHost.h"
 #include "platform/host/HostPaths.h"
+#include "platform/host/fake/FakeClock.h"
 #include "lib/framework/QorGameWnd.h"
 #include "platform/host/SdlWindow.h"
 #include "std/HostClock.h"
@@ -74,8 +77,37 @@ void Frame(DWORD ms)
     host::MainEventHost().RunFor(0);
 }
 
+// LEX_PLAYFRAME_PHOTO=FILE: instead of timing, the spinning grid photographed at a fixed moment, on
+// a fixed seed and a clock driven by hand, and written as a PPM picture, so that two builds can be
+// compared pixel for pixel.
+const char* PhotoPath()
+{
+    const char* path = getenv("LEX_PLAYFRAME_PHOTO");
+    return path && *path ? path : nullptr;
+}
+
+bool WritePhoto(host::CSdlWindow& window, const char* path)
+{
+    const int w = 1024, h = 768;
+    std::vector<BYTE> rgba((size_t)w * h * 4);
+    if (!window.ReadPixels(0, 0, w, h, rgba.data()))
+        return false;
+    FILE* f = fopen(path, "wb");
+    if (!f)
+        return false;
+    fprintf(f, "P6\n%d %d\n255\n", w, h);
+    for (size_t i = 0; i < (size_t)w * h; i++)
+        fwrite(&rgba[i * 4], 1, 3, f);
+    return fclose(f) == 0;
+}
+
 void BM_PlayFrame(benchmark::State& state)
 {
+    std::unique_ptr<host::FakeClock> clock;
+    if (PhotoPath()) {
+        clock.reset(new host::FakeClock(1000));
+        CGameMgr::SetFixedSeed(1);
+    }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("LP_NUM_THREADS", "0", 0); // as the game sets it
@@ -125,6 +157,15 @@ void BM_PlayFrame(benchmark::State& state)
     }
     if (kind == kSpin && !g_GridMgr.IsDoingLetterSpinningSequence()) {
         state.SkipWithError("the tiles are not spinning");
+        return;
+    }
+    if (PhotoPath()) {
+        if (!WritePhoto(window, PhotoPath()))
+            state.SkipWithError("the photograph was not written");
+        for (auto _ : state) {
+        }
+        g_GameApp.Term();
+        CQorGameWnd::SetHostWindow(nullptr);
         return;
     }
     double mainCpu = 0, processCpu = 0;
