@@ -14,12 +14,15 @@
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/ddraw/RenderTarget.h"
 #include "platform/host/HostMemory.h"
+#include "platform/host/HostWindow.h"
 
 DIRECTDRAWSURFACE3::DIRECTDRAWSURFACE3()
     : m_pSavedContext(nullptr)
     , m_pTarget(nullptr)
     , m_rcLocked { -1, 0, 0, 0 }
     , m_pPixels(nullptr)
+    , m_bKeepPixels(false)
+    , m_nLocks(0)
     , m_pPort(nullptr)
     , m_nWidth(0)
     , m_nHeight(0)
@@ -78,16 +81,44 @@ HRESULT DIRECTDRAWSURFACE3::CreateFrame()
 
 void DIRECTDRAWSURFACE3::UploadIfDirty()
 {
-    if (!m_bDirty || IsBackBuffer() || !m_nTexture)
+    if (!m_bDirty || IsBackBuffer() || !m_nTexture || !m_pPixels)
         return;
     glBindTexture(GL_TEXTURE_RECTANGLE, m_nTexture);
     glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, m_nWidth, m_nHeight, GL_RGBA, GL_UNSIGNED_BYTE, m_pPixels);
     m_bDirty = false;
+    ReleasePixelsIfUnused();
+}
+
+void DIRECTDRAWSURFACE3::ReleasePixelsIfUnused()
+{
+    // A picture is drawn from its texture; its memory is held twice only once something uses it.
+    if (m_pTarget || IsBackBuffer() || IsPrimary() || !m_nTexture || m_bDirty || m_bKeepPixels || m_nLocks > 0
+        || m_pPort || !m_pPixels)
+        return;
+    free(m_pPixels);
+    m_pPixels = nullptr;
+}
+
+bool DIRECTDRAWSURFACE3::EnsurePixels()
+{
+    if (m_pPixels)
+        return true;
+    m_pPixels = (BYTE*)malloc((size_t)m_nWidth * m_nHeight * 4);
+    if (!m_pPixels) {
+        fprintf(stderr, "ddraw: no memory to read back the pixels of a %d x %d surface\n", m_nWidth, m_nHeight);
+        return false;
+    }
+    m_bKeepPixels = true;
+    if (g_DDraw && g_DDraw->GetWindow())
+        g_DDraw->GetWindow()->MakeCurrent();
+    glBindTexture(GL_TEXTURE_RECTANGLE, m_nTexture);
+    glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_pPixels);
+    return true;
 }
 
 HRESULT DIRECTDRAWSURFACE3::GetSurfaceDesc(DDSURFACEDESC* desc)
 {
-    if (!desc)
+    if (!desc || !EnsurePixels())
         return DDERR_GENERIC;
     desc->dwFlags = DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_LPSURFACE | DDSD_PIXELFORMAT;
     desc->dwHeight = (DWORD)m_nHeight;
@@ -114,7 +145,9 @@ HRESULT DIRECTDRAWSURFACE3::Lock(tagRECT* rect, DDSURFACEDESC* desc, DWORD, HAND
             rect->right, rect->bottom, m_nWidth, m_nHeight);
         return DDERR_GENERIC;
     }
-    GetSurfaceDesc(desc);
+    if (GetSurfaceDesc(desc) != DD_OK)
+        return DDERR_OUTOFMEMORY;
+    m_nLocks++;
     if (rect) {
         desc->lpSurface = m_pPixels + (size_t)rect->top * m_nWidth * 4 + (size_t)rect->left * 4;
         m_rcLocked = *rect;
@@ -166,6 +199,8 @@ bool NonZeroBounds(const BYTE* pixels, int w, int h, LONG box[4])
 
 HRESULT DIRECTDRAWSURFACE3::Unlock(void*)
 {
+    if (m_nLocks > 0)
+        m_nLocks--;
     if (!m_pTarget) {
         m_bDirty = true;
         DDraw_NoteWrite();
@@ -238,6 +273,11 @@ HRESULT DIRECTDRAWSURFACE3::GetDC(OpaqueGrafPtr** port)
     m_pPort = new (std::nothrow) OpaqueGrafPtr;
     if (!m_pPort) {
         fprintf(stderr, "ddraw: no memory for the port of a %d x %d surface\n", m_nWidth, m_nHeight);
+        return DDERR_OUTOFMEMORY;
+    }
+    if (!EnsurePixels()) {
+        delete m_pPort;
+        m_pPort = nullptr;
         return DDERR_OUTOFMEMORY;
     }
     m_bScratchClear = false;

@@ -94,11 +94,19 @@ private:
     void ReadPixels(
         DIRECTDRAWSURFACE3* src, const tagRECT& srcRect, const tagRECT& dst, bool mirrorX, bool mirrorY);
     void ReleaseOwned();
+    // A plain surface's pixels live in its texture once uploaded, and its memory is given back
+    // until something reads or writes them there: then they are read back from the texture once
+    // and kept from then on (a surface used both ways would otherwise go back and forth).
+    // EnsurePixels is false only when no memory can be had.
+    bool EnsurePixels();
+    void ReleasePixelsIfUnused();
 
     CRenderTarget* m_pSavedContext; // what was current before SetPBuffer
     CRenderTarget* m_pTarget; // owned; the primary surface, the back buffer and the pages have one
     tagRECT m_rcLocked; // left -1: the whole surface
-    BYTE* m_pPixels; // width x height x 4 bytes, owned
+    BYTE* m_pPixels; // width x height x 4 bytes, owned; null while a plain surface's are in its texture
+    bool m_bKeepPixels; // read back from the texture once: memory stays
+    int m_nLocks; // locks not yet unlocked
     OpaqueGrafPtr* m_pPort; // GetDC's port while the pixels are in port order, owned
     int m_nWidth;
     int m_nHeight;

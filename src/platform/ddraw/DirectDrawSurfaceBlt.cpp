@@ -169,7 +169,7 @@ HRESULT DIRECTDRAWSURFACE3::Darken(const tagRECT& rect, BYTE alpha)
     }
     LONG left = std::max<LONG>(rect.left, 0), top = std::max<LONG>(rect.top, 0);
     LONG right = std::min<LONG>(rect.right, m_nWidth), bottom = std::min<LONG>(rect.bottom, m_nHeight);
-    if (left >= right || top >= bottom)
+    if (left >= right || top >= bottom || !EnsurePixels())
         return DD_OK;
     unsigned keep = 256u - alpha;
     for (LONG y = top; y < bottom; y++) {
@@ -200,7 +200,7 @@ void DIRECTDRAWSURFACE3::Fill(const tagRECT& rect, DWORD word)
     }
     LONG left = std::max<LONG>(rect.left, 0), top = std::max<LONG>(rect.top, 0);
     LONG right = std::min<LONG>(rect.right, m_nWidth), bottom = std::min<LONG>(rect.bottom, m_nHeight);
-    if (left >= right || top >= bottom)
+    if (left >= right || top >= bottom || !EnsurePixels())
         return;
     BYTE bytes[4] = { (BYTE)word, (BYTE)(word >> 8), (BYTE)(word >> 16), (BYTE)(word >> 24) };
     for (LONG y = top; y < bottom; y++) {
@@ -286,7 +286,7 @@ void DIRECTDRAWSURFACE3::ReadPixels(
     CRenderTarget* from = src->m_pTarget;
     int64_t i0, i1, j0, j1;
     if (w <= 0 || h <= 0 || !ClipAxis(sx, w, dst.left, from->GetWidth(), m_nWidth, mirrorX, &i0, &i1)
-        || !ClipAxis(sy, h, dst.top, from->GetHeight(), m_nHeight, mirrorY, &j0, &j1))
+        || !ClipAxis(sy, h, dst.top, from->GetHeight(), m_nHeight, mirrorY, &j0, &j1) || !EnsurePixels())
         return;
     // The source columns and rows that the clipped copy reads.
     int64_t c0 = mirrorX ? sx + w - i1 : sx + i0, cols = i1 - i0;
@@ -317,7 +317,8 @@ void DIRECTDRAWSURFACE3::MemoryBlt(const tagRECT& dst, DIRECTDRAWSURFACE3* src, 
     int64_t w = (int64_t)srcRect.right - srcRect.left, h = (int64_t)srcRect.bottom - srcRect.top;
     int64_t i0, i1, j0, j1;
     if (w <= 0 || h <= 0 || !ClipAxis(srcRect.left, w, dst.left, src->m_nWidth, m_nWidth, mirrorX, &i0, &i1)
-        || !ClipAxis(srcRect.top, h, dst.top, src->m_nHeight, m_nHeight, mirrorY, &j0, &j1))
+        || !ClipAxis(srcRect.top, h, dst.top, src->m_nHeight, m_nHeight, mirrorY, &j0, &j1) || !EnsurePixels()
+        || !src->EnsurePixels())
         return;
     // A surface copied onto itself reads its pixels as they were before the copy.
     std::vector<BYTE> before;
