@@ -15,6 +15,7 @@
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/online/HighScoreMgr.h"
+#include "game/shell/BaseState.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/StateMgr.h"
@@ -143,6 +144,36 @@ TEST_F(GameStart, AFrameStepsTheClockAtMostATenthOfASecondAndShutDownSavesOnce)
     WritePrivateProfileString("Misc", "NumRuns", "7", nullptr);
     g_GameMgr.Term();
     EXPECT_EQ(GetPrivateProfileInt("Misc", "NumRuns", 0, nullptr), 7);
+}
+
+// The logo is painted by its first frame, not when loading ends: a key already waiting then goes on
+// to the title before anything of the logo is drawn.
+TEST_F(GameStart, TheLogoIsPaintedByItsFirstFrameSoAWaitingKeySkipsItUnpainted)
+{
+    auto painted = [] {
+        CBaseState* logo = dynamic_cast<CBaseState*>(g_StateMgr.GetCurState());
+        return logo && std::string(logo->GetScreenName()) == "Logo";
+    };
+    for (bool key : { false, true }) {
+        SCOPED_TRACE(key ? "a key waits" : "no key");
+        if (key) {
+            TearDown();
+            SetUp();
+        }
+        Resources({ "MAIN.REZ", "info", "Data", "Lexitrope2.dat", "strings.txt" });
+        host::FakeClock clock(1000);
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(g_StateMgr.GetCurStateID(), (UINT)STATE_LOGO);
+        EXPECT_FALSE(painted());
+        if (key) {
+            g_StateMgr.GetCurState()->OnKeyDown(' ', 0);
+            EXPECT_EQ(g_StateMgr.GetCurStateID(), (UINT)STATE_TITLE);
+        } else {
+            g_GameMgr.OnUpdate();
+            EXPECT_TRUE(painted());
+        }
+        g_GameApp.Term();
+    }
 }
 
 TEST_F(GameStart, AFullScreenThatCannotStartFallsBackToAWindow)
