@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "game/kit/CommandIds.h"
 #include "lib/word/QorWordMgr.h"
 #include "std/HostClock.h"
 #include "support/GameUnderX.h"
@@ -435,6 +436,63 @@ TEST_F(PartyE2E, TwoPlayersJoinPlayARoundSeeTheStandingsAndGoOnToTheNext)
     Pump(3000);
     Snap(m_left, "left-next-round");
     Snap(m_right, "right-next-round");
+    EXPECT_TRUE(m_left.Running());
+    EXPECT_TRUE(m_right.Running());
+}
+
+// A player who leaves the party for the scores leaves it at once: the others see the seat empty
+// while the leaver reads the scores, and a join afterwards seats the player afresh with the others.
+TEST_F(PartyE2E, APlayerWhoLeavesForTheScoresIsGoneForTheOthersAndCanJoinAgain)
+{
+    Launch(m_left, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    Launch(m_right, 1024);
+    ASSERT_FALSE(HasFatalFailure());
+    Join(m_left, "leave-left", "Ann");
+    ASSERT_FALSE(HasFatalFailure());
+    Join(m_right, "leave-right", "Bob");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitFor(m_left, "Party round: phrase ")) << m_left.Log();
+
+    // The play menu's Quit, then the box's way to the scores.
+    m_left.Focus();
+    m_left.Key("Escape");
+    ASSERT_TRUE(m_left.WaitForScreen("MENU")) << m_left.Log();
+    m_left.Settle();
+    ASSERT_TRUE(m_left.ClickControl(CMD_MENU_QUIT)) << m_left.Log();
+    ASSERT_TRUE(m_left.WaitForScreen("QUIT")) << m_left.Log();
+    m_left.Photo("leave-left-quit");
+    ASSERT_TRUE(m_left.ClickControl(CMD_QUIT_TO_TITLE)) << m_left.Log();
+    ASSERT_TRUE(m_left.WaitForLog("Party: the local player leaves the game")) << m_left.Log();
+
+    // The right game hears of it while the left one is still on its way through the scores.
+    ASSERT_TRUE(WaitFor(m_right, "(Ann) has left", 1, 30000)) << m_right.Log();
+    Pump(2000);
+    Snap(m_right, "leave-right-alone");
+    std::vector<std::string> screens = m_left.OpenScreens();
+    ASSERT_FALSE(screens.empty());
+    EXPECT_TRUE(screens.back() == "SCORENAME" || screens.back() == "SCORES") << m_left.Log();
+
+    // Back at the title, the leaver joins again and is seated with the other player once more.
+    ASSERT_TRUE(m_left.WaitForScreen("SCORES", 60000)) << m_left.Log();
+    m_left.Settle();
+    m_left.Key("Escape");
+    ASSERT_TRUE(m_left.WaitForScreen("TITLE")) << m_left.Log();
+    m_left.Settle();
+    int rounds = m_left.LogCount("Party round: phrase ");
+    int joins = m_left.LogCount("CJoinState::Init() - Exit");
+    ASSERT_TRUE(m_left.ClickControl(CMD_TITLE_PLAY)) << m_left.Log();
+    // Play may first offer the server's new phrases: not now.
+    m_left.Settle();
+    if (m_left.TopScreen() == "DOWNLOAD")
+        ASSERT_TRUE(m_left.ClickControl(MB_NO)) << m_left.Log();
+    ASSERT_TRUE(m_left.WaitForScreen("MODE")) << m_left.Log();
+    m_left.Settle();
+    ASSERT_TRUE(m_left.ClickControl(CMD_MODE_PARTY)) << m_left.Log();
+    ASSERT_TRUE(m_left.WaitForLog("CJoinState::Init() - Exit", joins + 1)) << m_left.Log();
+    m_left.Settle();
+    m_left.Click(kJoinX, kJoinY);
+    ASSERT_TRUE(WaitFor(m_left, "Party round: phrase ", rounds + 1)) << m_left.Log();
     EXPECT_TRUE(m_left.Running());
     EXPECT_TRUE(m_right.Running());
 }

@@ -165,6 +165,15 @@ protected:
         }));
         host::CHttpStream::SetConnectOverride(m_peer.Address().c_str());
     }
+    // Runs the screen's frames until the phrase's answer has come back and its box is up.
+    bool WaitForTheAnswer()
+    {
+        for (int i = 0; i < 20000 && Cur() == (UINT)STATE_CREATE; ++i) {
+            g_StateMgr.GetCurState()->OnUpdate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return Cur() == (UINT)STATE_MESSAGEBOX;
+    }
     void TearDown() override
     {
         g_QorServerPost.Term();
@@ -181,6 +190,16 @@ TEST_F(CreateSubmit, APhraseReachesTheServerAndClearForgetsTheCredit)
     Command(CMD_CATEGORY_FIRST + 2);
     Type("ham and eggs\tJo & Al");
     Key(0x24, 13);
+    // On its way the phrase stays in the field, which says it is being sent.
+    EXPECT_STREQ("ham and eggs", Screen()->GetPhraseField()->GetText());
+    EXPECT_STREQ("Sending your phrase...", Screen()->GetPhraseField()->GetTextWithCursor());
+    EXPECT_EQ(0, Count("CreatePhraseGood"));
+    // The server's answer: a box thanks the player, and the field empties for the next phrase.
+    ASSERT_TRUE(WaitForTheAnswer());
+    EXPECT_NE(nullptr, strstr(CMessageBoxState::m_sBodyText, "has reached the phrase server"))
+        << CMessageBoxState::m_sBodyText;
+    Key(0x24, 13);
+    ASSERT_EQ((UINT)STATE_CREATE, Cur());
     EXPECT_EQ(1, Count("CreatePhraseGood"));
     EXPECT_STREQ("", Screen()->GetPhraseField()->GetText());
     EXPECT_TRUE(Screen()->GetPhraseField()->IsFocus());
@@ -223,6 +242,7 @@ TEST_F(CreateSubmit, ACreditOfAccentedLettersIsHeldToWhatCanBeSent)
     Type("Jo!");
     EXPECT_EQ(six + "Jo", Screen()->GetCreditField()->GetText());
     Key(0x24, 13);
+    ASSERT_TRUE(WaitForTheAnswer());
     EXPECT_EQ(1, Count("CreatePhraseGood"));
     EXPECT_EQ(0, Count("CreatePhraseFail"));
     for (int i = 0; i < 5000 && m_peer.Requests().empty(); ++i)
@@ -260,6 +280,34 @@ TEST_F(CreateSubmit, AnEmptyCreditOrNoSubmitPasswordIsExplainedInABox)
     EXPECT_STREQ("ham and eggs", Board().c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(m_peer.Requests().empty());
+}
+
+// A phrase that never reaches the server (nothing listens where it should) is not taken for sent:
+// a box says so, and the phrase and its credit stay for another try.
+TEST_F(CreateSubmit, APhraseTheServerNeverGetsIsKeptAndTheBoxSaysSo)
+{
+    m_peer.Stop();
+    host::CHttpStream::SetConnectOverride("127.0.0.1:1");
+    Command(CMD_CATEGORY_FIRST + 2);
+    Type("ham and eggs\tJo");
+    Key(0x24, 13);
+    // A second Submit while the first is under way sends nothing more.
+    Key(0x24, 13);
+    ASSERT_TRUE(WaitForTheAnswer());
+    EXPECT_NE(nullptr, strstr(CMessageBoxState::m_sBodyText, "could not be sent")) << CMessageBoxState::m_sBodyText;
+    Key(0x24, 13);
+    ASSERT_EQ((UINT)STATE_CREATE, Cur());
+    EXPECT_EQ(0, Count("CreatePhraseGood"));
+    EXPECT_STREQ("ham and eggs", Screen()->GetPhraseField()->GetText());
+    EXPECT_STREQ("ham and eggs", Board().c_str());
+    EXPECT_STREQ("Jo", Screen()->GetCreditField()->GetText());
+    EXPECT_STREQ("", g_sLastCreditName);
+    // Only one box came: the repeated Submit did not queue a second phrase.
+    for (int i = 0; i < 50; ++i) {
+        g_StateMgr.GetCurState()->OnUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ((UINT)STATE_CREATE, Cur());
 }
 
 // The credit takes the Latin-1 letters as UTF-8; the board, only its own letters and signs; anything

@@ -468,6 +468,7 @@ void CNetPlayerMgr::HandlePlayerExit(int word3, bool timedOut)
     char name[32];
     snprintf(name, sizeof(name), "%s", p->GetName());
     bool remote = p->IsRemotePlayer();
+    Utils_LogTrace("Party: seat %d (%s) has left\n", p->GetGoIndex(), name);
     p->Clear();
     if (remote || timedOut)
         g_ChatWindow.AddSystemChatTextFromQnfIDWithParam("QIS_PARTY_SYSMSG_PLAYER_EXIT", name);

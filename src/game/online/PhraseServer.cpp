@@ -349,8 +349,11 @@ void PhraseServer_ApplyReply(CPhraseMgr* mgr, const char* text)
     }
 }
 
-bool PhraseServer_Submit(const char* phrase, const char* category, const char* creator)
+bool PhraseServer_Submit(const char* phrase, const char* category, const char* creator,
+    CQorServerPostTracker** tracker)
 {
+    if (tracker)
+        *tracker = nullptr;
     if (!phrase || !*phrase || !category || !*category || !creator || !*creator)
         return false;
     if (!g_sPhraseServerHost[0])
@@ -374,6 +377,9 @@ bool PhraseServer_Submit(const char* phrase, const char* category, const char* c
     AddField(&form, WIRE_FIELD_INSTALLGUID, g_sAppGuid);
     AddField(&form, WIRE_FIELD_GAME, WIRE_GAME);
     AddField(&form, WIRE_FIELD_LANGUAGE, "english");
+    if (tracker)
+        return g_QorServerPost.Post(
+            g_sPhraseServerHost, WIRE_PATH_PHRASES, form.c_str(), 0, nullptr, 0, tracker, 0, 20, 2, 5);
     return g_QorServerPost.Post(
         g_sPhraseServerHost, WIRE_PATH_PHRASES, form.c_str(), 0, nullptr, 0, nullptr, 0, 180, 3, 60);
 }

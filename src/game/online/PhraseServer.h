@@ -54,7 +54,10 @@ extern CPhraseDownload g_PhraseDownload; // the player's phrase database's downl
 // phrases, retired ones, the word-list edits and their versions. Sets the library's count of new
 // phrases and its largest server id.
 void PhraseServer_ApplyReply(CPhraseMgr* mgr, const char* text);
-// Queues the player's phrase for the host's review; false when it was not queued.
-bool PhraseServer_Submit(const char* phrase, const char* category, const char* creator);
+// Queues the player's phrase for the host's review; false when it was not queued. With tracker the
+// caller gets the post's tracker to poll (and give back) and learns whether the phrase arrived; the
+// tries then end within about half a minute, as the player waits on them.
+bool PhraseServer_Submit(const char* phrase, const char* category, const char* creator,
+    CQorServerPostTracker** tracker = nullptr);
 // A random identity in the form the service keeps submissions by (at most 43 characters).
 bool PhraseServer_CreateGUID(char* out);

@@ -19,8 +19,10 @@
 #include "game/kit/User.h"
 #include "game/kit/UtilsDraw.h"
 #include "game/kit/UtilsPrefs.h"
+#include "game/kit/UtilsSystem.h"
 #include "game/online/PhraseServer.h"
 #include "game/online/QorHTTPChars.h"
+#include "game/online/QorServerPost.h"
 #include "game/online/WebWire.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/PhraseDisplay.h"
@@ -306,6 +308,7 @@ bool CCreateState::OnUpdate()
         DrawStatusInfo("");
     s_QorGui.Update();
     s_QorGui.Draw(false);
+    UpdateSubmit();
     m_PhraseEdit.UpdateCursor();
     m_CreditEdit.UpdateCursor();
     if (m_PhraseEdit.IsDirty()) {
@@ -454,6 +457,18 @@ void CCreateState::Redraw()
     OnUpdate();
 }
 
+namespace {
+
+void ShowSending(CBasicEditCtrl* field, unsigned long ms)
+{
+    char text[128];
+    if (!QorInfoLoadString("QIS_CREATE_SUBMITTING", text, (int)sizeof(text), nullptr) || !*text)
+        snprintf(text, sizeof(text), "%s", "Sending your phrase...");
+    field->ShowNotice(text, ms);
+}
+
+} // namespace
+
 void CCreateState::Submit()
 {
     const char* category = g_CreatePhrase.IsValid() ? g_CreatePhrase.GetCategory() : g_sCategory;
@@ -484,20 +499,62 @@ void CCreateState::Submit()
         Sounds_CreatePhraseFail();
         return;
     }
-    if (PhraseServer_Submit(g_CreatePhrase.GetPhrase(), g_CreatePhrase.GetCategory(),
-            g_CreatePhrase.GetCredit())) {
-        snprintf(g_sLastCreditName, sizeof(g_sLastCreditName), "%s", g_CreatePhrase.GetCredit());
-        Sounds_CreatePhraseGood();
+    // One phrase travels at a time; the field keeps it until the server has it.
+    if (m_pSubmitTracker) {
+        ShowSending(&m_PhraseEdit, 3000);
+        return;
+    }
+    if (!PhraseServer_Submit(g_CreatePhrase.GetPhrase(), g_CreatePhrase.GetCategory(), g_CreatePhrase.GetCredit(),
+            &m_pSubmitTracker)) {
+        m_pSubmitTracker = nullptr;
+        Dlg_DoQnfMessage("QIS_CREATE_SUBMIT_FAILED", false, BOX_INFO);
+        Sounds_GuessPhraseFail();
+        return;
+    }
+    snprintf(m_sSubmitted, sizeof(m_sSubmitted), "%s", g_CreatePhrase.GetPhrase());
+    snprintf(m_sSubmittedCredit, sizeof(m_sSubmittedCredit), "%s", g_CreatePhrase.GetCredit());
+    Utils_LogTrace("Create: a phrase is on its way to the server\n");
+    ShowSending(&m_PhraseEdit, 60000);
+}
+
+void CCreateState::EndSubmit()
+{
+    if (!m_pSubmitTracker)
+        return;
+    g_QorServerPost.Cancel(m_pSubmitTracker);
+    g_QorServerPost.ReleaseTracker(m_pSubmitTracker);
+    m_pSubmitTracker = nullptr;
+}
+
+void CCreateState::UpdateSubmit()
+{
+    if (!m_pSubmitTracker)
+        return;
+    int state = g_QorServerPost.GetState(m_pSubmitTracker);
+    if (state == QORSERVERPOST_STATE_WAITING)
+        return;
+    g_QorServerPost.ReleaseTracker(m_pSubmitTracker);
+    m_pSubmitTracker = nullptr;
+    m_PhraseEdit.ShowNotice("", 0);
+    if (state != QORSERVERPOST_STATE_COMPLETED) {
+        Utils_LogTrace("Create: the phrase did not reach the server\n");
+        Sounds_GuessPhraseFail();
+        Dlg_DoQnfMessage("QIS_CREATE_SUBMIT_FAILED", false, BOX_INFO);
+        return;
+    }
+    Utils_LogTrace("Create: the server has the phrase\n");
+    snprintf(g_sLastCreditName, sizeof(g_sLastCreditName), "%s", m_sSubmittedCredit);
+    Sounds_CreatePhraseGood();
+    // The field empties for the next phrase, unless the player has begun another meanwhile.
+    if (g_CreatePhrase.IsValid() && !strcmp(g_CreatePhrase.GetPhrase(), m_sSubmitted)) {
         g_PhraseDisplay.Term();
         g_CreatePhrase.Term();
         m_PhraseEdit.RemoveAllChars();
         m_PhraseEdit.SetFocus(true);
         m_CreditEdit.SetFocus(false);
         DrawTop();
-    } else {
-        Dlg_DoQnfMessage("QIS_CREATE_SUBMIT_FAILED", false, BOX_INFO);
-        Sounds_GuessPhraseFail();
     }
+    Dlg_DoQnfMessage("QIS_CREATE_SUBMIT_SENT", false, BOX_INFO);
 }
 
 bool CCreateState::OnCommand(WORD, DWORD id, LPARAM)
@@ -594,6 +651,7 @@ bool CCreateState::OnExit(UINT)
 
 void CCreateState::Term()
 {
+    EndSubmit();
     CBaseState::Term();
     g_PhraseDisplay.Term();
     if (g_Kez.IsValid() && g_Kez.GetDynamicMgr())

@@ -9,6 +9,8 @@
 
 class CQorGuiMgr;
 
+class CQorServerPostTracker;
+
 class CCreateState : public CBaseState {
 public:
     enum { PHRASE_FIELD = 101, CREDIT_FIELD = 102, NUM_CATEGORIES = 15 };
@@ -52,9 +54,16 @@ private:
     void PlayLevelMusicLoop();
     void Redraw();
     void Submit();
+    // The sent phrase's answer, polled each frame: the field empties and a box thanks the player
+    // once the server has it; a box says so when it never arrived.
+    void UpdateSubmit();
+    void EndSubmit();
     void DrawField(CBasicEditCtrl* field, int tileY, const tagRECT& rect, unsigned int flags);
 
     char m_sMusicName[64];
+    CQorServerPostTracker* m_pSubmitTracker = nullptr;
+    char m_sSubmitted[256] = ""; // the phrase on its way, to clear only if the field still holds it
+    char m_sSubmittedCredit[64] = "";
     CBasicEditCtrl m_PhraseEdit;
     CBasicEditCtrl m_CreditEdit;
 };

@@ -364,6 +364,7 @@ void CPlayState::Term()
         g_bCheater = true;
     if (g_pModeMgr)
         g_pModeMgr->Term();
+    PlayParty_Leave();
     g_CheatMgr.Term();
     s_QorGui.Term();
     g_bUseSaveGameData = false;
@@ -491,10 +492,12 @@ bool CPlayState::OnPop(UINT poppedId)
         return true;
     }
     if (poppedId == STATE_QUIT && !CQuitState::m_bEscDialog) {
-        if (CQuitState::m_bExitApp)
+        if (CQuitState::m_bExitApp) {
             PostMessage(g_hWnd, WM_CLOSE, 0, 0);
-        else
+        } else {
+            PlayParty_Leave();
             Post(g_nPlayMode == PLAYMODE_PARTY ? CMD_PUSH_SCORENAME : CMD_GOTO_TITLE, 0);
+        }
         return true;
     }
     OnRePaint(true);

@@ -6,6 +6,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
+#include "game/kit/UtilsSystem.h"
 #include "game/online/ChatWindow.h"
 #include "game/online/NetPlayerMgr.h"
 #include "game/online/PartyComm.h"
@@ -101,6 +102,16 @@ void PlayParty_OnReset()
 {
     if (Party())
         g_NetPlayerMgr.SetWantNewPhraseInit(true);
+}
+
+void PlayParty_Leave()
+{
+    // The seat goes at once: the server tells the others, and nothing of this game's link (its
+    // queued records) is left to meet a later join.
+    if (!Party() || !g_PartyComm.IsInitialized())
+        return;
+    Utils_LogTrace("Party: the local player leaves the game\n");
+    g_PartyComm.Term();
 }
 
 void PlayParty_OnBoardRevealed()

@@ -11,5 +11,8 @@ bool PlayParty_OnMouseMove(WORD flags, int x, int y);
 bool PlayParty_OnLButtonDown(WORD flags, int x, int y);
 // A new level's board waits for the server's phrase.
 void PlayParty_OnReset();
+// The player leaves the party (for the scores, or as the play screen ends): the link is closed so
+// the other players see the seat empty at once.
+void PlayParty_Leave();
 // Every hidden letter is shown: the first time in a round, the server hears of it.
 void PlayParty_OnBoardRevealed();
