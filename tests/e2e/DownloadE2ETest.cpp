@@ -212,9 +212,14 @@ TEST_F(DownloadE2E, TheTitleScreenFetchesNewPhrasesAndWordListEdits)
     m_game.Type("Tester");
     std::vector<uint8_t> written = m_game.Photo("create-written");
     m_game.Click(684, 662); // Submit
+    // The server's answer brings the thanks, and the field empties for the next phrase.
+    ASSERT_TRUE(m_game.WaitForLog("Create: the server has the phrase"))
+        << "no answer to the submission; the log ends:\n" << Tail(m_game.Log());
+    EXPECT_TRUE(WaitForSubmission("a bowl of warm soup", "FOOD", "Tester")) << "the server has no such submission";
+    m_game.Photo("create-sent-thanks");
+    m_game.Key("Return");
     std::vector<uint8_t> sent = m_game.Photo("create-sent");
     EXPECT_GT(lextest::PictureDifferences(written, sent), 20) << "the phrase field was not emptied";
-    EXPECT_TRUE(WaitForSubmission("a bowl of warm soup", "FOOD", "Tester")) << "the server has no such submission";
 
     // Back on the title, Scores posts the finished game to both boards and reads them back: it ranks
     // second, between the two other players, today and of all time.

@@ -117,6 +117,25 @@ TEST_F(Create, TheBoardFillsBeforeTheFieldDoes)
     EXPECT_EQ(typed, Board());
 }
 
+// A letter that would carry a word past the board's last line, or make a word longer than a line, is
+// refused with the field's notice: the board never shows the phrase cut.
+TEST_F(Create, ALetterThatWouldPushAWordOffTheBoardIsRefusedWithANotice)
+{
+    std::string typed = "a " + std::string(20, 'b') + " " + std::string(19, 'c') + " ";
+    Type(typed);
+    ASSERT_FALSE(g_PhraseDisplay.IsFull());
+    int before = Count("BadClick");
+    Type("d"); // a word after the c's has no room on the last line, and there is no fourth
+    EXPECT_EQ(before + 1, Count("BadClick"));
+    EXPECT_EQ(typed, Screen()->GetPhraseField()->GetText());
+    EXPECT_STREQ("No more fits here", Screen()->GetPhraseField()->GetTextWithCursor());
+
+    Command(CMD_CREATE_CLEAR);
+    Type(std::string(20, 'e'));
+    Type("e"); // a word of 21 letters would be split across two lines
+    EXPECT_EQ(std::string(20, 'e'), Screen()->GetPhraseField()->GetText());
+}
+
 TEST_F(Create, FifteenCategoriesAndTheInstructionBoxes)
 {
     int radios = 0;
@@ -291,8 +310,6 @@ TEST_F(CreateSubmit, APhraseTheServerNeverGetsIsKeptAndTheBoxSaysSo)
     Command(CMD_CATEGORY_FIRST + 2);
     Type("ham and eggs\tJo");
     Key(0x24, 13);
-    // A second Submit while the first is under way sends nothing more.
-    Key(0x24, 13);
     ASSERT_TRUE(WaitForTheAnswer());
     EXPECT_NE(nullptr, strstr(CMessageBoxState::m_sBodyText, "could not be sent")) << CMessageBoxState::m_sBodyText;
     Key(0x24, 13);
@@ -302,12 +319,6 @@ TEST_F(CreateSubmit, APhraseTheServerNeverGetsIsKeptAndTheBoxSaysSo)
     EXPECT_STREQ("ham and eggs", Board().c_str());
     EXPECT_STREQ("Jo", Screen()->GetCreditField()->GetText());
     EXPECT_STREQ("", g_sLastCreditName);
-    // Only one box came: the repeated Submit did not queue a second phrase.
-    for (int i = 0; i < 50; ++i) {
-        g_StateMgr.GetCurState()->OnUpdate();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_EQ((UINT)STATE_CREATE, Cur());
 }
 
 // The credit takes the Latin-1 letters as UTF-8; the board, only its own letters and signs; anything

@@ -119,6 +119,19 @@ TEST_F(ScoreName, TheNameTakesUtf8WithinItsLimits)
     CScoreNameState::Do(false);
     ASSERT_NE(nullptr, Box());
     EXPECT_EQ("Ann", Name());
+    // The remembered name opens selected: what is typed replaces it rather than joining it.
+    EXPECT_TRUE(Box()->IsNameSelected());
+    Text("Bo");
+    EXPECT_EQ("Bo", Name());
+    EXPECT_FALSE(Box()->IsNameSelected());
+    // Ctrl+A selects the name again, and Backspace then takes all of it.
+    Send(host::MakeKey(host::kEventKeyDown, 0x00, 1, host::kModControl));
+    Deliver();
+    EXPECT_TRUE(Box()->IsNameSelected());
+    EXPECT_EQ("Bo", Name());
+    Backspace(1);
+    EXPECT_EQ("", Name());
+    Text("Ann");
     // The Latin-1 letters go in; what the tables' fonts and the score service cannot hold is refused.
     Text("é😀€");
     EXPECT_EQ("Anné", Name());
@@ -128,28 +141,28 @@ TEST_F(ScoreName, TheNameTakesUtf8WithinItsLimits)
     EXPECT_EQ("Ann", Name());
     EXPECT_STREQ("", Box()->GetNotice());
 
-    // 127 bytes of ASCII take no further letter, and the refused one is silent.
+    // The tables keep 31 bytes of a name: the field takes no further letter, says it is full and
+    // keeps what was typed (nothing is cut later where the player cannot see it).
     Backspace(3);
-    for (int i = 0; i < 127; i += 31)
-        Text(std::string(std::min(31, 127 - i), 'x'));
-    EXPECT_EQ(127u, Name().size());
+    Text(std::string(31, 'x'));
+    EXPECT_EQ(31u, Name().size());
     int ticks = Ticks();
     Text("y");
-    EXPECT_EQ(127u, Name().size());
+    EXPECT_EQ(31u, Name().size());
     EXPECT_EQ(ticks, Ticks());
     EXPECT_STREQ("No more fits here", Box()->GetNotice());
     // The notice goes by itself after a while.
     g_dwGameTime += 3000;
     Box()->OnUpdate();
     EXPECT_STREQ("", Box()->GetNotice());
-    // Of characters two bytes long in UTF-8, 63 fit.
-    Backspace(127);
+    // Of characters two bytes long in UTF-8, 15 fit.
+    Backspace(31);
     EXPECT_EQ("", Name());
-    for (int i = 0; i < 70; i++)
+    for (int i = 0; i < 20; i++)
         Text("ñ");
-    EXPECT_EQ(63u * 2, Name().size());
+    EXPECT_EQ(15u * 2, Name().size());
     EXPECT_STREQ("No more fits here", Box()->GetNotice());
-    Backspace(63);
+    Backspace(15);
     Text("Bob");
 
     // OK stores the row under the name; with online scores off the dialog closes at once.

@@ -125,6 +125,38 @@ TEST_F(Scores, AGameOfNoPointsShowsNoRankAndAnEmptyTableOpensOnline)
     EXPECT_EQ(5, s->GetCurTab());
 }
 
+// After a game with no online rank the mode's own table on this computer opens, when it has rows:
+// a Strategy game is not sent to its empty daily tab because the Classic table is empty, nor kept
+// from its own rows by the Classic ones.
+TEST_F(Scores, WithoutAnOnlineRankTheModesOwnLocalTableOpens)
+{
+    struct Case {
+        int mode;
+        bool classicRows, strategyRows;
+        int tab;
+    } cases[] = {
+        { PLAYMODE_STRATEGY, false, true, 4 },
+        { PLAYMODE_STRATEGY, true, false, 5 },
+        { PLAYMODE_CLASSIC, false, true, 2 },
+        { PLAYMODE_CLASSIC, true, false, 1 },
+    };
+    for (const Case& c : cases) {
+        m_tables[0]->RemoveAllEntries();
+        m_tables[1]->RemoveAllEntries();
+        if (c.classicRows)
+            Row(m_tables[0], "Ann", 3000, 4, 250, "c1");
+        if (c.strategyRows)
+            Row(m_tables[1], "Ann", 5000, 6, 300, "s1");
+        g_nPlayMode = c.mode;
+        CScoresState* s = Open();
+        ASSERT_NE(nullptr, s);
+        EXPECT_EQ(c.tab, s->GetCurTab()) << "mode " << c.mode << ", Classic rows " << c.classicRows
+                                         << ", Strategy rows " << c.strategyRows;
+        if (c.tab == 4)
+            EXPECT_STREQ("Ann", s->GetCellText(1, 1));
+    }
+}
+
 TEST_F(Scores, WithoutTheOnlineTabsOnlyTheLocalOnesRespond)
 {
     g_bRemoveInternetHighScoreTabs = true;

@@ -150,8 +150,27 @@ void CModePartyMgr::EraseCurrentWord()
     g_Kez.DrawFixedObjects();
 }
 
+namespace {
+
+// A seat's colour as the standings sign shows it: the sign's teal swallows the darker seat colours
+// (the third seat's blue above all), so each is taken toward white, the darker ones further, and
+// stands on a solid shadow; the hue still tells the seats apart.
+uint32_t SignColour(uint32_t colour)
+{
+    int r = (int)(colour >> 16 & 0xFF), g = (int)(colour >> 8 & 0xFF), b = (int)(colour & 0xFF);
+    int luma = (r * 299 + g * 587 + b * 114) / 1000;
+    int towardWhite = luma < 110 ? 62 : 35; // per cent
+    r += (255 - r) * towardWhite / 100;
+    g += (255 - g) * towardWhite / 100;
+    b += (255 - b) * towardWhite / 100;
+    return (uint32_t)(r << 16 | g << 8 | b);
+}
+
+} // namespace
+
 void CModePartyMgr::DrawCellStrings(int column, int row, const char* name, const char* value, uint32_t colour)
 {
+    colour = SignColour(colour);
     if (column < 0 || column > 3 || row < 0 || row > 3 || !name || !value || !Shell_IsKezValid())
         return;
     CImage* image = g_Kez.GetImageMgr()->GetImage("GAME_ENDLEVEL_PARTY", 1);
@@ -161,9 +180,9 @@ void CModePartyMgr::DrawCellStrings(int column, int row, const char* name, const
     size_t n = strlen(name);
     int size = n > 23 ? 1000 : n >= 20 ? 1200 : n >= 16 ? 1400 : 1600;
     tagRECT nameRect = { column * 224 + 59, y - 24, column * 224 + 279, y };
-    Utils_DrawQorTextToImage(image, name, &nameRect, "Primary", 0, size, colour, 255, 1, 1, 0, 128, 0, 0, 0);
+    Utils_DrawQorTextToImage(image, name, &nameRect, "Primary", 0, size, colour, 255, 2, 2, 0, 230, 0, 0, 0);
     tagRECT valueRect = { x - 110, y - 2, x + 110, y + 25 };
-    Utils_DrawQorTextToImage(image, value, &valueRect, "Primary", 0, 1200, colour, 255, 1, 1, 0, 128, 0, 0, 0);
+    Utils_DrawQorTextToImage(image, value, &valueRect, "Primary", 0, 1200, colour, 255, 2, 2, 0, 230, 0, 0, 0);
 }
 
 void CModePartyMgr::DrawEndLevel()

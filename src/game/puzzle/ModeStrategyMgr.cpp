@@ -263,8 +263,9 @@ void CModeStrategyMgr::Draw()
         g_LevelMgr.GetBigWordTokenCost(), g_LevelMgr.GetShuffleTokenCost() };
     for (int i = 0; i < 4; i++) {
         int y = 287 + 109 * i;
-        fixed->AddTile(961, y, "GAME_LAYOUTS_STRATEGY_BUTTONFRAME", costs[i] <= 1 ? 1 : 2, 0);
-        if (costs[i] > 1) {
+        // Every button that costs a token shows its price, one token included.
+        fixed->AddTile(961, y, "GAME_LAYOUTS_STRATEGY_BUTTONFRAME", costs[i] <= 0 ? 1 : 2, 0);
+        if (costs[i] > 0) {
             CPatNum price;
             if (price.Init("GAME_LAYOUTS_STRATEGY_FRAMENUMBERS", 929, y + 27, 2, 2))
                 price.SetNumber(costs[i], true);

@@ -176,6 +176,27 @@ int CPhraseDisplay::GetSubLine(const char* text, int start, int width, char* out
     return next;
 }
 
+bool CPhraseDisplay::FitsBoard(const char* text) const
+{
+    if (!text)
+        return false;
+    // No word may be longer than a line (it would be split inside).
+    int run = 0;
+    for (const char* p = text; *p; p++) {
+        run = *p == ' ' ? 0 : run + 1;
+        if (run > PHRASEDISPLAY_COLUMNS)
+            return false;
+    }
+    char line[PHRASEDISPLAY_COLUMNS + 1];
+    int next = GetSubLine(text, 0, PHRASEDISPLAY_COLUMNS, line);
+    for (int lines = 1; next > 0; lines++) {
+        if (lines >= PHRASEDISPLAY_MAX_LINES)
+            return false;
+        next = GetSubLine(text, next, PHRASEDISPLAY_COLUMNS, line);
+    }
+    return true;
+}
+
 int CPhraseDisplay::GetNumLinesInPhrase() const
 {
     if (!m_pPhrase)

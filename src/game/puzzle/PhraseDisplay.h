@@ -44,6 +44,9 @@ public:
     int GetSubLine(const char* text, int start, int width, char* out) const;
     int GetNumLinesInPhrase() const;
     bool IsFull() const { return m_bFull; }
+    // Whether text stands on the board whole: every word on one line, the lines no more than the
+    // board has. A text that does not is never shown cut.
+    bool FitsBoard(const char* text) const;
     CPhrase* GetPhrase() const { return m_pPhrase; }
     int GetNumLetters() const { return m_nNumLetters; }
     CPhraseLetter* GetLetter(int index);

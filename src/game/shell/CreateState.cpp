@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/DynamicMgr.h"
 #include "engine/FixedMgr.h"
@@ -358,10 +359,17 @@ bool CCreateState::OnChar(int ch, LONG)
         int upper = toupper(ch), lower = tolower(ch);
         if ((upper >= 'A' && upper <= 'Z' && ch < 128) || lower == ' ' || LU_IsNonAlphaChar(lower)) {
             bool space = lower == ' ';
-            if ((space && (field->GetLength() == 0 || field->GetLastChar() == ' ')) || g_PhraseDisplay.IsFull())
+            // A character that would push a word off the board, or split one, is refused with the
+            // field's notice: the board shows the whole phrase or the phrase does not grow.
+            std::string next = std::string(field->GetText()) + (char)lower;
+            if ((space && (field->GetLength() == 0 || field->GetLastChar() == ' ')) || g_PhraseDisplay.IsFull()) {
                 Sounds_BadClick();
-            else
+            } else if (!g_PhraseDisplay.FitsBoard(next.c_str())) {
+                field->ShowFullNotice();
+                Sounds_BadClick();
+            } else {
                 changed = field->AddChar((char)lower);
+            }
         }
     } else if (ch >= 32 && ch <= 126) {
         if (field == &m_CreditEdit && !CreditTakes(*field, ch))

@@ -150,6 +150,15 @@ bool CMessageBoxSliderCtrl::Draw()
 {
     if (!m_pKez || !m_pImageSet || !CMessageBoxState::s_pMBDraw)
         return false;
+    if (m_pBackdrop) {
+        // The control's whole strip, where the thumb can have been, from the box picture.
+        const tagRECT& r = GetRect();
+        tagRECT src = { r.left - m_nBackdropLeft, r.top - 2 - m_nBackdropTop, r.right - m_nBackdropLeft,
+            r.bottom + 2 - m_nBackdropTop };
+        CMessageBoxState::s_pMBDraw->SetSrcRect(&src);
+        CMessageBoxState::s_pMBDraw->Draw(m_nBackdropLeft, m_nBackdropTop, m_pBackdrop, m_nBackdropFrame);
+        CMessageBoxState::s_pMBDraw->SetSrcRect(nullptr);
+    }
     if (m_bDrawTrack)
         CMessageBoxState::s_pMBDraw->DrawByCenter(m_nTrackX, m_nTrackY, m_pImageSet, QORGUI_FRAME_PRESSED);
     return CMessageBoxState::s_pMBDraw->DrawByCenter(

@@ -24,6 +24,19 @@ public:
 class CMessageBoxSliderCtrl : public CQorGuiKez32SliderCtrl {
 public:
     bool Draw() override;
+    // The box picture (frame of set, its top left at left, top) whose part under the slider is
+    // drawn again before the track and thumb, so a thumb dragged away leaves nothing behind.
+    void SetBackdrop(CImageSet* set, int frame, int left, int top)
+    {
+        m_pBackdrop = set;
+        m_nBackdropFrame = frame;
+        m_nBackdropLeft = left;
+        m_nBackdropTop = top;
+    }
+
+private:
+    CImageSet* m_pBackdrop = nullptr;
+    int m_nBackdropFrame = 0, m_nBackdropLeft = 0, m_nBackdropTop = 0;
 };
 
 class CMessageBoxState : public CBaseState {

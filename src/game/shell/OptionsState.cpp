@@ -137,6 +137,8 @@ bool COptionsState::AddGuiControls()
             delete ctrl;
             return (CMessageBoxSliderCtrl*)nullptr;
         }
+        if (g_Kez.GetImageMgr())
+            ctrl->SetBackdrop(g_Kez.GetImageMgr()->GetImageSet("GAME_MESSAGEBOXES"), kBoxFrame, L, T);
         return ctrl;
     };
     m_pSoundSlider = slider(T + 333, CMD_SOUND_SLIDER_PRESS, CMD_SOUND_SLIDER_DRAG, CMD_SOUND_SLIDER_RELEASE,

@@ -30,6 +30,8 @@
 #include "game/shell/StateMgr.h"
 #include "game/shell/UtilsScores.h"
 #include "lib/font/QorConvertUTF.h"
+#include "lib/font/QorText.h"
+#include "platform/host/MacKeyCodes.h"
 #include "platform/ddraw/DirectSurf.h"
 #include "std/QorSystem.h"
 #include "std/TextCopy.h"
@@ -167,6 +169,7 @@ bool CScoreNameState::Init(UINT id, int param, void* data, UINT flags)
                 m_sName[0] = 0;
                 m_wsName[0] = 0;
             }
+            m_bSelected = m_wsName[0] != 0;
             if (!m_bNoCursor) {
                 SetCursor(true);
                 m_dwCursorTime = g_dwGameTime;
@@ -267,7 +270,9 @@ bool CScoreNameState::AddGuiControls()
     } else if (m_bShowingError) {
         AddGuiControls2("GAME_BUTTONS_OK", 48);
         CMessageBoxRadioCtrl* box = new CMessageBoxRadioCtrl;
-        if (!box->Init(CMD_RECORDS_ONLINE_ON, m_nBoxLeft + 58, m_nBoxTop + 303, CMD_RECORDS_ONLINE_OFF,
+        // Beside the box picture's "Don't ask me again" (its line at 101, 232), whose click the box
+        // takes too.
+        if (!box->Init(CMD_RECORDS_ONLINE_ON, m_nBoxLeft + 81, m_nBoxTop + 232, CMD_RECORDS_ONLINE_OFF,
                 CMD_RECORDS_ONLINE_ON, &g_Kez, "GAME_CHECKBOXES", 0, 128)
             || !m_QorGui.AddControl(box, true))
             delete box;
@@ -296,6 +301,23 @@ void CScoreNameState::DrawName(bool)
     }
     tagRECT field = { left + 36, top + 167, left + 414, top + 199 };
     target->FillRect(&field, 0xFF080808);
+    if (m_bSelected && !m_sNotice[0] && m_wsName[0]) {
+        // The selection's band behind the name, as wide as the name is drawn.
+        char utf8[NAME_UNITS * 3];
+        QorConvertUTF16ToUTF8(m_wsName, utf8, sizeof(utf8), lenientConversion);
+        int lo = 1, hi = 412 - 41;
+        while (lo < hi) {
+            int mid = (lo + hi) / 2, l = 0, t = 0, r = mid, b = 1000;
+            g_QorText.Draw((CDirectSurf*)nullptr, utf8, l, t, r, b, "comic", 0, 24 * 64, 0, 255, 0, 0, 0, 0, 0,
+                QORTEXT_LEFT | QORTEXT_TOP | QORTEXT_NO_WRAP, 0);
+            if (g_QorText.DidLastDrawExceedMaxX())
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        tagRECT band = { left + 39, top + 170, left + 43 + lo, top + 197 };
+        target->FillRect(&band, 0xFF3060B0);
+    }
     if (m_sNotice[0]) {
         // The notice stands where the name was, in a smaller size so that it fits the field whole.
         QorDrawText(target, m_sNotice, tagRECT { left + 41, top + 168, left + 412, top + 200 }, "comic", 0,
@@ -349,6 +371,18 @@ bool CScoreNameState::HandleUTF16Char(UINT ch)
 {
     if (m_bPopAtOnce || m_bWorking || m_bShowingError || m_bCheater)
         return false;
+    if (m_bSelected && (ch == 8 || ch > 31)) {
+        // What is typed over the selected name replaces it; Backspace takes it all.
+        m_bSelected = false;
+        m_wsName[0] = 0;
+        RebuildName();
+        if (ch == 8) {
+            m_sNotice[0] = 0;
+            DrawName(true);
+            Sounds_Tick();
+            return true;
+        }
+    }
     int n = NameUnits();
     unsigned short t[NAME_UNITS + 2];
     memcpy(t, m_wsName, sizeof(unsigned short) * (size_t)n);
@@ -430,8 +464,16 @@ bool CScoreNameState::OnChar(int ch, LONG)
     return true;
 }
 
-bool CScoreNameState::OnKeyDown(int ch, LONG)
+bool CScoreNameState::OnKeyDown(int ch, LONG key)
 {
+    // Ctrl+A (the key A giving character 1) selects the whole name.
+    if (ch == 1 && key == host::kMacKeyA) {
+        if (!m_bPopAtOnce && !m_bWorking && !m_bShowingError && !m_bCheater && m_wsName[0]) {
+            m_bSelected = true;
+            DrawName(true);
+        }
+        return true;
+    }
     if (ch == 13) {
         if (!m_bWorking)
             PostMessage(g_hWnd, WM_COMMAND, MB_OK, m_nID);

@@ -4,13 +4,14 @@
 // local tables to the high-score server and fetches the daily and all-time tables behind a working
 // animation, with Cancel and an error box that lets the player switch online scores off.
 #pragma once
+#include "game/online/WebWire.h"
 #include <cstdint>
 
 #include "game/shell/MessageBoxState.h"
 
 class CScoreNameState : public CMessageBoxState {
 public:
-    enum { NAME_UNITS = 130, MAX_NAME_BYTES = 127, MAX_NAME_UNITS = 128, NUM_TABLES = 9 };
+    enum { NAME_UNITS = 130, MAX_NAME_BYTES = WIRE_SCORES_NAME_MAX, MAX_NAME_UNITS = 128, NUM_TABLES = 9 };
 
     CScoreNameState();
     static void Do(bool darken);
@@ -49,6 +50,7 @@ public:
     const char* GetName() const { return m_sName; }
     // The field's short answer to a character it cannot take, shown in place of the name; "" when none.
     const char* GetNotice() const { return m_sNotice; }
+    bool IsNameSelected() const { return m_bSelected; }
     bool IsWorking() const { return m_bWorking; }
     bool IsShowingError() const { return m_bShowingError; }
     bool IsGettingData() const { return m_bGettingData; }
@@ -68,6 +70,9 @@ private:
     unsigned short m_wsName[NAME_UNITS];
     int m_nLeadByte;
     bool m_bCursorOn;
+    // The name as it stands is selected (the remembered name when the box opens, or Ctrl+A): a
+    // typed character replaces it, Backspace clears it.
+    bool m_bSelected = false;
     DWORD m_dwCursorTime;
     bool m_bWorking;
     bool m_bGettingData;

@@ -145,8 +145,9 @@ bool CScoresState::Init(UINT id, int param, void* data, UINT flags)
         kind = 3;
     else if (g_nLastGameDailyRank >= 1 && g_nLastGameDailyRank <= 20)
         kind = 2;
-    else if (g_aryHighScoresLocal[0].GetNumEntries() > 0 && g_nPlayMode != PLAYMODE_PARTY)
-        kind = 1;
+    else if (g_nPlayMode != PLAYMODE_PARTY
+        && g_aryHighScoresLocal[g_nPlayMode == PLAYMODE_STRATEGY ? 1 : 0].GetNumEntries() > 0)
+        kind = 1; // the mode's own table on this computer
     else
         kind = 2;
     m_nViewMode = g_nPlayMode;

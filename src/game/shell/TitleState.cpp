@@ -189,7 +189,7 @@ bool CTitleState::Init(UINT id, int param, void* data, UINT flags)
     g_bExistPhrasePacks = HasPhrasePacks();
     MakeTitlePlaceholder();
     AddGuiControls();
-    if (CSprite* twinkle = g_Kez.GetDynamicMgr()->AddSprite(kTwinkleID, 611, 348, 100, "AniCycle", 0)) {
+    if (CSprite* twinkle = g_Kez.GetDynamicMgr()->AddSprite(kTwinkleID, 866, 320, 100, "AniCycle", 0)) {
         twinkle->SetImage("TITLE_STARS");
         twinkle->SetAni("GAME_CYCLE50", 1);
     }
