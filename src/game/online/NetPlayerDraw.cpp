@@ -183,18 +183,37 @@ bool CNetPlayer::DrawLifeStats()
     else
         snprintf(title, sizeof(title), "%s", format);
     ImageText(image, title, 18, s == 0 ? 6 : 2, 449, 25, 1200);
+    // Each figure stands under its caption inside the dark strip (30 to 74): the score, the four
+    // medal counts (best word, most points, most phrase letters, most words) and the rounds.
+    char captions[160];
+    QorInfoLoadString("QIS_PARTY_LIFE_STATS_CAPTIONS", captions, sizeof(captions),
+        "Score|Best word|Most points|Letters|Most words|Rounds");
+    const char* caption[6] = {};
+    char* next = captions;
+    for (int i = 0; i < 6 && next; i++) {
+        caption[i] = next;
+        next = strchr(next, '|');
+        if (next)
+            *next++ = 0;
+    }
+    const int left[6] = { 12, 120, 178, 236, 294, 352 }, right[6] = { 116, 178, 236, 294, 352, 458 };
+    for (int i = 0; i < 6; i++) {
+        if (!caption[i])
+            continue;
+        tagRECT rect = { left[i], 32, right[i], 48 };
+        Utils_DrawQorTextToImage(image, caption[i], &rect, "Primary", 0, i >= 1 && i <= 4 ? 560 : 700, 0xA8D8FF,
+            255, 1, 1, 0, 128, 0, 3088, 0);
+    }
     Utils_FormatNumberStringWithCommas64(text, sum.GetScore(), nullptr);
     size_t n = strlen(text);
-    ImageText(image, text, 8, 55, 115, 78, n > 15 ? 700 : n > 13 ? 800 : n > 11 ? 900 : n > 9 ? 1000 : 1200);
-    Utils_FormatNumberStringWithCommas(text, sum.GetRoundsPlayed(), nullptr);
-    ImageText(image, text, 351, 55, 462, 78, 1200);
+    ImageText(image, text, left[0], 48, right[0], 72, n > 15 ? 700 : n > 13 ? 800 : n > 11 ? 900 : n > 9 ? 1000 : 1200);
     const int medals[4] = { sum.GetBestWords(), sum.GetMostPoints(), sum.GetPhraseLetters(), sum.GetMostWords() };
-    int y = s == 0 ? 83 : 71;
     for (int i = 0; i < 4; ++i) {
         Utils_FormatNumberStringWithCommas(text, medals[i], nullptr);
-        int x = 150 + 56 * i;
-        ImageText(image, text, x - 27, y - 7, x + 27, y + 7, 800);
+        ImageText(image, text, left[i + 1], 48, right[i + 1], 72, 1000);
     }
+    Utils_FormatNumberStringWithCommas(text, sum.GetRoundsPlayed(), nullptr);
+    ImageText(image, text, left[5], 48, right[5], 72, 1200);
     return true;
 }
 
