@@ -153,17 +153,18 @@ void CModePartyMgr::EraseCurrentWord()
 namespace {
 
 // A seat's colour as the standings sign shows it: the sign's teal swallows the darker seat colours
-// (the third seat's blue above all), so each is taken toward white, the darker ones further, and
+// (the second seat's blue above all), so each is taken toward white, the darker ones further, and
 // stands on a solid shadow; the hue still tells the seats apart.
 uint32_t SignColour(uint32_t colour)
 {
-    int r = (int)(colour >> 16 & 0xFF), g = (int)(colour >> 8 & 0xFF), b = (int)(colour & 0xFF);
+    // The seat colours are written blue, green, red from the top byte down.
+    int b = (int)(colour >> 16 & 0xFF), g = (int)(colour >> 8 & 0xFF), r = (int)(colour & 0xFF);
     int luma = (r * 299 + g * 587 + b * 114) / 1000;
     int towardWhite = luma < 110 ? 62 : 35; // per cent
     r += (255 - r) * towardWhite / 100;
     g += (255 - g) * towardWhite / 100;
     b += (255 - b) * towardWhite / 100;
-    return (uint32_t)(r << 16 | g << 8 | b);
+    return (uint32_t)(b << 16 | g << 8 | r);
 }
 
 } // namespace
