@@ -484,8 +484,9 @@ TEST_F(PartyE2E, APlayerWhoLeavesForTheScoresIsGoneForTheOthersAndCanJoinAgain)
     ASSERT_TRUE(m_left.ClickControl(CMD_TITLE_PLAY)) << m_left.Log();
     // Play may first offer the server's new phrases: not now.
     m_left.Settle();
-    if (m_left.TopScreen() == "DOWNLOAD")
+    if (m_left.TopScreen() == "DOWNLOAD") {
         ASSERT_TRUE(m_left.ClickControl(MB_NO)) << m_left.Log();
+    }
     ASSERT_TRUE(m_left.WaitForScreen("MODE")) << m_left.Log();
     m_left.Settle();
     ASSERT_TRUE(m_left.ClickControl(CMD_MODE_PARTY)) << m_left.Log();

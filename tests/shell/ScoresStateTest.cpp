@@ -152,8 +152,9 @@ TEST_F(Scores, WithoutAnOnlineRankTheModesOwnLocalTableOpens)
         ASSERT_NE(nullptr, s);
         EXPECT_EQ(c.tab, s->GetCurTab()) << "mode " << c.mode << ", Classic rows " << c.classicRows
                                          << ", Strategy rows " << c.strategyRows;
-        if (c.tab == 4)
+        if (c.tab == 4) {
             EXPECT_STREQ("Ann", s->GetCellText(1, 1));
+        }
     }
 }
 
