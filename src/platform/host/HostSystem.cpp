@@ -25,19 +25,29 @@ namespace {
 
 } // namespace
 
-bool RandomIdentityBytes(void* buf, size_t n)
+int KernelRandomBytes(void* buf, size_t n)
 {
     unsigned char* p = (unsigned char*)buf;
     size_t got = 0;
     while (got < n) {
+        // Reads of up to 256 bytes are never cut short once the pool is ready; longer ones may be.
         ssize_t r = getrandom(p + got, n - got, 0);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
-            fprintf(stderr, "getrandom of %zu bytes failed: %s\n", n, strerror(errno));
-            return false;
+            return errno;
         }
         got += (size_t)r;
+    }
+    return 0;
+}
+
+bool RandomIdentityBytes(void* buf, size_t n)
+{
+    int err = KernelRandomBytes(buf, n);
+    if (err != 0) {
+        fprintf(stderr, "getrandom of %zu bytes failed: %s\n", n, strerror(err));
+        return false;
     }
     return true;
 }

@@ -7,7 +7,10 @@
 
 namespace host {
 
-// n bytes from the kernel's random source (getrandom); false when it cannot deliver them.
+// n bytes from the kernel's random source (getrandom), read on where a signal or a long read cut it
+// short: 0, or the errno of the read that failed (nothing is printed; the caller says it its way).
+int KernelRandomBytes(void* buf, size_t n);
+// The same for the game's identities, with a line on stderr when it fails; false then.
 bool RandomIdentityBytes(void* buf, size_t n);
 
 // The user's full name from the account database (the first field of its comment), else the login
