@@ -23,6 +23,7 @@
 #include "GameServer.h"
 #include "game/online/QorMultiClient.h"
 #include "game/online/WebWire.h"
+#include "support/PartyRecords.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -54,42 +55,15 @@ std::vector<Rec> Records(const std::string& data)
     return out;
 }
 
-std::string Record(int type, int word2, int word3, const std::string& payload)
-{
-    std::vector<unsigned char> out(payload.size() + QORMULTICLIENT_RECORD_HEADER);
-    int n = QorMultiClientWriteRecord(out.data(), type, word2, word3, payload.data(), (int)payload.size());
-    return std::string((const char*)out.data(), (size_t)n);
-}
-
 // One POST of the party path from a chosen address; the reply's body after "retval=ok&data=", or
 // "?" when no whole reply came within 10 s.
 std::string PartyPost(int port, const std::string& body, const char* from)
 {
-    int fd = lextest::ConnectFrom(port, from);
-    if (fd < 0)
-        return "?";
-    std::string req = std::string("POST ") + WIRE_PATH_MULTIGAME + " HTTP/1.1\r\nHost: x\r\nContent-Length: "
-        + std::to_string(body.size()) + "\r\n\r\n" + body;
-    std::string got;
-    if (send(fd, req.data(), req.size(), MSG_NOSIGNAL) == (ssize_t)req.size()) {
-        auto start = Clock::now();
-        while (Clock::now() - start < std::chrono::seconds(10)) {
-            pollfd p { fd, POLLIN, 0 };
-            if (poll(&p, 1, 50) <= 0)
-                continue;
-            char buf[8192];
-            ssize_t n = recv(fd, buf, sizeof(buf), 0);
-            if (n <= 0)
-                break;
-            got.append(buf, (size_t)n);
-        }
-    }
-    close(fd);
     const std::string head = "retval=ok&data=";
-    size_t at = got.find("\r\n\r\n");
-    if (at == std::string::npos || got.compare(at + 4, head.size(), head) != 0)
+    std::string reply = lextest::ReplyBody(lextest::PostFrom(port, WIRE_PATH_MULTIGAME, body, from, 10000));
+    if (reply.compare(0, head.size(), head) != 0)
         return "?";
-    return got.substr(at + 4 + head.size());
+    return reply.substr(head.size());
 }
 
 // A seat taken and held through the poll path.
@@ -109,7 +83,7 @@ struct Seat {
         unsigned char v[16];
         QorMultiClientPutInt64(v, (int64_t)join1);
         QorMultiClientPutInt64(v + 8, (int64_t)join2);
-        return Record(QORMULTICLIENT_SEND_HELLO, 0, index, std::string((const char*)v, 16));
+        return lextest::PartyRecord(QORMULTICLIENT_SEND_HELLO, 0, index, std::string((const char*)v, 16));
     }
 };
 
@@ -123,7 +97,7 @@ bool Join(int port, const char* from, const std::string& id, const std::string& 
     int n = jd.Put(join, sizeof(join));
     std::vector<Rec> recs = Records(PartyPost(port,
         "action=message&game=-1&player=0&gameinstname=" + code + "&installguid=" + install + "&data="
-            + Record(QORMULTICLIENT_SEND_JOIN, 0, 0, std::string((const char*)join, (size_t)n)),
+            + lextest::PartyRecord(QORMULTICLIENT_SEND_JOIN, 0, 0, std::string((const char*)join, (size_t)n)),
         from));
     *seat = Seat();
     for (const Rec& r : recs) {
@@ -258,7 +232,7 @@ TEST(PartyAccess, NoOneCanForetellTheNextSeatsJoinValues)
         SawJoin(&seen, s);
         values.insert(s.join1);
         values.insert(s.join2);
-        Poll(port, stranger, s, Record(QORMULTICLIENT_SEND_EXIT_GAME, 0, 0, std::string()));
+        Poll(port, stranger, s, lextest::PartyRecord(QORMULTICLIENT_SEND_EXIT_GAME, 0, 0, std::string()));
     }
     EXPECT_EQ(values.size(), 402u) << "join values repeat";
     // Three guesses in a row, each checked against the join that follows.
@@ -358,21 +332,12 @@ private:
 // Waits up to 10 s for a record of the type on a TCP link; the bytes read go into *in.
 bool AwaitRecord(int fd, int type, std::string* in)
 {
-    auto start = Clock::now();
-    while (Clock::now() - start < std::chrono::seconds(10)) {
-        for (const Rec& r : Records(*in))
+    return lextest::ReadUntil(fd, 10000, in, [type](const std::string& got) {
+        for (const Rec& r : Records(got))
             if (r.type == type)
                 return true;
-        pollfd p { fd, POLLIN, 0 };
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        char buf[4096];
-        ssize_t n = recv(fd, buf, sizeof(buf), 0);
-        if (n <= 0)
-            return false;
-        in->append(buf, (size_t)n);
-    }
-    return false;
+        return false;
+    });
 }
 
 std::string Address(int last)
@@ -435,7 +400,7 @@ TEST(PartyAccess, AFewAddressesCannotHoldThePartyPorts)
                 for (auto& s : seats) {
                     if (stop)
                         break;
-                    if (Poll(http, s.first.c_str(), s.second, Record(QORMULTICLIENT_SEND_KEEP_ALIVE, 0, 0, std::string())) != "?")
+                    if (Poll(http, s.first.c_str(), s.second, lextest::PartyRecord(QORMULTICLIENT_SEND_KEEP_ALIVE, 0, 0, std::string())) != "?")
                         keptAlive++;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -465,7 +430,7 @@ TEST(PartyAccess, AFewAddressesCannotHoldThePartyPorts)
         if (fd < 0)
             continue;
         links.push_back(fd);
-        std::string hello = s.Hello() + Record(QORMULTICLIENT_SEND_GET_STATE, 0, s.index, std::string(48, '\xff'));
+        std::string hello = s.Hello() + lextest::PartyRecord(QORMULTICLIENT_SEND_GET_STATE, 0, s.index, std::string(48, '\xff'));
         std::string in;
         if (send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) == (ssize_t)hello.size()
             && AwaitRecord(fd, QORMULTICLIENT_SERVER_NEXT_ROUND, &in)) {
@@ -545,7 +510,7 @@ TEST(PartyAccess, OneAddressHoldsFewSeatsByPollsAndInFewGames)
     // Seat a moves to its TCP link: one more may join by a poll.
     int fd = lextest::ConnectFrom(server.TcpPort(), from);
     ASSERT_GE(fd, 0);
-    std::string hello = a.Hello() + Record(QORMULTICLIENT_SEND_GET_STATE, 0, a.index, std::string(48, '\xff'));
+    std::string hello = a.Hello() + lextest::PartyRecord(QORMULTICLIENT_SEND_GET_STATE, 0, a.index, std::string(48, '\xff'));
     ASSERT_EQ(send(fd, hello.data(), hello.size(), MSG_NOSIGNAL), (ssize_t)hello.size());
     std::string in;
     ASSERT_TRUE(AwaitRecord(fd, QORMULTICLIENT_SERVER_NEXT_ROUND, &in));
@@ -571,7 +536,7 @@ TEST(PartyAccess, OneAddressHoldsFewSeatsByPollsAndInFewGames)
         for (Seat& s : held) {
             int t = lextest::ConnectFrom(server.TcpPort(), from);
             ASSERT_GE(t, 0);
-            std::string h = s.Hello() + Record(QORMULTICLIENT_SEND_GET_STATE, 0, s.index, std::string(48, '\xff'));
+            std::string h = s.Hello() + lextest::PartyRecord(QORMULTICLIENT_SEND_GET_STATE, 0, s.index, std::string(48, '\xff'));
             ASSERT_EQ(send(t, h.data(), h.size(), MSG_NOSIGNAL), (ssize_t)h.size());
             std::string got;
             ASSERT_TRUE(AwaitRecord(t, QORMULTICLIENT_SERVER_NEXT_ROUND, &got));

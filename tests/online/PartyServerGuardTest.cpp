@@ -23,7 +23,10 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "GameServer.h"
 #include "PartyRules.h"
+#include "support/PartyRecords.h"
 #include "support/PartyWords.h"
+#include "support/TestEnv.h"
+#include "game/online/WebWire.h"
 #include "game/online/QorMultiClient.h"
 #include "game/puzzle/LetterChain.h"
 
@@ -35,13 +38,6 @@ struct Rec {
     int type = 0, word2 = 0, word3 = 0;
     Bytes payload;
 };
-
-std::string Record(int type, int word2, int word3, const Bytes& payload)
-{
-    std::vector<unsigned char> out(payload.size() + 8);
-    int n = QorMultiClientWriteRecord(out.data(), type, word2, word3, payload.data(), (int)payload.size());
-    return std::string((const char*)out.data(), (size_t)n);
-}
 
 // The records of a poll reply ("retval=ok&data=" and the records).
 std::vector<Rec> Records(const std::string& reply)
@@ -74,15 +70,6 @@ int Find(const std::vector<Rec>& recs, int type)
     return -1;
 }
 
-Bytes Envelope(int type, const Bytes& data)
-{
-    Bytes e(4);
-    QorMultiClientPutShort(e.data(), type);
-    QorMultiClientPutShort(e.data() + 2, (int)data.size());
-    e.insert(e.end(), data.begin(), data.end());
-    return e;
-}
-
 // A seat taken through the poll path, as a client without TCP holds it.
 struct Seat {
     lexserver::CGameServer* server = nullptr;
@@ -100,7 +87,7 @@ struct Seat {
         jd.m_sName = id;
         int n = jd.Put(join, sizeof(join));
         std::string reply = s.HandleHttpBody(std::string("action=message&game=-2&player=0&gameinstname=") + code
-            + "&data=" + Record(QORMULTICLIENT_SEND_JOIN, 0, 0, Bytes(join, join + n)));
+            + "&data=" + lextest::PartyRecord(QORMULTICLIENT_SEND_JOIN, 0, 0, Bytes(join, join + n)));
         seen = Records(reply);
         int a = Find(seen, QORMULTICLIENT_SERVER_JOIN_ANSWER);
         if (a < 0 || seen[a].payload.size() < 18)
@@ -167,7 +154,7 @@ struct Board {
         QorMultiClientPutInt(u.data() + 76, nPoints);
         memcpy(u.data() + 80, shown.data(), shown.size() < 26 ? shown.size() : 26);
         QorMultiClientPutInt(u.data() + 112, (int)(shown.size() < 26 ? shown.size() : 26));
-        return Record(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, Envelope(1001, u));
+        return lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, lextest::Envelope(1001, u));
     }
 };
 
@@ -198,8 +185,8 @@ TEST_F(PartyGuard, AStrangerWhoKnowsTheNumbersCannotReadSpeakForOrRemoveASeat)
     ASSERT_TRUE(bob.Join(server, "BOBID", "club"));
     ASSERT_EQ(ann.game, bob.game);
     // Ann has Bob's arrival waiting; strangers now poll in her name, each with a message and a leave.
-    std::string chat = Record(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, Envelope(1006, { 9, 0, 0, 0 }));
-    std::string leave = Record(QORMULTICLIENT_SEND_EXIT_GAME, 0, 0, {});
+    std::string chat = lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, lextest::Envelope(1006, { 9, 0, 0, 0 }));
+    std::string leave = lextest::PartyRecord(QORMULTICLIENT_SEND_EXIT_GAME, 0, 0, Bytes());
     std::string wrong = ann.token;
     wrong[5] = wrong[5] == '0' ? '1' : '0';
     const struct {
@@ -257,8 +244,8 @@ TEST_F(PartyGuard, AForgedWordEarnsNothingAndOnlyCheckedWordsLettersEndTheRound)
     sd.m_nScore = kMost;
     sd.m_nBestWords = sd.m_nMostPoints = sd.m_nPhraseLetters = sd.m_nMostWords = kMost;
     sd.Put(stats, sizeof(stats));
-    claims += Record(QORMULTICLIENT_SEND_UPDATE_STATS, 0, 0, Bytes(stats, stats + sizeof(stats)));
-    claims += Record(QORMULTICLIENT_SEND_END_ROUND, 0, 0, {});
+    claims += lextest::PartyRecord(QORMULTICLIENT_SEND_UPDATE_STATS, 0, 0, Bytes(stats, stats + sizeof(stats)));
+    claims += lextest::PartyRecord(QORMULTICLIENT_SEND_END_ROUND, 0, 0, Bytes());
     long refusedBefore = server.Counters().refused.load();
     EXPECT_EQ(Find(ann.Poll(claims), QORMULTICLIENT_SERVER_NEED_STATS), -1);
     EXPECT_GE(server.Counters().refused.load(), refusedBefore + 7);
@@ -279,7 +266,7 @@ TEST_F(PartyGuard, AForgedWordEarnsNothingAndOnlyCheckedWordsLettersEndTheRound)
     for (auto& w : words) {
         bool last = &w == &words[sizeof(words) / sizeof(words[0]) - 1];
         bob.Poll(bobBoard.Word(w.word, w.multiplier, w.reveals)
-            + Record(QORMULTICLIENT_SEND_END_ROUND, 0, 0, {}));
+            + lextest::PartyRecord(QORMULTICLIENT_SEND_END_ROUND, 0, 0, Bytes()));
         bobScore += CLetterChain::GetPointsForWord(w.word) * w.multiplier;
         if (!last) {
             ASSERT_EQ(Find(bob.seen, QORMULTICLIENT_SERVER_NEED_STATS), -1) << "the round ended after " << w.word;
@@ -288,8 +275,8 @@ TEST_F(PartyGuard, AForgedWordEarnsNothingAndOnlyCheckedWordsLettersEndTheRound)
     ASSERT_GE(Find(bob.seen, QORMULTICLIENT_SERVER_NEED_STATS), 0);
     for (int i = 0; i < 500 && Find(bob.seen, QORMULTICLIENT_SERVER_DISPLAY_STATS) < 0; ++i) {
         if (Find(bob.seen, QORMULTICLIENT_SERVER_NEED_STATS) >= 0 && Find(ann.seen, QORMULTICLIENT_SERVER_NEED_STATS) >= 0) {
-            ann.Poll(Record(QORMULTICLIENT_SEND_ROUND_END_STATS, 0, 0, Envelope(1001, Bytes(200, 0))));
-            bob.Poll(Record(QORMULTICLIENT_SEND_ROUND_END_STATS, 0, 0, Envelope(1001, Bytes(200, 0))));
+            ann.Poll(lextest::PartyRecord(QORMULTICLIENT_SEND_ROUND_END_STATS, 0, 0, lextest::Envelope(1001, Bytes(200, 0))));
+            bob.Poll(lextest::PartyRecord(QORMULTICLIENT_SEND_ROUND_END_STATS, 0, 0, lextest::Envelope(1001, Bytes(200, 0))));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ann.Poll();
@@ -355,32 +342,19 @@ TEST_F(PartyGuard, ARecordInTheHellosSegmentIsAnsweredAtOnce)
 {
     Seat ann;
     ASSERT_TRUE(ann.Join(server, "ANNID", "quick"));
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa {};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons((uint16_t)server.TcpPort());
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(fd, (sockaddr*)&sa, sizeof(sa)), 0);
+    int fd = lextest::ConnectFrom(server.TcpPort());
+    ASSERT_GE(fd, 0);
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     // The hello and a game-state request in one send, as the client sends its queue right after it.
-    std::string segment = Record(QORMULTICLIENT_SEND_HELLO, 0, ann.index, ann.joinValues)
-        + Record(QORMULTICLIENT_SEND_GET_STATE, 0, ann.index, Bytes(48, 0xFF));
+    std::string segment = lextest::PartyRecord(QORMULTICLIENT_SEND_HELLO, 0, ann.index, ann.joinValues)
+        + lextest::PartyRecord(QORMULTICLIENT_SEND_GET_STATE, 0, ann.index, Bytes(48, 0xFF));
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(send(fd, segment.data(), segment.size(), MSG_NOSIGNAL), (ssize_t)segment.size());
     std::string in;
-    bool round = false;
-    while (!round) {
-        pollfd pfd = { fd, POLLIN, 0 };
-        if (poll(&pfd, 1, 2000) != 1)
-            break;
-        char buf[4096];
-        ssize_t n = recv(fd, buf, sizeof(buf), 0);
-        if (n <= 0)
-            break;
-        in.append(buf, (size_t)n);
-        round = Find(Records("retval=ok&data=" + in), QORMULTICLIENT_SERVER_NEXT_ROUND) >= 0;
-    }
+    bool round = lextest::ReadUntil(fd, 2000, &in, [](const std::string& got) {
+        return Find(Records("retval=ok&data=" + got), QORMULTICLIENT_SERVER_NEXT_ROUND) >= 0;
+    });
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     close(fd);
     ASSERT_TRUE(round) << "no answer to the record sent with the hello";
@@ -405,37 +379,7 @@ long long HeldBytes()
 
 std::string Post(int port, const std::string& body)
 {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa {};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons((uint16_t)port);
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, (sockaddr*)&sa, sizeof(sa)) != 0) {
-        close(fd);
-        return std::string();
-    }
-    std::string req = "POST /QorLX2MultiGameServer/QorLX2MultiGameServer HTTP/1.1\r\nHost: x\r\nContent-Length: "
-        + std::to_string(body.size()) + "\r\n\r\n" + body;
-    size_t sent = 0;
-    while (sent < req.size()) {
-        ssize_t n = send(fd, req.data() + sent, req.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            break;
-        sent += (size_t)n;
-    }
-    std::string reply;
-    char buf[4096];
-    for (;;) {
-        pollfd pfd = { fd, POLLIN, 0 };
-        if (poll(&pfd, 1, 5000) != 1)
-            break;
-        ssize_t n = recv(fd, buf, sizeof(buf), 0);
-        if (n <= 0)
-            break;
-        reply.append(buf, (size_t)n);
-    }
-    close(fd);
-    return reply;
+    return lextest::PostFrom(port, WIRE_PATH_MULTIGAME, body, "127.0.0.1", 5000);
 }
 
 } // namespace

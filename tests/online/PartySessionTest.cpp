@@ -28,6 +28,7 @@
 #include "peers/HttpTestPeer.h"
 #include "platform/host/HttpStream.h"
 #include "GameServer.h"
+#include "support/PartyRecords.h"
 #include "support/PartyWords.h"
 
 using lextest::HttpPeerReply;
@@ -101,15 +102,6 @@ struct Player {
     }
 };
 
-Bytes Envelope(int type, const Bytes& data)
-{
-    Bytes e(4);
-    QorMultiClientPutShort(e.data(), type);
-    QorMultiClientPutShort(e.data() + 2, (int)data.size());
-    e.insert(e.end(), data.begin(), data.end());
-    return e;
-}
-
 // A 200-byte update as a board sends it after a word: the word and its own points, the letters of
 // the phrase it revealed, the round's figures so far, and the letters the board shows.
 Bytes Update(int phraseId, const char* word, int words, int points, int phraseLetters, const std::string& shown = "",
@@ -126,7 +118,7 @@ Bytes Update(int phraseId, const char* word, int words, int points, int phraseLe
     QorMultiClientPutInt(u.data() + 76, points);
     memcpy(u.data() + 80, shown.data(), shown.size() < 26 ? shown.size() : 26);
     QorMultiClientPutInt(u.data() + 112, (int)(shown.size() < 26 ? shown.size() : 26));
-    return Envelope(1001, u);
+    return lextest::Envelope(1001, u);
 }
 
 // The letters of a phrase, as a board that shows all of it lists them.
@@ -420,7 +412,7 @@ TEST_F(PartySession, HostilePeersLeaveTheGameRunningForEveryoneElse)
         Bytes bytes;
     } cases[] = {
         { "a hello with made-up join values", Rec(QORMULTICLIENT_SEND_HELLO, 0, 1, Bytes(16, 7)) },
-        { "no hello, a relay at once", Rec(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 1, Envelope(1006, { 1, 0, 0, 0 })) },
+        { "no hello, a relay at once", Rec(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 1, lextest::Envelope(1006, { 1, 0, 0, 0 })) },
         { "a length past the record buffer", { 0xFF, 0xFF, 0x0F, 0x20, 0, 0, 1, 0 } },
         { "a record cut short", { 22, 0, 0x0F, 0x20, 0, 0 } },
         { "a length below the header", { 2, 0, 0, 0 } },
@@ -434,7 +426,7 @@ TEST_F(PartySession, HostilePeersLeaveTheGameRunningForEveryoneElse)
     // Over HTTP: a poll in Ann's name once she is on TCP, and a join with no ID.
     for (int i = 0; i < 200 && !ann.comm.GetClient().IsSocketConnected(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    Bytes spoof = Rec(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 1, Envelope(1006, { 2, 0, 0, 0 }));
+    Bytes spoof = Rec(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 1, lextest::Envelope(1006, { 2, 0, 0, 0 }));
     std::string poll = "action=message&game=1&player=" + std::to_string(ann.comm.GetPlayerIndex()) + "&data="
         + std::string(spoof.begin(), spoof.end());
     server.HandleHttpBody(poll);
@@ -451,14 +443,14 @@ TEST_F(PartySession, HostilePeersLeaveTheGameRunningForEveryoneElse)
 
     // Still two players, and a real message still goes through, stamped with its sender.
     size_t mark = bob.seen.size();
-    Bytes chat = Envelope(1006, { 0x39, 0x30, 0, 0 });
+    Bytes chat = lextest::Envelope(1006, { 0x39, 0x30, 0, 0 });
     ASSERT_TRUE(ann.comm.BroadCastMessage(chat.data(), (int)chat.size()));
     int got = bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, mark);
     ASSERT_GE(got, 0);
     EXPECT_EQ(bob.seen[got].second, chat);
     EXPECT_EQ(bob.senders[got], ann.comm.GetPlayerIndex());
     for (size_t i = mark; i < bob.seen.size(); ++i)
-        EXPECT_NE(bob.seen[i].second, Envelope(1006, { 2, 0, 0, 0 }));
+        EXPECT_NE(bob.seen[i].second, lextest::Envelope(1006, { 2, 0, 0, 0 }));
     EXPECT_EQ(server.NumPlayers(), 2);
     EXPECT_GE(server.Counters().refused.load(), 4);
 }
@@ -622,7 +614,7 @@ TEST_F(PartySession, AWindowAwayForAWhileShowsWhatTheOtherPlayerDidMeanwhile)
     bobPlays(1, eagle);
     Bytes say(4);
     QorMultiClientPutInt(say.data(), PARTYFASTCHAT_CHAT_OFF);
-    Bytes chat = Envelope(1006, say);
+    Bytes chat = lextest::Envelope(1006, say);
     ASSERT_TRUE(bob.comm.BroadCastMessage(chat.data(), (int)chat.size()));
     for (int i = 0; i < 500 && g_PartyComm.GetClient().GetReceiveQueueState() != QORMULTICLIENT_QUEUE_HAS_MESSAGES; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

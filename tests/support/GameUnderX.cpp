@@ -15,17 +15,6 @@
 
 namespace lextest {
 
-namespace {
-
-std::string ReadText(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    ReadFile(path, &bytes);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-} // namespace
-
 GameUnderX::GameUnderX(const XServer* x, const std::string& name)
     : m_pX(x)
     , m_sName(name)

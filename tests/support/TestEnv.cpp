@@ -1,10 +1,14 @@
 #include "support/TestEnv.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +25,14 @@ std::string MakeTempDir(const char* prefix)
         abort();
     }
     return std::string(buf.data());
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
 
 void RemoveTree(const std::string& path)
@@ -127,4 +139,70 @@ int lextest::ConnectFrom(int port, const char* from)
         return -1;
     }
     return fd;
+}
+
+bool lextest::SendAll(int fd, const std::string& data)
+{
+    for (size_t at = 0; at < data.size();) {
+        ssize_t n = send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        at += (size_t)n;
+    }
+    return true;
+}
+
+bool lextest::ReadUntil(int fd, int ms, std::string* got, const std::function<bool(const std::string&)>& done,
+    bool* closed)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    if (closed)
+        *closed = false;
+    while (!done(*got)) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        pollfd p { fd, POLLIN, 0 };
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        char buf[8192];
+        ssize_t n = recv(fd, buf, sizeof(buf), 0);
+        if (n <= 0) {
+            if (closed)
+                *closed = true;
+            return false;
+        }
+        got->append(buf, (size_t)n);
+    }
+    return true;
+}
+
+std::string lextest::ReadUntilClosed(int fd, int ms, bool* closed)
+{
+    std::string got;
+    ReadUntil(fd, ms, &got, [](const std::string&) { return false; }, closed);
+    return got;
+}
+
+std::string lextest::PostFrom(int port, const std::string& path, const std::string& body, const char* from, int ms,
+    const std::string& headers)
+{
+    int fd = ConnectFrom(port, from);
+    if (fd < 0)
+        return std::string();
+    std::string got;
+    if (SendAll(fd, "POST " + path + " HTTP/1.1\r\nHost: x\r\n" + headers + "Content-Length: "
+                + std::to_string(body.size()) + "\r\n\r\n" + body))
+        got = ReadUntilClosed(fd, ms);
+    close(fd);
+    return got;
+}
+
+std::string lextest::ReplyBody(const std::string& reply, std::string* status)
+{
+    size_t end = reply.find("\r\n\r\n");
+    if (end == std::string::npos)
+        return std::string();
+    if (status)
+        *status = reply.substr(0, reply.find("\r\n"));
+    return reply.substr(end + 4);
 }

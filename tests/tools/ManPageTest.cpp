@@ -1,23 +1,14 @@
 // The manual pages say what the programs' --help says: every option the help names is in the page.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
+#include "support/TestEnv.h"
 #include "support/XServer.h"
 
 namespace {
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // The options a help text names: "--word", "--word-word" and the single-dash "-word" ones.
 std::set<std::string> HelpOptions(const std::string& help)
@@ -32,7 +23,7 @@ std::set<std::string> HelpOptions(const std::string& help)
 // A manual page's text with roff's escaped dashes made plain.
 std::string PageText(const std::string& path)
 {
-    std::string page = ReadText(path), plain;
+    std::string page = lextest::ReadText(path), plain;
     for (size_t i = 0; i < page.size(); ++i) {
         if (page[i] == '\\' && i + 1 < page.size() && page[i + 1] == '-') {
             plain += '-';

@@ -26,6 +26,7 @@
 #include "game/online/QorMultiClient.h"
 #include "game/online/WebWire.h"
 #include "game/puzzle/LetterChain.h"
+#include "support/PartyRecords.h"
 #include "support/PgServer.h"
 #include "support/TestEnv.h"
 
@@ -35,45 +36,10 @@ namespace {
 
 const std::string kKeyFile = std::string(LEX_SOURCE_DIR) + "/data/online/scrambler.key";
 
-std::string Record(int type, const Bytes& payload)
-{
-    std::vector<unsigned char> out(payload.size() + 8);
-    int n = QorMultiClientWriteRecord(out.data(), type, 0, 0, payload.data(), (int)payload.size());
-    return std::string((const char*)out.data(), (size_t)n);
-}
-
-Bytes Envelope(int type, const Bytes& data)
-{
-    Bytes e(4);
-    QorMultiClientPutShort(e.data(), type);
-    QorMultiClientPutShort(e.data() + 2, (int)data.size());
-    e.insert(e.end(), data.begin(), data.end());
-    return e;
-}
-
 // One POST to the party port; the reply's body, empty when none came.
 std::string PartyPost(int port, const std::string& body)
 {
-    int fd = lextest::ConnectFrom(port);
-    if (fd < 0)
-        return std::string();
-    std::string req = std::string("POST ") + WIRE_PATH_MULTIGAME + " HTTP/1.1\r\nHost: x\r\nContent-Length: "
-        + std::to_string(body.size()) + "\r\n\r\n" + body;
-    (void)!send(fd, req.data(), req.size(), MSG_NOSIGNAL);
-    std::string reply;
-    char buf[4096];
-    for (;;) {
-        pollfd pfd = { fd, POLLIN, 0 };
-        if (poll(&pfd, 1, 10000) != 1)
-            break;
-        ssize_t n = recv(fd, buf, sizeof(buf), 0);
-        if (n <= 0)
-            break;
-        reply.append(buf, (size_t)n);
-    }
-    close(fd);
-    size_t at = reply.find("\r\n\r\n");
-    return at == std::string::npos ? std::string() : reply.substr(at + 4);
+    return lextest::ReplyBody(lextest::PostFrom(port, WIRE_PATH_MULTIGAME, body));
 }
 
 // The record types of a poll reply, with the payloads of the ones asked for.
@@ -129,7 +95,7 @@ struct PollPlayer {
         jd.m_sName = "Ann";
         int n = jd.Put(join, sizeof(join));
         seen.Take(PartyPost(port, std::string("action=message&game=-2&player=0&gameinstname=") + table
-            + "&installguid=G1&data=" + Record(QORMULTICLIENT_SEND_JOIN, Bytes(join, join + n))));
+            + "&installguid=G1&data=" + lextest::PartyRecord(QORMULTICLIENT_SEND_JOIN, 0, 0, Bytes(join, join + n))));
         int a = seen.Find(QORMULTICLIENT_SERVER_JOIN_ANSWER);
         int r = seen.Find(QORMULTICLIENT_SERVER_NEXT_ROUND);
         if (a < 0 || r < 0 || seen.payloads[a].size() < 18)
@@ -176,10 +142,10 @@ struct PollPlayer {
             QorMultiClientPutInt(u.data() + 68, words);
             QorMultiClientPutInt(u.data() + 72, words);
             QorMultiClientPutInt(u.data() + 76, points);
-            records += Record(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, Envelope(1001, u));
+            records += lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, lextest::Envelope(1001, u));
             if (words == (int)letters.size())
-                records += Record(QORMULTICLIENT_SEND_END_ROUND, {})
-                    + Record(QORMULTICLIENT_SEND_ROUND_END_STATS, Envelope(1001, u));
+                records += lextest::PartyRecord(QORMULTICLIENT_SEND_END_ROUND, 0, 0, Bytes())
+                    + lextest::PartyRecord(QORMULTICLIENT_SEND_ROUND_END_STATS, 0, 0, lextest::Envelope(1001, u));
         }
         Poll(records);
         for (int i = 0; i < 300 && seen.Find(QORMULTICLIENT_SERVER_DISPLAY_STATS) < 0; ++i) {
@@ -188,7 +154,7 @@ struct PollPlayer {
         }
         return seen.Find(QORMULTICLIENT_SERVER_DISPLAY_STATS) < 0 ? -1 : points;
     }
-    void Leave() { Poll(Record(QORMULTICLIENT_SEND_EXIT_GAME, {})); }
+    void Leave() { Poll(lextest::PartyRecord(QORMULTICLIENT_SEND_EXIT_GAME, 0, 0, Bytes())); }
 };
 
 struct PartyStats : ::testing::TestWithParam<const char*> {
@@ -359,7 +325,7 @@ TEST(PartyWords, TheServersWordListEditsDecideWhatCounts)
         QorMultiClientPutInt(u.data() + 72, words);
         QorMultiClientPutInt(u.data() + 76, points);
         long before = app.GameServer().Counters().refused.load();
-        ann.Poll(Record(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, Envelope(1001, u)));
+        ann.Poll(lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, lextest::Envelope(1001, u)));
         return app.GameServer().Counters().refused.load() == before;
     };
     EXPECT_FALSE(update("CAT")) << "a removed word counted";
@@ -397,7 +363,7 @@ struct TcpSeat {
         int n = jd.Put(join, sizeof(join));
         Seen seen;
         seen.Take(PartyPost(app->GameServer().HttpPort(), std::string("action=message&game=-2&player=0&gameinstname=chat&data=")
-                + Record(QORMULTICLIENT_SEND_JOIN, Bytes(join, join + n))));
+                + lextest::PartyRecord(QORMULTICLIENT_SEND_JOIN, 0, 0, Bytes(join, join + n))));
         int a = seen.Find(QORMULTICLIENT_SERVER_JOIN_ANSWER);
         if (a < 0 || seen.payloads[a].size() < 18)
             return false;
@@ -501,7 +467,7 @@ TEST(PartyLoop, ChatIsRelayedAtOnceWhileTheWebPortFloodsTheStore)
             p.port = app.GameServer().HttpPort();
             p.seen.Take(PartyPost(p.port, "action=message&game=-2&player=0&gameinstname=churn" + std::to_string(k % 4)
                     + "&installguid=J" + std::to_string(k % ids.size()) + "&data="
-                    + Record(QORMULTICLIENT_SEND_JOIN, Bytes(join, join + n))));
+                    + lextest::PartyRecord(QORMULTICLIENT_SEND_JOIN, 0, 0, Bytes(join, join + n))));
             int a = p.seen.Find(QORMULTICLIENT_SERVER_JOIN_ANSWER);
             if (a < 0)
                 continue;
@@ -525,7 +491,7 @@ TEST(PartyLoop, ChatIsRelayedAtOnceWhileTheWebPortFloodsTheStore)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Bytes chat(131, 0);
     memcpy(chat.data() + 1, "hello", 5);
-    std::string line = Record(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, Envelope(1005, chat));
+    std::string line = lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, lextest::Envelope(1005, chat));
     // Both seats on their links: a first line goes across before any is timed.
     ASSERT_EQ(send(ann.fd, line.data(), line.size(), MSG_NOSIGNAL), (ssize_t)line.size());
     ASSERT_TRUE(bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 5000));

@@ -3,23 +3,14 @@
 // as the game's does.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/kit/ShellGlobals.h"
+#include "support/TestEnv.h"
 #include "support/XServer.h"
 
 namespace {
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -34,16 +25,16 @@ TEST(ProgramVersion, IsTheProjectsEverywhere)
     // The title's corner and the posts: "v", the version, then the build's suffix.
     EXPECT_EQ(std::string(g_sVersionString).rfind("v" + v, 0), 0u) << g_sVersionString;
 
-    EXPECT_NE(FirstLine(ReadText(LEX_SOURCE_DIR "/debian/changelog")).find("(" + v + ")"), std::string::npos)
+    EXPECT_NE(FirstLine(lextest::ReadText(LEX_SOURCE_DIR "/debian/changelog")).find("(" + v + ")"), std::string::npos)
         << "debian/changelog's newest entry is not " << v;
-    std::string meta = ReadText(LEX_SOURCE_DIR "/data/desktop/org.lexitrope2.lexitrope2.metainfo.xml");
+    std::string meta = lextest::ReadText(LEX_SOURCE_DIR "/data/desktop/org.lexitrope2.lexitrope2.metainfo.xml");
     size_t release = meta.find("<release ");
     ASSERT_NE(release, std::string::npos);
     EXPECT_NE(FirstLine(meta.substr(release)).find("version=\"" + v + "\""), std::string::npos)
         << "the metainfo's newest release: " << FirstLine(meta.substr(release));
     for (const char* page : { LEX_SOURCE_DIR "/docs/man/lexitrope2.6", LEX_SOURCE_DIR "/docs/man/lexitrope2-server.8" })
-        EXPECT_NE(FirstLine(ReadText(page)).find("\"Lexitrope 2 " + v + "\""), std::string::npos)
-            << page << ": " << FirstLine(ReadText(page));
+        EXPECT_NE(FirstLine(lextest::ReadText(page)).find("\"Lexitrope 2 " + v + "\""), std::string::npos)
+            << page << ": " << FirstLine(lextest::ReadText(page));
 }
 
 // --help and --version on the standard output with status 0; a mistake named in one line of the

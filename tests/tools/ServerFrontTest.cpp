@@ -41,38 +41,6 @@ double MsSince(Clock::time_point t)
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-bool SendAll(int fd, const std::string& data)
-{
-    for (size_t at = 0; at < data.size();) {
-        ssize_t n = send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        at += (size_t)n;
-    }
-    return true;
-}
-
-// Reads until the server closes the connection or ms pass; *closed tells which.
-std::string ReadUntilClosed(int fd, int ms, bool* closed)
-{
-    std::string got;
-    auto start = Clock::now();
-    *closed = false;
-    while (MsSince(start) < ms) {
-        pollfd p { fd, POLLIN, 0 };
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        char buf[4096];
-        ssize_t n = recv(fd, buf, sizeof(buf), 0);
-        if (n <= 0) {
-            *closed = true;
-            break;
-        }
-        got.append(buf, (size_t)n);
-    }
-    return got;
-}
-
 // One reply read by its Content-Length, as a kept-alive client must; empty when none came whole.
 std::string ReadReply(int fd, std::string* pending)
 {
@@ -237,14 +205,14 @@ TEST_F(ServerFront, SilentAndSlowConnectionsAreClosedByTheirLimits)
 
     // A kept-alive connection that was answered, then left idle, is closed like a silent one.
     std::string pending;
-    ASSERT_TRUE(SendAll(kept, PostText(WIRE_PATH_LEADERBOARD, kRead)));
+    ASSERT_TRUE(lextest::SendAll(kept, PostText(WIRE_PATH_LEADERBOARD, kRead)));
     EXPECT_EQ(ReadReply(kept, &pending), board);
     bool closed = false;
     auto start = Clock::now();
-    ReadUntilClosed(silent, 10000, &closed);
+    lextest::ReadUntilClosed(silent, 10000, &closed);
     EXPECT_TRUE(closed);
     EXPECT_LT(MsSince(start), 4000.0);
-    ReadUntilClosed(kept, 10000, &closed);
+    lextest::ReadUntilClosed(kept, 10000, &closed);
     EXPECT_TRUE(closed);
 
     // A byte every 300 ms keeps a connection from ever being silent; its request's time still ends.
@@ -256,7 +224,7 @@ TEST_F(ServerFront, SilentAndSlowConnectionsAreClosedByTheirLimits)
     closed = false;
     for (size_t at = 0; at < text.size() && !closed; ++at) {
         send(slow, text.data() + at, 1, MSG_NOSIGNAL);
-        ReadUntilClosed(slow, 300, &closed);
+        lextest::ReadUntilClosed(slow, 300, &closed);
     }
     EXPECT_TRUE(closed);
     EXPECT_GT(MsSince(start), 1500.0);
@@ -294,10 +262,10 @@ TEST_F(ServerFront, HostileHeadersAndLengthsAreAnsweredAtOnceAndTheServerGoesOn)
         int fd = lextest::ConnectFrom(app.Port());
         ASSERT_GE(fd, 0) << c.what;
         auto start = Clock::now();
-        SendAll(fd, c.request);
+        lextest::SendAll(fd, c.request);
         shutdown(fd, SHUT_WR);
         bool closed = false;
-        std::string reply = ReadUntilClosed(fd, 8000, &closed);
+        std::string reply = lextest::ReadUntilClosed(fd, 8000, &closed);
         close(fd);
         EXPECT_TRUE(closed) << c.what;
         EXPECT_LT(MsSince(start), 3000.0) << c.what;
@@ -335,7 +303,7 @@ TEST_F(ServerFront, AnAddressKeepsItsShareOfIdleConnectionsAndItsOldestIdleOnesG
             for (int i = 0; i < 10; ++i) {
                 int fd = lextest::ConnectFrom(app.Port(), "127.0.3.1");
                 std::string pending;
-                if (fd >= 0 && SendAll(fd, PostText(WIRE_PATH_LEADERBOARD, kRead)) && ReadReply(fd, &pending) == board)
+                if (fd >= 0 && lextest::SendAll(fd, PostText(WIRE_PATH_LEADERBOARD, kRead)) && ReadReply(fd, &pending) == board)
                     ++served;
                 if (fd >= 0)
                     close(fd);
@@ -347,12 +315,12 @@ TEST_F(ServerFront, AnAddressKeepsItsShareOfIdleConnectionsAndItsOldestIdleOnesG
     // Once the young ones have settled, the address holds 16 idle connections: its eight oldest go.
     for (int fd : old) {
         bool closed = false;
-        ReadUntilClosed(fd, 5000, &closed);
+        lextest::ReadUntilClosed(fd, 5000, &closed);
         EXPECT_TRUE(closed);
     }
     for (int fd : young) {
         bool closed = false;
-        ReadUntilClosed(fd, 300, &closed);
+        lextest::ReadUntilClosed(fd, 300, &closed);
         EXPECT_FALSE(closed);
     }
 }
@@ -432,7 +400,7 @@ TEST_F(ServerFront, AFreshAddressDoesNotWaitWhileManyAddressesHoldAlmostTheirSha
         int fd = lextest::ConnectFrom(app.Port(), "127.0.6.1");
         ASSERT_GE(fd, 0);
         std::string pending;
-        EXPECT_TRUE(SendAll(fd, PostText(WIRE_PATH_LEADERBOARD, kRead)));
+        EXPECT_TRUE(lextest::SendAll(fd, PostText(WIRE_PATH_LEADERBOARD, kRead)));
         EXPECT_EQ(ReadReply(fd, &pending), board) << i;
         close(fd);
         ms.push_back(MsSince(start));
@@ -488,7 +456,7 @@ TEST(ServerFrontMemory, PartialBodiesFromManyAddressesHoldOnlyTheBodyMemoryAndOt
         int fd = lextest::ConnectFrom(port, from.c_str());
         ASSERT_GE(fd, 0) << i;
         held.push_back(fd);
-        ASSERT_TRUE(SendAll(fd, head)) << i;
+        ASSERT_TRUE(lextest::SendAll(fd, head)) << i;
     }
     // The server has read every byte once it answers a request sent after them; and a player's
     // post from another address is served, not told the server is busy.
@@ -529,13 +497,13 @@ TEST_F(ServerFront, KeptAliveConnectionsGetEveryReplyWholeInBothHttpVersions)
         std::string pending;
         for (int i = 0; i < 300; ++i) {
             auto& r = requests[i % 3];
-            ASSERT_TRUE(SendAll(fd, PostText(r.first, r.second, version, extra))) << version << " " << i;
+            ASSERT_TRUE(lextest::SendAll(fd, PostText(r.first, r.second, version, extra))) << version << " " << i;
             ASSERT_EQ(ReadReply(fd, &pending), expected[i % 3]) << version << " " << i;
         }
         // Two requests in one segment are answered in order.
         std::string two = PostText(requests[1].first, requests[1].second, version, extra)
             + PostText(requests[0].first, requests[0].second, version, extra);
-        ASSERT_TRUE(SendAll(fd, two));
+        ASSERT_TRUE(lextest::SendAll(fd, two));
         EXPECT_EQ(ReadReply(fd, &pending), expected[1]) << version;
         EXPECT_EQ(ReadReply(fd, &pending), expected[0]) << version;
     }

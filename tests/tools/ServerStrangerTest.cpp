@@ -32,32 +32,7 @@ const std::string kKeyFile = std::string(LEX_SOURCE_DIR) + "/data/online/scrambl
 std::string Post(int port, const char* path, const std::string& body, const char* from = "127.0.0.1",
     std::string* status = nullptr)
 {
-    int fd = lextest::ConnectFrom(port, from);
-    if (fd < 0)
-        return std::string();
-    std::string req = std::string("POST ") + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: "
-        + std::to_string(body.size()) + "\r\n\r\n" + body;
-    std::string got;
-    if (send(fd, req.data(), req.size(), MSG_NOSIGNAL) == (ssize_t)req.size()) {
-        auto start = Clock::now();
-        while (Clock::now() - start < std::chrono::seconds(20)) {
-            pollfd p { fd, POLLIN, 0 };
-            if (poll(&p, 1, 50) <= 0)
-                continue;
-            char buf[4096];
-            ssize_t n = recv(fd, buf, sizeof(buf), 0);
-            if (n <= 0)
-                break;
-            got.append(buf, (size_t)n);
-        }
-    }
-    close(fd);
-    size_t end = got.find("\r\n\r\n");
-    if (end == std::string::npos)
-        return std::string();
-    if (status)
-        *status = got.substr(0, got.find("\r\n"));
-    return got.substr(end + 4);
+    return lextest::ReplyBody(lextest::PostFrom(port, path, body, from, 20000, "Connection: close\r\n"), status);
 }
 
 struct Stranger : ::testing::Test {
@@ -253,21 +228,13 @@ TEST(StrangerParty, OneAddressCannotTakeEveryLinkOrSeat)
     ASSERT_GE(tcp, 0);
     ASSERT_EQ(send(tcp, hello, (size_t)h, MSG_NOSIGNAL), h);
     std::string got;
-    bool nextRound = false;
-    start = Clock::now();
-    while (!nextRound && Clock::now() - start < std::chrono::seconds(10)) {
-        pollfd p { tcp, POLLIN, 0 };
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        char buf[4096];
-        ssize_t r = recv(tcp, buf, sizeof(buf), 0);
-        if (r <= 0)
-            break;
-        got.append(buf, (size_t)r);
-        for (size_t at = 0; at + QORMULTICLIENT_RECORD_HEADER <= got.size();
-             at += 2 + ((unsigned char)got[at] | (unsigned char)got[at + 1] << 8))
-            nextRound = nextRound || ((unsigned char)got[at + 2] | (unsigned char)got[at + 3] << 8) == QORMULTICLIENT_SERVER_NEXT_ROUND;
-    }
+    bool nextRound = lextest::ReadUntil(tcp, 10000, &got, [](const std::string& in) {
+        for (size_t at = 0; at + QORMULTICLIENT_RECORD_HEADER <= in.size();
+             at += 2 + ((unsigned char)in[at] | (unsigned char)in[at + 1] << 8))
+            if (((unsigned char)in[at + 2] | (unsigned char)in[at + 3] << 8) == QORMULTICLIENT_SERVER_NEXT_ROUND)
+                return true;
+        return false;
+    });
     EXPECT_TRUE(nextRound) << got.size() << " bytes came";
     close(tcp);
     for (int fd : held)

@@ -1,0 +1,37 @@
+// The party protocol's records and game messages as the game's client writes them, for the tests
+// that speak to the party game server themselves.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "game/online/QorMultiClient.h"
+
+namespace lextest {
+
+// One record of the type with its two words and payload, as it goes on the wire.
+inline std::string PartyRecord(int type, int word2, int word3, const void* payload, size_t size)
+{
+    std::vector<unsigned char> out(size + QORMULTICLIENT_RECORD_HEADER);
+    int n = QorMultiClientWriteRecord(out.data(), type, word2, word3, payload, (int)size);
+    return std::string((const char*)out.data(), (size_t)n);
+}
+inline std::string PartyRecord(int type, int word2, int word3, const std::string& payload)
+{
+    return PartyRecord(type, word2, word3, payload.data(), payload.size());
+}
+inline std::string PartyRecord(int type, int word2, int word3, const std::vector<unsigned char>& payload)
+{
+    return PartyRecord(type, word2, word3, payload.data(), payload.size());
+}
+
+// A game message (its type and length in front of its data), as the players' games send each other.
+inline std::vector<unsigned char> Envelope(int type, const std::vector<unsigned char>& data)
+{
+    std::vector<unsigned char> e(4);
+    QorMultiClientPutShort(e.data(), type);
+    QorMultiClientPutShort(e.data() + 2, (int)data.size());
+    e.insert(e.end(), data.begin(), data.end());
+    return e;
+}
+
+} // namespace lextest
