@@ -90,14 +90,9 @@ struct Seat {
 bool Join(int port, const char* from, const std::string& id, const std::string& code, Seat* seat,
     const std::string& install = "INSTALL")
 {
-    unsigned char join[128];
-    QorMultiClient_Player_Join_Data jd;
-    jd.m_sPlayerID = id.c_str();
-    jd.m_sName = "Ann";
-    int n = jd.Put(join, sizeof(join));
     std::vector<Rec> recs = Records(PartyPost(port,
         "action=message&game=-1&player=0&gameinstname=" + code + "&installguid=" + install + "&data="
-            + lextest::PartyRecord(QORMULTICLIENT_SEND_JOIN, 0, 0, std::string((const char*)join, (size_t)n)),
+            + lextest::JoinRecord(id.c_str(), "Ann"),
         from));
     *seat = Seat();
     for (const Rec& r : recs) {

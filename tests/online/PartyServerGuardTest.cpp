@@ -81,13 +81,8 @@ struct Seat {
     bool Join(lexserver::CGameServer& s, const char* id, const char* code)
     {
         server = &s;
-        unsigned char join[128];
-        QorMultiClient_Player_Join_Data jd;
-        jd.m_sPlayerID = id;
-        jd.m_sName = id;
-        int n = jd.Put(join, sizeof(join));
         std::string reply = s.HandleHttpBody(std::string("action=message&game=-2&player=0&gameinstname=") + code
-            + "&data=" + lextest::PartyRecord(QORMULTICLIENT_SEND_JOIN, 0, 0, Bytes(join, join + n)));
+            + "&data=" + lextest::JoinRecord(id, id));
         seen = Records(reply);
         int a = Find(seen, QORMULTICLIENT_SERVER_JOIN_ANSWER);
         if (a < 0 || seen[a].payload.size() < 18)
@@ -96,13 +91,7 @@ struct Seat {
         index = seen[a].word2;
         game = p[0] | p[1] << 8;
         joinValues.assign(p.begin() + 2, p.begin() + 18);
-        bool error = false;
-        const unsigned char* c = p.data() + 2;
-        unsigned long long v1 = (unsigned long long)QorMultiClientReadInt64FromBuffer(c, p.data() + p.size(), error);
-        unsigned long long v2 = (unsigned long long)QorMultiClientReadInt64FromBuffer(c, p.data() + p.size(), error);
-        char t[40];
-        snprintf(t, sizeof(t), "%016llX%016llX", v1, v2);
-        token = t;
+        token = lextest::SeatToken(p);
         int r = Find(seen, QORMULTICLIENT_SERVER_NEXT_ROUND);
         if (r >= 0) {
             QorMultiClient_Server_Next_Round_Data d;

@@ -1,6 +1,7 @@
 // The party protocol's records and game messages as the game's client writes them, for the tests
 // that speak to the party game server themselves.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,29 @@ inline std::string PartyRecord(int type, int word2, int word3, const std::string
 inline std::string PartyRecord(int type, int word2, int word3, const std::vector<unsigned char>& payload)
 {
     return PartyRecord(type, word2, word3, payload.data(), payload.size());
+}
+
+// The join request's record for a player ID and name, as a client asks for a seat.
+inline std::string JoinRecord(const char* id, const char* name)
+{
+    unsigned char join[128];
+    QorMultiClient_Player_Join_Data jd;
+    jd.m_sPlayerID = id;
+    jd.m_sName = name;
+    int n = jd.Put(join, sizeof(join));
+    return PartyRecord(QORMULTICLIENT_SEND_JOIN, 0, 0, join, (size_t)n);
+}
+
+// The seat token a join answer's payload carries (its two join values, in hex), as a poll gives it.
+inline std::string SeatToken(const std::vector<unsigned char>& answer)
+{
+    bool error = false;
+    const unsigned char* c = answer.data() + 2;
+    unsigned long long v1 = (unsigned long long)QorMultiClientReadInt64FromBuffer(c, answer.data() + answer.size(), error);
+    unsigned long long v2 = (unsigned long long)QorMultiClientReadInt64FromBuffer(c, answer.data() + answer.size(), error);
+    char t[40];
+    snprintf(t, sizeof(t), "%016llX%016llX", v1, v2);
+    return t;
 }
 
 // A game message (its type and length in front of its data), as the players' games send each other.

@@ -89,13 +89,8 @@ struct PollPlayer {
     bool Join(int partyPort, const std::string& id, const char* table)
     {
         port = partyPort;
-        unsigned char join[128];
-        QorMultiClient_Player_Join_Data jd;
-        jd.m_sPlayerID = id.c_str();
-        jd.m_sName = "Ann";
-        int n = jd.Put(join, sizeof(join));
         seen.Take(PartyPost(port, std::string("action=message&game=-2&player=0&gameinstname=") + table
-            + "&installguid=G1&data=" + lextest::PartyRecord(QORMULTICLIENT_SEND_JOIN, 0, 0, Bytes(join, join + n))));
+            + "&installguid=G1&data=" + lextest::JoinRecord(id.c_str(), "Ann")));
         int a = seen.Find(QORMULTICLIENT_SERVER_JOIN_ANSWER);
         int r = seen.Find(QORMULTICLIENT_SERVER_NEXT_ROUND);
         if (a < 0 || r < 0 || seen.payloads[a].size() < 18)
@@ -103,13 +98,7 @@ struct PollPlayer {
         const Bytes& p = seen.payloads[a];
         game = p[0] | p[1] << 8;
         index = seen.word2s[a];
-        bool error = false;
-        const unsigned char* c = p.data() + 2;
-        unsigned long long v1 = (unsigned long long)QorMultiClientReadInt64FromBuffer(c, p.data() + p.size(), error);
-        unsigned long long v2 = (unsigned long long)QorMultiClientReadInt64FromBuffer(c, p.data() + p.size(), error);
-        char t[40];
-        snprintf(t, sizeof(t), "%016llX%016llX", v1, v2);
-        token = t;
+        token = lextest::SeatToken(p);
         QorMultiClient_Server_Next_Round_Data d;
         d.Get(seen.payloads[r].data(), (int)seen.payloads[r].size());
         phraseId = d.m_nPhraseID;
@@ -356,14 +345,9 @@ struct TcpSeat {
     }
     bool Join(CServerApp* app, const char* id)
     {
-        unsigned char join[128];
-        QorMultiClient_Player_Join_Data jd;
-        jd.m_sPlayerID = id;
-        jd.m_sName = id;
-        int n = jd.Put(join, sizeof(join));
         Seen seen;
         seen.Take(PartyPost(app->GameServer().HttpPort(), std::string("action=message&game=-2&player=0&gameinstname=chat&data=")
-                + lextest::PartyRecord(QORMULTICLIENT_SEND_JOIN, 0, 0, Bytes(join, join + n))));
+                + lextest::JoinRecord(id, id)));
         int a = seen.Find(QORMULTICLIENT_SERVER_JOIN_ANSWER);
         if (a < 0 || seen.payloads[a].size() < 18)
             return false;
@@ -459,15 +443,10 @@ TEST(PartyLoop, ChatIsRelayedAtOnceWhileTheWebPortFloodsTheStore)
         for (long k = 0; !stop; ++k) {
             PollPlayer p;
             const std::string& id = ids[(size_t)k % ids.size()];
-            unsigned char join[128];
-            QorMultiClient_Player_Join_Data jd;
-            jd.m_sPlayerID = id.c_str();
-            jd.m_sName = "Churn";
-            int n = jd.Put(join, sizeof(join));
             p.port = app.GameServer().HttpPort();
             p.seen.Take(PartyPost(p.port, "action=message&game=-2&player=0&gameinstname=churn" + std::to_string(k % 4)
                     + "&installguid=J" + std::to_string(k % ids.size()) + "&data="
-                    + lextest::PartyRecord(QORMULTICLIENT_SEND_JOIN, 0, 0, Bytes(join, join + n))));
+                    + lextest::JoinRecord(id.c_str(), "Churn")));
             int a = p.seen.Find(QORMULTICLIENT_SERVER_JOIN_ANSWER);
             if (a < 0)
                 continue;

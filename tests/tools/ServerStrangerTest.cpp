@@ -20,6 +20,7 @@
 #include "ServerServices.h"
 #include "ServerStore.h"
 #include "game/online/QorMultiClient.h"
+#include "support/PartyRecords.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -161,13 +162,8 @@ TEST_F(Stranger, MailFromOneAddressIsBoundedWhateverTheSenderClaims)
 // A join by a poll from a chosen address, in a game of its own code; the reply's records.
 std::string PartyJoin(int port, const char* from, const std::string& code, std::string* status = nullptr)
 {
-    unsigned char join[64], rec[80];
-    QorMultiClient_Player_Join_Data jd;
-    jd.m_sPlayerID = "PLAYER";
-    jd.m_sName = "Ann";
-    int n = QorMultiClientWriteRecord(rec, QORMULTICLIENT_SEND_JOIN, 0, 0, join, jd.Put(join, sizeof(join)));
     std::string reply = Post(port, WIRE_PATH_MULTIGAME,
-        "action=message&game=-1&player=0&gameinstname=" + code + "&data=" + std::string((const char*)rec, (size_t)n),
+        "action=message&game=-1&player=0&gameinstname=" + code + "&data=" + lextest::JoinRecord("PLAYER", "Ann"),
         from, status);
     return reply.rfind("retval=ok&data=", 0) == 0 ? reply.substr(15) : std::string();
 }
