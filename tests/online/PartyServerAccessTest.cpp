@@ -335,6 +335,16 @@ bool AwaitRecord(int fd, int type, std::string* in)
     });
 }
 
+// The seat moves to its TCP link fd: its hello and a request for the game's state in one send, as
+// the game sends them; true when the round in play came back within 10 s.
+bool SeatOnLink(int fd, const Seat& s)
+{
+    std::string hello = s.Hello() + lextest::PartyRecord(QORMULTICLIENT_SEND_GET_STATE, 0, s.index, std::string(48, '\xff'));
+    std::string in;
+    return send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) == (ssize_t)hello.size()
+        && AwaitRecord(fd, QORMULTICLIENT_SERVER_NEXT_ROUND, &in);
+}
+
 std::string Address(int last)
 {
     return "127.0.0." + std::to_string(last);
@@ -425,10 +435,7 @@ TEST(PartyAccess, AFewAddressesCannotHoldThePartyPorts)
         if (fd < 0)
             continue;
         links.push_back(fd);
-        std::string hello = s.Hello() + lextest::PartyRecord(QORMULTICLIENT_SEND_GET_STATE, 0, s.index, std::string(48, '\xff'));
-        std::string in;
-        if (send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) == (ssize_t)hello.size()
-            && AwaitRecord(fd, QORMULTICLIENT_SERVER_NEXT_ROUND, &in)) {
+        if (SeatOnLink(fd, s)) {
             ++answered;
             slowest = std::max(slowest, std::chrono::duration<double, std::milli>(Clock::now() - began).count());
         }
@@ -505,10 +512,7 @@ TEST(PartyAccess, OneAddressHoldsFewSeatsByPollsAndInFewGames)
     // Seat a moves to its TCP link: one more may join by a poll.
     int fd = lextest::ConnectFrom(server.TcpPort(), from);
     ASSERT_GE(fd, 0);
-    std::string hello = a.Hello() + lextest::PartyRecord(QORMULTICLIENT_SEND_GET_STATE, 0, a.index, std::string(48, '\xff'));
-    ASSERT_EQ(send(fd, hello.data(), hello.size(), MSG_NOSIGNAL), (ssize_t)hello.size());
-    std::string in;
-    ASSERT_TRUE(AwaitRecord(fd, QORMULTICLIENT_SERVER_NEXT_ROUND, &in));
+    ASSERT_TRUE(SeatOnLink(fd, a));
     const struct {
         const char* code;
         bool seated;
@@ -531,10 +535,7 @@ TEST(PartyAccess, OneAddressHoldsFewSeatsByPollsAndInFewGames)
         for (Seat& s : held) {
             int t = lextest::ConnectFrom(server.TcpPort(), from);
             ASSERT_GE(t, 0);
-            std::string h = s.Hello() + lextest::PartyRecord(QORMULTICLIENT_SEND_GET_STATE, 0, s.index, std::string(48, '\xff'));
-            ASSERT_EQ(send(t, h.data(), h.size(), MSG_NOSIGNAL), (ssize_t)h.size());
-            std::string got;
-            ASSERT_TRUE(AwaitRecord(t, QORMULTICLIENT_SERVER_NEXT_ROUND, &got));
+            ASSERT_TRUE(SeatOnLink(t, s));
             links.push_back(t);
         }
         held.clear();

@@ -192,6 +192,25 @@ struct PartyStats : ::testing::TestWithParam<const char*> {
         s.Bind(1, id);
         return s.Step() ? s.Int(0) : -1;
     }
+    // Two servers on the one database, and a player ID the first issued; false when any failed.
+    bool TwoServersAndAnId(CServerApp** a, CServerApp** b, std::string* id)
+    {
+        *a = NewServer();
+        *b = *a ? NewServer() : nullptr;
+        *id = *b ? NewId(*a) : std::string();
+        return !id->empty();
+    }
+    // One player's round at a table of a server: joined by a poll, played through, left; the points
+    // it earned, or -1 when the join was refused or the standings never came.
+    static int PlayARound(CServerApp* app, const std::string& id, const char* table)
+    {
+        PollPlayer ann;
+        if (!ann.Join(app->GameServer().HttpPort(), id, table))
+            return -1;
+        int points = ann.PlayRound();
+        ann.Leave();
+        return points;
+    }
     // Waits (at most 10 s) until the stored rounds are the number; what they were last.
     static int64_t WaitForRounds(CServerApp* app, const std::string& id, int64_t rounds)
     {
@@ -210,21 +229,15 @@ struct PartyStats : ::testing::TestWithParam<const char*> {
 
 TEST_P(PartyStats, RoundsOnTwoServersSharingOneDatabaseAllCount)
 {
-    CServerApp* a = NewServer();
-    ASSERT_NE(a, nullptr);
-    CServerApp* b = NewServer();
-    ASSERT_NE(b, nullptr);
-    std::string id = NewId(a);
-    ASSERT_FALSE(id.empty());
+    CServerApp *a, *b;
+    std::string id;
+    ASSERT_TRUE(TwoServersAndAnId(&a, &b, &id));
     int64_t score = 0;
     int round = 0;
     for (CServerApp* s : { a, a, b, b, a }) {
-        PollPlayer ann;
-        ASSERT_TRUE(ann.Join(s->GameServer().HttpPort(), id, "stats")) << "round " << round + 1;
-        int points = ann.PlayRound();
+        int points = PlayARound(s, id, "stats");
         ASSERT_GT(points, 0) << "round " << round + 1;
         score += points;
-        ann.Leave();
         ++round;
         // Each round is in the store before the next one starts, on whichever server.
         ASSERT_EQ(WaitForRounds(a, id, round), round);
@@ -242,21 +255,15 @@ TEST_P(PartyStats, AJoinWhoseReadFailedLeavesTheStoredRecordAsItWas)
 {
     if (std::string(GetParam()) != "postgresql")
         GTEST_SKIP() << "the store is made to fail by stopping the PostgreSQL server";
-    CServerApp* a = NewServer();
-    ASSERT_NE(a, nullptr);
-    CServerApp* b = NewServer();
-    ASSERT_NE(b, nullptr);
-    std::string id = NewId(a);
-    ASSERT_FALSE(id.empty());
+    CServerApp *a, *b;
+    std::string id;
+    ASSERT_TRUE(TwoServersAndAnId(&a, &b, &id));
     // Two rounds on the other server, so this one has never held the record.
     int64_t score = 0;
     for (int r = 1; r <= 2; ++r) {
-        PollPlayer ann;
-        ASSERT_TRUE(ann.Join(b->GameServer().HttpPort(), id, "outage"));
-        int points = ann.PlayRound();
+        int points = PlayARound(b, id, "outage");
         ASSERT_GT(points, 0);
         score += points;
-        ann.Leave();
         ASSERT_EQ(WaitForRounds(a, id, r), r);
     }
     // The database goes away while the player joins: the join is answered all the same, from
@@ -278,11 +285,8 @@ TEST_P(PartyStats, AJoinWhoseReadFailedLeavesTheStoredRecordAsItWas)
     EXPECT_EQ(rounds, 2);
     EXPECT_EQ(Stored(a, id, "score"), score);
     // And the next round adds to it.
-    PollPlayer ann;
-    ASSERT_TRUE(ann.Join(a->GameServer().HttpPort(), id, "outage"));
-    int points = ann.PlayRound();
+    int points = PlayARound(a, id, "outage");
     ASSERT_GT(points, 0);
-    ann.Leave();
     EXPECT_EQ(WaitForRounds(a, id, 3), 3);
     EXPECT_EQ(Stored(a, id, "score"), score + points);
 }
