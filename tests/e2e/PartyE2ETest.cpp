@@ -441,7 +441,8 @@ TEST_F(PartyE2E, TwoPlayersJoinPlayARoundSeeTheStandingsAndGoOnToTheNext)
 }
 
 // A player who leaves the party for the scores leaves it at once: the others see the seat empty
-// while the leaver reads the scores, and a join afterwards seats the player afresh with the others.
+// while the leaver reads the scores, and a join afterwards seats the player afresh beside them, with
+// no seat of the earlier visit left over.
 TEST_F(PartyE2E, APlayerWhoLeavesForTheScoresIsGoneForTheOthersAndCanJoinAgain)
 {
     Launch(m_left, 0);
@@ -494,6 +495,13 @@ TEST_F(PartyE2E, APlayerWhoLeavesForTheScoresIsGoneForTheOthersAndCanJoinAgain)
     m_left.Settle();
     m_left.Click(kJoinX, kJoinY);
     ASSERT_TRUE(WaitFor(m_left, "Party round: phrase ", rounds + 1)) << m_left.Log();
+    // Seated afresh beside Bob, with no seat of its own earlier visit left over to show its words
+    // and letters as another player's.
+    Pump(4000);
+    std::string log = m_left.Log();
+    std::string since = log.substr(log.rfind("CJoinState::Init() - Exit"));
+    EXPECT_NE(std::string::npos, since.find("(Bob) has joined")) << since;
+    EXPECT_EQ(std::string::npos, since.find("(Ann) has joined")) << since;
     EXPECT_TRUE(m_left.Running());
     EXPECT_TRUE(m_right.Running());
 }

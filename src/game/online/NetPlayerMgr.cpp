@@ -451,8 +451,10 @@ void CNetPlayerMgr::HandlePlayerJoin(int word2, int word3, const unsigned char* 
     if (GetPlayerFromBoIndex(word3))
         return;
     CNetPlayerStats zero;
-    if (!AddPlayer(d.m_sName, word3, d.m_nAvatarIndex, d.m_nUnique, &zero))
+    CNetPlayer* seated = AddPlayer(d.m_sName, word3, d.m_nAvatarIndex, d.m_nUnique, &zero);
+    if (!seated)
         return;
+    Utils_LogTrace("Party: seat %d (%s) has joined\n", seated->GetGoIndex(), seated->GetName());
     m_dwUpdateResendCountdown = PARTY_UPDATE_RESEND_MS;
     if (m_dwWelcomeTick != 0 && GetTickCount() - m_dwWelcomeTick > 1000) {
         g_ChatWindow.AddSystemChatTextFromQnfIDWithParam("QIS_PARTY_SYSMSG_PLAYER_JOIN", d.m_sName);
