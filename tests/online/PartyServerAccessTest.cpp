@@ -30,30 +30,10 @@ namespace {
 
 typedef std::chrono::steady_clock Clock;
 
-struct Rec {
-    int type = 0, word2 = 0, word3 = 0;
-    std::string payload;
-};
+typedef lextest::PartyRec Rec;
 
-std::vector<Rec> Records(const std::string& data)
-{
-    std::vector<Rec> out;
-    size_t at = 0;
-    while (at + QORMULTICLIENT_RECORD_HEADER <= data.size()) {
-        const unsigned char* p = (const unsigned char*)data.data() + at;
-        size_t length = (size_t)(p[0] | p[1] << 8);
-        if (length < 6 || at + length + 2 > data.size())
-            break;
-        Rec r;
-        r.type = p[2] | p[3] << 8;
-        r.word2 = p[4] | p[5] << 8;
-        r.word3 = p[6] | p[7] << 8;
-        r.payload = data.substr(at + 8, length - 6);
-        out.push_back(r);
-        at += length + 2;
-    }
-    return out;
-}
+// The records in data: a poll reply's after "retval=ok&data=", or what a TCP link brought.
+std::vector<Rec> Records(const std::string& data) { return lextest::PollRecords("retval=ok&data=" + data); }
 
 // One POST of the party path from a chosen address; the reply's body after "retval=ok&data=", or
 // "?" when no whole reply came within 10 s.
@@ -97,7 +77,7 @@ bool Join(int port, const char* from, const std::string& id, const std::string& 
     *seat = Seat();
     for (const Rec& r : recs) {
         if (r.type == QORMULTICLIENT_SERVER_JOIN_REFUSED)
-            seat->refusal = r.payload;
+            seat->refusal.assign(r.payload.begin(), r.payload.end());
         if (r.type == QORMULTICLIENT_SERVER_JOIN_ANSWER && r.payload.size() >= 18) {
             const unsigned char* p = (const unsigned char*)r.payload.data();
             bool error = false;

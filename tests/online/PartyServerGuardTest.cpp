@@ -34,33 +34,10 @@ typedef std::vector<unsigned char> Bytes;
 
 namespace {
 
-struct Rec {
-    int type = 0, word2 = 0, word3 = 0;
-    Bytes payload;
-};
+typedef lextest::PartyRec Rec;
 
 // The records of a poll reply ("retval=ok&data=" and the records).
-std::vector<Rec> Records(const std::string& reply)
-{
-    std::vector<Rec> out;
-    if (reply.compare(0, 15, "retval=ok&data=") != 0)
-        return out;
-    const unsigned char* p = (const unsigned char*)reply.data() + 15;
-    const unsigned char* end = (const unsigned char*)reply.data() + reply.size();
-    while (end - p >= 8) {
-        int length = p[0] | p[1] << 8;
-        if (length < 6 || end - p < length + 2)
-            break;
-        Rec r;
-        r.type = p[2] | p[3] << 8;
-        r.word2 = p[4] | p[5] << 8;
-        r.word3 = p[6] | p[7] << 8;
-        r.payload.assign(p + 8, p + 2 + length);
-        out.push_back(r);
-        p += length + 2;
-    }
-    return out;
-}
+std::vector<Rec> Records(const std::string& reply) { return lextest::PollRecords(reply); }
 
 int Find(const std::vector<Rec>& recs, int type)
 {

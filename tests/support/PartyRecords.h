@@ -25,6 +25,36 @@ inline std::string PartyRecord(int type, int word2, int word3, const std::vector
     return PartyRecord(type, word2, word3, payload.data(), payload.size());
 }
 
+// One record as the server sent it.
+struct PartyRec {
+    int type = 0, word2 = 0, word3 = 0;
+    std::vector<unsigned char> payload;
+};
+
+// The records of a poll reply ("retval=ok&data=" and the records); none when the reply is no
+// success, and those before the first cut-short one when one is.
+inline std::vector<PartyRec> PollRecords(const std::string& reply)
+{
+    std::vector<PartyRec> out;
+    if (reply.compare(0, 15, "retval=ok&data=") != 0)
+        return out;
+    const unsigned char* p = (const unsigned char*)reply.data() + 15;
+    const unsigned char* end = (const unsigned char*)reply.data() + reply.size();
+    while (end - p >= 8) {
+        int length = p[0] | p[1] << 8;
+        if (length < 6 || end - p < length + 2)
+            break;
+        PartyRec r;
+        r.type = p[2] | p[3] << 8;
+        r.word2 = p[4] | p[5] << 8;
+        r.word3 = p[6] | p[7] << 8;
+        r.payload.assign(p + 8, p + 2 + length);
+        out.push_back(r);
+        p += length + 2;
+    }
+    return out;
+}
+
 // The join request's record for a player ID and name, as a client asks for a seat.
 inline std::string JoinRecord(const char* id, const char* name)
 {

@@ -55,18 +55,10 @@ struct Seen {
     }
     void Take(const std::string& reply)
     {
-        if (reply.compare(0, 15, "retval=ok&data=") != 0)
-            return;
-        const unsigned char* p = (const unsigned char*)reply.data() + 15;
-        const unsigned char* end = (const unsigned char*)reply.data() + reply.size();
-        while (end - p >= 8) {
-            int length = p[0] | p[1] << 8;
-            if (length < 6 || end - p < length + 2)
-                break;
-            types.push_back(p[2] | p[3] << 8);
-            word2s.push_back(p[4] | p[5] << 8);
-            payloads.emplace_back(p + 8, p + 2 + length);
-            p += length + 2;
+        for (lextest::PartyRec& r : lextest::PollRecords(reply)) {
+            types.push_back(r.type);
+            word2s.push_back(r.word2);
+            payloads.push_back(std::move(r.payload));
         }
     }
 };
@@ -458,13 +450,7 @@ TEST(PartyLoop, ChatIsRelayedAtOnceWhileTheWebPortFloodsTheStore)
             const Bytes& pl = p.seen.payloads[a];
             p.game = pl[0] | pl[1] << 8;
             p.index = p.seen.word2s[a];
-            bool error = false;
-            const unsigned char* c = pl.data() + 2;
-            unsigned long long v1 = (unsigned long long)QorMultiClientReadInt64FromBuffer(c, pl.data() + pl.size(), error);
-            unsigned long long v2 = (unsigned long long)QorMultiClientReadInt64FromBuffer(c, pl.data() + pl.size(), error);
-            char tk[40];
-            snprintf(tk, sizeof(tk), "%016llX%016llX", v1, v2);
-            p.token = tk;
+            p.token = lextest::SeatToken(pl);
             p.Leave();
             // Joins at a steady pace, every one a read and a write of the store.
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
