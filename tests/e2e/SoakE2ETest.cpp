@@ -410,7 +410,16 @@ TEST_F(Soak, RandomInputOnEveryScreenLeavesNoReport)
                 || top == "GAMECODE" || top == "CREATE") {
                 // A name, an address, a code or a phrase where the screen asks one, then a control.
                 bool box = top == "ADDEMAIL" || top == "GETSTATS" || top == "GAMECODE";
-                if (pick(1, 4) == 0 || (box && pick(1, 4) == 1)) {
+                if (box && pick(4, 10) < 6) {
+                    // The lobby's boxes close at their first press, so the entry and the answer are
+                    // one move: an address or a code, then OK or Cancel.
+                    m_game.Type(top == "GAMECODE" ? "12345" : "soak@example.com");
+                    if (!controls.empty()) {
+                        const Control& c = controls[(size_t)pick(3, (int)controls.size())];
+                        m_game.Click(c.X(), c.Y());
+                    }
+                    what = "an entry typed and answered on " + top;
+                } else if (pick(1, 4) == 0 || (box && pick(1, 4) == 1)) {
                     static const char* const kTexts[] = { "Soaker", "soak@example.com", "12345", "a b c", "birds sing" };
                     // The lobby's address boxes take an address most of the time.
                     int t = pick(2, 5);
