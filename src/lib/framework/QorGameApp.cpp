@@ -7,6 +7,7 @@
 
 #include "lib/framework/QorGameMgr.h"
 #include "platform/host/EventHost.h"
+#include "std/TextCopy.h"
 
 host::CEventHost* g_MainTimerRef = nullptr;
 
@@ -20,8 +21,7 @@ void CopyText(char* dst, size_t size, const char* src)
 {
     if (!src)
         return;
-    strncpy(dst, src, size - 1);
-    dst[size - 1] = 0;
+    Qor_CopyText(dst, size, src);
 }
 
 } // namespace
