@@ -11,6 +11,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/StartupDialog.h"
 #include "lib/info/QorInfo.h"
+#include "platform/host/AlertHost.h"
 #include "platform/host/FailureReport.h"
 #include "platform/host/HostPaths.h"
 #include "platform/host/HostWindow.h"
@@ -65,6 +66,8 @@ bool IsValueOption(const char* name, int argc, char** argv, int* i, const char**
 
 int main(int argc, char** argv)
 {
+    if (host::AlertHost::RunChild(argc, argv) >= 0)
+        return 0;
     host::InstallFailureReports();
     host::InstallQuitSignals();
     // A lost display ends the run where it stands; it still ends as a clean end, with its saving.

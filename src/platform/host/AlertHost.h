@@ -33,6 +33,10 @@ public:
     // Where Show sends alerts instead of the screen; null restores the screen.
     typedef int (*ResponderFn)(void* ctx, const AlertRequest& req);
     static void SetResponder(ResponderFn fn, void* ctx);
+
+    // The program started again to show one box: shows the box its arguments describe and ends
+    // with the answer as its status. -1, at once, when the arguments are not a box's.
+    static int RunChild(int argc, char** argv);
 };
 
 } // namespace host
