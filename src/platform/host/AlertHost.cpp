@@ -21,6 +21,7 @@ namespace {
 
     AlertHost::ResponderFn s_pfnResponder = nullptr;
     void* s_pResponderCtx = nullptr;
+    bool s_bRestartable = false; // the program's main knows the box's arguments
 
     std::string MessageOf(const AlertRequest& req)
     {
@@ -128,8 +129,17 @@ namespace {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (getppid() != parent)
                 _exit(kExitClosed);
-            execv("/proc/self/exe", const_cast<char* const*>(argv));
-            _exit(kExitNotStarted);
+            if (s_bRestartable) {
+                execv("/proc/self/exe", const_cast<char* const*>(argv));
+                _exit(kExitNotStarted);
+            }
+            // A program that cannot be started again for its box (a test's) shows it from the
+            // copy, which must then never save the game it holds.
+            SetDisplayLostHandler(nullptr, kExitClosed);
+            int nPressed = -1;
+            if (!ShowSdlBox(req, &nPressed))
+                _exit(kExitNotShown);
+            _exit(nPressed < 0 || nPressed >= kExitClosed ? kExitClosed : nPressed);
         }
         for (;;) {
             int status = 0;
@@ -202,8 +212,10 @@ int AlertHost::Show(const AlertRequest& req)
 
 int AlertHost::RunChild(int argc, char** argv)
 {
-    if (argc != 6 || strcmp(argv[1], kChildArg) != 0)
+    if (argc != 6 || strcmp(argv[1], kChildArg) != 0) {
+        s_bRestartable = true;
         return -1;
+    }
     int nKind = atoi(argv[2]);
     int nButtons = atoi(argv[3]);
     if (nKind < kAlertPlain || nKind > kAlertStop || nButtons < kAlertOk || nButtons > kAlertYesNo)

@@ -34,8 +34,10 @@ public:
     typedef int (*ResponderFn)(void* ctx, const AlertRequest& req);
     static void SetResponder(ResponderFn fn, void* ctx);
 
-    // The program started again to show one box: shows the box its arguments describe and ends
-    // with the answer as its status. -1, at once, when the arguments are not a box's.
+    // Called first thing by the program's main. The program started again to show one box: shows
+    // the box its arguments describe and ends with the answer as its status. Otherwise -1, at
+    // once, and later boxes are shown by the program started again (without this call, as in
+    // tests, a box is shown by a copy of the process).
     static int RunChild(int argc, char** argv);
 };
 
