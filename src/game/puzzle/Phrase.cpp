@@ -50,11 +50,6 @@ bool LineCharsValid(const char* line)
 
 } // namespace
 
-CPhrase::CPhrase()
-{
-    Clear();
-}
-
 CPhrase::~CPhrase()
 {
     Term();
@@ -62,7 +57,11 @@ CPhrase::~CPhrase()
 
 void CPhrase::Clear()
 {
-    m_dwID = PHRASE_NO_ID;
+    // An empty record is not written again: reading it costs no memory, writing it would.
+    if (m_dwIDPlusOne == 0 && m_dwFlags == 0 && m_nUses == 0 && m_nRating == 0 && m_sCategory[0] == 0
+        && m_sPhrase[0] == 0 && m_sCredit[0] == 0)
+        return;
+    m_dwIDPlusOne = 0;
     m_dwFlags = 0;
     m_nUses = 0;
     m_nRating = 0;
@@ -94,7 +93,7 @@ bool CPhrase::Init(DWORD id, const char* category, const char* phrase, const cha
     bool result = VP_VerifyPhrase(working) && length <= PHRASE_MAX_PHRASE;
 
     Clear();
-    m_dwID = id;
+    SetID(id);
     m_dwFlags = flags;
     CopyBounded(m_sCategory, category, PHRASE_MAX_CATEGORY);
     CopyBounded(m_sPhrase, working, PHRASE_MAX_PHRASE);
@@ -109,7 +108,7 @@ bool CPhrase::Init(DWORD id, const char* category, const char* phrase, const cha
 
 void CPhrase::Copy(CPhrase& other)
 {
-    m_dwID = other.m_dwID;
+    m_dwIDPlusOne = other.m_dwIDPlusOne;
     m_dwFlags = other.m_dwFlags;
     m_nUses = other.m_nUses;
     m_nRating = other.m_nRating;

@@ -11,7 +11,9 @@
 
 class CPhrase {
 public:
-    CPhrase();
+    // Empty (no id, no text). Constant, so a table of records with static storage is laid out
+    // zeroed when the program loads, with no code writing it.
+    constexpr CPhrase() {}
     ~CPhrase();
 
     void Clear();
@@ -21,8 +23,8 @@ public:
     bool Init(DWORD id, const char* category, const char* phrase, const char* credit, DWORD flags);
     void Copy(CPhrase& other);
 
-    DWORD GetID() const { return m_dwID; }
-    void SetID(DWORD id) { m_dwID = id; }
+    DWORD GetID() const { return m_dwIDPlusOne - 1; }
+    void SetID(DWORD id) { m_dwIDPlusOne = id + 1; }
     DWORD GetFlags() const { return m_dwFlags; }
     int GetUses() const { return m_nUses; }
     void SetUses(int n) { m_nUses = n; }
@@ -40,13 +42,15 @@ public:
     bool IsSameCategory(const char* name) const;
 
 private:
-    DWORD m_dwID;
-    DWORD m_dwFlags; // kept and saved with the phrase; nothing reads its bits
-    int m_nUses; // times the phrase was picked for a level
-    char m_sCategory[PHRASE_MAX_CATEGORY + 1]; // upper case
-    char m_sPhrase[PHRASE_MAX_PHRASE + 1]; // lower case
-    char m_sCredit[PHRASE_MAX_CREDIT + 1];
-    int m_nRating; // the player's stars, 0 (not rated) to 5; never stored in the database file
+    // The id plus one (unsigned, so no id is 0): an empty record is all zero bytes, and a table of
+    // empty records that Clear leaves alone stays on pages the system has never had to hand out.
+    DWORD m_dwIDPlusOne = 0;
+    DWORD m_dwFlags = 0; // kept and saved with the phrase; nothing reads its bits
+    int m_nUses = 0; // times the phrase was picked for a level
+    char m_sCategory[PHRASE_MAX_CATEGORY + 1] = {}; // upper case
+    char m_sPhrase[PHRASE_MAX_PHRASE + 1] = {}; // lower case
+    char m_sCredit[PHRASE_MAX_CREDIT + 1] = {};
+    int m_nRating = 0; // the player's stars, 0 (not rated) to 5; never stored in the database file
 };
 
 // Whether the text fits the board (three lines of twenty) with only allowed characters.

@@ -23,12 +23,6 @@ void CopyBounded(char* dst, const char* src, int max)
 
 } // namespace
 
-CPhraseMgr::CPhraseMgr()
-    : m_nGeneration(0)
-{
-    Clear();
-}
-
 CPhraseMgr::~CPhraseMgr()
 {
     Term();

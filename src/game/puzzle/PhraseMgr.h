@@ -26,7 +26,9 @@ static_assert(sizeof(PhraseFileData_struct) == 160, "an in-memory image record i
 
 class CPhraseMgr {
 public:
-    CPhraseMgr();
+    // Empty, as Clear leaves it. Constant, so the program's libraries (10,000 slots each) start as
+    // zeroed memory that costs nothing until phrases are put in it.
+    constexpr CPhraseMgr() {}
     ~CPhraseMgr();
 
     void Clear();
@@ -92,17 +94,17 @@ private:
     CPhrase* TakePick(int r);
     int DumpRatings(unsigned char* out, int size, int max, bool reset);
 
-    bool m_bValid;
+    bool m_bValid = false;
     CPhrase m_aryPhrases[PHRASE_MAX_SLOTS];
-    int m_nNewPhrases; // phrases added by the last parsed server reply
-    int m_nLastPicked; // slot of the phrase picked last
-    char m_sLastCategory[44]; // category of the last phrase picked with the category rule
-    int m_nLargestServerID; // largest phrase id the phrase server has sent
-    unsigned m_nGeneration; // counts the Clears
+    int m_nNewPhrases = 0; // phrases added by the last parsed server reply
+    int m_nLastPicked = 0; // slot of the phrase picked last
+    char m_sLastCategory[44] = {}; // category of the last phrase picked with the category rule
+    int m_nLargestServerID = 0; // largest phrase id the phrase server has sent
+    unsigned m_nGeneration = 0; // counts the Clears
     // No slot below this one is empty (the lowest empty slot is at or above it). Lowered when the
     // manager empties a slot, and to 0 when it hands out a slot a caller may empty (GetPhraseAt,
     // GetPhraseFromID); the slot AddPhrase returns is for filling in.
-    mutable int m_nFreeFrom;
+    mutable int m_nFreeFrom = 0;
     void Freed(int index)
     {
         if (index < m_nFreeFrom)
