@@ -296,6 +296,19 @@ protected:
         std::string log = m_game.Log();
         size_t at = log.rfind(", grid ");
         std::string grid = at == std::string::npos ? "" : log.substr(at + 7, 7 * 8 - 1);
+        // The game logs its grid when a level stands or a game is continued, not after a word: the
+        // tiles of the words made since then have turned to letters the log does not hold, so the
+        // word is looked for on the others only.
+        if (at != m_nGridAt) {
+            m_nGridAt = at;
+            m_usedTiles.clear();
+        }
+        for (const auto& tile : m_usedTiles) {
+            size_t cell = static_cast<size_t>((tile.second - lextest::PlayTileY(0)) / 69 * 8
+                + (tile.first - lextest::PlayTileX(0)) / 66);
+            if (cell < grid.size())
+                grid[cell] = '.';
+        }
         std::vector<std::pair<int, int>> path = lextest::FindThreeLetterWord(grid, lextest::CommonThreeLetterWords());
         if (path.empty()) {
             m_sNoWord = "no common word on the grid " + grid;
@@ -310,8 +323,10 @@ protected:
         // The score flies in a moment after the word.
         if (settle)
             host::ClockSleep(2500);
-        if (m_game.LogCount("CPlayState - a word was accepted") > made)
+        if (m_game.LogCount("CPlayState - a word was accepted") > made) {
+            m_usedTiles.insert(m_usedTiles.end(), path.begin(), path.end());
             return true;
+        }
         std::string now = m_game.Log();
         std::string since = now.substr(std::min(log.size(), now.size()));
         m_sNoWord = "dragged over the grid " + grid + " to";
@@ -322,6 +337,8 @@ protected:
         return false;
     }
     std::string m_sNoWord;
+    size_t m_nGridAt = std::string::npos; // where in the log the grid last read stands
+    std::vector<std::pair<int, int>> m_usedTiles; // the tiles of the words made on it since
 
     // Ends the program by an outside way (the close box, SIGTERM, a key) and checks the user folder.
     void End(const std::string& how, const std::string& where)
