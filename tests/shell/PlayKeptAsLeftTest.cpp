@@ -71,6 +71,12 @@ protected:
         g_pPlayState->Term();
         g_StateMgr.Term();
         ASSERT_TRUE(ExistSaveFile()) << "nothing was saved";
+        StartAfreshAndContinue();
+    }
+    // What a new run holds before it reads the saved game: no figures, no saved blocks; then the
+    // screens start again and the game is continued.
+    void StartAfreshAndContinue()
+    {
         g_nLevel = g_nScore = g_nTurns = 0;
         memset(g_SaveData, 0, sizeof g_SaveData);
         g_dwSaveDataSize = 0;
@@ -257,13 +263,7 @@ protected:
     {
         g_StateMgr.Term();
         WriteBytes(SaveFile(), file);
-        g_nLevel = g_nScore = g_nTurns = 0;
-        memset(g_SaveData, 0, sizeof g_SaveData);
-        g_dwSaveDataSize = 0;
-        ASSERT_TRUE(g_StateMgr.Init(nullptr));
-        ASSERT_TRUE(g_GameMgr.LoadGame());
-        Pump();
-        ASSERT_NE(Play(), nullptr);
+        StartAfreshAndContinue();
     }
 };
 
