@@ -3,6 +3,7 @@
 #include "lib/framework/QorGameStateMgr.h"
 
 CQorGameStateMgr::CQorGameStateMgr()
+    : m_nEndings(0)
 {
     CQorGameStateMgr::Clear();
 }
@@ -21,6 +22,7 @@ bool CQorGameStateMgr::Init(QorGameStateFactory factory)
 
 void CQorGameStateMgr::Term()
 {
+    m_nEndings++;
     DestroyGameState(m_pCurState);
     DestroyGameState(m_pSaveState);
     Clear();
@@ -83,7 +85,11 @@ void CQorGameStateMgr::EndPushedState(UINT nextId)
 
 bool CQorGameStateMgr::StartState(CQorGameState* next, UINT id, int param, void* data, UINT flags)
 {
-    if (!next->Init(id, param, data, flags)) {
+    // A state's Init may wait on the event loop (a transition), where a quit can end the program
+    // and this manager with it; a state that finishes starting after that must not be installed,
+    // or it would be ended again at exit, after everything it uses is gone.
+    int endings = m_nEndings;
+    if (!next->Init(id, param, data, flags) || m_nEndings != endings) {
         DestroyGameState(next);
         return false;
     }
@@ -104,7 +110,8 @@ bool CQorGameStateMgr::PushState(UINT id, int param, void* data, UINT flags)
         m_pSaveState = covered;
         covered->OnPush(id);
     }
-    if (!dialog->Init(id, param, data, flags)) {
+    int endings = m_nEndings;
+    if (!dialog->Init(id, param, data, flags) || m_nEndings != endings) {
         // Undo the push: the covered screen simply stays current. It gets no OnPop, which would
         // make it act on the result of a dialog that never ran.
         DestroyGameState(dialog);

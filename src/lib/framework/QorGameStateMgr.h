@@ -62,4 +62,5 @@ protected:
     CQorGameState* m_pCurState;
     CQorGameState* m_pSaveState;
     int m_nPrevStateID;
+    int m_nEndings; // how many times Term has run: a state whose Init outlived one is not installed
 };

@@ -246,3 +246,51 @@ TEST(StateMgrReentry, ADialogPopsItselfFromItsHandler)
     EXPECT_EQ(mgr.GetCurStateID(), 3u);
     EXPECT_FALSE(mgr.ExistSaveState());
 }
+
+namespace {
+
+// A state whose Init waits on the event loop, where the program is quit and the manager ended.
+class CEndsTheMgrInInit : public CQorGameState {
+public:
+    explicit CEndsTheMgrInInit(CQorGameStateMgr* mgr)
+        : m_pMgr(mgr)
+    {
+        s_nLive++;
+    }
+    ~CEndsTheMgrInInit() override { s_nLive--; }
+    bool Init(UINT id, int param, void* data, UINT flags) override
+    {
+        CQorGameState::Init(id, param, data, flags);
+        m_pMgr->Term();
+        return true;
+    }
+    CQorGameStateMgr* m_pMgr;
+    static int s_nLive;
+};
+int CEndsTheMgrInInit::s_nLive = 0;
+
+class CEndingMgr : public CQorGameStateMgr {
+public:
+    CQorGameState* CreateGameState(UINT id) override
+    {
+        if (id == 9)
+            return new CEndsTheMgrInInit(this);
+        return new CQorGameState;
+    }
+};
+
+} // namespace
+
+TEST(StateMgrReentry, AStateWhoseInitOutlivesTheManagersEndIsNotInstalled)
+{
+    // Set as a screen and pushed as a dialog: either way nothing is left for the exit to end again.
+    for (bool push : { false, true }) {
+        CEndingMgr mgr;
+        ASSERT_TRUE(mgr.Init(nullptr));
+        ASSERT_TRUE(mgr.SetState(3, 0, nullptr, 0));
+        EXPECT_FALSE(push ? mgr.PushState(9, 0, nullptr, 0) : mgr.SetState(9, 0, nullptr, 0)) << push;
+        EXPECT_EQ(mgr.GetCurState(), nullptr) << push;
+        EXPECT_FALSE(mgr.ExistSaveState()) << push;
+        EXPECT_EQ(CEndsTheMgrInInit::s_nLive, 0) << push;
+    }
+}
