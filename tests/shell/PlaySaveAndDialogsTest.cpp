@@ -2,8 +2,10 @@
 // rules objects' prices and bonuses, the pop-up tips and the how-to-play pages and the menu.
 #include "shell/PlayTestEnv.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "engine/Sprite.h"
 #include "engine/Logic.h"
@@ -143,6 +145,78 @@ TEST_F(PlayMore, TheImageLayout)
     EXPECT_STREQ((const char*)image.data() + trailer + 4 * 18, "guid-of-the-game");
     // The path is always 512 bytes, also when no pack is played.
     EXPECT_EQ(IntAt(image, 4), 0);
+}
+
+// The image of a game in play, with every figure of the trailer set to a value of its own, is byte
+// for byte the image a release of the game already wrote (tests/fixtures/saves/classic-in-play.bin),
+// and loading that file gives back the round's figures: a saved game outlives a change of the code
+// that writes it.
+TEST_F(PlayMore, TheImageIsTheBytesTheGameAlwaysWrote)
+{
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    ASSERT_TRUE(RunUntilPlay());
+    SetGrid(kCatGrid);
+    PlayFrame();
+    Drag({ { 0, 0 }, { 1, 0 }, { 2, 0 } });
+    Key(13);
+    PlayFor(4000);
+    ASSERT_EQ(Play()->GetSubState(), PLAYSUB_PLAY);
+    g_dwGameTime = 123456;
+    g_dwPlayTime = 6543;
+    g_nLevel = 7;
+    g_nScore = 4242;
+    g_nTurns = 13;
+    g_nStartLevel = 3;
+    g_nMulti = 2;
+    g_dwLastTipTime = 777;
+    g_bMorePowerups = true;
+    g_bAnyWord = true;
+    g_nNumLettersClicked = 21;
+    g_nNumWordsMade = 5;
+    g_nNumShuffleButtons = 1;
+    g_nNumBuyVowelButtons = 2;
+    g_nNumBigWordButtons = 3;
+    g_nNumPhraseHintButtons = 4;
+    g_dwValidWordSitTime = 1111;
+    g_dwNoLetterClickTime = 2222;
+    g_dwNoNewWordTime = 3333;
+    g_int64GameStartTime = 0x0123456789ABCDEFLL;
+    memset(g_sGameGuid, 0, sizeof g_sGameGuid);
+    snprintf(g_sGameGuid, sizeof g_sGameGuid, "%s", "guid-of-the-game");
+    std::vector<unsigned char> image = Image();
+    const std::string golden = LEX_SOURCE_DIR "/tests/fixtures/saves/classic-in-play.bin";
+    std::ifstream in(golden, std::ios::binary);
+    std::vector<unsigned char> want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Where two images first differ, as the trailer's slot when it is there.
+    auto difference = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        if (a.size() != b.size())
+            return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+        const size_t trailer = a.size() - 240;
+        for (size_t i = 0; i < a.size(); i++)
+            if (a[i] != b[i])
+                return "byte " + std::to_string(i)
+                    + (i >= trailer ? ", trailer slot " + std::to_string((i - trailer) / 4) : std::string());
+        return std::string();
+    };
+    EXPECT_EQ("", difference(want, image)) << golden;
+
+    g_nLevel = g_nScore = g_nTurns = g_nStartLevel = g_nNumLettersClicked = g_nNumWordsMade = 0;
+    g_bMorePowerups = false;
+    ASSERT_NE(nullptr, Play()->Load(want.data(), want.size()));
+    EXPECT_EQ(7, g_nLevel);
+    EXPECT_EQ(4242, g_nScore);
+    EXPECT_EQ(13, g_nTurns);
+    EXPECT_EQ(3, g_nStartLevel);
+    EXPECT_TRUE(g_bMorePowerups);
+    EXPECT_EQ(21, g_nNumLettersClicked);
+    EXPECT_EQ(5, g_nNumWordsMade);
+    EXPECT_EQ(PLAYSUB_PLAY, g_nPlaySubState);
+    EXPECT_EQ(2, g_nMulti);
+    EXPECT_STREQ("guid-of-the-game", g_sGameGuid);
+    // Saved again, the trailer is the file's.
+    std::vector<unsigned char> again = Image();
+    ASSERT_EQ(want.size(), again.size());
+    EXPECT_TRUE(std::equal(want.end() - 240, want.end(), again.end() - 240)) << difference(want, again);
 }
 
 TEST_F(PlayMore, BadImagesAreRefusedAndNothingOutsideTheUserFolderIsUsed)

@@ -73,6 +73,10 @@ TEST_F(Scores, AfterARankedGameTheAllTimeTabOpensWithTheRowHighlighted)
     CScoresState* s = Open();
     ASSERT_NE(nullptr, s);
     EXPECT_EQ(3, s->GetCurTab());
+    // The local rank is found as the screen opens, and a repaint of another tab leaves it.
+    EXPECT_EQ(1, g_nLastGameLocalRank);
+    s->OnRePaint(false);
+    EXPECT_EQ(1, g_nLastGameLocalRank);
     // The game is listed once, lit at its place: the first match from row 5 on, row 6 (Ann 3000
     // round 8), not row 7 and not row 2; the row above the table stays empty.
     EXPECT_STREQ("", s->GetCellText(0, 1));

@@ -1,3 +1,5 @@
+// The checks every service makes on what a client sends (text, e-mail, names, short fields, the
+// shared secrets) and the server's clock; see the header.
 #include "ServerChecks.h"
 
 #include <time.h>

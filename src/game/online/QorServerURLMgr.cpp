@@ -1,3 +1,4 @@
+// The legacy score client's host-name generator: primary and secondary names in turn; see the header.
 #include "game/online/QorServerURLMgr.h"
 
 #include <new>

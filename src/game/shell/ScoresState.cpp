@@ -151,6 +151,8 @@ bool CScoresState::Init(UINT id, int param, void* data, UINT flags)
     else
         kind = 2;
     m_nViewMode = g_nPlayMode;
+    // The local rank is found once, as the screen opens: drawing a tab only reads it.
+    g_nLastGameLocalRank = Utils_FindLastGameLocalRank(g_nPlayMode);
     if (g_bRemoveInternetHighScoreTabs && g_nPlayMode == PLAYMODE_PARTY) {
         // Party has no local tab; with the online tabs gone the Classic table is the one left.
         m_nViewMode = PLAYMODE_CLASSIC;
@@ -325,11 +327,6 @@ void CScoresState::DisplayScoresNormal(CDirectSurf* surface)
         return;
     CHighScoreMgr* table = kind == 1 ? &g_aryHighScoresLocal[mode]
                                      : (kind == 2 ? &g_aryHighScoresDaily[mode] : &g_aryHighScoresAllTime[mode]);
-    g_nLastGameLocalRank = 0;
-    if (g_pLastGameEntry && kind == 1 && m_nViewMode == g_nPlayMode)
-        for (int i = 0; i < 20 && i < table->GetNumEntries(); i++)
-            if (!strcmp(table->GetEntryAtIndex(i)->GetGameGuid(), g_pLastGameEntry->GetGameGuid()))
-                g_nLastGameLocalRank = i + 1;
     CHighScoreEntry* last = g_pLastGameEntry && m_nViewMode == g_nPlayMode && g_pLastGameEntry->GetType() != 2
         ? static_cast<CHighScoreEntry*>(g_pLastGameEntry)
         : nullptr;

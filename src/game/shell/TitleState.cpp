@@ -469,130 +469,222 @@ bool CTitleState::OnPop(UINT poppedId)
     return true;
 }
 
-bool CTitleState::OnCommand(WORD, DWORD id, LPARAM param)
-{
-    switch (id) {
-    case CMD_TITLE_PLAY:
-        Redraw();
+// The title's command handlers, one a command, each answering whether the command was handled;
+// OnCommand finds them in the table below, and a message box's answer in the boxes' table.
+struct CTitleState::Commands {
+    static bool Play(CTitleState& s, LPARAM)
+    {
+        s.Redraw();
         if (!g_bNeverDownload && !g_bDidDownload && (g_GameMgr.GetNumRuns() > 1 || g_nNumPlays > 0))
             PostCommand(CMD_PUSH_DOWNLOAD, 0);
         else
             g_StateMgr.PushState(STATE_MODE, 1, nullptr, 0);
         return true;
-    case CMD_OPTIONS:
-        Redraw();
+    }
+    static bool Options(CTitleState& s, LPARAM)
+    {
+        s.Redraw();
         g_StateMgr.PushState(STATE_OPTIONS, 1, nullptr, 0);
         return true;
-    case CMD_TITLE_CONTINUE:
-        Redraw();
+    }
+    static bool Continue(CTitleState& s, LPARAM)
+    {
+        s.Redraw();
         if (!g_GameMgr.GetNumSaveFiles())
             Sounds_BadClick();
         else
             SendMessage(g_hWnd, WM_COMMAND, CMD_LOAD_GAME, g_nPlayMode);
         return true;
-    case CMD_CHANGE_PROFILE:
-        Redraw();
+    }
+    static bool ChangeProfile(CTitleState& s, LPARAM)
+    {
+        s.Redraw();
         g_UserMgr.UpdateDefaultUser();
         g_StateMgr.PushState(STATE_USERLIST, 1, nullptr, 0);
         return true;
-    case CMD_USERLIST_RESULT:
+    }
+    static bool UserListResult(CTitleState&, LPARAM param)
+    {
         if (param == CMD_USERLIST_NEW) {
             if (g_UserMgr.IsFull())
                 Dlg_DoQnfMessage("QIS_USER_MGR_FULL", true, BOX_PROFILES_FULL_OR_ONE);
             else
                 g_StateMgr.PushState(STATE_USERNAME, 1, nullptr, 0);
-        } else if (param == CMD_USERLIST_DELETE) {
-            if (g_UserMgr.GetNumUsers() == 1)
-                Dlg_DoQnfMessage("QIS_USER_MGR_ONE", true, BOX_PROFILES_FULL_OR_ONE);
-            else {
-                char title[63], body[256], text[400];
-                QorInfoLoadString("QIS_TITLE_DELETE_USER", title, sizeof(title), "");
-                QorInfoLoadString("QIS_BODY_DELETE_USER", body, sizeof(body), "%s");
-                // The language text holds one "%s" for the name; any other directive is shown as is.
-                const char* at = strstr(body, "%s");
-                if (at)
-                    snprintf(text, sizeof(text), "%.*s%s%s", (int)(at - body), body, g_User.GetName(), at + 2);
-                else
-                    snprintf(text, sizeof(text), "%s", body);
-                Dlg_DoRawYesNoWithTitle(title, text, true, BOX_DELETE_PROFILE);
-            }
-        } else
+        } else if (param == CMD_USERLIST_DELETE)
+            AskDeleteProfile();
+        else
             ActivateProfileTheme();
         return true;
-    case CMD_USERNAME_RESULT:
+    }
+    static void AskDeleteProfile()
+    {
+        if (g_UserMgr.GetNumUsers() == 1) {
+            Dlg_DoQnfMessage("QIS_USER_MGR_ONE", true, BOX_PROFILES_FULL_OR_ONE);
+            return;
+        }
+        char title[63], body[256], text[400];
+        QorInfoLoadString("QIS_TITLE_DELETE_USER", title, sizeof(title), "");
+        QorInfoLoadString("QIS_BODY_DELETE_USER", body, sizeof(body), "%s");
+        // The language text holds one "%s" for the name; any other directive is shown as is.
+        const char* at = strstr(body, "%s");
+        if (at)
+            snprintf(text, sizeof(text), "%.*s%s%s", (int)(at - body), body, g_User.GetName(), at + 2);
+        else
+            snprintf(text, sizeof(text), "%s", body);
+        Dlg_DoRawYesNoWithTitle(title, text, true, BOX_DELETE_PROFILE);
+    }
+    static bool UserNameResult(CTitleState&, LPARAM param)
+    {
         if (param == MB_CANCEL)
             g_StateMgr.PushState(STATE_USERLIST, 1, nullptr, 0);
         else
             ActivateProfileTheme();
         return true;
-    case CMD_TITLE_CREATE:
-        Redraw();
+    }
+    static bool Create(CTitleState& s, LPARAM)
+    {
+        s.Redraw();
         PostCommand(CMD_SET_STATE, STATE_CREATE);
         return true;
-    case CMD_TITLE_PLAY_PACK:
+    }
+    static bool PlayPack(CTitleState& s, LPARAM)
+    {
         if (DoAddPictureDialog())
-            PlayPhrasePack(g_sAddPictureFile);
+            s.PlayPhrasePack(g_sAddPictureFile);
         return true;
-    case CMD_START_PACK:
+    }
+    static bool StartPack(CTitleState&, LPARAM)
+    {
         if (g_PhrasePackMgr.GetNumValidPhrases() > 0) {
             g_bPhrasePack = true;
             PostCommand(CMD_TITLE_PLAY, 0);
         }
         return true;
-    case CMD_START_LIFESTATS:
-        StartGetPartyPlayerLifeStats();
+    }
+    static bool StartLifeStats(CTitleState& s, LPARAM)
+    {
+        s.StartGetPartyPlayerLifeStats();
         return true;
-    case CMD_FINISH_LIFESTATS:
-        FinishGetPartyPlayerLifeStats();
+    }
+    static bool FinishLifeStats(CTitleState& s, LPARAM)
+    {
+        s.FinishGetPartyPlayerLifeStats();
         return true;
-    case CMD_START_QORID:
-        StartGetPartyPlayerQorID();
+    }
+    static bool StartQorId(CTitleState& s, LPARAM)
+    {
+        s.StartGetPartyPlayerQorID();
         return true;
-    case CMD_PUSH_WORKINGSENDRECOVERYEMAIL: // here: the saved-game warning
+    }
+    static bool SaveGameWarning(CTitleState&, LPARAM) // the id the saved-game warning is posted under
+    {
         g_User.SetDidSaveGameWarning();
         Dlg_DoQnfYesNoWithTitle(
             "QIS_SAVE_GAME_WARNING_TITLE", "QIS_SAVE_GAME_WARNING_BODY", true, BOX_SAVEGAME_WARNING);
         return true;
-    case CMD_TELL_FRIEND:
+    }
+    static bool TellFriend(CTitleState&, LPARAM)
+    {
         g_StateMgr.PushState(STATE_TELLFRIEND, 1, nullptr, 0);
         return true;
-    case CMD_TELLFRIEND_SENT:
+    }
+    static bool TellFriendSent(CTitleState&, LPARAM)
+    {
         Sounds_GuessPhraseGood();
         return true;
-    case CMD_TELLFRIEND_BAD_VALUES:
+    }
+    static bool TellFriendBadValues(CTitleState&, LPARAM)
+    {
         Dlg_DoQnfMessageWithTitle("QIS_TELL_FRIEND_TITLE_ERROR", "QIS_TELL_FRIEND_BAD_VALS", true, BOX_INFO);
         return true;
-    case CMD_TELLFRIEND_COMM_ERROR:
+    }
+    static bool TellFriendCommError(CTitleState&, LPARAM)
+    {
         Dlg_DoQnfMessageWithTitle("QIS_TELL_FRIEND_TITLE_ERROR", "QIS_TELL_FRIEND_COMM_ERROR", true, BOX_INFO);
         return true;
-    case kMessageBoxResultCommand:
-        switch (param) {
-        case BOX_DELETE_PROFILE:
-            if (CMessageBoxState::m_nButtonPressed == MB_YES) {
-                g_UserMgr.DeleteUser(g_User.GetGuid());
-                g_User.Clear();
-                g_UserMgr.UpdateDefaultUser();
-            }
-            PostCommand(CMD_CHANGE_PROFILE, 0);
-            return true;
-        case BOX_PROFILES_FULL_OR_ONE:
-            PostCommand(CMD_CHANGE_PROFILE, 0);
-            return true;
-        case BOX_PACK_OVERWRITE:
-            if (CMessageBoxState::m_nButtonPressed == MB_YES)
-                PostCommand(CMD_START_PACK, 0);
-            return true;
-        case BOX_SAVEGAME_WARNING:
-            if (CMessageBoxState::m_nButtonPressed == MB_YES) {
-                g_nPlayMode = 0;
-                PostCommand(CMD_TITLE_CONTINUE, 0);
-            } else
-                PostCommand(CMD_NEW_GAME, 0);
-            return true;
-        default:
-            return false;
-        }
-    default:
-        return false;
     }
+    static bool MessageBoxResult(CTitleState& s, LPARAM param);
+
+    // The message boxes' answers, by the box's id.
+    static bool DeleteProfileAnswered(CTitleState&, LPARAM)
+    {
+        if (CMessageBoxState::m_nButtonPressed == MB_YES) {
+            g_UserMgr.DeleteUser(g_User.GetGuid());
+            g_User.Clear();
+            g_UserMgr.UpdateDefaultUser();
+        }
+        PostCommand(CMD_CHANGE_PROFILE, 0);
+        return true;
+    }
+    static bool ProfilesFullOrOneAnswered(CTitleState&, LPARAM)
+    {
+        PostCommand(CMD_CHANGE_PROFILE, 0);
+        return true;
+    }
+    static bool PackOverwriteAnswered(CTitleState&, LPARAM)
+    {
+        if (CMessageBoxState::m_nButtonPressed == MB_YES)
+            PostCommand(CMD_START_PACK, 0);
+        return true;
+    }
+    static bool SaveGameWarningAnswered(CTitleState&, LPARAM)
+    {
+        if (CMessageBoxState::m_nButtonPressed == MB_YES) {
+            g_nPlayMode = 0;
+            PostCommand(CMD_TITLE_CONTINUE, 0);
+        } else
+            PostCommand(CMD_NEW_GAME, 0);
+        return true;
+    }
+
+    struct Row {
+        LPARAM nCommand;
+        bool (*pfnHandle)(CTitleState& screen, LPARAM param);
+    };
+    static const Row s_aRows[];
+    static const Row s_aBoxRows[];
+};
+
+const CTitleState::Commands::Row CTitleState::Commands::s_aRows[] = {
+    { CMD_TITLE_PLAY, Play },
+    { CMD_OPTIONS, Options },
+    { CMD_TITLE_CONTINUE, Continue },
+    { CMD_CHANGE_PROFILE, ChangeProfile },
+    { CMD_USERLIST_RESULT, UserListResult },
+    { CMD_USERNAME_RESULT, UserNameResult },
+    { CMD_TITLE_CREATE, Create },
+    { CMD_TITLE_PLAY_PACK, PlayPack },
+    { CMD_START_PACK, StartPack },
+    { CMD_START_LIFESTATS, StartLifeStats },
+    { CMD_FINISH_LIFESTATS, FinishLifeStats },
+    { CMD_START_QORID, StartQorId },
+    { CMD_PUSH_WORKINGSENDRECOVERYEMAIL, SaveGameWarning },
+    { CMD_TELL_FRIEND, TellFriend },
+    { CMD_TELLFRIEND_SENT, TellFriendSent },
+    { CMD_TELLFRIEND_BAD_VALUES, TellFriendBadValues },
+    { CMD_TELLFRIEND_COMM_ERROR, TellFriendCommError },
+    { kMessageBoxResultCommand, MessageBoxResult },
+};
+
+const CTitleState::Commands::Row CTitleState::Commands::s_aBoxRows[] = {
+    { BOX_DELETE_PROFILE, DeleteProfileAnswered },
+    { BOX_PROFILES_FULL_OR_ONE, ProfilesFullOrOneAnswered },
+    { BOX_PACK_OVERWRITE, PackOverwriteAnswered },
+    { BOX_SAVEGAME_WARNING, SaveGameWarningAnswered },
+};
+
+bool CTitleState::Commands::MessageBoxResult(CTitleState& s, LPARAM param)
+{
+    for (const Row& row : s_aBoxRows)
+        if (row.nCommand == param)
+            return row.pfnHandle(s, param);
+    return false;
+}
+
+bool CTitleState::OnCommand(WORD, DWORD id, LPARAM param)
+{
+    for (const Commands::Row& row : Commands::s_aRows)
+        if (row.nCommand == (LPARAM)id)
+            return row.pfnHandle(*this, param);
+    return false;
 }

@@ -50,6 +50,8 @@ public:
     static bool GetButton(int index, int* command, int* x, int* y);
 
 private:
+    // The command handlers and their table (TitleState.cpp).
+    struct Commands;
     // Runs the screen's own update twice, so the pressed button is drawn released.
     void Redraw();
 };

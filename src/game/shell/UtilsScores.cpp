@@ -140,3 +140,15 @@ int Utils_AddScoreName(const char* name, bool)
     g_nLastGameLocalRank = 0;
     return result;
 }
+
+int Utils_FindLastGameLocalRank(int mode)
+{
+    if (!g_pLastGameEntry)
+        return 0;
+    CHighScoreMgr* table = Utils_GetScoresForMode(mode, 0);
+    int rank = 0; // the last row that matches, as the table is read top down
+    for (int i = 0; i < 20 && i < table->GetNumEntries(); i++)
+        if (!strcmp(table->GetEntryAtIndex(i)->GetGameGuid(), g_pLastGameEntry->GetGameGuid()))
+            rank = i + 1;
+    return rank;
+}

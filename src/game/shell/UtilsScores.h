@@ -9,7 +9,7 @@ class CHighScorePartyEntry;
 // The party rows prepared for the online step: session values only (daily) and lifetime totals.
 extern CHighScorePartyEntry g_newPartyEntryDaily;
 extern CHighScorePartyEntry g_newPartyEntryAllTime;
-// The game's rank in the local table, 0 until the scores screen finds it.
+// The game's rank in the local table, 0 until the scores screen finds it as it opens.
 extern int g_nLastGameLocalRank;
 // Set when the last row added was a party row.
 extern bool g_bJustFinishedPartyGame;
@@ -20,3 +20,6 @@ CHighScoreMgr* Utils_GetScoresForMode(int mode, int level);
 // Adds the game just played under the name; 1 when a row was handed to a table (even when the table
 // refused it), 0 for a null or empty name or a missing table.
 int Utils_AddScoreName(const char* name, bool ignored);
+// The place (1 to 20) of the last game's row among the first 20 rows of the mode's local table, by
+// its GUID (the lowest row when two match); 0 when there is no last game or it is not among them.
+int Utils_FindLastGameLocalRank(int mode);

@@ -1,3 +1,5 @@
+// The one way the game saves a file (write a temporary file beside it, flush, rename over, flush the
+// folder) and the clearing of temporary files a crash left behind; see the header.
 #include "platform/host/AtomicFile.h"
 
 #include <cerrno>
