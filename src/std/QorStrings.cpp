@@ -1,7 +1,9 @@
 // Trimmed comparison and the wildcard match.
 #include "std/QorStrings.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -105,4 +107,22 @@ int Qor_WildCompare(const char* pattern, const char* text)
     while (*p == '*')
         p++;
     return *p == 0;
+}
+
+void FormatWithOneString(char* out, size_t size, const char* format, const char* arg)
+{
+    std::string text;
+    bool used = false;
+    for (const char* p = format; *p; p++) {
+        if (p[0] == '%' && p[1] == '%') {
+            text += '%';
+            p++;
+        } else if (p[0] == '%' && p[1] == 's' && !used) {
+            text += arg;
+            used = true;
+            p++;
+        } else
+            text += *p;
+    }
+    snprintf(out, size, "%s", text.c_str());
 }

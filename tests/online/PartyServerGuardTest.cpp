@@ -26,7 +26,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "support/PartyRecords.h"
 #include "support/PartyWords.h"
 #include "support/TestEnv.h"
-#include "game/online/WebWire.h"
+#include "game/kit/WebWire.h"
 #include "game/online/QorMultiClient.h"
 #include "game/puzzle/LetterChain.h"
 

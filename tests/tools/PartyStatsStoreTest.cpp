@@ -24,7 +24,7 @@
 #include "ServerStore.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorMultiClient.h"
-#include "game/online/WebWire.h"
+#include "game/kit/WebWire.h"
 #include "game/puzzle/LetterChain.h"
 #include "support/PartyRecords.h"
 #include "support/PgServer.h"

@@ -18,7 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "game/online/WebWire.h"
+#include "game/kit/WebWire.h"
 
 namespace {
 

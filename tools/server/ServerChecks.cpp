@@ -4,7 +4,7 @@
 
 #include <time.h>
 
-#include "game/online/WebWire.h"
+#include "game/kit/WebWire.h"
 
 bool ServerTextOk(const std::string& text, size_t maxLen)
 {

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "game/online/WebWire.h"
+#include "game/kit/WebWire.h"
 
 enum {
     SERVERFORM_MAX_BODY = 1 << 20, // bytes on the wire, scrambled

@@ -8,12 +8,14 @@
 #include <cstring>
 #include <strings.h>
 
+#include "game/kit/WebWire.h"
+
 namespace {
 
-const char kHttpLetterPrefix[] = "action=decrypt&type=qorenc1&key=%i&data=";
-const char kHttpBinaryPrefix[] = "action=decrypt&type=simpbin&key=%i&data=";
-const char kHttpMarker[] = "action=decrypt&";
-const int kHttpMarkerLength = 15;
+const char kHttpLetterPrefix[] = WIRE_SCRAMBLED_LETTERS;
+const char kHttpBinaryPrefix[] = WIRE_SCRAMBLED_BINARY;
+const char kHttpMarker[] = WIRE_SCRAMBLED;
+const int kHttpMarkerLength = (int)WIRE_HEAD_LEN(WIRE_SCRAMBLED);
 
 struct QorKey {
     bool bLoaded;

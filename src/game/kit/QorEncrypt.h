@@ -25,7 +25,7 @@ int qorEncryptFromBuf(const unsigned char* bytes, int length, char* out, int out
 int qorDecrypt(const char* letters, char* out, int outSize, int key);
 int qorDecryptToBuf(const char* letters, unsigned char* buf, int bufSize, int* lengthOut, int key);
 
-// The letter form behind the prefix "action=decrypt&type=qorenc1&key=%i&data=".
+// The letter form behind the prefix WIRE_SCRAMBLED_LETTERS (game/kit/WebWire.h).
 int qorEncryptToHTTPString(const char* text, char* out, int outSize, int key);
 int qorEncryptFromBufToHTTPString(const unsigned char* bytes, int length, char* out, int outSize, int key);
 // A text in that form is unscrambled (1); any other text, a plain server reply for one, is copied
@@ -41,7 +41,7 @@ int qorEncryptSimpleBinary(
     const unsigned char* in, int first, int last, unsigned char* out, int offset, int outSize, int key);
 int qorDecryptSimpleBinary(
     const unsigned char* in, int first, int last, unsigned char* out, int offset, int outSize, int key);
-// Writes "action=decrypt&type=simpbin&key=%i&data=" and the n scrambled bytes; returns the number of
+// Writes the prefix WIRE_SCRAMBLED_BINARY and the n scrambled bytes; returns the number of
 // bytes written (prefix and data), 0 on failure. The output needs room for the prefix and n bytes.
 int qorEncryptSimpleBinaryToHTTPString(const unsigned char* in, char* out, int length, int key);
 // Unscrambles the bytes after the prefix's fourth "="; the output needs room for textLength bytes.

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "game/online/QorNetScores.h"
-#include "game/online/WebWire.h"
+#include "game/kit/WebWire.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "platform/win/WinUtils.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/online/WebWire.h"
+#include "game/kit/WebWire.h"
 
 class CQorNetScores;
 

@@ -12,7 +12,7 @@
 #include "game/online/QorCheckINetConn.h"
 #include "game/online/QorHTTPPost.h"
 #include "game/online/QorServerURLMgr.h"
-#include "game/online/WebWire.h"
+#include "game/kit/WebWire.h"
 #include "std/QorSystem.h"
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/host/AtomicFile.h"

@@ -13,7 +13,8 @@
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
 #include "game/kit/ScoreContext.h"
-#include "game/online/WebWire.h"
+#include "game/kit/WebWire.h"
+#include "game/online/Service.h"
 #include "std/HostClock.h"
 #include "std/QorSystem.h"
 
@@ -24,9 +25,9 @@ CPartyComm g_PartyComm;
 namespace {
 
 const char* const kPartyPath = WIRE_RELATIVE(WIRE_PATH_MULTIGAME);
-const char kAddress[] = "retval=ok&address=";
-const char kRedirect[] = "retval=ok&redirect=";
-const char kError[] = "retval=ok&error=true&message=";
+const char kAddress[] = WIRE_REPLY_PARTY_ADDRESS;
+const char kRedirect[] = WIRE_REPLY_PARTY_REDIRECT;
+const char kError[] = WIRE_REPLY_PARTY_ERROR;
 // Redirects form a chain the servers choose; past this many checks the join gives up.
 const int kMaxChecks = 10;
 
@@ -168,14 +169,14 @@ void CPartyComm::BuildCheckRequest()
 {
     char* r = m_sCheckRequest;
     size_t size = sizeof(m_sCheckRequest);
-    snprintf(r, size, "%s%s&redirects=%d", m_sGameCode[0] ? "action=" WIRE_ACTION_PARTY_CHECK "&named=true"
-                                                 : "action=" WIRE_ACTION_PARTY_CHECK "&named=false",
-        m_bOnlyOneOrEmpty ? "&onlyoneorempty=true" : "&onlyoneorempty=false", m_nRedirects);
-    AppendValue(r, size, "&qorid=", m_sPlayerID);
-    AppendValue(r, size, "&version=", g_sVersionStringWithTimeStamp);
-    AppendValue(r, size, "&installguid=", g_sAppGuid);
-    AppendValue(r, size, "&language=", g_sLanguage);
-    AppendValue(r, size, "&region=", g_sRegion);
+    snprintf(r, size, WIRE_FIELD_ACTION "=" WIRE_ACTION_PARTY_CHECK "&" WIRE_FIELD_NAMED "=%s&" WIRE_FIELD_ONLYONEOREMPTY
+                      "=%s&" WIRE_FIELD_REDIRECTS "=%d",
+        m_sGameCode[0] ? WIRE_TRUE : WIRE_FALSE, m_bOnlyOneOrEmpty ? WIRE_TRUE : WIRE_FALSE, m_nRedirects);
+    AppendValue(r, size, "&" WIRE_FIELD_QORID "=", m_sPlayerID);
+    AppendValue(r, size, "&" WIRE_FIELD_VERSION "=", g_sVersionStringWithTimeStamp);
+    AppendValue(r, size, "&" WIRE_FIELD_INSTALLGUID "=", g_sAppGuid);
+    AppendValue(r, size, "&" WIRE_FIELD_LANGUAGE "=", g_sLanguage);
+    AppendValue(r, size, "&" WIRE_FIELD_REGION "=", g_sRegion);
 }
 
 bool CPartyComm::PostCheck()
@@ -191,8 +192,12 @@ bool CPartyComm::PostCheck()
     memset(m_sCheckReply, 0, sizeof(m_sCheckReply));
     BuildCheckRequest();
     m_nCheckStartMs = Qor_GetSystemTime_MS();
-    if (!m_pCheckPost->Post(m_sHost, kPartyPath, m_sCheckRequest, m_bFullUrl ? QORSERVERPOST_FLAG_FIXED_URL : 0,
-            m_sCheckReply, sizeof(m_sCheckReply), &m_pTracker, 0, 60, 3, 5)) {
+    // The host is the one start-up read or the one the last redirect named.
+    ServiceRoute route;
+    route.pQueue = m_pCheckPost;
+    route.sHost = m_sHost;
+    route.nFlags = m_bFullUrl ? WIRE_POST_FIXED_URL : 0;
+    if (!Service_Post(kWirePartyCheck, m_sCheckRequest, m_sCheckReply, sizeof(m_sCheckReply), &m_pTracker, route)) {
         TermCheckPost();
         return false;
     }
@@ -244,7 +249,7 @@ void CPartyComm::HandleCheckReply()
             n = sizeof(m_sHost) - 1;
         memcpy(m_sHost, start, n);
         m_sHost[n] = 0;
-        m_bFullUrl = !(amp && strcasecmp(amp + 1, "fullurl=false") == 0);
+        m_bFullUrl = !(amp && strcasecmp(amp + 1, WIRE_FIELD_FULLURL "=" WIRE_FALSE) == 0);
         if (m_sHost[0] && PostCheck())
             return;
         TermCheckPost();

@@ -16,8 +16,9 @@
 
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
+#include "game/online/Service.h"
 #include "game/kit/ScoreContext.h"
-#include "game/online/WebWire.h"
+#include "game/kit/WebWire.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/ShellGlobals.h"
@@ -121,13 +122,6 @@ bool DecodeText(const std::string& raw, char* out, int max)
 
 } // namespace
 
-void PhraseServer_LoadSettings()
-{
-    CopyQorInfoString(g_sPhraseServerHost, sizeof(g_sPhraseServerHost), "servers", "phrases", "");
-    CopyQorInfoString(g_sPhraseGetPassword, sizeof(g_sPhraseGetPassword), "servers", "phrasegetpassword", "");
-    CopyQorInfoString(g_sPhraseSubmitPassword, sizeof(g_sPhraseSubmitPassword), "servers", "phrasesubmitpassword", "");
-}
-
 CPhraseDownload::CPhraseDownload(CPhraseMgr* mgr)
     : m_pMgr(mgr)
     , m_bRequestFailed(1)
@@ -166,7 +160,7 @@ bool CPhraseDownload::Start(int limit, bool dontWait)
         return false;
     m_bRequestFailed = 1;
     if (!g_sPhraseServerHost[0])
-        PhraseServer_LoadSettings();
+        Service_LoadHosts(WIRE_HOST_PHRASES);
     if (!g_sPhraseServerHost[0] || !g_sPhraseGetPassword[0])
         return false;
     char number[32];
@@ -194,8 +188,7 @@ bool CPhraseDownload::Start(int limit, bool dontWait)
     m_pReply = new (std::nothrow) char[WIRE_PHRASE_REPLY_SIZE]();
     if (!m_pReply)
         return false;
-    if (!g_QorServerPost.Post(g_sPhraseServerHost, WIRE_PATH_PHRASES, form.c_str(), 0, m_pReply,
-            WIRE_PHRASE_REPLY_SIZE, &m_pTracker, 0, 60, 3, 10)) {
+    if (!Service_Post(kWirePhraseGet, form.c_str(), m_pReply, WIRE_PHRASE_REPLY_SIZE, &m_pTracker)) {
         m_pTracker = nullptr;
         delete[] m_pReply;
         m_pReply = nullptr;
@@ -357,7 +350,7 @@ bool PhraseServer_Submit(const char* phrase, const char* category, const char* c
     if (!phrase || !*phrase || !category || !*category || !creator || !*creator)
         return false;
     if (!g_sPhraseServerHost[0])
-        PhraseServer_LoadSettings();
+        Service_LoadHosts(WIRE_HOST_PHRASES);
     if (!g_sPhraseServerHost[0] || !g_sPhraseSubmitPassword[0])
         return false;
     char guid[48];
@@ -370,7 +363,7 @@ bool PhraseServer_Submit(const char* phrase, const char* category, const char* c
         || QorEncodeSpecialHTTPChars(category, escCategory, sizeof(escCategory)) != 1
         || QorEncodeSpecialHTTPChars(creator, escCreator, sizeof(escCreator)) != 1)
         return false;
-    std::string form = std::string("action=" WIRE_ACTION_PHRASE_SUBMIT "&" WIRE_FIELD_PHRASE "=") + escPhrase + "&" WIRE_FIELD_CATEGORY "="
+    std::string form = std::string(WIRE_FIELD_ACTION "=" WIRE_ACTION_PHRASE_SUBMIT "&" WIRE_FIELD_PHRASE "=") + escPhrase + "&" WIRE_FIELD_CATEGORY "="
         + escCategory + "&" WIRE_FIELD_CREATOR "=" + escCreator;
     AddField(&form, WIRE_FIELD_SUBMISSION_ID, guid);
     AddField(&form, WIRE_FIELD_PASSWORD, g_sPhraseSubmitPassword);
@@ -378,10 +371,8 @@ bool PhraseServer_Submit(const char* phrase, const char* category, const char* c
     AddField(&form, WIRE_FIELD_GAME, WIRE_GAME);
     AddField(&form, WIRE_FIELD_LANGUAGE, "english");
     if (tracker)
-        return g_QorServerPost.Post(
-            g_sPhraseServerHost, WIRE_PATH_PHRASES, form.c_str(), 0, nullptr, 0, tracker, 0, 20, 2, 5);
-    return g_QorServerPost.Post(
-        g_sPhraseServerHost, WIRE_PATH_PHRASES, form.c_str(), 0, nullptr, 0, nullptr, 0, 180, 3, 60);
+        return Service_Post(kWirePhraseSubmitWatched, form.c_str(), nullptr, 0, tracker);
+    return Service_Post(kWirePhraseSubmit, form.c_str(), nullptr, 0);
 }
 
 bool PhraseServer_CreateGUID(char* out)

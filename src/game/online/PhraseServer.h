@@ -11,14 +11,13 @@ class CQorServerPostTracker;
 #define PHRASE_SERVER_MAX_SPAN 10000
 
 // The phrase service's settings, read from the [servers] keys of the information files
-// (PhraseServer_LoadSettings, run by the first request when no host is set). The passwords have no
-// default: without them nothing is requested.
+// (Service_LoadHosts(WIRE_HOST_PHRASES), run by the first request when no host is set). The passwords
+// have no default: without them nothing is requested.
 extern char g_sPhraseServerHost[256];
 extern char g_sPhraseGetPassword[256];
 extern char g_sPhraseSubmitPassword[256];
 // The time (seconds since 1601) of this run's last download that completed; 0 at every start.
 extern int64_t g_nLastGetPhrasesTime;
-void PhraseServer_LoadSettings();
 
 // One download at a time into one library, run on the shared post queue and polled. A library that
 // is cleared or loaded again while its download runs never receives that download's phrases: the

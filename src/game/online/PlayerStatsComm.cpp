@@ -12,12 +12,12 @@
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorMultiClient.h"
 #include "game/online/QorServerPost.h"
-#include "game/online/WebWire.h"
+#include "game/online/Service.h"
+#include "game/kit/WebWire.h"
 #include "std/QorSystem.h"
 
 namespace {
 
-const char* const kPath = WIRE_RELATIVE(WIRE_PATH_MULTIGAME);
 const int kReplyHead = (int)WIRE_HEAD_LEN(WIRE_REPLY_OK "&" WIRE_FIELD_DATA "=");
 
 } // namespace
@@ -93,7 +93,9 @@ bool CPlayerStatsComm::Get(const char* playerId)
     if (!fits)
         return false;
     memset(m_pReply, 0, REPLY_SIZE);
-    if (!m_pPost->Post(g_sPartyServerHost, kPath, request, 0, m_pReply, REPLY_SIZE, &m_pTracker, 0, 180, 3, 10))
+    ServiceRoute route;
+    route.pQueue = m_pPost;
+    if (!Service_Post(kWireGetStats, request, m_pReply, REPLY_SIZE, &m_pTracker, route))
         return false;
     m_bInGet = true;
     return true;

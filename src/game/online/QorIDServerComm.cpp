@@ -7,7 +7,8 @@
 
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
-#include "game/online/WebWire.h"
+#include "game/online/Service.h"
+#include "game/kit/WebWire.h"
 #include "std/LogHook.h"
 
 namespace {
@@ -127,7 +128,7 @@ bool CQorIDServerComm::BuildRequest(char* out, const char* head)
     return n >= 0 && n < REQUEST_SIZE;
 }
 
-bool CQorIDServerComm::StartRequest(QorIDServerCommActions action, const char* head)
+bool CQorIDServerComm::StartRequest(QorIDServerCommActions action, const WireEndpoint& endpoint, const char* head)
 {
     char text[REQUEST_SIZE];
     if (!BuildRequest(text, head))
@@ -145,8 +146,12 @@ bool CQorIDServerComm::StartRequest(QorIDServerCommActions action, const char* h
     }
     memset(m_pResponseBuffer, 0, RESPONSE_SIZE);
     CQorServerPostTracker* tracker = nullptr;
-    if (!m_pPost->Post(m_sURLSuffix, m_sFileName, text, 0, m_pResponseBuffer, RESPONSE_SIZE - 1, &tracker, 0,
-            TIMEOUT_SECONDS, NUM_TRIES, TRY_GAP_SECONDS))
+    // The client was handed its host and path when it was started.
+    ServiceRoute route;
+    route.pQueue = m_pPost;
+    route.sHost = m_sURLSuffix;
+    route.sPath = m_sFileName;
+    if (!Service_Post(endpoint, text, m_pResponseBuffer, RESPONSE_SIZE - 1, &tracker, route))
         return false;
     m_pTracker = tracker;
     m_bInGet = true;
@@ -158,7 +163,7 @@ bool CQorIDServerComm::GenerateID()
 {
     if (!m_bInitialized)
         return false;
-    return StartRequest(QORIDSERVERCOMMACTION_GENERATEID, WIRE_FIELD_ACTION "=" WIRE_ACTION_GENERATEID);
+    return StartRequest(QORIDSERVERCOMMACTION_GENERATEID, kWireGenerateID, WIRE_FIELD_ACTION "=" WIRE_ACTION_GENERATEID);
 }
 
 bool CQorIDServerComm::AssociateEMailWithID(const char* sEMail, const char* sID, const char* sName)
@@ -175,7 +180,7 @@ bool CQorIDServerComm::AssociateEMailWithID(const char* sEMail, const char* sID,
         id.text, email.text, name.text);
     if (n < 0 || n >= (int)sizeof(head))
         return false;
-    return StartRequest(QORIDSERVERCOMMACTION_ASSOCIATEEMAILWITHID, head);
+    return StartRequest(QORIDSERVERCOMMACTION_ASSOCIATEEMAILWITHID, kWireAssociateEmail, head);
 }
 
 bool CQorIDServerComm::SendEMailAssociations(const char* sEMail)
@@ -190,7 +195,7 @@ bool CQorIDServerComm::SendEMailAssociations(const char* sEMail)
         WIRE_FIELD_ACTION "=" WIRE_ACTION_RECOVERBYEMAIL "&" WIRE_FIELD_EMAIL "=%s", email.text);
     if (n < 0 || n >= (int)sizeof(head))
         return false;
-    return StartRequest(QORIDSERVERCOMMACTION_SENDEMAILASSOCIATIONS, head);
+    return StartRequest(QORIDSERVERCOMMACTION_SENDEMAILASSOCIATIONS, kWireRecoverByEmail, head);
 }
 
 bool CQorIDServerComm::ValidateID(const char* sID)
@@ -205,7 +210,7 @@ bool CQorIDServerComm::ValidateID(const char* sID)
         head, sizeof(head), WIRE_FIELD_ACTION "=" WIRE_ACTION_VALIDATECRC "&" WIRE_FIELD_ID "=%s", id.text);
     if (n < 0 || n >= (int)sizeof(head))
         return false;
-    return StartRequest(QORIDSERVERCOMMACTION_VALIDATEID, head);
+    return StartRequest(QORIDSERVERCOMMACTION_VALIDATEID, kWireValidateCRC, head);
 }
 
 void CQorIDServerComm::Cancel()

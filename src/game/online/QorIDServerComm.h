@@ -24,14 +24,13 @@ enum QorIDServerCommStatus {
     QORIDSERVERCOMMSTATUS_ERROR = 3,
 };
 
+struct WireEndpoint;
+
 class CQorIDServerComm {
 public:
     enum {
         RESPONSE_SIZE = 4096,
         REQUEST_SIZE = 512,
-        TIMEOUT_SECONDS = 180,
-        NUM_TRIES = 3,
-        TRY_GAP_SECONDS = 10,
     };
 
     CQorIDServerComm();
@@ -59,7 +58,7 @@ public:
     QorIDServerCommActions GetCurrentAction() const { return m_nCurrentAction; }
 
 private:
-    bool StartRequest(QorIDServerCommActions action, const char* text);
+    bool StartRequest(QorIDServerCommActions action, const WireEndpoint& endpoint, const char* text);
     // The form request with the optional game and install GUID tails; false when it does not fit.
     bool BuildRequest(char* out, const char* head);
 

@@ -12,7 +12,7 @@
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
-#include "game/online/WebWire.h"
+#include "game/kit/WebWire.h"
 #include "platform/win/Profile.h"
 #include "platform/win/WinUtils.h"
 
@@ -225,6 +225,16 @@ unsigned CQorNetScores::QueueFlags() const
     return 0;
 }
 
+ServiceRoute CQorNetScores::Route() const
+{
+    ServiceRoute route;
+    route.pQueue = m_pServerPost;
+    route.sHost = m_sUrl;
+    route.sPath = m_sFile;
+    route.nFlags = QueueFlags();
+    return route;
+}
+
 QorNetScoresCommStatus CQorNetScores::BeginPutToServer(const char* sLeaderboard, char* sResponse,
     unsigned long nResponseSize, int nIndexForRank, int* pnRank, int nIndexForDailyRank, int* pnDailyRank)
 {
@@ -272,8 +282,8 @@ QorNetScoresCommStatus CQorNetScores::BeginPutToServer(const char* sLeaderboard,
     }
 
     CQorServerPostTracker* tracker = nullptr;
-    if (!m_pServerPost->PostBin(m_sUrl, m_sFile, m_sOutput, (unsigned long)m_nOutputLength, QueueFlags(),
-            m_sPutResponse, TEXT_SIZE, &tracker, 0, TIMEOUT_SECONDS, NUM_TRIES, TRY_GAP_SECONDS))
+    if (!Service_Post(kWireAddScores, m_sOutput, (unsigned long)m_nOutputLength, m_sPutResponse, TEXT_SIZE, &tracker,
+            Route()))
         return QORNETSCORES_ERROR_POST_REFUSED;
     m_pTracker = tracker;
     m_bGetRequest = false;
@@ -325,10 +335,9 @@ QorNetScoresCommStatus CQorNetScores::BeginGetFromServer(const char* sLeaderboar
 
     CQorServerPostTracker* tracker = nullptr;
     bool ok = overriding
-        ? m_pServerPost->PostBin(m_sUrl, m_sFile, pUserOverrideRequest, nUserOverrideRequestSize,
-            QueueFlags(), m_sInput, TEXT_SIZE, &tracker, 0, TIMEOUT_SECONDS, NUM_TRIES, TRY_GAP_SECONDS)
-        : m_pServerPost->Post(m_sUrl, m_sFile, request, QueueFlags(), m_sInput, TEXT_SIZE, &tracker, 0,
-            TIMEOUT_SECONDS, NUM_TRIES, TRY_GAP_SECONDS);
+        ? Service_Post(kWireGetScores, pUserOverrideRequest, nUserOverrideRequestSize, m_sInput, TEXT_SIZE, &tracker,
+            Route())
+        : Service_Post(kWireGetScores, request, m_sInput, TEXT_SIZE, &tracker, Route());
     if (!ok)
         return QORNETSCORES_ERROR_POST_REFUSED;
     m_pTracker = tracker;

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/online/Service.h"
+
 class CQorServerPost;
 class CQorServerPostTracker;
 
@@ -44,9 +46,6 @@ public:
         MAX_NAME_LEN = 256,
         MAX_VALUE_LEN = 98304,
         GET_REQUEST_SIZE = 1024,
-        TIMEOUT_SECONDS = 90,
-        NUM_TRIES = 3,
-        TRY_GAP_SECONDS = 10,
     };
 
     CQorNetScores();
@@ -109,6 +108,8 @@ private:
     // Appends text to the output, cut at the output's size; keeps m_nOutputLength in step.
     void AppendOutput(const char* text);
     unsigned QueueFlags() const;
+    // The board's own queue, host and path, with the flags its form asks for.
+    ServiceRoute Route() const;
     void ReadRank(const char* reply, const char* key, int index, int* target);
 
     int m_nIndexForRank;

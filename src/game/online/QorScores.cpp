@@ -12,7 +12,7 @@
 #include "game/online/HttpPostData.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorHTTPChars.h"
-#include "game/online/WebWire.h"
+#include "game/kit/WebWire.h"
 #include "platform/win/Profile.h"
 
 QorServerURLMgr CQorScores::m_hsum;

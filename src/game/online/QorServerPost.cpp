@@ -10,7 +10,7 @@
 #include <strings.h>
 
 #include "game/kit/QorEncrypt.h"
-#include "game/online/WebWire.h"
+#include "game/kit/WebWire.h"
 #include "std/ClockWait.h"
 #include "std/LogHook.h"
 #include "std/QorSystem.h"
@@ -413,7 +413,7 @@ bool CQorServerPost::JudgeReply(CQorServerPostTracker* t, int slot)
         }
         return true;
     }
-    if (plain || strncasecmp(reply, "action=de", 9) != 0)
+    if (plain || strncasecmp(reply, WIRE_SCRAMBLED, WIRE_HEAD_LEN(WIRE_SCRAMBLED)) != 0)
         return false;
 
     // A scrambled reply must unscramble whole into the caller's buffer; a scratch buffer stands in

@@ -1,5 +1,6 @@
 // The queue through which the game talks to its web services. A caller hands it one request (host
-// suffix, path, form text, flags, reply buffer, time-out, number of tries, gap between tries) and gets
+// suffix, path, form text, flags, reply buffer, time-out, number of tries, gap between tries; the
+// game's clients give it through Service_Post, from a row of WebWire.h) and gets
 // a tracker back at once. A worker thread runs every tracker: it starts the tries one gap apart, each
 // on a host a URL manager names, and keeps the first reply that passes the reply check. Unless the
 // flags say otherwise the form text travels scrambled, and a scrambled reply is unscrambled into the
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "game/kit/WebWire.h"
 #include "game/online/QorHTTPPost.h"
 #include "game/online/QorNetURLMgr.h"
 #include "std/QorBaseList.h"
@@ -27,11 +29,11 @@ enum QorServerPostStates {
 };
 
 enum {
-    QORSERVERPOST_FLAG_FIXED_URL = 0x1, // the suffix is the host of every try
-    QORSERVERPOST_FLAG_RAW_DATA = 0x2, // the data goes out as it is
-    QORSERVERPOST_FLAG_PLAIN_REPLY = 0x4, // a reply is never unscrambled
-    QORSERVERPOST_FLAG_ACCEPT_ANY = 0x8, // with 0x4: every reply is accepted
-    QORSERVERPOST_FLAG_SIMPLE_BINARY = 0x10, // scrambling in the simple-binary form
+    QORSERVERPOST_FLAG_FIXED_URL = WIRE_POST_FIXED_URL, // the suffix is the host of every try
+    QORSERVERPOST_FLAG_RAW_DATA = WIRE_POST_RAW_DATA, // the data goes out as it is
+    QORSERVERPOST_FLAG_PLAIN_REPLY = WIRE_POST_PLAIN_REPLY, // a reply is never unscrambled
+    QORSERVERPOST_FLAG_ACCEPT_ANY = WIRE_POST_ACCEPT_ANY, // with PLAIN_REPLY: every reply is accepted
+    QORSERVERPOST_FLAG_SIMPLE_BINARY = WIRE_POST_SIMPLE_BINARY, // scrambling in the simple-binary form
 };
 
 // The largest reply, once unscrambled, that a request posted without a reply buffer may get.

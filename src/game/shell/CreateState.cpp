@@ -24,7 +24,8 @@
 #include "game/online/PhraseServer.h"
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
-#include "game/online/WebWire.h"
+#include "game/online/Service.h"
+#include "game/kit/WebWire.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/PhraseMgr.h"
@@ -501,7 +502,7 @@ void CCreateState::Submit()
         return;
     }
     if (!g_sPhraseServerHost[0])
-        PhraseServer_LoadSettings();
+        Service_LoadHosts(WIRE_HOST_PHRASES);
     if (!g_sPhraseServerHost[0] || !g_sPhraseSubmitPassword[0]) {
         Dlg_DoQnfMessage("QIS_CREATE_NO_SERVER", false, BOX_INFO);
         Sounds_CreatePhraseFail();

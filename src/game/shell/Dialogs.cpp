@@ -5,8 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/online/QorHTTPChars.h"
-#include "game/online/QorServerPost.h"
+#include "game/online/NewsletterComm.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/MessageBoxState.h"
 #include "game/kit/ShellGlobals.h"
@@ -14,6 +13,7 @@
 #include "game/kit/UtilsPrefs.h"
 #include "game/kit/UtilsSystem.h"
 #include "platform/win/Clock.h"
+#include "std/QorStrings.h"
 
 char g_sNetCheckUrl[256] = "";
 bool g_bAlreadyCheckedAndPassed = false;
@@ -50,26 +50,6 @@ void OpenDialog(unsigned id)
 {
     if (!g_StateMgr.ExistSaveState())
         g_StateMgr.PushState(id, 0, nullptr, 0);
-}
-
-// format with its first "%s" replaced by arg and "%%" by "%", cut to size. The formats come from the
-// information files, so no other conversion is ever run: it stays in the text as it stands.
-void FormatWithOneString(char* out, size_t size, const char* format, const char* arg)
-{
-    std::string text;
-    bool used = false;
-    for (const char* p = format; *p; p++) {
-        if (p[0] == '%' && p[1] == '%') {
-            text += '%';
-            p++;
-        } else if (p[0] == '%' && p[1] == 's' && !used) {
-            text += arg;
-            used = true;
-            p++;
-        } else
-            text += *p;
-    }
-    snprintf(out, size, "%s", text.c_str());
 }
 
 void OpenWaitingUrl()
@@ -144,18 +124,7 @@ void Dlg_OnEmailCaptureExit(int button)
 {
     if (g_bEmailPosted || button != MB_DLGSUBMIT || !g_sEmail[0])
         return;
-    // The address is a form value: escaped, so an "&" or "=" in it cannot add a field.
-    char escaped[4 * sizeof(g_sEmail) + 1];
-    if (QorEncodeSpecialHTTPChars(g_sEmail, escaped, sizeof(escaped)) != 1)
-        return;
-    char text[512];
-    FormatWithOneString(text, sizeof(text), g_sEmailPostString, escaped);
-    if (g_bRedundantEmailPost)
-        g_bEmailPosted
-            = g_QorServerPost.Post(g_sEmailServer, g_sEmailFile, text, 0, nullptr, 0, nullptr, 0, 180, 3, 60);
-    else
-        g_bEmailPosted
-            = g_QorServerPost.Post(g_sEmailServer, g_sEmailFile, text, 15, nullptr, 0, nullptr, 0, 60, 1, 60);
+    g_bEmailPosted = Newsletter_Post(g_sEmail);
 }
 
 void Dlg_DoNetCheck(const char* url)

@@ -23,6 +23,7 @@
 #include "game/online/HighScorePartyMgr.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorServerPost.h"
+#include "game/online/Service.h"
 #include "game/kit/ScoreContext.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/Logics.h"
@@ -68,7 +69,6 @@ char g_sBadWordFile[1024] = "";
 char g_sRemoveWordFile[1024] = "";
 char g_sAddWordFile[1024] = "";
 
-char g_sImageGridServerBase[256] = "localhost";
 char g_sTimeStamp[64] = "12:00:00";
 // The project's version, from the build (the one --version prints); the build suffix follows it.
 char g_sVersionStringBase[] = "v" LEX_VERSION;
@@ -434,11 +434,7 @@ void CGameMgr::LoadInfoFiles()
     if (g_bUseAppLog)
         g_QorInfo.DumpToLog();
     CopyQorInfoString(g_sRegion, sizeof(g_sRegion), "locale", "region", "northamerica");
-    CopyQorInfoString(g_sHighScoreServerBase, sizeof(g_sHighScoreServerBase), "servers", "highscore",
-        g_sHighScoreServerBase);
-    CopyQorInfoString(g_sImageGridServerBase, sizeof(g_sImageGridServerBase), "servers", "imagegrid",
-        g_sImageGridServerBase);
-    WorkingBoxes_LoadSettings();
+    Service_LoadHosts();
     if (GetQorInfoBool("debug", "relpacexchartest", false)) {
         g_QorInfo.ReplaceCharsWithString("text", "val", 'X', " ");
         g_QorInfo.ReplaceCharsWithString("string", "val", 'X', " ");

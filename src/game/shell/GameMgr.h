@@ -35,7 +35,6 @@ extern bool g_bRestoring;
 extern char g_sQnfMsgID[64];
 extern char g_sLanguage[256];
 extern char g_sRegion[256];
-extern char g_sImageGridServerBase[256];
 extern char g_sTimeStamp[64];
 extern int g_nWindowsVersion;
 

@@ -1,7 +1,6 @@
 // The base runs the box's life: open and start, poll once per frame while working, step the
 // animation every 150 ms of the system clock, close on the frame after the exchange ended. A time-out
-// cancels the exchange but reports an error, not a cancellation. The tell-a-friend check reply may
-// name only a bare host (letters, digits, dots, dashes and a port), never an address of its own.
+// cancels the exchange but reports an error, not a cancellation.
 #include "game/shell/WorkingNetCommBaseState.h"
 
 #include <cstdio>
@@ -29,12 +28,6 @@
 #include "std/QorSystem.h"
 #include "std/TextCopy.h"
 
-char g_sTellFriendServerHost[256] = "";
-
-char CWorkingNetCommBaseState::m_sResponse[4096];
-char CWorkingNetCommBaseState::m_sEncrypt[4096];
-char CWorkingNetCommBaseState::m_sBuf[1024];
-
 char CWorkingGenerateQorIDState::m_sQorID[64] = "";
 bool CWorkingGenerateQorIDState::m_bCanceled = false;
 bool CWorkingAddEMailState::m_bError = true;
@@ -55,41 +48,7 @@ namespace {
 const int64_t kIdentityTimeLimitMs = 30000;
 const char kGameId[] = "LX2";
 
-void Append(char* dst, const char* src, size_t size)
-{
-    size_t have = strnlen(dst, size);
-    if (have + 1 >= size)
-        return;
-    Qor_CopyText(dst + have, size - have, src);
-}
-
-// Letters, digits, "." and "-", with an optional ":port": a host and nothing more.
-bool IsBareHost(const char* host)
-{
-    if (!*host)
-        return false;
-    const char* colon = strchr(host, ':');
-    for (const char* p = host; *p && p != colon; ++p)
-        if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || *p == '.'
-                || *p == '-'))
-            return false;
-    if (colon) {
-        if (colon == host || !colon[1] || strlen(colon + 1) > 5)
-            return false;
-        for (const char* p = colon + 1; *p; ++p)
-            if (*p < '0' || *p > '9')
-                return false;
-    }
-    return true;
-}
-
 } // namespace
-
-void WorkingBoxes_LoadSettings()
-{
-    CopyQorInfoString(g_sPartyServerHost, sizeof(g_sPartyServerHost), "servers", "multigame", g_sPartyServerHost);
-    CopyQorInfoString(g_sTellFriendServerHost, sizeof(g_sTellFriendServerHost), "servers", "tellfriend", "");
-}
 
 CWorkingNetCommBaseState::CWorkingNetCommBaseState()
     : m_nAnimationFrame(m_nWorkingAnimationNumFrames)
@@ -354,25 +313,8 @@ bool CWorkingTellAFriendState::StartComm()
 {
     m_nNumEMailsSent = 0;
     m_bCanceled = false;
-    m_bCheckStep = true;
-    if (!g_sTellFriendServerHost[0])
-        WorkingBoxes_LoadSettings();
-    m_Check.Init();
-    memset(m_sResponse, 0, sizeof(m_sResponse));
-    m_sBuf[0] = 0;
-    Append(m_sBuf, WIRE_FIELD_ACTION "=" WIRE_ACTION_TELLFRIEND_CHECK "&" WIRE_FIELD_VERSION "=",
-        sizeof(m_sBuf));
-    Append(m_sBuf, g_sVersionStringWithTimeStamp, sizeof(m_sBuf));
-    Append(m_sBuf, "&" WIRE_FIELD_INSTALLGUID "=", sizeof(m_sBuf));
-    Append(m_sBuf, g_sAppGuid, sizeof(m_sBuf));
-    Append(m_sBuf, "&" WIRE_FIELD_LANGUAGE "=", sizeof(m_sBuf));
-    Append(m_sBuf, g_sLanguage, sizeof(m_sBuf));
-    Append(m_sBuf, "&" WIRE_FIELD_REGION "=", sizeof(m_sBuf));
-    Append(m_sBuf, g_sRegion, sizeof(m_sBuf));
-    if (!m_Check.Post(g_sTellFriendServerHost, TELLFRIEND_SERVER_PATH, m_sBuf, 0, m_sResponse, sizeof(m_sResponse),
-            &m_pTracker, 0, 60, 3, 5)) {
-        m_pTracker = nullptr;
-        m_Check.Term();
+    const char* const friends[WIRE_TELLFRIEND_FRIENDS] = { m_sToEMail1, m_sToEMail2, m_sToEMail3, m_sToEMail4 };
+    if (!m_Comm.Start(m_sFromName, m_sFromEMail, friends)) {
         SetSubState(SUBSTATE_EXITING);
         return false;
     }
@@ -380,96 +322,17 @@ bool CWorkingTellAFriendState::StartComm()
     return true;
 }
 
-void CWorkingTellAFriendState::StartSend()
-{
-    m_bCheckStep = false;
-    m_pTracker = nullptr;
-    m_Check.Term();
-    if (m_Send.Init(m_sSendHost, TELLFRIEND_SERVER_PATH, QORHTTPPOST_MODE_ASYNCHRONOUS_UPDATE, 60)
-        != QORHTTPPOST_STATE_INITIALIZED) {
-        SetSubState(SUBSTATE_EXITING);
-        return;
-    }
-    m_sEncrypt[0] = 0;
-    Append(m_sEncrypt,
-        WIRE_FIELD_ACTION "=" WIRE_ACTION_TELLFRIEND "&" WIRE_FIELD_GAME "=" WIRE_GAME "&" WIRE_FIELD_NAME
-                          "=",
-        sizeof(m_sEncrypt));
-    Append(m_sEncrypt, m_sFromName, sizeof(m_sEncrypt));
-    Append(m_sEncrypt, "&" WIRE_FIELD_FROMEMAIL "=", sizeof(m_sEncrypt));
-    Append(m_sEncrypt, m_sFromEMail, sizeof(m_sEncrypt));
-    const char* friends[WIRE_TELLFRIEND_FRIENDS] = { m_sToEMail1, m_sToEMail2, m_sToEMail3, m_sToEMail4 };
-    for (int k = 0; k < WIRE_TELLFRIEND_FRIENDS; ++k) {
-        if (!friends[k][0])
-            continue;
-        char key[16];
-        snprintf(key, sizeof(key), "&" WIRE_FIELD_TOEMAIL "%d=", k + 1);
-        Append(m_sEncrypt, key, sizeof(m_sEncrypt));
-        Append(m_sEncrypt, friends[k], sizeof(m_sEncrypt));
-    }
-    Append(m_sEncrypt, "&" WIRE_FIELD_VERSION "=", sizeof(m_sEncrypt));
-    Append(m_sEncrypt, g_sVersionStringWithTimeStamp, sizeof(m_sEncrypt));
-    Append(m_sEncrypt, "&" WIRE_FIELD_INSTALLGUID "=", sizeof(m_sEncrypt));
-    Append(m_sEncrypt, g_sAppGuid, sizeof(m_sEncrypt));
-    Append(m_sEncrypt, "&" WIRE_FIELD_LANGUAGE "=", sizeof(m_sEncrypt));
-    Append(m_sEncrypt, g_sLanguage, sizeof(m_sEncrypt));
-    Append(m_sEncrypt, "&" WIRE_FIELD_REGION "=", sizeof(m_sEncrypt));
-    Append(m_sEncrypt, g_sRegion, sizeof(m_sEncrypt));
-    memset(m_sResponse, 0, sizeof(m_sResponse));
-    if (CQorHTTPPost::IsStateError(m_Send.Post(m_sEncrypt, m_sResponse, sizeof(m_sResponse)))) {
-        m_Send.Term();
-        SetSubState(SUBSTATE_EXITING);
-    }
-}
-
 void CWorkingTellAFriendState::UpdateComm()
 {
-    if (m_bCheckStep) {
-        int state = m_Check.GetState(m_pTracker);
-        if (state == QORSERVERPOST_STATE_WAITING)
-            return;
-        bool ok = false;
-        // The check's reply: the verdict, the check's own, and the host that takes the send step.
-        const char head[] = WIRE_REPLY_OK "&" WIRE_FIELD_CHECK "=" WIRE_RETVAL_OK "&" WIRE_FIELD_MAILSRV "=";
-        const size_t checked = WIRE_HEAD_LEN(WIRE_REPLY_OK "&" WIRE_FIELD_CHECK "=" WIRE_RETVAL_OK);
-        // A host too long for its field is refused, not cut down to another host's name.
-        const char* host = m_sResponse + WIRE_HEAD_LEN(head);
-        if (state == QORSERVERPOST_STATE_COMPLETED && strncmp(m_sResponse, head, checked) == 0
-            && strlen(m_sResponse) > WIRE_HEAD_LEN(head) && strlen(host) < sizeof(m_sSendHost)) {
-            Qor_CopyText(m_sSendHost, host);
-            ok = IsBareHost(m_sSendHost);
-        }
-        if (!ok) {
-            m_pTracker = nullptr;
-            m_Check.Term();
-            SetSubState(SUBSTATE_EXITING);
-            return;
-        }
-        StartSend();
+    if (m_Comm.Update() == TELLFRIENDCOMM_WAITING)
         return;
-    }
-    m_Send.Update();
-    int state = m_Send.GetState();
-    if (CQorHTTPPost::IsStateWaiting(state) || state == QORHTTPPOST_STATE_STARTING_POST)
-        return;
-    const char sent[] = WIRE_REPLY_OK "&" WIRE_FIELD_SENTMAIL "=";
-    if (CQorHTTPPost::IsStateCompleted(state)
-        && strncmp(m_sResponse, WIRE_REPLY_OK, WIRE_HEAD_LEN(WIRE_REPLY_OK)) == 0
-        && strlen(m_sResponse) > WIRE_HEAD_LEN(sent))
-        m_nNumEMailsSent = atoi(m_sResponse + WIRE_HEAD_LEN(sent));
-    if (m_nNumEMailsSent < 0)
-        m_nNumEMailsSent = 0;
-    m_Send.Term();
+    m_nNumEMailsSent = m_Comm.SentCount();
     SetSubState(SUBSTATE_EXITING);
 }
 
 void CWorkingTellAFriendState::CancelComm()
 {
-    if (m_bCheckStep) {
-        m_pTracker = nullptr;
-        m_Check.Term();
-    } else
-        m_Send.Term();
+    m_Comm.Cancel();
     SetSubState(SUBSTATE_EXITING);
     m_bCanceled = true;
 }

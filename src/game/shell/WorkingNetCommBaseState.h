@@ -10,18 +10,14 @@
 #include "game/online/PartyComm.h"
 #include "game/online/QorIDServerComm.h"
 #include "game/online/QorServerPost.h"
-#include "game/online/WebWire.h"
+#include "game/online/Service.h"
+#include "game/online/TellFriendComm.h"
+#include "game/kit/WebWire.h"
 #include "game/shell/MessageBoxState.h"
 
 // The path of the party and identity service; its host is g_sPartyServerHost, the setting
 // [servers] multigame.
 #define MULTIGAME_SERVER_PATH WIRE_RELATIVE(WIRE_PATH_MULTIGAME)
-// The tell-a-friend host, a setting ([servers] tellfriend), and the service's path.
-extern char g_sTellFriendServerHost[256];
-#define TELLFRIEND_SERVER_PATH WIRE_RELATIVE(WIRE_PATH_TELLFRIEND)
-// Reads both hosts from the information files (the party host keeps its value when the key is
-// missing); start-up calls it, and a tell-a-friend box whose host is not set yet.
-void WorkingBoxes_LoadSettings();
 
 class CWorkingNetCommBaseState : public CMessageBoxState {
 public:
@@ -53,11 +49,6 @@ public:
 
     int GetSubState() const { return m_nSubState; }
     int GetAnimationFrame() const { return m_nAnimationFrame; }
-
-    // The tell-a-friend box's buffers: the reply of either step, the send request, the check request.
-    static char m_sResponse[4096];
-    static char m_sEncrypt[4096];
-    static char m_sBuf[1024];
 
 protected:
     // True once the box has worked longer than limitMs since it entered the working sub-state.
@@ -127,8 +118,8 @@ protected:
     void SetCanceled(bool canceled) override { m_bCanceled = canceled; }
 };
 
-// Tell a friend: a check through a post queue names the host that takes the mail, then the send
-// request goes straight to that host.
+// Tell a friend: the exchange is the client's (game/online/TellFriendComm.h); the box starts it
+// with the form's values, polls it and leaves the count of mails sent.
 class CWorkingTellAFriendState : public CWorkingNetCommBaseState {
 public:
     bool StartComm() override;
@@ -143,11 +134,5 @@ public:
     static bool m_bCanceled;
 
 private:
-    void StartSend();
-
-    CQorServerPost m_Check;
-    CQorServerPostTracker* m_pTracker = nullptr;
-    CQorHTTPPost m_Send;
-    bool m_bCheckStep = true;
-    char m_sSendHost[256] = "";
+    CTellFriendComm m_Comm;
 };
