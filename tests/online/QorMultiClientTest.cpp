@@ -3,6 +3,7 @@
 // the join-pending game id, the loss rule, records kept across a failed poll) and the queue limits.
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -17,6 +18,7 @@
 #include "platform/host/fake/FakeClock.h"
 #include "peers/HttpTestPeer.h"
 #include "platform/host/HttpStream.h"
+#include "platform/host/QuitSignals.h"
 
 using lextest::HttpPeerReply;
 using lextest::HttpPeerRequest;
@@ -516,4 +518,33 @@ TEST_F(MultiClientPoll, RepliesThatRunPastTheirEndAreCutThere)
     client.FreeMessage(m);
     EXPECT_EQ(client.GetMessage(), nullptr);
     EXPECT_EQ(client.GetConnectionState(), QORMULTICLIENT_STATE_CONNECTED);
+}
+
+// The session asks the program to end while the party link's poll waits on a server that took the
+// request and never answers: the poll is given up at once, so the link closes (and the program
+// can end) long before the poll's minute runs out.
+TEST(MultiClientEnd, ThePollOfASilentServerIsGivenUpWhenTheSessionEnds)
+{
+    lextest::HttpTestPeer peer;
+    ASSERT_TRUE(peer.Start([](const HttpPeerRequest&) {
+        HttpPeerReply rep;
+        rep.kind = HttpPeerReply::SILENT;
+        return rep;
+    }));
+    host::CHttpStream::SetConnectOverride(peer.Address().c_str());
+    CQorMultiClient client;
+    ASSERT_TRUE(client.Init("party.example", "QorLX2MultiGameServer/QorLX2MultiGameServer", 80, 32768, 2048, 100,
+        4096, 4096, 60000, 4, 0));
+    client.Connect();
+    for (int i = 0; i < 1000 && peer.Requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(peer.Requests().empty()) << "the poll never reached the server";
+    host::SetQuitSignalled(SIGTERM);
+    auto t0 = std::chrono::steady_clock::now();
+    client.Term();
+    auto took = std::chrono::steady_clock::now() - t0;
+    host::SetQuitSignalled(0);
+    host::CHttpStream::SetConnectOverride("");
+    peer.Stop();
+    EXPECT_LT(took, std::chrono::seconds(10)) << "the link waited for the poll's time-out";
 }

@@ -287,10 +287,15 @@ void CModeStrategyMgr::AddButtons()
 
 void CModeStrategyMgr::EraseCurrentWord()
 {
+    // A word's price shows in the panel's own box whenever it costs a token, one included, drawn as
+    // the buttons on the right draw theirs.
     int cost = g_LevelMgr.GetSubmitWordTokenCost();
-    ErasePanel("GAME_LAYOUTS_STRATEGY_CURRENTWORD", cost > 1 ? 2 : 1);
-    if (cost > 1 && Shell_IsKezValid()) {
-        g_Kez.GetFixedMgr()->AddTile(288, 507, "GAME_LAYOUTS_STRATEGY_FRAMENUMBERS", cost, 0);
+    ErasePanel("GAME_LAYOUTS_STRATEGY_CURRENTWORD", cost > 0 ? 2 : 1);
+    if (cost > 0 && Shell_IsKezValid()) {
+        CPatNum price;
+        if (price.Init("GAME_LAYOUTS_STRATEGY_FRAMENUMBERS", 278, 509, 2, 2))
+            price.SetNumber(cost, true);
+        price.Term();
         g_Kez.DrawFixedObjects();
     }
 }

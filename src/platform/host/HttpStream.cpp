@@ -4,6 +4,7 @@
 #include "platform/host/HttpStream.h"
 
 #include <curl/curl.h>
+#include "platform/host/QuitSignals.h"
 #include <mutex>
 #include <stdio.h>
 #include <string.h>
@@ -35,6 +36,14 @@ namespace {
         return s_sConnectOverride;
     }
 
+    // curl's progress call, made at least once a second while a transfer waits: a request still
+    // under way when the session asks the program to end is given up, so the way out never waits
+    // on a silent server for the request's time-out.
+    int AbortOnQuit(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return QuitSignalled() ? 1 : 0;
+    }
+
     // The options every request of the game shares; false when curl refuses one.
     bool SetCommonOptions(CURL* easy, const char* url, curl_slist** connectTo)
     {
@@ -48,6 +57,8 @@ namespace {
         ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
         ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
         ok = ok && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L) == CURLE_OK;
+        ok = ok && curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+        ok = ok && curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &AbortOnQuit) == CURLE_OK;
         std::string over = ConnectOverride();
         if (ok && !over.empty()) {
             std::string rule = "::" + over;
@@ -167,6 +178,12 @@ int CHttpStream::Pump()
 {
     if (!m_pEasy || m_bEnded)
         return 0;
+    if (QuitSignalled()) {
+        // The session is ending (see AbortOnQuit): the request ends here as a failed one.
+        snprintf(m_szError, sizeof(m_szError), "given up: the program is asked to end");
+        m_bEnded = true;
+        return HTTPSTREAM_EVENT_ERROR_OCCURRED;
+    }
     CURLM* multi = (CURLM*)m_pMulti;
     int running = 0;
     CURLMcode mc = curl_multi_perform(multi, &running);
@@ -250,7 +267,7 @@ namespace {
 
     int OnProgress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     {
-        return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+        return static_cast<const std::atomic<bool>*>(stop)->load() || QuitSignalled() ? 1 : 0;
     }
 
 } // namespace
@@ -271,7 +288,7 @@ bool HttpCheckDownload(const char* url, const std::atomic<bool>* stop)
     bool result = false;
     if (ok) {
         int running = 1;
-        while (running && !stop->load()) {
+        while (running && !stop->load() && !QuitSignalled()) {
             if (curl_multi_perform(multi, &running) != CURLM_OK)
                 break;
             if (running)

@@ -1,7 +1,8 @@
 // One HTTP request on libcurl's multi interface: the game's web posts and the connection check run
 // through it. It never blocks: the owner pumps it from its frame or worker loop and learns of its
 // progress as stream events, and it can be closed at any moment. Reply bytes wait in a bounded
-// buffer until the owner reads them.
+// buffer until the owner reads them. Once the session asks the program to end (QuitSignals.h), a
+// request under way fails at its next pump instead of waiting for its server.
 #pragma once
 #include <atomic>
 #include <cstddef>
