@@ -29,6 +29,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "game/kit/WebWire.h"
 #include "game/online/QorMultiClient.h"
 #include "game/puzzle/LetterChain.h"
+#include "game/puzzle/ScoreRules.h"
+#include "game/puzzle/TileValues.h"
 
 typedef std::vector<unsigned char> Bytes;
 
@@ -302,6 +304,35 @@ TEST(PartyWordPoints, AWordCountsWhenItIsAWordAGridCanSpellForThePointsItsLetter
             << c.word << " " << c.cellPoints << " " << c.total;
     // Without a dictionary nothing counts.
     EXPECT_FALSE(lexserver::PartyWordAllowed(nullptr, "CAT", cat, cat));
+}
+
+// Whatever power-ups the game's scoring knows, the server credits the totals they give: every
+// choice of ids (a new power-up among them) on the five tiles of a word the server knows.
+TEST(PartyWordPoints, EveryTotalTheGamesPowerupsGiveIsCredited)
+{
+    const auto words = lextest::GameWords();
+    ASSERT_TRUE(words);
+    const char* word = "JAZZY";
+    const int kCells = 5;
+    int ids[kCells] = {};
+    int checked = 0, refused = 0;
+    // Each multiset of ids once: ids[] never decreases along the tiles.
+    for (;;) {
+        WordScore_struct s = ScoreRules_ScoreWord(word, ids, kCells);
+        if (!lexserver::PartyWordAllowed(words.get(), word, s.nPoints, s.nTotal) && refused++ < 5)
+            ADD_FAILURE() << "refused " << s.nTotal << " from ids " << ids[0] << " " << ids[1] << " " << ids[2]
+                          << " " << ids[3] << " " << ids[4];
+        ++checked;
+        int i = kCells - 1;
+        while (i >= 0 && ids[i] == POWERUP_COUNT - 1)
+            --i;
+        if (i < 0)
+            break;
+        ++ids[i];
+        for (int j = i + 1; j < kCells; ++j)
+            ids[j] = ids[i];
+    }
+    EXPECT_EQ(0, refused) << "of " << checked;
 }
 
 TEST_F(PartyGuard, ARecordInTheHellosSegmentIsAnsweredAtOnce)

@@ -67,6 +67,26 @@ TEST(ScoreRules, PowerupTilesOfAWord)
     EXPECT_EQ(2, shortWord.nMultiplier);
 }
 
+// Which products a word's tiles can reach: one multiplier power-up a tile at most.
+TEST(ScoreRules, MultipliersThatFitTheTiles)
+{
+    const int64_t kAllFours = 16777216; // 4 to the 12th
+    const struct {
+        int64_t multiplier;
+        int cells;
+        bool fits;
+    } cases[] = {
+        { 1, 0, true }, { 2, 0, false }, { 0, 3, false }, { -4, 3, false }, { 5, 12, false }, { 7, 12, false },
+        { 24, 3, true }, { 24, 2, false }, { 16, 2, true }, { 32, 2, false }, { 32, 3, true }, { 27, 2, false },
+        { 27, 3, true }, { 2 * 9, 2, false }, { kAllFours, 12, true }, { kAllFours * 2, 12, false },
+        { kAllFours * 5, 13, false }, { 9007199254740992LL, 12, false }, // 2 to the 53rd
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.fits, ScoreRules_MultiplierFits(c.multiplier, c.cells)) << c.multiplier << " on " << c.cells;
+    EXPECT_EQ(3, ScoreRules_PowerupMultiplier(POWERUP_MULTI3));
+    EXPECT_EQ(1, ScoreRules_PowerupMultiplier(POWERUP_TOKEN));
+}
+
 TEST(ScoreKeeper, ScoreNeverBelowZeroAndTurnsWithinTheirLimits)
 {
     Play_SetScore(100);

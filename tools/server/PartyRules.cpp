@@ -33,23 +33,6 @@ uint32_t LetterMask(const char* text, size_t length)
     return mask;
 }
 
-// A multiplier that cells of x2, x3 and x4 give, with at most `cells` of them.
-bool MultiplierFits(int64_t m, int cells)
-{
-    if (m < 1)
-        return false;
-    int threes = 0, twos = 0;
-    while (m % 3 == 0) {
-        m /= 3;
-        ++threes;
-    }
-    while (m % 2 == 0) {
-        m /= 2;
-        ++twos;
-    }
-    return m == 1 && threes + (twos + 1) / 2 <= cells;
-}
-
 // The cells a grid spells a word with (a Q only as the "QU" cell), or 0 when it cannot.
 int Cells(const char* text)
 {
@@ -70,7 +53,7 @@ bool Scores(const char* text, int cellPoints, int64_t total)
         return false;
     if (cellPoints == 0)
         return total == 0;
-    return total % cellPoints == 0 && MultiplierFits(total / cellPoints, cells);
+    return total % cellPoints == 0 && ScoreRules_MultiplierFits(total / cellPoints, cells);
 }
 
 // The dictionary's words below a node that complete a cut word into one a grid can score so.

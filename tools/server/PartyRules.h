@@ -61,8 +61,8 @@ bool PartyPhraseShown(const std::string& phrase, uint32_t revealed);
 
 // Whether a word (as an update carries it, at most 13 characters, longer words cut there) is a word
 // of the dictionary that a grid's cells can spell (at most 12 cells, "QU" one cell) and that can have
-// scored `cellPoints` on its own and `total` with the x2, x3 and x4 cells of its chain, at most one
-// power-up per cell.
+// scored `cellPoints` on its own and `total` with the multiplier power-ups of its chain, at most one
+// power-up per cell (the scoring rules' own multipliers).
 bool PartyWordAllowed(const CPartyWords* words, const char* word, int cellPoints, int64_t total);
 
 } // namespace lexserver

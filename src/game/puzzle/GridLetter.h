@@ -1,6 +1,7 @@
 // One cell of the letter grid: its letter, its place, its tile sprite and the power-up sprite it
 // may carry, with the mode rules that create random power-ups and the level's power-up counts.
 #pragma once
+#include "game/puzzle/TileValues.h"
 
 class CDynamic;
 
@@ -24,19 +25,6 @@ enum {
 // power-up id in user word 0 of a power-up sprite, a spinning tile's stop time in user word 1.
 enum { GRIDLOGIC_PTR_CELL = 0, GRIDLOGIC_USER_POWERUP = 0, GRIDLOGIC_USER_STOPTIME = 1 };
 
-enum {
-    POWERUP_NONE = 0,
-    POWERUP_VOWEL_A = 1,
-    POWERUP_VOWEL_Y = 6,
-    POWERUP_MULTI2 = 7,
-    POWERUP_MULTI3 = 8,
-    POWERUP_MULTI4 = 9,
-    POWERUP_TURNS1 = 10,
-    POWERUP_TURNS2 = 11,
-    POWERUP_TURNS3 = 12,
-    POWERUP_TOKEN = 13,
-    POWERUP_COUNT = 16,
-};
 
 // The image set of a power-up id, null for an unknown id.
 const char* GridLetter_GetPowerupImageSetName(int id);

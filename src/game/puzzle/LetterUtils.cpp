@@ -11,6 +11,7 @@
 #include "game/puzzle/GridLetter.h"
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/PhraseDisplay.h"
+#include "game/puzzle/TileValues.h"
 #include "game/puzzle/LetterChain.h"
 #include "game/kit/PlayInput.h"
 #include "game/kit/Sounds.h"
@@ -22,8 +23,6 @@ namespace {
 
 // Copies of each letter in the draw pools, by code - 1: 23 vowels and 70 consonants, 93 in all.
 const int aLetters[26] = { 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 5, 4, 5, 4, 4, 1, 5, 5, 5, 4, 2, 2, 1, 3, 1 };
-// Points in word scoring, by code (entry 0 unused).
-const int aValues[27] = { 0, 1, 3, 3, 2, 1, 4, 2, 4, 1, 7, 5, 1, 2, 1, 1, 3, 8, 1, 1, 1, 2, 4, 4, 9, 5, 9 };
 // How many grid cells may hold the letter before the cell chooser refuses it.
 const int aMaxes[27] = { 0, 9, 5, 5, 6, 9, 6, 5, 5, 9, 2, 3, 7, 7, 8, 9, 4, 1, 8, 8, 8, 9, 2, 4, 1, 4, 1 };
 // The chance, in tenths, that the chooser keeps a letter already standing next to the cell.
@@ -162,7 +161,7 @@ bool LU_IsVowel(int code)
 
 int LU_GetLetterValue(int code)
 {
-    return IsLetter(code) ? aValues[code] : 0;
+    return IsLetter(code) ? kLetterPoints[code] : 0;
 }
 
 int LU_GetLetterValue(char ch)
@@ -177,7 +176,7 @@ bool LU_IsSamePosition(CLetterLink& link, CGridLetter& cell)
 
 bool LU_IsVowelPowerup(int id)
 {
-    return id >= 1 && id <= 6;
+    return TileValues_IsVowelPowerup(id);
 }
 
 namespace {

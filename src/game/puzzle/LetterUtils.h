@@ -1,7 +1,7 @@
 // The puzzle's letters: the integer letter code every part of the puzzle uses (0 blank, 1..26 A..Z,
-// 32..41 phrase punctuation), the per-letter tables that shape the grid (pool counts, points, grid
-// caps, keep chances), the names of the letter image sets, and the random letter draws, among them
-// the neighbourhood-aware choice of a grid cell's next letter.
+// 32..41 phrase punctuation), the per-letter tables that shape the grid (pool counts, grid caps,
+// keep chances; a letter's points are in TileValues.h), the names of the letter image sets, and the
+// random letter draws, among them the neighbourhood-aware choice of a grid cell's next letter.
 #pragma once
 
 class CGridLetter;

@@ -4,8 +4,35 @@
 #include <cstring>
 
 #include "game/kit/UtilsNumbers.h"
-#include "game/puzzle/GridLetter.h"
-#include "game/puzzle/LetterUtils.h"
+#include "game/puzzle/TileValues.h"
+
+namespace {
+
+// The power-ups that multiply a word's points, and by how much. A new multiplier is one row here:
+// the game scores with it and the party game server accepts the totals it gives.
+const struct {
+    int nPowerup;
+    int nTimes;
+} kMultipliers[] = {
+    { POWERUP_MULTI2, 2 },
+    { POWERUP_MULTI3, 3 },
+    { POWERUP_MULTI4, 4 },
+};
+const int kNumMultipliers = (int)(sizeof kMultipliers / sizeof kMultipliers[0]);
+
+// Whether the multipliers from row `from` on, at most `cells` of them, make exactly m. Each set of
+// multipliers is tried once (rows in order), so twelve cells are a few hundred steps at most.
+bool Fits(int64_t m, int cells, int from)
+{
+    if (m == 1)
+        return true;
+    for (int i = from; cells > 0 && i < kNumMultipliers; i++)
+        if (m % kMultipliers[i].nTimes == 0 && Fits(m / kMultipliers[i].nTimes, cells - 1, i))
+            return true;
+    return false;
+}
+
+} // namespace
 
 int ScoreRules_PointsForWord(const char* text)
 {
@@ -16,7 +43,7 @@ int ScoreRules_PointsForWord(const char* text)
         return 0;
     int points = (len - 2) * (50 * len - 100);
     for (int i = 0; i < len; i++)
-        points += 25 * LU_GetLetterValue(text[i]);
+        points += 25 * TileValues_CharPoints(text[i]);
     return points;
 }
 
@@ -27,22 +54,31 @@ WordScore_struct ScoreRules_ScoreWord(const char* text, const int* powerups, int
     score.nMultiplier = 1;
     for (int i = 0; i < count; i++) {
         int id = powerups[i];
-        if (id == POWERUP_MULTI2)
-            score.nMultiplier *= 2;
-        else if (id == POWERUP_MULTI3)
-            score.nMultiplier *= 3;
-        else if (id == POWERUP_MULTI4)
-            score.nMultiplier *= 4;
+        if (int times = ScoreRules_PowerupMultiplier(id); times > 1)
+            score.nMultiplier *= times;
         else if (id >= POWERUP_TURNS1 && id <= POWERUP_TURNS3)
             score.nExtraTurns += id - POWERUP_TURNS1 + 1;
         else if (id == POWERUP_TOKEN)
             score.nTokens++;
-        else if (LU_IsVowelPowerup(id))
+        else if (TileValues_IsVowelPowerup(id))
             score.bVowels = true;
     }
     score.nTotal = score.nPoints * score.nMultiplier;
     score.bSpecial = score.nMultiplier > 1 || score.nExtraTurns > 0 || score.nTokens > 0 || score.bVowels;
     return score;
+}
+
+int ScoreRules_PowerupMultiplier(int powerup)
+{
+    for (const auto& row : kMultipliers)
+        if (row.nPowerup == powerup)
+            return row.nTimes;
+    return 1;
+}
+
+bool ScoreRules_MultiplierFits(int64_t multiplier, int cells)
+{
+    return multiplier >= 1 && Fits(multiplier, cells, 0);
 }
 
 int ScoreRules_BigWordBonus(int length)

@@ -4,11 +4,12 @@
 // globals, so the game and the party game server count a word the same way, and each rule is
 // checked on its own by a table of cases.
 #pragma once
+#include <cstdint>
 
 // What a word earns from its letters and the power-ups on its tiles.
 struct WordScore_struct {
     int nPoints; // the word's own points
-    int nMultiplier; // the product of its x2, x3 and x4 power-ups
+    int nMultiplier; // the product of its multiplier power-ups
     int nTotal; // nPoints * nMultiplier, what the score gains
     int nExtraTurns; // from its turn power-ups
     int nTokens; // its token power-ups, each flying to the counter
@@ -21,6 +22,11 @@ struct WordScore_struct {
 int ScoreRules_PointsForWord(const char* text);
 // The word's points with the power-ups on its tiles (count ids, one a tile, in chain order).
 WordScore_struct ScoreRules_ScoreWord(const char* text, const int* powerups, int count);
+// What a power-up multiplies a word's points by: 1 for one that multiplies nothing.
+int ScoreRules_PowerupMultiplier(int powerup);
+// Whether `cells` tiles, each with at most one power-up, can multiply a word's points by exactly
+// `multiplier` (1 always can; below 1 never).
+bool ScoreRules_MultiplierFits(int64_t multiplier, int cells);
 // The big-word award's bonus for a word of this many tiles: 0 below five or above twelve.
 int ScoreRules_BigWordBonus(int length);
 // Classic's end-of-level bonus: the turns left times the level's best word's points.
