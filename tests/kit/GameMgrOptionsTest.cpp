@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -384,7 +386,8 @@ TEST(BuildKeys, ReadFromTheFirstBuildBlockKeepingDefaults)
 {
     // A private information file stands in for the merged one for this test.
     const char* text = "[BUILD]\nMORE_GAMES_URL=http://example.invalid/more\nSKIP_LOGO_1=TRUE\n"
-                       "TITLE_LOGO2_X=12\nVERSION_SUFFIX=vix\n[BUILD]\nDO_LOGO_2=true\n";
+                       "TITLE_LOGO2_X=12\nVERSION_SUFFIX=vix\nLOCAL_STRATEGY_SCORES_TAB_W=140\n"
+                       "disablescorenamecursor=true\nDISABLE_SCORE_NAME_CURSOR=false\n[BUILD]\nDO_LOGO_2=true\n";
     ASSERT_TRUE(g_QorInfo.LoadFromBuf(text, (long)strlen(text)));
     LoadBuildKeys();
     EXPECT_STREQ(g_sMoreGamesUrl, "http://example.invalid/more");
@@ -395,4 +398,35 @@ TEST(BuildKeys, ReadFromTheFirstBuildBlockKeepingDefaults)
     EXPECT_STREQ(g_sRegistryFolder, "Software\\Qorvane\\Lexitrope 2");
     EXPECT_EQ(g_bEnableIMEOnlyInTextDialogs, !g_bLanguageIsEnglish);
     EXPECT_FALSE(CC_LookForCustomChannelID());
+    EXPECT_EQ(g_nLocalStrategyScoresTabW, 140);
+    EXPECT_EQ(g_nLocalClassicScoresTabX, 23);
+    EXPECT_TRUE(g_bDisableScoreNameCursor); // either spelling turns the cursor off
+
+    g_bDisableScoreNameCursor = false;
+    g_nLocalStrategyScoresTabW = 115;
+    g_xTitleLogo2 = 936;
+    g_sMoreGamesUrl[0] = 0;
+}
+
+// Every key the edition's file sets is one the table reads: a key it sets and nothing reads is a
+// setting that silently does nothing.
+TEST(BuildKeys, EveryKeyOfTheEditionFileIsARow)
+{
+    const BuildKeyRow_struct* rows = nullptr;
+    int count = GetBuildKeyRows(&rows);
+    std::set<std::string> known;
+    for (int i = 0; i < count; i++)
+        EXPECT_TRUE(known.insert(rows[i].sKey).second) << rows[i].sKey << " twice";
+    std::ifstream in(std::string(LEX_SOURCE_DIR) + "/data/info/build.qnf");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    int keys = 0;
+    while (std::getline(in, line)) {
+        size_t eq = line.find('=');
+        if (line.empty() || line[0] == '#' || line[0] == '[' || eq == std::string::npos)
+            continue;
+        ++keys;
+        EXPECT_TRUE(known.count(line.substr(0, eq))) << line.substr(0, eq) << " is read by nothing";
+    }
+    EXPECT_GT(keys, 30);
 }

@@ -52,6 +52,15 @@ int g_xTitleLogo2 = 936;
 int g_yTitleLogo2 = 656;
 bool g_bEnableIMEOnlyInTextDialogs = false;
 int g_nMinWindowsVersionForIME = 1500;
+int g_nLocalClassicScoresTabX = 23;
+int g_nLocalClassicScoresTabY = 91;
+int g_nLocalClassicScoresTabW = 115;
+int g_nLocalClassicScoresTabH = 55;
+int g_nLocalStrategyScoresTabX = 392;
+int g_nLocalStrategyScoresTabY = 91;
+int g_nLocalStrategyScoresTabW = 115;
+int g_nLocalStrategyScoresTabH = 55;
+bool g_bDisableScoreNameCursor = false;
 
 bool g_bAlwaysDownload = false;
 bool g_bNeverDownload = false;
@@ -83,20 +92,6 @@ namespace {
 LocalScoreTablesFn s_pfnLoadScoreTables = nullptr;
 LocalScoreTablesFn s_pfnSaveScoreTables = nullptr;
 
-// Build texts keep at most 1022 characters.
-void ReadBuildText(const char* key, char* global)
-{
-    CopyQorInfoString(global, 1023, "BUILD", key, global);
-}
-void ReadBuildBool(const char* key, bool& global)
-{
-    global = GetQorInfoBool("BUILD", key, global);
-}
-void ReadBuildInt(const char* key, int& global)
-{
-    global = GetQorInfoInt("BUILD", key, global);
-}
-
 int ReadInt(const char* section, const char* key, int def)
 {
     return GetPrivateProfileInt(section, key, def, g_sIniFile);
@@ -120,45 +115,96 @@ const char* TrueFalse(bool b)
 
 } // namespace
 
+int GetBuildKeyRows(const BuildKeyRow_struct** rows)
+{
+    static const BuildKeyRow_struct table[] = {
+        { "MORE_GAMES_URL", BUILD_TEXT, g_sMoreGamesUrl },
+        { "MORE_GAMES_BUTTON", BUILD_BOOL, &g_bMoreGamesButton },
+        { "QORVANE_BUTTON", BUILD_BOOL, &g_bQorvaneButton },
+        { "DO_EMAIL_CAPTURE", BUILD_BOOL, &g_bDoEmailCapture },
+        { "REDUNDANT_EMAIL_POST", BUILD_BOOL, &g_bRedundantEmailPost },
+        { "EMAIL_SERVER", BUILD_TEXT, g_sEmailServer },
+        { "EMAIL_FILE", BUILD_TEXT, g_sEmailFile },
+        { "EMAIL_POST_STRING", BUILD_TEXT, g_sEmailPostString },
+        { "SKIP_LOGO_1", BUILD_BOOL, &g_bSkipLogo1 },
+        { "DO_LOGO_2", BUILD_BOOL, &g_bDoLogo2 },
+        { "DO_QORVANE_LOGO_URL", BUILD_BOOL, &g_bDoQorvaneLogoUrl },
+        { "MORE_GAMES_BUTTON_X", BUILD_INT, &g_nMoreGamesButtonX },
+        { "MORE_GAMES_BUTTON_Y", BUILD_INT, &g_nMoreGamesButtonY },
+        { "REGISTRY_FOLDER", BUILD_TEXT, g_sRegistryFolder },
+        { "VERSION_SUFFIX", BUILD_TEXT, g_sVersionSuffix },
+        { "CHANNEL_ID", BUILD_TEXT, g_sChannelID },
+        { "DISABLE_TITLE_SCREEN_VERSION_DISPLAY", BUILD_BOOL, &g_bDisableTitleScreenVersionDisplay },
+        { "FORCE_DISABLE_INTERNET_HIGH_SCORES", BUILD_BOOL, &g_bForceDisableInternetHighScores },
+        { "REMOVE_ALL_HIGH_SCORES", BUILD_BOOL, &g_bRemoveAllHighScores },
+        { "REMOVE_INTERNET_HIGH_SCORE_TABS", BUILD_BOOL, &g_bRemoveInternetHighScoreTabs },
+        { "DISABLE_PARTY_MODE", BUILD_BOOL, &g_bDisablePartyMode },
+        { "DISABLE_PARTY_CHAT", BUILD_BOOL, &g_bDisablePartyChat },
+        { "DISABLE_PARTY_EMAIL", BUILD_BOOL, &g_bDisablePartyEmail },
+        { "TELL_FRIEND_BUTTON", BUILD_BOOL, &g_bTellFriendButton },
+        { "SKIP_INTERNAL_THEMES", BUILD_BOOL, &g_bSkipInternalThemes },
+        { "LOCK_THEME", BUILD_TEXT, g_sLockTheme },
+        { "DEFAULT_THEME", BUILD_TEXT, g_sDefaultTheme },
+        { "EXTERNAL_LOADING_SCREEN", BUILD_TEXT, g_sExternalLoadingScreen },
+        { "EXTERNAL_TITLE_SCREEN", BUILD_TEXT, g_sExternalTitleScreen },
+        { "DO_SERVER_MESSAGES", BUILD_BOOL, &g_bDoServerMessages },
+        { "DO_TITLE_LOGO2", BUILD_BOOL, &g_bDoTitleLogo2 },
+        { "TITLE_LOGO2_X", BUILD_INT, &g_xTitleLogo2 },
+        { "TITLE_LOGO2_Y", BUILD_INT, &g_yTitleLogo2 },
+        { "ENABLE_IME_ONLY_IN_TEXT_DIALOGS", BUILD_BOOL, &g_bEnableIMEOnlyInTextDialogs },
+        { "ENABLE_IME_MIN_VERSION", BUILD_INT, &g_nMinWindowsVersionForIME },
+        { "LOCAL_CLASSIC_SCORES_TAB_X", BUILD_INT, &g_nLocalClassicScoresTabX },
+        { "LOCAL_CLASSIC_SCORES_TAB_Y", BUILD_INT, &g_nLocalClassicScoresTabY },
+        { "LOCAL_CLASSIC_SCORES_TAB_W", BUILD_INT, &g_nLocalClassicScoresTabW },
+        { "LOCAL_CLASSIC_SCORES_TAB_H", BUILD_INT, &g_nLocalClassicScoresTabH },
+        { "LOCAL_STRATEGY_SCORES_TAB_X", BUILD_INT, &g_nLocalStrategyScoresTabX },
+        { "LOCAL_STRATEGY_SCORES_TAB_Y", BUILD_INT, &g_nLocalStrategyScoresTabY },
+        { "LOCAL_STRATEGY_SCORES_TAB_W", BUILD_INT, &g_nLocalStrategyScoresTabW },
+        { "LOCAL_STRATEGY_SCORES_TAB_H", BUILD_INT, &g_nLocalStrategyScoresTabH },
+        // Both spellings the editions have used.
+        { "disablescorenamecursor", BUILD_ANY_TRUE, &g_bDisableScoreNameCursor },
+        { "DISABLE_SCORE_NAME_CURSOR", BUILD_ANY_TRUE, &g_bDisableScoreNameCursor },
+    };
+    *rows = table;
+    return (int)(sizeof table / sizeof table[0]);
+}
+
 void LoadBuildKeys()
 {
-    ReadBuildText("MORE_GAMES_URL", g_sMoreGamesUrl);
-    ReadBuildBool("MORE_GAMES_BUTTON", g_bMoreGamesButton);
-    ReadBuildBool("QORVANE_BUTTON", g_bQorvaneButton);
-    ReadBuildBool("DO_EMAIL_CAPTURE", g_bDoEmailCapture);
-    ReadBuildBool("REDUNDANT_EMAIL_POST", g_bRedundantEmailPost);
-    ReadBuildText("EMAIL_SERVER", g_sEmailServer);
-    ReadBuildText("EMAIL_FILE", g_sEmailFile);
-    ReadBuildText("EMAIL_POST_STRING", g_sEmailPostString);
-    ReadBuildBool("SKIP_LOGO_1", g_bSkipLogo1);
-    ReadBuildBool("DO_LOGO_2", g_bDoLogo2);
-    ReadBuildBool("DO_QORVANE_LOGO_URL", g_bDoQorvaneLogoUrl);
-    ReadBuildInt("MORE_GAMES_BUTTON_X", g_nMoreGamesButtonX);
-    ReadBuildInt("MORE_GAMES_BUTTON_Y", g_nMoreGamesButtonY);
-    ReadBuildText("REGISTRY_FOLDER", g_sRegistryFolder);
-    ReadBuildText("VERSION_SUFFIX", g_sVersionSuffix);
-    ReadBuildText("CHANNEL_ID", g_sChannelID);
-    ReadBuildBool("DISABLE_TITLE_SCREEN_VERSION_DISPLAY", g_bDisableTitleScreenVersionDisplay);
-    ReadBuildBool("FORCE_DISABLE_INTERNET_HIGH_SCORES", g_bForceDisableInternetHighScores);
-    ReadBuildBool("REMOVE_ALL_HIGH_SCORES", g_bRemoveAllHighScores);
-    ReadBuildBool("REMOVE_INTERNET_HIGH_SCORE_TABS", g_bRemoveInternetHighScoreTabs);
-    ReadBuildBool("DISABLE_PARTY_MODE", g_bDisablePartyMode);
-    ReadBuildBool("DISABLE_PARTY_CHAT", g_bDisablePartyChat);
-    ReadBuildBool("DISABLE_PARTY_EMAIL", g_bDisablePartyEmail);
-    ReadBuildBool("TELL_FRIEND_BUTTON", g_bTellFriendButton);
-    ReadBuildBool("SKIP_INTERNAL_THEMES", g_bSkipInternalThemes);
-    ReadBuildText("LOCK_THEME", g_sLockTheme);
-    ReadBuildText("DEFAULT_THEME", g_sDefaultTheme);
-    ReadBuildText("EXTERNAL_LOADING_SCREEN", g_sExternalLoadingScreen);
-    ReadBuildText("EXTERNAL_TITLE_SCREEN", g_sExternalTitleScreen);
-    ReadBuildBool("DO_SERVER_MESSAGES", g_bDoServerMessages);
-    ReadBuildBool("DO_TITLE_LOGO2", g_bDoTitleLogo2);
-    ReadBuildInt("TITLE_LOGO2_X", g_xTitleLogo2);
-    ReadBuildInt("TITLE_LOGO2_Y", g_yTitleLogo2);
-    // Input methods matter for the languages that need them, so the default follows the language.
-    g_bEnableIMEOnlyInTextDialogs
-        = GetQorInfoBool("BUILD", "ENABLE_IME_ONLY_IN_TEXT_DIALOGS", !g_bLanguageIsEnglish);
-    ReadBuildInt("ENABLE_IME_MIN_VERSION", g_nMinWindowsVersionForIME);
+    // Input methods matter for the languages that need them, so that key's default follows the
+    // language; every other key's default is its global's first value.
+    g_bEnableIMEOnlyInTextDialogs = !g_bLanguageIsEnglish;
+    const BuildKeyRow_struct* rows = nullptr;
+    int count = GetBuildKeyRows(&rows);
+    for (int i = 0; i < count; i++)
+        if (rows[i].nType == BUILD_ANY_TRUE)
+            *static_cast<bool*>(rows[i].pField) = false;
+    for (int i = 0; i < count; i++) {
+        const BuildKeyRow_struct& row = rows[i];
+        switch (row.nType) {
+        case BUILD_TEXT: {
+            // Build texts keep at most 1022 characters.
+            char* text = static_cast<char*>(row.pField);
+            CopyQorInfoString(text, 1023, "BUILD", row.sKey, text);
+            break;
+        }
+        case BUILD_BOOL: {
+            bool& flag = *static_cast<bool*>(row.pField);
+            flag = GetQorInfoBool("BUILD", row.sKey, flag);
+            break;
+        }
+        case BUILD_INT: {
+            int& value = *static_cast<int*>(row.pField);
+            value = GetQorInfoInt("BUILD", row.sKey, value);
+            break;
+        }
+        case BUILD_ANY_TRUE: {
+            bool& flag = *static_cast<bool*>(row.pField);
+            flag = GetQorInfoBool("BUILD", row.sKey, false) || flag;
+            break;
+        }
+        }
+    }
 }
 
 bool CC_LookForCustomChannelID()
@@ -166,15 +212,16 @@ bool CC_LookForCustomChannelID()
     return false;
 }
 
-void Options_SetLocalScoreTables(LocalScoreTablesFn loadAll, LocalScoreTablesFn saveAndTermAll)
+void Options_SetLocalScoreTables(LocalScoreTablesFn loadAll, LocalScoreTablesFn saveAll)
 {
     s_pfnLoadScoreTables = loadAll;
-    s_pfnSaveScoreTables = saveAndTermAll;
+    s_pfnSaveScoreTables = saveAll;
 }
 
 void CGameMgrOptions::ClearOptions()
 {
     m_bMuteSound = false;
+    m_bEnableLogging = false;
     m_nNumRuns = 0;
     m_nNumScoreSubmits = 0;
     m_bFullScreen = 0;
@@ -210,7 +257,8 @@ int CGameMgrOptions::GetOptionRows(OptionRow_struct* rows, int max)
 {
     // Read-only rows are the start-up dialog's and the machine's switches, which only that dialog
     // or a hand-edited file changes; OPTION_KEEP rows keep the value they had as their default.
-    // Engine rows are written only while the engine runs, with the engine's own value.
+    // Engine rows are written only while the engine runs, with the engine's own value. The
+    // OPTION_STARTUP rows are the switches the start-up dialog shows and writes.
     const OptionRow_struct table[] = {
         { "Levels", "LastLevel0", OPTION_INT, 20, OPTION_BOTH, &m_nLastLevel[0], 0, nullptr },
         { "Levels", "MaxLevel0", OPTION_INT, 20, OPTION_BOTH, &m_nMaxLevel[0], 0, nullptr },
@@ -226,20 +274,24 @@ int CGameMgrOptions::GetOptionRows(OptionRow_struct* rows, int max)
         { "Audio", "MusicTrack", OPTION_INT, 1, OPTION_BOTH, &g_nMusicTrack, 0, nullptr },
         { "Audio", "EffectsVolume", OPTION_INT, 100, OPTION_BOTH | OPTION_ENGINE, &g_nTempEffectsVol, 0,
             &CGameMgrOptions::SavedEffectsVolume },
-        { "Audio", "DisableAllAudio", OPTION_BOOL, 0, OPTION_LOAD, &g_bDisableAllAudio, 0, nullptr },
-        { "Audio", "DisableLowMemDS", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bDisableLowMemDS, 0,
+        { "Audio", "DisableAllAudio", OPTION_BOOL, 0, OPTION_LOAD | OPTION_STARTUP, &g_bDisableAllAudio, 0,
             nullptr },
-        { "Audio", "DisableFreqControl", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bDisableFreqControl, 0,
-            nullptr },
-        { "Audio", "ForceAudioDS", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bForceAudioDS, 0, nullptr },
-        { "Display", "FullScreen", OPTION_INT, 1, OPTION_BOTH | OPTION_ENGINE, &m_bFullScreen, 0,
+        { "Audio", "DisableLowMemDS", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP | OPTION_STARTUP,
+            &g_bDisableLowMemDS, 0, nullptr },
+        { "Audio", "DisableFreqControl", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP | OPTION_STARTUP,
+            &g_bDisableFreqControl, 0, nullptr },
+        { "Audio", "ForceAudioDS", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP | OPTION_STARTUP, &g_bForceAudioDS,
+            0, nullptr },
+        { "Display", "FullScreen", OPTION_INT, 1, OPTION_BOTH | OPTION_ENGINE | OPTION_STARTUP, &m_bFullScreen, 0,
             &CGameMgrOptions::SavedFullScreen },
         { "Display", "DisableSysMemToVid", OPTION_BOOL, 0, OPTION_LOAD, &g_bDisableSysMemToVid, 0, nullptr },
-        { "Display", "FullScreen32Bit", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bFullScreen32Bit, 0,
-            nullptr },
+        { "Display", "FullScreen32Bit", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP | OPTION_STARTUP,
+            &g_bFullScreen32Bit, 0, nullptr },
         { "Internal", "PreLoadAllImages", OPTION_BOOL, 0, OPTION_LOAD, &g_bPreLoadAllImages, 0, nullptr },
-        { "Display", "DisableOptiBlits", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP, &g_bDisableOptmizedBlits,
-            0, nullptr },
+        { "Display", "DisableOptiBlits", OPTION_BOOL, 0, OPTION_LOAD | OPTION_KEEP | OPTION_STARTUP,
+            &g_bDisableOptmizedBlits, 0, nullptr },
+        { "Internal", "EnableLogging", OPTION_BOOL, 0, OPTION_LOAD | OPTION_STARTUP, &m_bEnableLogging, 0,
+            nullptr },
         { "Net", "AlwaysConnected", OPTION_BOOL, 0, OPTION_BOTH, &g_bAlwaysNetConnected, 0, nullptr },
         { "Misc", "NumRuns", OPTION_INT, 0, OPTION_BOTH, &m_nNumRuns, 0, nullptr },
         { "Misc", "NumModeRuns0", OPTION_INT, 0, OPTION_BOTH, &m_nNumModeRuns[0], 0, nullptr },
@@ -334,6 +386,28 @@ int RowValue(const OptionRow_struct& row)
 
 } // namespace
 
+int CGameMgrOptions::ReadStoredValue(const OptionRow_struct& row)
+{
+    int def = row.nDefault;
+    if ((row.nFlags & OPTION_KEEP) && row.pField)
+        def = RowValue(row);
+    return ReadInt(row.sSection, row.sKey, def);
+}
+
+void CGameMgrOptions::WriteStoredValue(const OptionRow_struct& row, int value)
+{
+    WriteInt(row.sSection, row.sKey, value);
+}
+
+void CGameMgrOptions::LoadOptionFor(const void* field)
+{
+    OptionRow_struct rows[NUM_OPTION_ROWS];
+    int count = GetOptionRows(rows, NUM_OPTION_ROWS);
+    for (int i = 0; i < count; i++)
+        if (rows[i].pField == field && (rows[i].nFlags & OPTION_LOAD) && RowApplies(rows[i]))
+            LoadRow(rows[i]);
+}
+
 void CGameMgrOptions::LoadOptions()
 {
     OptionRow_struct rows[NUM_OPTION_ROWS];
@@ -356,17 +430,17 @@ void CGameMgrOptions::LoadOptions()
         CDirectSurf::SetLowFuncs(0);
     }
     m_nNumRuns++; // this run counts
-    if (s_pfnLoadScoreTables)
-        s_pfnLoadScoreTables(g_sIniFile);
     if (g_bForceDisableInternetHighScores)
         g_bDisableRecordsServerCommunications = true;
     if (!g_sAppGuid[0])
         Utils_CreateGuid(g_sAppGuid, true);
+    if (s_pfnLoadScoreTables)
+        s_pfnLoadScoreTables(g_sIniFile);
 }
 
 int CGameMgrOptions::SaveOptions()
 {
-    CProfileWriteGroup group; // the options and the score caches, one rewrite
+    CProfileWriteGroup group; // the options and the local score tables, one rewrite
     // The stamps of the version that wrote the store, never read back as options.
     Utils_SetRegString("Version", g_sRegistryFolder, g_sVersionString);
     int major = 0, minor = 0;

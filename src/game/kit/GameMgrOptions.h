@@ -42,6 +42,17 @@ extern int g_xTitleLogo2;
 extern int g_yTitleLogo2;
 extern bool g_bEnableIMEOnlyInTextDialogs;
 extern int g_nMinWindowsVersionForIME;
+// Where the scores screen puts its Classic and Strategy tabs when the internet tabs are removed.
+extern int g_nLocalClassicScoresTabX;
+extern int g_nLocalClassicScoresTabY;
+extern int g_nLocalClassicScoresTabW;
+extern int g_nLocalClassicScoresTabH;
+extern int g_nLocalStrategyScoresTabX;
+extern int g_nLocalStrategyScoresTabY;
+extern int g_nLocalStrategyScoresTabW;
+extern int g_nLocalStrategyScoresTabH;
+// The high-score name box shows no text cursor.
+extern bool g_bDisableScoreNameCursor;
 
 // Options, read by LoadOptions.
 extern bool g_bAlwaysDownload;
@@ -73,17 +84,28 @@ extern int g_nBadWordListVersion;
 extern int g_nAddWordListVersion;
 extern int g_nRemoveWordListVersion;
 
-// Start-up's reading of the [BUILD] keys, in the order the edition's files expect.
+// One build key: its name in [BUILD], what it holds and the global it fills. A key the files do not
+// have leaves its global as it is; BUILD_ANY_TRUE rows share a flag, set when any of their keys is true.
+enum { BUILD_BOOL, BUILD_INT, BUILD_TEXT, BUILD_ANY_TRUE };
+struct BuildKeyRow_struct {
+    const char* sKey;
+    int nType;
+    void* pField; // bool, int or char[1024], as nType says
+};
+// The one table of the build keys, in the order they are read; returns how many.
+int GetBuildKeyRows(const BuildKeyRow_struct** rows);
+// Start-up's reading of every build key.
 void LoadBuildKeys();
 // The partner channel lookup. No partner registry exists on this desktop, so it never finds one and
 // the channel id stays as the build key and the registry value set it.
 bool CC_LookForCustomChannelID();
 
-// The local high-score tables (classic "Scores0", strategy "Scores1", party "Scores2") are loaded
-// with the options and saved and ended with them. The high-score tables register how; until they do,
-// the options go without them.
+// The local high-score tables (Classic, Strategy and Party) are cached in the same store as the
+// options: LoadOptions loads them last, and SaveOptions saves them in the options' one rewrite. The
+// tables sit above this layer, so the game manager registers how at start-up; until it does, the
+// options go without them.
 typedef void (*LocalScoreTablesFn)(const char* storeName);
-void Options_SetLocalScoreTables(LocalScoreTablesFn loadAll, LocalScoreTablesFn saveAndTermAll);
+void Options_SetLocalScoreTables(LocalScoreTablesFn loadAll, LocalScoreTablesFn saveAll);
 
 class CGameMgrOptions;
 
@@ -97,6 +119,7 @@ enum {
     OPTION_KEEP = 0x4, // the default is the value the field has before loading
     OPTION_EMAIL = 0x8, // only while the edition captures an e-mail address
     OPTION_ENGINE = 0x10, // written only while the engine runs, with the engine's value
+    OPTION_STARTUP = 0x20, // a start-up switch: the start-up dialog shows it and writes it on OK
 };
 struct OptionRow_struct {
     const char* sSection;
@@ -119,10 +142,16 @@ public:
 
     // Reads every option from the store (once, during start-up).
     void LoadOptions();
-    // Writes the options back (once, during shut-down); ends the local high-score tables.
+    // Writes the options and the local high-score tables back, in one rewrite of the store.
     int SaveOptions();
+    // Reads the one row over field from the store, ahead of LoadOptions (the log's switch).
+    void LoadOptionFor(const void* field);
 
     enum { NUM_OPTION_ROWS = 48 };
+    // A row's value as the store holds it now (bool and int rows; the default when it holds none),
+    // and the same value written back: how the start-up dialog reads and writes its switches.
+    static int ReadStoredValue(const OptionRow_struct& row);
+    static void WriteStoredValue(const OptionRow_struct& row, int value);
     // The stored options, in the order they are read: fills up to max rows, returns how many.
     int GetOptionRows(OptionRow_struct* rows, int max);
 
@@ -149,6 +178,7 @@ protected:
     int SavedFullScreen() const;
 
     bool m_bMuteSound;
+    bool m_bEnableLogging; // the log is written (read before the rest, by LoadOptionFor)
     int m_nNumRuns;
     int m_nNumScoreSubmits;
     int m_bFullScreen;

@@ -38,6 +38,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/SkinMgr.h"
 #include "game/shell/StateMgr.h"
+#include "game/shell/UtilsScores.h"
 #include "game/shell/WorkingNetCommBaseState.h"
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
@@ -331,7 +332,8 @@ bool CGameMgr::InitUserFolder()
 void CGameMgr::InitLog()
 {
     // The log, in the user folder.
-    if (GetPrivateProfileInt("Internal", "EnableLogging", 0, g_sIniFile)) {
+    LoadOptionFor(&m_bEnableLogging);
+    if (m_bEnableLogging) {
         g_bUseAppLog = true;
         char name[64];
         snprintf(name, sizeof(name), "%s.log", kAppName);
@@ -555,13 +557,8 @@ void CGameMgr::LoadOptionsAndScores()
 {
     // Options, and with them the local high-score tables of finished games, cached in the
     // preferences beside the options.
+    Options_SetLocalScoreTables(&Utils_LoadLocalScoreTables, &Utils_SaveLocalScoreTables);
     LoadOptions();
-    g_aryHighScoresLocal[0].Init("classic", false, 25);
-    g_aryHighScoresLocal[0].LoadEntries(g_sIniFile, "Scores0");
-    g_aryHighScoresLocal[1].Init("strategy", true, 25);
-    g_aryHighScoresLocal[1].LoadEntries(g_sIniFile, "Scores1");
-    g_aryHighScoreMgrsParty[0].Init("party", false, 25);
-    g_aryHighScoreMgrsParty[0].LoadEntries(g_sIniFile, "Scores2");
     m_bLoadedOptions = true;
     if (s_bForceWindowed) {
         m_bWindowedThisRunOnly = m_bFullScreen != 0;

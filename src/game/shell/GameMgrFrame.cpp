@@ -321,12 +321,8 @@ void CGameMgr::SaveStores()
 {
     // One rewrite of the preferences, and none at all when nothing in them changed.
     CProfileWriteGroup group;
-    if (m_bLoadedOptions) {
-        SaveOptions();
-        g_aryHighScoresLocal[0].SaveEntries(g_sIniFile, "Scores0");
-        g_aryHighScoresLocal[1].SaveEntries(g_sIniFile, "Scores1");
-        g_aryHighScoreMgrsParty[0].SaveEntries(g_sIniFile, "Scores2");
-    }
+    if (m_bLoadedOptions)
+        SaveOptions(); // the local high-score tables with them
     if (m_bLoadedProfiles) {
         if (CUser* stored = g_UserMgr.GetUserFromGuid(g_User.GetGuid()))
             *stored = g_User;

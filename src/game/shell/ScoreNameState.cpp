@@ -122,8 +122,7 @@ bool CScoreNameState::Init(UINT id, int param, void* data, UINT flags)
     }
     g_aryHighScoreMgrsParty[1].RemoveAllEntries();
     g_aryHighScoreMgrsParty[2].RemoveAllEntries();
-    m_bNoCursor = GetQorInfoBool("BUILD", "disablescorenamecursor", false)
-        || GetQorInfoBool("BUILD", "DISABLE_SCORE_NAME_CURSOR", false);
+    m_bNoCursor = g_bDisableScoreNameCursor;
     m_bCheater = g_bCheater;
 
     m_bWorking = true;

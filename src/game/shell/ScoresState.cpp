@@ -96,14 +96,14 @@ bool CScoresState::Init(UINT id, int param, void* data, UINT flags)
     if (!CBaseState::Init(id, param, data, flags))
         return false;
     if (g_bRemoveInternetHighScoreTabs) {
-        s_aryTab1X[1] = GetQorInfoInt("BUILD", "LOCAL_CLASSIC_SCORES_TAB_X", 23);
-        s_aryTab1Y[1] = GetQorInfoInt("BUILD", "LOCAL_CLASSIC_SCORES_TAB_Y", 91);
-        s_aryTab1W[1] = GetQorInfoInt("BUILD", "LOCAL_CLASSIC_SCORES_TAB_W", 115);
-        s_aryTab1H[1] = GetQorInfoInt("BUILD", "LOCAL_CLASSIC_SCORES_TAB_H", 55);
-        s_aryTab1X[4] = GetQorInfoInt("BUILD", "LOCAL_STRATEGY_SCORES_TAB_X", 392);
-        s_aryTab1Y[4] = GetQorInfoInt("BUILD", "LOCAL_STRATEGY_SCORES_TAB_Y", 91);
-        s_aryTab1W[4] = GetQorInfoInt("BUILD", "LOCAL_STRATEGY_SCORES_TAB_W", 115);
-        s_aryTab1H[4] = GetQorInfoInt("BUILD", "LOCAL_STRATEGY_SCORES_TAB_H", 55);
+        s_aryTab1X[1] = g_nLocalClassicScoresTabX;
+        s_aryTab1Y[1] = g_nLocalClassicScoresTabY;
+        s_aryTab1W[1] = g_nLocalClassicScoresTabW;
+        s_aryTab1H[1] = g_nLocalClassicScoresTabH;
+        s_aryTab1X[4] = g_nLocalStrategyScoresTabX;
+        s_aryTab1Y[4] = g_nLocalStrategyScoresTabY;
+        s_aryTab1W[4] = g_nLocalStrategyScoresTabW;
+        s_aryTab1H[4] = g_nLocalStrategyScoresTabH;
     }
     Placeholder_Image("SCORES_BACKGROUND", 1, 1024, 768);
     Placeholder_Image("SCORES_TABS", 1, 984, 55);

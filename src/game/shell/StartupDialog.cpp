@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "game/kit/GameMgrOptions.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsSystem.h"
 #include "platform/host/HostPaths.h"
@@ -11,85 +12,123 @@
 
 namespace {
 
-bool s_bDisableAudio = false;
-bool s_bFullScreen = true;
-bool s_bFullScreen32Bit = true;
-bool s_bEnableLogging = false;
-bool s_bDisableOptmizedBlits = false;
-bool s_bDisableLowMemDS = false;
-bool s_bDisableFreq = false;
-bool s_bForceAudioDS = false;
+// The dialog's switches are the option rows flagged OPTION_STARTUP. Each check box names the field of
+// its row; an inverted box shows the switch on as unticked (16-bit colour is 32-bit colour off), and
+// the full-screen switch has a pair of radio buttons.
+class CStartupSwitches : public CGameMgrOptions {
+public:
+    struct Box {
+        int nControl;
+        const void* pField;
+        bool bInverted;
+    };
 
-bool Read(const char* section, const char* key, bool def)
-{
-    return GetPrivateProfileInt(section, key, def ? 1 : 0, nullptr) != 0;
-}
+    CStartupSwitches()
+        : m_Boxes {
+            { STARTUP_FULLSCREEN, &m_bFullScreen, false },
+            { STARTUP_WINDOWED, &m_bFullScreen, true },
+            { STARTUP_LOGGING, &m_bEnableLogging, false },
+            { STARTUP_NOAUDIO, &g_bDisableAllAudio, false },
+            { STARTUP_16BIT, &g_bFullScreen32Bit, true },
+            { STARTUP_DISABLEOPTIBLITS, &g_bDisableOptmizedBlits, false },
+            { STARTUP_NOLOWMEMDS, &g_bDisableLowMemDS, false },
+            { STARTUP_NOFREQ, &g_bDisableFreqControl, false },
+            { STARTUP_FORCEAUDIODS, &g_bForceAudioDS, false },
+        }
+    {
+        m_nRows = GetOptionRows(m_Rows, NUM_OPTION_ROWS);
+        for (int i = 0; i < m_nRows; i++)
+            m_bOn[i] = false;
+    }
 
-void Write(const char* section, const char* key, bool value)
-{
-    WritePrivateProfileString(section, key, value ? "1" : "0", nullptr);
-}
+    // Each switch as the store holds it.
+    void Read()
+    {
+        for (int i = 0; i < m_nRows; i++)
+            if (m_Rows[i].nFlags & OPTION_STARTUP)
+                m_bOn[i] = ReadStoredValue(m_Rows[i]) != 0;
+    }
+    // Every switch written back.
+    void Write() const
+    {
+        CProfileWriteGroup group;
+        for (int i = 0; i < m_nRows; i++)
+            if (m_Rows[i].nFlags & OPTION_STARTUP)
+                WriteStoredValue(m_Rows[i], m_bOn[i] ? 1 : 0);
+    }
+    void ShowIn(OpaqueWindowPtr* window) const
+    {
+        for (const Box& box : m_Boxes)
+            if (const bool* on = Switch(box))
+                SetCheckBoxValue(window, box.nControl, *on != box.bInverted);
+    }
+    // What the boxes say; the full-screen switch only changes when one of its pair is chosen.
+    void TakeFrom(OpaqueWindowPtr* window)
+    {
+        for (const Box& box : m_Boxes) {
+            bool* on = Switch(box);
+            if (!on)
+                continue;
+            if (box.pField == &m_bFullScreen) {
+                if (box.nControl == STARTUP_FULLSCREEN && IsOn(window, STARTUP_FULLSCREEN))
+                    *on = true;
+                else if (box.nControl == STARTUP_FULLSCREEN && IsOn(window, STARTUP_WINDOWED))
+                    *on = false;
+                continue;
+            }
+            *on = IsOn(window, box.nControl) != box.bInverted;
+        }
+    }
 
-bool IsOn(OpaqueWindowPtr* window, int id)
+private:
+    enum { NUM_BOXES = 9 };
+
+    static bool IsOn(OpaqueWindowPtr* window, int id) { return GetDialogControlValue(window, id) != 0; }
+    // The value of the start-up row over the box's field, or null when no such row is there.
+    bool* Switch(const Box& box)
+    {
+        for (int i = 0; i < m_nRows; i++)
+            if (m_Rows[i].pField == box.pField && (m_Rows[i].nFlags & OPTION_STARTUP))
+                return &m_bOn[i];
+        return nullptr;
+    }
+    const bool* Switch(const Box& box) const { return const_cast<CStartupSwitches*>(this)->Switch(box); }
+
+    Box m_Boxes[NUM_BOXES];
+    OptionRow_struct m_Rows[NUM_OPTION_ROWS];
+    bool m_bOn[NUM_OPTION_ROWS];
+    int m_nRows;
+};
+
+CStartupSwitches& Switches()
 {
-    return GetDialogControlValue(window, id) != 0;
+    static CStartupSwitches switches;
+    return switches;
 }
 
 } // namespace
 
 void ReadStartupOptions()
 {
-    s_bDisableAudio = Read("Audio", "DisableAllAudio", false);
-    s_bFullScreen = Read("Display", "FullScreen", true);
-    s_bFullScreen32Bit = Read("Display", "FullScreen32Bit", s_bFullScreen32Bit);
-    s_bEnableLogging = Read("Internal", "EnableLogging", false);
-    s_bDisableOptmizedBlits = Read("Display", "DisableOptiBlits", false);
-    s_bDisableLowMemDS = Read("Audio", "DisableLowMemDS", false);
-    s_bDisableFreq = Read("Audio", "DisableFreqControl", false);
-    s_bForceAudioDS = Read("Audio", "ForceAudioDS", false);
+    Switches().Read();
 }
 
 void WriteStartupOptions()
 {
-    Write("Audio", "DisableAllAudio", s_bDisableAudio);
-    Write("Display", "FullScreen", s_bFullScreen);
-    Write("Display", "FullScreen32Bit", s_bFullScreen32Bit);
-    Write("Internal", "EnableLogging", s_bEnableLogging);
-    Write("Display", "DisableOptiBlits", s_bDisableOptmizedBlits);
-    Write("Audio", "DisableLowMemDS", s_bDisableLowMemDS);
-    Write("Audio", "DisableFreqControl", s_bDisableFreq);
-    Write("Audio", "ForceAudioDS", s_bForceAudioDS);
+    Switches().Write();
 }
 
 int StartupDialog(OpaqueWindowPtr* window, int msg, WPARAM wParam, LPARAM)
 {
     if (msg == WM_INITDIALOG) {
-        SetCheckBoxValue(window, STARTUP_FULLSCREEN, s_bFullScreen);
-        SetCheckBoxValue(window, STARTUP_WINDOWED, !s_bFullScreen);
-        SetCheckBoxValue(window, STARTUP_LOGGING, s_bEnableLogging);
-        SetCheckBoxValue(window, STARTUP_NOAUDIO, s_bDisableAudio);
-        SetCheckBoxValue(window, STARTUP_16BIT, !s_bFullScreen32Bit);
-        SetCheckBoxValue(window, STARTUP_DISABLEOPTIBLITS, s_bDisableOptmizedBlits);
-        SetCheckBoxValue(window, STARTUP_NOLOWMEMDS, s_bDisableLowMemDS);
-        SetCheckBoxValue(window, STARTUP_NOFREQ, s_bDisableFreq);
-        SetCheckBoxValue(window, STARTUP_FORCEAUDIODS, s_bForceAudioDS);
+        Switches().ShowIn(window);
         return 1;
     }
     if (msg != WM_COMMAND)
         return 0;
     switch ((int)(wParam & 0xFFFF)) {
     case IDOK:
-        if (IsOn(window, STARTUP_FULLSCREEN))
-            s_bFullScreen = true;
-        else if (IsOn(window, STARTUP_WINDOWED))
-            s_bFullScreen = false;
-        s_bEnableLogging = IsOn(window, STARTUP_LOGGING);
-        s_bDisableAudio = IsOn(window, STARTUP_NOAUDIO);
-        s_bFullScreen32Bit = !IsOn(window, STARTUP_16BIT);
-        s_bDisableOptmizedBlits = IsOn(window, STARTUP_DISABLEOPTIBLITS);
-        s_bDisableLowMemDS = IsOn(window, STARTUP_NOLOWMEMDS);
-        s_bDisableFreq = IsOn(window, STARTUP_NOFREQ);
-        s_bForceAudioDS = IsOn(window, STARTUP_FORCEAUDIODS);
+        Switches().TakeFrom(window);
         WriteStartupOptions();
         EndDialog(window, 1);
         return 1;

@@ -21,6 +21,23 @@ CHighScorePartyEntry g_newPartyEntryAllTime;
 int g_nLastGameLocalRank = 0;
 bool g_bJustFinishedPartyGame = false;
 
+void Utils_LoadLocalScoreTables(const char* storeName)
+{
+    g_aryHighScoresLocal[0].Init("classic", false, 25);
+    g_aryHighScoresLocal[0].LoadEntries(storeName, "Scores0");
+    g_aryHighScoresLocal[1].Init("strategy", true, 25);
+    g_aryHighScoresLocal[1].LoadEntries(storeName, "Scores1");
+    g_aryHighScoreMgrsParty[0].Init("party", false, 25);
+    g_aryHighScoreMgrsParty[0].LoadEntries(storeName, "Scores2");
+}
+
+void Utils_SaveLocalScoreTables(const char* storeName)
+{
+    g_aryHighScoresLocal[0].SaveEntries(storeName, "Scores0");
+    g_aryHighScoresLocal[1].SaveEntries(storeName, "Scores1");
+    g_aryHighScoreMgrsParty[0].SaveEntries(storeName, "Scores2");
+}
+
 namespace {
 
 void BestWord(char* out, int size)

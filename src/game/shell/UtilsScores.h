@@ -1,4 +1,5 @@
-// The finished game as a row of the local high-score table: the table for the play mode, the
+// The finished game as a row of the local high-score table: the local tables' loading and saving,
+// the table for the play mode, the
 // Classic/Strategy or Party row built from the game's statistics, and the marks that let the scores
 // screen highlight the game just played and the online step merge it into the downloaded tables.
 #pragma once
@@ -13,6 +14,11 @@ extern CHighScorePartyEntry g_newPartyEntryAllTime;
 extern int g_nLastGameLocalRank;
 // Set when the last row added was a party row.
 extern bool g_bJustFinishedPartyGame;
+
+// The local tables (Classic, Strategy, Party) started and read from the store, and written to it:
+// what the options load and save them with (Options_SetLocalScoreTables).
+void Utils_LoadLocalScoreTables(const char* storeName);
+void Utils_SaveLocalScoreTables(const char* storeName);
 
 // 0 for Classic, 1 for every other mode; the level is not used.
 int Utils_GetScoresIndexForMode(int mode, int level);
