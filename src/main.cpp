@@ -13,6 +13,7 @@
 #include "lib/info/QorInfo.h"
 #include "platform/host/AlertHost.h"
 #include "platform/host/FailureReport.h"
+#include "platform/host/HostMemory.h"
 #include "platform/host/HostPaths.h"
 #include "platform/host/HostWindow.h"
 #include "platform/host/LaunchKeys.h"
@@ -66,6 +67,7 @@ bool IsValueOption(const char* name, int argc, char** argv, int* i, const char**
 
 int main(int argc, char** argv)
 {
+    host::KeepLargeBlocksApart();
     if (host::AlertHost::RunChild(argc, argv) >= 0)
         return 0;
     host::InstallFailureReports();

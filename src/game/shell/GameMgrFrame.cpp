@@ -11,6 +11,7 @@
 #include "engine/PageMgr.h"
 #include "engine/SoundMgr.h"
 #include "engine/rez/RezMgr.h"
+#include "platform/host/HostMemory.h"
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
 #include "game/online/PartyComm.h"
@@ -128,6 +129,13 @@ bool CGameMgr::OnUpdate()
     if (g_Kez.GetSoundMgr())
         g_Kez.GetSoundMgr()->UpdateEffects();
     TraceControls();
+    // Once a second, what the frames since freed goes back to the system when it passes 2 MiB.
+    static DWORD s_dwLastTrimCheck = 0;
+    DWORD now = GetTickCount();
+    if (now - s_dwLastTrimCheck >= 1000) {
+        s_dwLastTrimCheck = now;
+        host::TrimHeapWhenFreed(2u << 20);
+    }
     return true;
 }
 

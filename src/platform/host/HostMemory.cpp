@@ -77,9 +77,42 @@ void ZeroAndRelease(void* data, size_t size)
         memset((void*)first, 0, last - first);
 }
 
+namespace {
+
+// The allocator's free bytes after the last return: what was free then is no longer resident.
+size_t s_nFreeAfterTrim = 0;
+
+size_t FreeBytes()
+{
+    return mallinfo2().fordblks;
+}
+
+} // namespace
+
 void TrimHeap()
 {
     malloc_trim(0);
+    s_nFreeAfterTrim = FreeBytes();
+}
+
+void TrimHeapWhenFreed(size_t bound)
+{
+    size_t free = FreeBytes();
+    // Free blocks taken again became resident again; only what is freed after counts.
+    if (free < s_nFreeAfterTrim)
+        s_nFreeAfterTrim = free;
+    if (free - s_nFreeAfterTrim > bound)
+        TrimHeap();
+}
+
+void KeepLargeBlocksApart()
+{
+    // Naming the bound also stops the allocator moving it as blocks are freed. The free top of the
+    // heap is kept up to 8 MiB, as the moving bound kept it: the renderer takes and frees its scratch
+    // blocks there every frame, and giving them back at each frame's end costs a frame a fifth more.
+    // TrimHeapWhenFreed returns them once a frame's drawing is over for a while.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
 }
 
 } // namespace host

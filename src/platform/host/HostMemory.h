@@ -21,5 +21,17 @@ void ZeroAndRelease(void* data, size_t size);
 
 // Returns the allocator's free memory to the system.
 void TrimHeap();
+// The same, once more than bound bytes have been freed since the last return. Frames that draw
+// much (a screen redrawn whole after a box closes, a grid spinning) leave the renderer's scratch
+// blocks free in the middle of the heap, where the allocator keeps them resident. Cheap when
+// nothing is due: it counts the free blocks.
+void TrimHeapWhenFreed(size_t bound);
+
+// Has every block of 128 KiB or more made as its own mapping and given back whole when freed. The
+// allocator would otherwise raise that bound each time such a block is freed, so the pictures,
+// textures and scratch buffers that come and go would stay in its heap: resident when reused,
+// zeroed there by every calloc, and kept by the program after they are freed. Called first thing,
+// before any library allocates.
+void KeepLargeBlocksApart();
 
 } // namespace host
