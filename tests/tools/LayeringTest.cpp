@@ -4,6 +4,7 @@
 // has to be given a place in it before its first file builds green.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "game/kit/WebWire.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -274,6 +276,137 @@ TEST(Layering, EveryHookIsFilledByTheGameAndNoTapIs)
     ASSERT_EQ(2u, faults.size()) << Joined(faults);
     EXPECT_NE(std::string::npos, Joined(faults).find("g_pfnOrphan is a hook the game never fills"));
     EXPECT_NE(std::string::npos, Joined(faults).find("g_tapListen is a tap the game fills"));
+    lextest::RemoveTree(root.string());
+}
+
+// The string literals of a C++ text, comments left out: each literal's line and its contents as
+// written (escapes unread).
+std::vector<std::pair<int, std::string>> StringLiterals(const std::string& text)
+{
+    std::vector<std::pair<int, std::string>> out;
+    size_t n = text.size();
+    int line = 1;
+    for (size_t i = 0; i < n; ++i) {
+        char c = text[i];
+        char next = i + 1 < n ? text[i + 1] : 0;
+        if (c == '\n') {
+            ++line;
+        } else if (c == '/' && next == '/') {
+            while (i + 1 < n && text[i + 1] != '\n')
+                ++i;
+        } else if (c == '/' && next == '*') {
+            size_t end = text.find("*/", i + 2);
+            end = end == std::string::npos ? n : end + 1;
+            for (; i < end && i < n; ++i)
+                line += text[i] == '\n';
+        } else if (c == '\'' || c == '"') {
+            std::string literal;
+            for (++i; i < n && text[i] != c && text[i] != '\n'; ++i) {
+                if (text[i] == '\\' && i + 1 < n)
+                    literal += text[i++];
+                literal += text[i];
+            }
+            if (c == '"')
+                out.push_back({ line, literal });
+        }
+    }
+    return out;
+}
+
+// The wire is spelled in one header: a service's path, a request's "action=" and a reply's
+// "retval=" appear in no string of src/ or tools/server/ but src/game/kit/WebWire.h's, so a client
+// and the server that answers it cannot come to spell them differently. words: what is looked for,
+// whatever its case.
+std::vector<std::string> CheckWireSpelling(const fs::path& root, const std::vector<std::string>& words)
+{
+    std::vector<std::string> faults;
+    for (const char* top : { "src", "tools/server" }) {
+        if (!fs::exists(root / top))
+            continue;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / top)) {
+            std::string ext = entry.path().extension().string();
+            std::string rel = fs::relative(entry.path(), root).generic_string();
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".c")
+                || rel == "src/game/kit/WebWire.h")
+                continue;
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            for (const auto& literal : StringLiterals(text.str())) {
+                std::string lower = literal.second;
+                for (char& ch : lower)
+                    ch = (char)std::tolower((unsigned char)ch);
+                for (const std::string& word : words)
+                    if (lower.find(word) != std::string::npos)
+                        faults.push_back(rel + ":" + std::to_string(literal.first) + ": \"" + word
+                            + "\" is the wire's, spelled outside src/game/kit/WebWire.h");
+            }
+        }
+    }
+    return faults;
+}
+
+// What the wire check looks for: "action=", "retval=" and each part of every service path.
+std::vector<std::string> WireWords()
+{
+    std::set<std::string> words = { "action=", "retval=" };
+    for (const WireEndpoint& e : kWireEndpoints) {
+        std::stringstream path(e.sPath);
+        std::string part;
+        while (std::getline(path, part, '/'))
+            if (!part.empty()) {
+                for (char& ch : part)
+                    ch = (char)std::tolower((unsigned char)ch);
+                words.insert(part);
+            }
+    }
+    return std::vector<std::string>(words.begin(), words.end());
+}
+
+TEST(Layering, TheWiresPathsActionAndVerdictAreSpelledOnlyInWebWire)
+{
+    std::vector<std::string> words = WireWords();
+    ASSERT_GE(words.size(), 7u); // the two heads and the services' path parts
+    std::vector<std::string> faults = CheckWireSpelling(LEX_SOURCE_DIR, words);
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+
+    // The checker on a small tree: the header, comments, characters and other tools may spell them.
+    fs::path root = lextest::MakeTempDir("wirewords");
+    auto write = [&](const std::string& rel, const std::string& text) {
+        fs::create_directories((root / rel).parent_path());
+        std::ofstream(root / rel) << text;
+    };
+    write("src/game/kit/WebWire.h", "#define WIRE_REPLY_OK \"retval=ok\"\n#define P \"/QorLX2PhraseServlet\"\n");
+    write("src/game/online/Ok.cpp", "// \"retval=ok\" in a comment\n/* \"action=get\"\n */ char q = '\"';\n"
+                                     "const char* a = \"act\" \"ion\\\"=\";\n#include \"game/kit/WebWire.h\"\n");
+    write("tools/rezpack/Own.cpp", "const char* t = \"retval=ok\";\n");
+    EXPECT_TRUE(CheckWireSpelling(root, words).empty()) << Joined(CheckWireSpelling(root, words));
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* word;
+    };
+    const Case cases[] = {
+        { "src/game/online/Head.cpp", "const char kHead[] = \"RetVal=OK&data=\";\n", "\"retval=\"" },
+        { "src/game/online/Poll.cpp", "\n\nsnprintf(b, n, \"action=message&game=%i\", g);\n", "\"action=\"" },
+        { "tools/server/Path.cpp", "r.Register(\"/QorLX2PhraseServlet/QorLX2PhraseServlet\", \"get\");\n",
+            "\"qorlx2phraseservlet\"" },
+        { "src/game/shell/Rel.h", "#define P \"QorLeaderBoard1Servlet/QorLeaderBoard1Servlet\" // x\n",
+            "\"qorleaderboard1servlet\"" },
+    };
+    for (const Case& c : cases) {
+        write(c.file, c.text);
+        faults = CheckWireSpelling(root, words);
+        ASSERT_EQ(1u, faults.size()) << c.file << "\n" << Joined(faults);
+        EXPECT_EQ(0u, faults[0].rfind(c.file, 0)) << faults[0];
+        EXPECT_NE(std::string::npos, faults[0].find(c.word)) << faults[0];
+        fs::remove(root / c.file);
+    }
+    faults.clear();
+    write("src/game/online/Line.cpp", "\n/* two\nlines */\nconst char* r = \"retval=error\";\n");
+    faults = CheckWireSpelling(root, words);
+    ASSERT_EQ(1u, faults.size()) << Joined(faults);
+    EXPECT_EQ(0u, faults[0].rfind("src/game/online/Line.cpp:4:", 0)) << faults[0];
     lextest::RemoveTree(root.string());
 }
 

@@ -1,6 +1,6 @@
 // The party match server and game server of lexitrope2-server. Games of up to four players share one
-// phrase per round. The match server answers the game's "action=check" with the address of this game
-// server (or a redirect, or an error) and "action=getstats" with a player's lifetime record; the game
+// phrase per round. The match server answers the game's check with the address of this game
+// server (or a redirect, or an error) and its statistics request with a player's lifetime record; the game
 // server takes joins, relays the players' game messages, runs the rounds (phrase, end, final
 // statistics, standings and medals, the next round), keeps the players alive and drops the silent
 // ones, over HTTP polls and over TCP, in the game's own wire records.
@@ -143,6 +143,8 @@ public:
 
     // Answers one HTTP POST body of the party path (for a host program that serves HTTP itself).
     std::string HandleHttpBody(const std::string& body);
+    // Every action the party path answers, in order.
+    static std::vector<std::string> HttpActions();
 
     // For the fuzz targets and tests, on a server that is not started: the reply to one whole HTTP
     // request as it came in (empty while the request is incomplete), and one TCP link's bytes fed

@@ -6,16 +6,17 @@ namespace lexserver {
 
 std::string CGameServer::Impl::HandleCheck(const std::map<std::string, std::string>& f)
 {
-    if (Field(f, "qorid").empty())
-        return "retval=ok&error=true&message=A player ID is needed to play Party games.";
+    if (Field(f, WIRE_FIELD_QORID).empty())
+        return WIRE_REPLY_PARTY_ERROR "A player ID is needed to play Party games.";
     if (!s.redirectHost.empty())
-        return "retval=ok&redirect=" + s.redirectHost + (s.redirectIsDomain ? "&fullurl=false" : "&fullurl=true");
-    return "retval=ok&address=" + HttpHostLocked();
+        return WIRE_REPLY_PARTY_REDIRECT + s.redirectHost
+            + (s.redirectIsDomain ? "&" WIRE_FIELD_FULLURL "=" WIRE_FALSE : "&" WIRE_FIELD_FULLURL "=" WIRE_TRUE);
+    return WIRE_REPLY_PARTY_ADDRESS + HttpHostLocked();
 }
 
 std::string CGameServer::Impl::HandleGetStats(const std::map<std::string, std::string>& f, HttpConn* conn)
 {
-    std::string id = Field(f, "id");
+    std::string id = Field(f, WIRE_FIELD_ID);
     QorMultiClient_Server_Joined_Data d;
     GameServerLifeStats l;
     // A lookup keeps nothing: only seated players' records are held here once it is answered.
@@ -38,22 +39,24 @@ std::string CGameServer::Impl::HandleGetStats(const std::map<std::string, std::s
     d.m_nScore = l.score;
     unsigned char buf[512];
     int n = d.Put(buf, sizeof(buf));
-    return std::string("retval=ok&data=") + std::string((const char*)buf, (size_t)n);
+    return std::string(WIRE_REPLY_DATA) + std::string((const char*)buf, (size_t)n);
 }
 
 std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now, uint32_t peer, HttpConn* conn)
 {
-    size_t dataAt = body.find("&data=");
+    const char dataHead[] = "&" WIRE_FIELD_DATA "=";
+    size_t dataAt = body.find(dataHead);
     std::map<std::string, std::string> f = ParseForm(body.substr(0, dataAt));
-    const unsigned char* d = dataAt == std::string::npos ? nullptr : (const unsigned char*)body.data() + dataAt + 6;
+    const unsigned char* d
+        = dataAt == std::string::npos ? nullptr : (const unsigned char*)body.data() + dataAt + WIRE_HEAD_LEN(dataHead);
     const unsigned char* end = (const unsigned char*)body.data() + body.size();
-    int gameId = atoi(Field(f, "game").c_str());
-    int index = atoi(Field(f, "player").c_str());
+    int gameId = atoi(Field(f, WIRE_FIELD_GAME).c_str());
+    int index = atoi(Field(f, WIRE_FIELD_PLAYER).c_str());
     Game* g = FindGame(gameId);
     Player* p = g ? FindPlayer(g, index) : nullptr;
     // A seat is held by the token its join answer carried, never by its numbers alone; a player
     // on its TCP link polls no more, so a poll in its name is not its own.
-    if (p && (p->fd >= 0 || !SameToken(p->PollToken(), Field(f, "token"))))
+    if (p && (p->fd >= 0 || !SameToken(p->PollToken(), Field(f, WIRE_FIELD_TOKEN))))
         p = nullptr;
     std::string refusal;
     while (d && end - d >= 2) {
@@ -81,7 +84,8 @@ std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now, 
             }
             counters->recordsIn++;
             if (!p && gameId < 0) {
-                p = Join(payload, plen, Field(f, "gameinstname"), Field(f, "onlyoneorempty") == "true", now, &refusal,
+                p = Join(payload, plen, Field(f, WIRE_FIELD_GAMEINSTNAME), Field(f, WIRE_FIELD_ONLYONEOREMPTY) == WIRE_TRUE,
+                    now, &refusal,
                     peer, Field(f, WIRE_FIELD_INSTALLGUID));
                 owners.erase(joinKey);
                 g = nullptr;
@@ -100,7 +104,7 @@ std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now, 
             break;
         }
     }
-    std::string reply = "retval=ok&data=";
+    std::string reply = WIRE_REPLY_DATA;
     std::string& out = p ? p->pollOut : refusal;
     if (p)
         p->lastHeard = now;
@@ -117,25 +121,66 @@ std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now, 
     return reply;
 }
 
+namespace {
+
+// One request to the party game server, as its action's handler reads it.
+struct PartyHttpRequest {
+    const std::string& body; // unscrambled
+    const std::map<std::string, std::string>& form; // its fields; a poll reads its own
+    int64_t now;
+    uint32_t peer;
+    HttpConn* conn;
+};
+
+// The party game server's HTTP actions: the name each answers and its handler. A poll is known by
+// its head alone (its action the body's first field): its records follow its fields raw, so its body
+// is never read as a form.
+struct PartyHttpAction {
+    const char* sAction;
+    bool bByHead;
+    std::string (*handle)(CGameServer::Impl& s, const PartyHttpRequest& r);
+};
+
+const PartyHttpAction kPartyHttpActions[] = {
+    { WIRE_ACTION_PARTY_CHECK, false, [](CGameServer::Impl& s, const PartyHttpRequest& r) { return s.HandleCheck(r.form); } },
+    { WIRE_ACTION_GETSTATS, false,
+        [](CGameServer::Impl& s, const PartyHttpRequest& r) { return s.HandleGetStats(r.form, r.conn); } },
+    { WIRE_ACTION_PARTY_POLL, true,
+        [](CGameServer::Impl& s, const PartyHttpRequest& r) { return s.HandlePoll(r.body, r.now, r.peer, r.conn); } },
+};
+
+} // namespace
+
+std::vector<std::string> CGameServer::HttpActions()
+{
+    std::vector<std::string> out;
+    for (const PartyHttpAction& a : kPartyHttpActions)
+        out.push_back(a.sAction);
+    return out;
+}
+
 std::string CGameServer::Impl::HandleBody(const std::string& raw, int64_t now, uint32_t peer, HttpConn* conn)
 {
     std::string body = raw;
-    if (body.compare(0, 15, "action=decrypt&") == 0) {
+    if (body.compare(0, WIRE_HEAD_LEN(WIRE_SCRAMBLED), WIRE_SCRAMBLED) == 0) {
         // The match server's requests travel scrambled.
         std::vector<char> plain(body.size() + 16);
         if (qorDecryptFromHTTPString(body.c_str(), plain.data(), (int)plain.size(), 0) != 1)
-            return "retval=error";
+            return WIRE_REPLY_FAILED;
         body = plain.data();
     }
-    if (body.compare(0, 15, "action=message&") == 0)
-        return HandlePoll(body, now, peer, conn);
+    const std::map<std::string, std::string> none;
+    for (const PartyHttpAction& a : kPartyHttpActions) {
+        std::string head = std::string(WIRE_FIELD_ACTION "=") + a.sAction + "&";
+        if (a.bByHead && body.compare(0, head.size(), head) == 0)
+            return a.handle(*this, PartyHttpRequest { body, none, now, peer, conn });
+    }
     std::map<std::string, std::string> f = ParseForm(body);
-    std::string action = Field(f, "action");
-    if (action == "check")
-        return HandleCheck(f);
-    if (action == "getstats")
-        return HandleGetStats(f, conn);
-    return "retval=error";
+    std::string action = Field(f, WIRE_FIELD_ACTION);
+    for (const PartyHttpAction& a : kPartyHttpActions)
+        if (!a.bByHead && action == a.sAction)
+            return a.handle(*this, PartyHttpRequest { body, f, now, peer, conn });
+    return WIRE_REPLY_FAILED;
 }
 
 std::string CGameServer::Impl::HttpHostLocked()
@@ -183,7 +228,7 @@ void CGameServer::Impl::ServeHttp(HttpConn& c, int64_t now)
     int status = 200;
     if (first.find(kPartyPath) == std::string::npos) {
         status = 404;
-        answer = "retval=error";
+        answer = WIRE_REPLY_FAILED;
     } else {
         answer = HandleBody(body, now, c.peer, &c);
         if (!c.waitingFor.empty())

@@ -194,10 +194,10 @@ bool RegisterPartyService(CServerApp* app)
     lexserver::CGameServer* server = &app->GameServer();
     return app->Table().Register(WIRE_PATH_MULTIGAME, WIRE_ACTION_PARTY_CHECK, [server](const CServerForm& f, CServerReply* r) {
         r->m_bPlain = true;
-        if (!IdentityIdWellFormed(f.Get("qorid"))) {
-            r->m_sBody = "retval=ok&error=true&message=This player ID is not known here.";
+        if (!IdentityIdWellFormed(f.Get(WIRE_FIELD_QORID))) {
+            r->m_sBody = WIRE_REPLY_PARTY_ERROR "This player ID is not known here.";
             return;
         }
-        r->m_sBody = "retval=ok&address=" + server->HttpHost();
+        r->m_sBody = WIRE_REPLY_PARTY_ADDRESS + server->HttpHost();
     });
 }

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "game/kit/QorEncrypt.h"
+#include "game/kit/WebWire.h"
 #include "game/online/QorHTTPChars.h"
 
 namespace {
 
 const std::string kEmpty;
-const char kScramblePrefix[] = "action=decrypt&";
+const char kScramblePrefix[] = WIRE_SCRAMBLED;
 
 bool KeyOk(const std::string& key)
 {

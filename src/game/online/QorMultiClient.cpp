@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "game/kit/WebWire.h"
 #include "game/online/QorHTTPChars.h"
 #include "std/QorSystem.h"
 
@@ -24,8 +25,8 @@ std::atomic<int> nSocketMessagesReceived { 0 };
 
 namespace {
 
-const char kPollReplyHead[] = "retval=ok&data=";
-const int kPollReplyHeadLength = 15;
+const char kPollReplyHead[] = WIRE_REPLY_DATA;
+const int kPollReplyHeadLength = (int)WIRE_HEAD_LEN(WIRE_REPLY_DATA);
 const int kConnectTimeoutMs = 5000;
 
 char* CopyText(const char* s)
@@ -605,29 +606,30 @@ void CQorMultiClient::StepPoll()
 {
     char* req = m_pRequest;
     int size = m_nRequestBufferSize;
-    snprintf(req, (size_t)size, "action=message&game=%i&player=%i", m_nGameID, m_nPlayerIndex);
+    snprintf(req, (size_t)size, WIRE_FIELD_ACTION "=" WIRE_ACTION_PARTY_POLL "&" WIRE_FIELD_GAME "=%i&" WIRE_FIELD_PLAYER "=%i",
+        m_nGameID, m_nPlayerIndex);
     if (m_nGameID > 0) {
         // The seat is the joined player's by the join values its answer carried.
         char token[48];
-        snprintf(token, sizeof(token), "&token=%016llX%016llX", (unsigned long long)m_nJoinValue1,
+        snprintf(token, sizeof(token), "&" WIRE_FIELD_TOKEN "=%016llX%016llX", (unsigned long long)m_nJoinValue1,
             (unsigned long long)m_nJoinValue2);
         Append(req, size, token);
     }
     if (m_sVersion) {
-        Append(req, size, "&version=");
+        Append(req, size, "&" WIRE_FIELD_VERSION "=");
         AppendEscaped(req, size, m_sVersion);
     }
     if (m_sGameInstanceName) {
-        Append(req, size, "&gameinstname=");
+        Append(req, size, "&" WIRE_FIELD_GAMEINSTNAME "=");
         AppendEscaped(req, size, m_sGameInstanceName);
     }
     if (m_sInstallGuid) {
-        Append(req, size, "&installguid=");
+        Append(req, size, "&" WIRE_FIELD_INSTALLGUID "=");
         AppendEscaped(req, size, m_sInstallGuid);
     }
     if (m_bOnlyOneOrEmpty)
-        Append(req, size, "&onlyoneorempty=true");
-    Append(req, size, "&data=");
+        Append(req, size, "&" WIRE_FIELD_ONLYONEOREMPTY "=" WIRE_TRUE);
+    Append(req, size, "&" WIRE_FIELD_DATA "=");
     if (m_nGameID == -2)
         m_nGameID = -1;
     int length = (int)strlen(req);

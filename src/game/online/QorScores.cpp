@@ -187,7 +187,9 @@ bool CQorScores::Exchange(const char* text)
         if (*host && HttpPostDataTimed(url.c_str(), scrambled.data(), reply.data(), IO_SIZE, attempt ? 10 : 20)) {
             // A plain reply is copied as it stands; a scrambled one must unscramble whole.
             if (qorDecryptFromHTTPString(reply.data(), m_sInput, sizeof(m_sInput), 0) != 1
-                && strncmp(reply.data(), "action=decrypt", 14) == 0) {
+                && strncmp(reply.data(), WIRE_FIELD_ACTION "=" WIRE_ACTION_DECRYPT,
+                       WIRE_HEAD_LEN(WIRE_FIELD_ACTION "=" WIRE_ACTION_DECRYPT))
+                    == 0) {
                 m_sInput[0] = 0;
                 return false;
             }
