@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/ddraw/RenderTarget.h"
@@ -67,8 +68,10 @@ HRESULT DIRECTDRAWSURFACE3::CreateFrame()
     glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // A back buffer's texture is never refreshed from memory, so it starts from the (cleared)
     // pixels; any other texture is filled by the first draw that uses it.
-    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, m_nWidth, m_nHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-        IsBackBuffer() ? m_pPixels : nullptr);
+    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, GLTextureSide(m_nWidth), GLTextureSide(m_nHeight), 0, GL_RGBA,
+        GL_UNSIGNED_BYTE, nullptr);
+    if (IsBackBuffer())
+        glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, m_nWidth, m_nHeight, GL_RGBA, GL_UNSIGNED_BYTE, m_pPixels);
     m_bDirty = !IsBackBuffer();
     GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
@@ -112,7 +115,16 @@ bool DIRECTDRAWSURFACE3::EnsurePixels()
     if (g_DDraw && g_DDraw->GetWindow())
         g_DDraw->GetWindow()->MakeCurrent();
     glBindTexture(GL_TEXTURE_RECTANGLE, m_nTexture);
-    glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_pPixels);
+    int textureWidth = GLTextureSide(m_nWidth), textureHeight = GLTextureSide(m_nHeight);
+    if (textureWidth == m_nWidth && textureHeight == m_nHeight) {
+        glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_pPixels);
+        return true;
+    }
+    // The texture's padding is read too and left out.
+    std::vector<BYTE> whole((size_t)textureWidth * textureHeight * 4);
+    glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, GL_UNSIGNED_BYTE, whole.data());
+    for (int y = 0; y < m_nHeight; y++)
+        memcpy(m_pPixels + (size_t)y * m_nWidth * 4, whole.data() + (size_t)y * textureWidth * 4, (size_t)m_nWidth * 4);
     return true;
 }
 
@@ -195,6 +207,19 @@ bool NonZeroBounds(const BYTE* pixels, int w, int h, LONG box[4])
     return true;
 }
 
+// Whether every pixel of the rectangle (left, top, right, bottom) of a buffer w pixels wide has
+// alpha 255.
+bool IsOpaque(const BYTE* pixels, int w, const LONG box[4])
+{
+    for (LONG y = box[1]; y < box[3]; y++) {
+        const BYTE* p = pixels + ((size_t)y * w + box[0]) * 4 + 3;
+        for (LONG x = box[0]; x < box[2]; x++, p += 4)
+            if (*p != 255)
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 HRESULT DIRECTDRAWSURFACE3::Unlock(void*)
@@ -214,7 +239,20 @@ HRESULT DIRECTDRAWSURFACE3::Unlock(void*)
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(1, 1, 1, 1);
     LONG box[4];
-    if (NonZeroBounds(m_pPixels, m_nWidth, m_nHeight, box)) {
+    bool drawn = NonZeroBounds(m_pPixels, m_nWidth, m_nHeight, box);
+    if (drawn && IsOpaque(m_pPixels, m_nWidth, box)) {
+        // Opaque throughout, the rectangle replaces what is under it: it goes into the target's
+        // texture as it is (the rows turned over, as the target keeps them), with no drawing.
+        LONG w = box[2] - box[0], h = box[3] - box[1];
+        std::vector<BYTE> rows((size_t)w * h * 4);
+        for (LONG y = 0; y < h; y++)
+            memcpy(rows.data() + (size_t)(h - 1 - y) * w * 4, m_pPixels + ((size_t)(box[1] + y) * m_nWidth + box[0]) * 4,
+                (size_t)w * 4);
+        glBindTexture(GL_TEXTURE_RECTANGLE, m_pTarget->GetTexture());
+        glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, box[0], m_nHeight - box[3], w, h, GL_RGBA, GL_UNSIGNED_BYTE,
+            rows.data());
+        host::ZeroAndRelease(m_pPixels + (size_t)box[1] * m_nWidth * 4, (size_t)h * m_nWidth * 4);
+    } else if (drawn) {
         // The texture keeps the surface's size (its memory is only written where the rectangle
         // goes), so the renderer's compiled drawing for it is the one every unlock uses.
         GLuint texture = 0;
@@ -222,7 +260,8 @@ HRESULT DIRECTDRAWSURFACE3::Unlock(void*)
         glBindTexture(GL_TEXTURE_RECTANGLE, texture);
         glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, m_nWidth, m_nHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, GLTextureSide(m_nWidth), GLTextureSide(m_nHeight), 0, GL_RGBA,
+            GL_UNSIGNED_BYTE, nullptr);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, m_nWidth);
         glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, box[0], box[1], box[2] - box[0], box[3] - box[1], GL_RGBA,
             GL_UNSIGNED_BYTE, m_pPixels + ((size_t)box[1] * m_nWidth + box[0]) * 4);

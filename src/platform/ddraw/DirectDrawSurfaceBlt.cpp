@@ -194,7 +194,15 @@ void DIRECTDRAWSURFACE3::Fill(const tagRECT& rect, DWORD word)
         // White modulated by the colour is the colour exactly; every corner samples the middle texel.
         const GLfloat middle[8] = { 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f };
         GLuint white = g_DDraw->GetWhiteTexture();
+        // An opaque colour blended by its alpha is the colour itself, alpha included: so a target
+        // that does not blend fills opaque with the drawing every blended picture uses, and the
+        // software renderer compiles no program for unblended fills.
+        bool blendOff = !m_pTarget->IsBlendOn() && white && (alpha == 0 || alpha == 255);
+        if (blendOff)
+            m_pTarget->SetBlend(true);
         GLDrawQuad(white, rect.left, rect.top, rect.right, rect.bottom, white ? middle : nullptr);
+        if (blendOff)
+            m_pTarget->SetBlend(false);
         PresentArea(rect, drawnOn);
         return;
     }
@@ -240,7 +248,9 @@ void DIRECTDRAWSURFACE3::GLBlt(const tagRECT& dst, DIRECTDRAWSURFACE3* src, cons
         glBindTexture(GL_TEXTURE_RECTANGLE, copy);
         glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glCopyTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, 0, 0, into->GetWidth(), into->GetHeight(), 0);
+        glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, GLTextureSide(into->GetWidth()),
+            GLTextureSide(into->GetHeight()), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glCopyTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, 0, 0, into->GetWidth(), into->GetHeight());
         texture = copy;
     }
 

@@ -52,6 +52,13 @@ private:
     bool m_bBlend;
 };
 
+// The side a texture is made with for a picture side of n pixels: n, or n + 1 where n is a power
+// of two. The software renderer compiles a drawing program for each kind of texture it samples, and
+// sides that are powers of two make a kind of their own; with every side made otherwise, a page
+// (1024 wide) and a picture draw with the same program. The extra column or row is never sampled:
+// every quad samples inside its picture.
+int GLTextureSide(int n);
+
 // Texel coordinates for drawing the rectangle (left, top, right, bottom) of a texture upright,
 // or mirrored left to right and upside down, in the corner order of GLDrawQuad. The rows of a
 // render target's texture run from the bottom of its picture up, those of an uploaded picture

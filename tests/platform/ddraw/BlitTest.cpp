@@ -309,6 +309,26 @@ TEST_F(BlitTest, APlainSourceIsUploadedOncePerChange)
     EXPECT_EQ(Rgba(99, 60, 70, 255), Picture(page)[0]);
 }
 
+// Textures are made a column or a row larger where a side is a power of two; the pictures drawn
+// from them and read back out of them keep their own size, row for row.
+TEST_F(BlitTest, APictureWhoseSidesArePowersOfTwoDrawsAndReadsBackRowForRow)
+{
+    const int w = 4, h = 2;
+    DIRECTDRAWSURFACE3* src = Make(w, h, 0);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            Poke(src, x, y, Rgba(10 + x, 20 + y, 30, 255));
+    DIRECTDRAWSURFACE3* page = Make(w, h, kWorkPage);
+    page->Blt(nullptr, src, nullptr, DDBLT_WAIT, nullptr);
+    std::vector<DWORD> drawn = Picture(page);
+    // The picture's memory went once it was uploaded; reading it again reads the texture.
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            EXPECT_EQ(Rgba(10 + x, 20 + y, 30, 255), drawn[(size_t)y * w + x]) << x << "," << y;
+            EXPECT_EQ(Rgba(10 + x, 20 + y, 30, 255), Peek(src, x, y)) << x << "," << y;
+        }
+}
+
 TEST_F(BlitTest, GLBlitStretchesAndSamplesPagesUpright)
 {
     // Rows of a page keep their order through a page-to-page blit and a read-back.
