@@ -770,6 +770,34 @@ TEST_F(LeaveE2E, KilledAfterPlayAndAfterALevelsEndContinuesWhatWasWritten)
     unsetenv("LEXITROPE2_SAVE_INTERVAL_MS");
 }
 
+// A finished game killed while the box asks for its name: the next launch has the score in the table,
+// under the name the box offered, once.
+TEST_F(LeaveE2E, KilledWhileTheNameBoxWaitsKeepsTheScore)
+{
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(NewGame(CMD_MODE_CLASSIC));
+    ASSERT_TRUE(MakeWord()) << "no word made: " << m_sNoWord;
+    Open(CMD_PLAY_MENU, "MENU");
+    Press(CMD_MENU_ENDGAME);
+    ASSERT_TRUE(m_game.WaitForScreen("MESSAGEBOX"));
+    Press(MB_YES);
+    ASSERT_TRUE(m_game.WaitForLog("CPlayState - the game is over"));
+    Figures over = Now();
+    ASSERT_GT(over.score, 0);
+    for (int i = 0; i < 20 && m_game.TopScreen() != "SCORENAME"; i++) {
+        m_game.Click(650, 500);
+        m_game.WaitForScreen("SCORENAME", 1500);
+    }
+    ASSERT_EQ(m_game.TopScreen(), "SCORENAME");
+    ASSERT_TRUE(m_game.WaitForLog("CScoreNameState - the score is kept under the name offered while the box waits"));
+    m_game.Stop(SIGKILL);
+    ASSERT_TRUE(Launch());
+    std::string rows = Scores(), score = "|" + Commas(over.score) + "\n";
+    size_t at = rows.find(score);
+    EXPECT_NE(at, std::string::npos) << "the score of the game killed in the name box is lost:\n" << rows;
+    EXPECT_EQ(rows.find(score, at + 1), std::string::npos) << "the score is in the table twice:\n" << rows;
+}
+
 // The display going away (the X server ends with the session), alone and just after SIGTERM: the
 // game ends once, with a clean status and no sanitizer report, and the game under way is saved
 // and continues on the next launch.

@@ -77,6 +77,10 @@ TEST(PhraseServerReply, ParserTable)
         { "id[1]=9&category[1]=X&phrase[1]=one&creator[1]=Z&id[2]=9&category[2]=X&phrase[2]=two&creator[2]=Z", 1,
             9, "one", 9 },
         { "id[1]=500&category[1]=X&phrase[1]=new&creator[1]=Z", 0, 500, "held", 500 },
+        // A phrase the board could only show cut (a word longer than its line) is not taken.
+        { "id[1]=31&category[1]=X&phrase[1]=a supercalifragilisticexpialidocious day&creator[1]=Z"
+          "&id[2]=32&category[2]=X&phrase[2]=a fine day&creator[2]=Z",
+            1, 32, "a fine day", 32 },
         // The span of indices is capped: 10,000 is the most a reply may name.
         { "id[1]=20&category[1]=X&phrase[1]=a&creator[1]=Z&id[10000]=21&category[10000]=X&phrase[10000]=b"
           "&creator[10000]=Z",

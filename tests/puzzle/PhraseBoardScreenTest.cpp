@@ -94,7 +94,9 @@ TEST_F(PhraseBoardScreenTest, ThreeFullLinesOfTwenty)
     for (int i = 0; i < 60; i++)
         text[i] = (char)('a' + i % 26);
     text[60] = 0;
-    ASSERT_TRUE(m_phrase.Init(1, "SAYINGS", text, "", 0));
+    // One word of sixty letters is never played (the library refuses it); the board still lays out a
+    // record it is handed across its three lines.
+    EXPECT_FALSE(m_phrase.Init(1, "SAYINGS", text, "", 0));
     ASSERT_TRUE(m_board.Init(&m_phrase));
     Step(20);
     EXPECT_EQ(60, m_board.RevealAllLetters(0));

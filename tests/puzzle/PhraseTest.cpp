@@ -43,7 +43,7 @@ TEST(Phrase, InitTable)
         { "tab fails", "sayings", "a\tb", "", false, "SAYINGS", "a\tb" },
         // Fits three lines of 20 but not the record: stored cut, and refused so it is never played cut.
         { "62 characters", "titles", sixtyTwo, "", false, "TITLES", sixtyTwo.substr(0, 60) },
-        { "one 25-letter word splits hard", "things", std::string(25, 'z'), "", true, "THINGS",
+        { "one 25-letter word would be split on the board", "things", std::string(25, 'z'), "", false, "THINGS",
             std::string(25, 'z') },
         { "four 18-letter words need a fourth line", "things", fourEighteens, "", false, "THINGS",
             fourEighteens.substr(0, 60) },
@@ -152,8 +152,9 @@ TEST(Phrase, VerifyTable)
         { "a penny saved is a penny earned", true },
         { twenty + " " + twenty + " " + twenty, true }, // three full lines
         { twenty + " " + twenty + " " + twenty + "a", false }, // third line of 21
-        { twenty + twenty + twenty, true }, // one word split twice
-        { twenty + twenty + twenty + "b", false },
+        { twenty + twenty + twenty, false }, // one word of three lines: cut on the board
+        { "a " + twenty + " b", true }, // a word as long as a line
+        { "a " + twenty + "b c", false }, // a word one longer
         { std::string(18, 'b') + " " + std::string(18, 'b') + " " + std::string(18, 'b') + " b", true },
         { std::string(18, 'b') + " " + std::string(18, 'b') + " " + std::string(18, 'b') + " bb", false },
         { "what's up, doc? \"fine\" & dandy!", true },

@@ -162,6 +162,7 @@ TEST(Phrasedb, RefusesEveryLineTheGameCouldNotPlayWithItsLineNumber)
             ":17: phrase does not fit" },
         { "a digit", "FOOD|Seven up\nFOOD|Tea for 2\n", ":17: phrase does not fit" },
         { "four lines", "FOOD|" + twenty + " " + twenty + " " + twenty + " b\n", ":16: phrase does not fit" },
+        { "a word longer than a line", "FOOD|A " + twenty + "s pie\n", ":16: phrase does not fit" },
         { "longer than the record", "FOOD|" + twenty + " " + twenty + " " + twenty + "\n",
             ":16: phrase does not fit" },
         { "a category outside the fifteen", "FOOD|Apple pie\nFRUIT|A banana\n",

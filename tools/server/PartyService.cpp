@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "GameServer.h"
+#include "game/puzzle/Phrase.h"
 #include "IdentityService.h"
 #include "ServerChecks.h"
 #include "PartyRules.h"
@@ -25,6 +26,11 @@ bool LoadPhrases(CServerDb& db, std::vector<lexserver::GameServerPhrase>* out)
         p.text = s.Text(1);
         p.category = s.Text(2);
         p.credit = s.Text(3);
+        // A phrase the game's board cannot show whole is never dealt to a party.
+        if (!VP_VerifyPhrase(p.text.c_str()) || p.text.size() > PHRASE_MAX_PHRASE) {
+            fprintf(stderr, "lexitrope2-server: phrase %d is not played: it does not fit the board\n", p.id);
+            continue;
+        }
         out->push_back(p);
     }
     return !s.Failed();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ServerApp.h"
+#include "game/puzzle/Phrase.h"
 #include "ServerChecks.h"
 #include "ServerServices.h"
 #include "ServerStore.h"
@@ -168,6 +169,13 @@ bool ImportPhrases(CServerDb& db, const std::string& path)
         if (!ServerTextOk(category, WIRE_PHRASE_CATEGORY_MAX) || !ServerTextOk(phrase, WIRE_PHRASE_TEXT_MAX)
             || !ServerTextOk(credit, WIRE_PHRASE_CREATOR_MAX)) {
             fprintf(stderr, "lexitrope2-server: %s:%d: a text is empty, too long or not plain ASCII\n",
+                path.c_str(), lineNo);
+            continue;
+        }
+        if (!VP_VerifyPhrase(phrase.c_str()) || phrase.size() > PHRASE_MAX_PHRASE) {
+            fprintf(stderr,
+                "lexitrope2-server: %s:%d: the phrase does not fit the board (three lines of 20, no word "
+                "longer than a line)\n",
                 path.c_str(), lineNo);
             continue;
         }

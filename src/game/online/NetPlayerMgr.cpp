@@ -416,7 +416,10 @@ void CNetPlayerMgr::HandleNextRound(const unsigned char* data, int length)
 {
     QorMultiClient_Server_Next_Round_Data r;
     r.Get(data, length);
-    m_NextPhrase.Init((DWORD)r.m_nPhraseID, r.m_sCategory, r.m_sPhrase, r.m_sCredit, 0);
+    // The party's servers play only phrases that fit the board (they refuse the others as they
+    // load them); one that does not still starts the round, and the log says so.
+    if (!m_NextPhrase.Init((DWORD)r.m_nPhraseID, r.m_sCategory, r.m_sPhrase, r.m_sCredit, 0))
+        Utils_LogTrace("Party round: phrase %u does not fit the board\n", (unsigned)r.m_nPhraseID);
     LevelRemoveRequestServerDataSign(false);
     m_bNewPhraseArrived = true;
     m_bContinueLevel = true;

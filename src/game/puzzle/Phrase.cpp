@@ -170,6 +170,13 @@ bool VP_VerifyPhrase(const char* text)
 {
     if (text == nullptr)
         return false;
+    // A word longer than a line would be split inside, cut on the board; such a phrase is never played.
+    int run = 0;
+    for (const char* p = text; *p != 0; ++p) {
+        run = *p == ' ' ? 0 : run + 1;
+        if (run > kBoardWidth)
+            return false;
+    }
     char line1[kBoardWidth + 1] = {};
     char line2[kBoardWidth + 1] = {};
     char line3[kBoardWidth + 1] = {};

@@ -1,6 +1,6 @@
 // One hidden phrase of the game (id, flags, use count, rating, category, text, credit) and the checks
 // that decide whether a text fits the phrase board: at most three lines of twenty cells when broken at
-// blanks, and only the characters the board has tiles for.
+// blanks, no word longer than a line, and only the characters the board has tiles for.
 #pragma once
 #include "platform/win/WinTypes.h"
 
@@ -53,7 +53,8 @@ private:
     int m_nRating = 0; // the player's stars, 0 (not rated) to 5; never stored in the database file
 };
 
-// Whether the text fits the board (three lines of twenty) with only allowed characters.
+// Whether the text fits the board (three lines of twenty, no word longer than a line) with only
+// allowed characters.
 bool VP_VerifyPhrase(const char* text);
 // Cuts line number `line` (1 to 3) out of the text from `start` into out (width + 1 bytes). Returns the
 // start of the next line, 0 when this was the last, -1 when line 3 would need more than 20 characters.

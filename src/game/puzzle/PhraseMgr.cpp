@@ -93,6 +93,10 @@ CPhrase* CPhraseMgr::AddPhrase(
         m_nFreeFrom = index + 1;
         return slot;
     }
+    // A phrase the board cannot show whole (or with a tile it lacks) is never taken, so it is never
+    // picked for a level and shown cut.
+    if (phrase != nullptr && phrase[0] != 0 && category != nullptr && category[0] != 0)
+        QorLog_Trace("CPhraseMgr - phrase %u refused: it does not fit the board\n", (unsigned)id);
     slot->Clear();
     return nullptr;
 }

@@ -26,6 +26,7 @@
 #include "game/kit/ScoreContext.h"
 #include "game/shell/BasicEditCtrl.h"
 #include "game/shell/CheatMgr.h"
+#include "game/shell/GameMgr.h"
 #include "game/shell/Placeholder.h"
 #include "game/shell/StateMgr.h"
 #include "game/shell/UtilsScores.h"
@@ -124,6 +125,7 @@ bool CScoreNameState::Init(UINT id, int param, void* data, UINT flags)
     g_aryHighScoreMgrsParty[2].RemoveAllEntries();
     m_bNoCursor = g_bDisableScoreNameCursor;
     m_bCheater = g_bCheater;
+    m_bRowKept = false;
 
     m_bWorking = true;
     if (g_StateMgr.GetCurStateID() == STATE_PLAY) {
@@ -163,6 +165,14 @@ bool CScoreNameState::Init(UINT id, int param, void* data, UINT flags)
                 while (n > 0 && ((unsigned char)m_sName[n] & 0xC0) == 0x80)
                     n--;
                 m_sName[n] = 0;
+            }
+            // The score goes into its table as the box opens, under the name offered, and the
+            // tables are written at once: a program killed while the box waits keeps the score.
+            // The name the box is answered with replaces the offered one on the same row.
+            m_bRowKept = m_sName[0] && Utils_AddScoreName(m_sName, false);
+            if (m_bRowKept) {
+                g_GameMgr.SaveStores();
+                Utils_LogTrace("CScoreNameState - the score is kept under the name offered while the box waits\n");
             }
             if (!QorConvertUTF8ToUTF16(m_sName, m_wsName, MAX_NAME_UNITS, strictConversion)) {
                 m_sName[0] = 0;
@@ -218,7 +228,7 @@ bool CScoreNameState::KeepScoreAtShutDown()
     SetCursor(false);
     // Once only: the box counts as answered.
     m_bWorking = true;
-    if (!Utils_AddScoreName(m_sName, false))
+    if (!KeepName())
         return false;
     if (g_pScoresGameMgr)
         g_pScoresGameMgr->SetHighScoreDefaultName(m_sName);
@@ -226,6 +236,11 @@ bool CScoreNameState::KeepScoreAtShutDown()
         g_User.SetScoreName(m_sName);
     Utils_LogTrace("CScoreNameState - the score was kept under the name shown as the program ended\n");
     return true;
+}
+
+bool CScoreNameState::KeepName()
+{
+    return m_bRowKept ? Utils_RenameScore(m_sName) != 0 : Utils_AddScoreName(m_sName, false) != 0;
 }
 
 void CScoreNameState::Term()
@@ -501,7 +516,8 @@ bool CScoreNameState::OnCommand(WORD, DWORD id, LPARAM)
     }
     if (!m_bCheater && !m_bWorking) {
         SetCursor(false);
-        Utils_AddScoreName(m_sName, false);
+        if (KeepName())
+            g_GameMgr.SaveStores();
         if (g_pScoresGameMgr)
             g_pScoresGameMgr->SetHighScoreDefaultName(m_sName);
         else

@@ -62,6 +62,8 @@ private:
     void RebuildName();
     int NameUnits() const;
     void ShowNotice(bool full);
+    // Puts the name in the field on the game's row; false when no row took it.
+    bool KeepName();
 
     char m_sNotice[128];
     DWORD m_dwNoticeEnd;
@@ -87,6 +89,8 @@ private:
     bool m_bFlipping;
     bool m_bNoCursor;
     bool m_bCheater;
+    // The score's row went into its table as the box opened; the answer renames it.
+    bool m_bRowKept = false;
 };
 
 // Opens the score-name dialog over a darkened screen when the game was played without cheats and a

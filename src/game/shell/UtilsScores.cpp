@@ -158,6 +158,30 @@ int Utils_AddScoreName(const char* name, bool)
     return result;
 }
 
+int Utils_RenameScore(const char* name)
+{
+    if (!name || !*name || g_nPlayMode == PLAYMODE_PARTY)
+        return Utils_AddScoreName(name, false);
+    CHighScoreMgr* table = Utils_GetScoresForMode(g_nPlayMode, g_nLevel);
+    CHighScoreEntry* row = table ? static_cast<CHighScoreEntry*>(FindGame(table)) : nullptr;
+    if (!row)
+        return Utils_AddScoreName(name, false);
+    // The figures come from a copy: the row's own texts are written over as they are read.
+    CHighScoreEntry was;
+    was.Init(row);
+    if (!row->Init(name, was.GetScore(), was.GetBestWord(), was.GetRound(), was.GetAvgWordLen(), was.GetGameGuid(),
+            was.GetInstallGuid(), was.GetProgramStart(), was.GetGameStart(), was.GetGameEnd(),
+            was.GetSuccessfulPostsDaily(), was.GetSuccessfulPostsAllTime())) {
+        row->Init(&was);
+        return 0;
+    }
+    g_pLastGameEntry = row;
+    g_nLastGameAllTimeRank = 0;
+    g_nLastGameDailyRank = 0;
+    g_nLastGameLocalRank = 0;
+    return 1;
+}
+
 int Utils_FindLastGameLocalRank(int mode)
 {
     if (!g_pLastGameEntry)

@@ -26,6 +26,10 @@ CHighScoreMgr* Utils_GetScoresForMode(int mode, int level);
 // Adds the game just played under the name; 1 when a row was handed to a table (even when the table
 // refused it), 0 for a null or empty name or a missing table.
 int Utils_AddScoreName(const char* name, bool ignored);
+// Puts name on the row the game just played already has in its mode's local table (a Classic or
+// Strategy game, found by its GUID), its figures unchanged; adds the row, as Utils_AddScoreName,
+// when the table has none.
+int Utils_RenameScore(const char* name);
 // The place (1 to 20) of the last game's row among the first 20 rows of the mode's local table, by
 // its GUID (the lowest row when two match); 0 when there is no last game or it is not among them.
 int Utils_FindLastGameLocalRank(int mode);
