@@ -30,6 +30,9 @@ public:
     // True when length bytes at pos + offset lie inside the source, so a buffer for them is worth
     // allocating: a size read from a damaged archive is checked before it is used.
     virtual int HasBytes(DWORD pos, DWORD offset, DWORD length) = 0;
+    // Where the source holds length bytes at pos + offset in memory of its own, valid until it is
+    // closed; null when they can only be copied out (a file read on demand) or lie outside it.
+    virtual const BYTE* View(DWORD /*pos*/, DWORD /*offset*/, DWORD /*length*/) { return nullptr; }
 
     CBaseRezFile* Next() { return static_cast<CBaseRezFile*>(CVirtBaseListItem::Next()); }
 
@@ -85,6 +88,10 @@ public:
     int Flush() override { return 1; }
     int VerifyFileOpen() override { return m_pImage != nullptr; }
     int HasBytes(DWORD pos, DWORD offset, DWORD length) override;
+    const BYTE* View(DWORD pos, DWORD offset, DWORD length) override
+    {
+        return length && HasBytes(pos, offset, length) ? m_pImage + pos + offset : nullptr;
+    }
 
 private:
     const BYTE* m_pImage;

@@ -102,6 +102,11 @@ BYTE* CRezItm::Load()
     return m_pData;
 }
 
+const BYTE* CRezItm::View() const
+{
+    return m_pRezFile ? m_pRezFile->View(m_dwPos, 0, m_dwSize) : nullptr;
+}
+
 bool CRezItm::HasBytes(DWORD offset, DWORD length) const
 {
     if (offset > m_dwSize || length > m_dwSize - offset)

@@ -56,6 +56,10 @@ public:
     // Whether the source holds the item's bytes from offset on for length bytes, within the item's
     // size: asked before a buffer that large is made, since a damaged directory can claim gigabytes.
     bool HasBytes(DWORD offset, DWORD length) const;
+    // The item's bytes where its source holds them in memory (an archive mapped or read whole),
+    // valid while the source stays open, without a copy; null for an empty item or one whose
+    // source reads from a file on demand.
+    const BYTE* View() const;
 
     // Writes the path of the item's directory ("\" for the root, else "\GAME\IMAGES").
     void GetPath(char* buffer, int capacity) const;

@@ -129,11 +129,14 @@ bool CGameMgr::OnUpdate()
     if (g_Kez.GetSoundMgr())
         g_Kez.GetSoundMgr()->UpdateEffects();
     TraceControls();
-    // Once a second, what the frames since freed goes back to the system when it passes 2 MiB.
+    // Once a second, the archive's pages read since (pictures decoded, music streamed, glyphs drawn)
+    // go back, to be read again from the file when used, and what the frames since freed goes back
+    // to the system when it passes 2 MiB.
     static DWORD s_dwLastTrimCheck = 0;
     DWORD now = GetTickCount();
     if (now - s_dwLastTrimCheck >= 1000) {
         s_dwLastTrimCheck = now;
+        g_RezMgr.ReleaseMappedPages();
         host::TrimHeapWhenFreed(2u << 20);
     }
     return true;
@@ -412,10 +415,11 @@ void CGameMgr::Term()
     CMessageBoxDrawQorFontKez32::TermStatics(&g_Kez);
     g_Kez.Term();
     Utils_LogTrace("Engine stopped\n");
-    if (g_RezMgr.IsOpen())
-        g_RezMgr.Close();
+    // The text library's faces read their bytes in place from the archive: they end first.
     g_QorText.Term();
     CQorFont::TermFreeTypeLibrary();
+    if (g_RezMgr.IsOpen())
+        g_RezMgr.Close();
     delete g_pOggVorbisDecoder;
     g_pOggVorbisDecoder = nullptr;
     delete g_pQorJuxDirectSurfCustomImageDecoder;

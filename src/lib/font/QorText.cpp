@@ -359,10 +359,14 @@ CQorTextFont* CQorText::LoadFont(
     if (ok && (fromDisk || !m_pRez)) {
         ok = font->Load(where, index, gamma);
     } else if (ok) {
-        void* bytes = nullptr;
+        // A face read in place from the archive costs no copy, and only the glyphs drawn come into
+        // memory; the archive stays open until the text library ends.
         long size = -1;
-        ok = m_pRez->Get(where, &bytes, &size, nullptr, nullptr);
-        if (ok && size > 0) {
+        const void* view = m_pRez->View(where, &size);
+        void* bytes = nullptr;
+        if (view && size > 0)
+            ok = font->Load((const unsigned char*)view, size, index, gamma);
+        else if ((ok = m_pRez->Get(where, &bytes, &size, nullptr, nullptr)) && size > 0) {
             entry->m_pFontBytes = (unsigned char*)bytes;
             ok = font->Load(entry->m_pFontBytes, size, index, gamma);
         } else {

@@ -60,7 +60,7 @@ public:
     char* m_sName; // owned
     CQorFont* m_pFont; // owned
     bool m_bWrapOnChars;
-    unsigned char* m_pFontBytes; // owned when the font came from the archive; the face reads them
+    unsigned char* m_pFontBytes; // owned when the font was copied out of the archive; the face reads them
 };
 
 class CQorText {

@@ -14,6 +14,10 @@ public:
     //   buffer of *foundNameSize bytes.
     // The bytes are not terminated. On failure *data and *size are left as they were.
     virtual bool Get(const char* path, void** data, long* size, char** foundName, int* foundNameSize) = 0;
+    // The whole item at a plain path where the source holds it in memory, read in place for as long
+    // as the source stays open, its size in *size; null (nothing changed) when it can only be
+    // fetched as a copy with Get.
+    virtual const void* View(const char* /*path*/, long* /*size*/) { return nullptr; }
 
 protected:
     // Resource sources are never deleted through this interface.

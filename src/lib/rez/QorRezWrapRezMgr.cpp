@@ -58,6 +58,17 @@ CRezItm* CQorRezWrapRezMgr::FindWild(const char* path, const char* separator, ch
     return nullptr;
 }
 
+const void* CQorRezWrapRezMgr::View(const char* path, long* size)
+{
+    if (!path || !size || !m_pRezMgr || strpbrk(path, "*?"))
+        return nullptr;
+    CRezItm* item = m_pRezMgr->GetRezFromDosPath(path);
+    const BYTE* bytes = item ? item->View() : nullptr;
+    if (bytes)
+        *size = (long)item->GetSize();
+    return bytes;
+}
+
 bool CQorRezWrapRezMgr::Get(const char* path, void** data, long* size, char** foundName, int* foundNameSize)
 {
     if (!path || !m_pRezMgr)

@@ -31,6 +31,9 @@ public:
     // that folder in the folder's own order; the first match is taken and reported as the folder part,
     // "/" and the item's upper-case name and type.
     bool Get(const char* path, void** data, long* size, char** foundName, int* foundNameSize) override;
+    // An item of the main or an optional archive (mapped or read whole) is viewed in place; one of
+    // a theme archive or a folder, or a wildcard path, is not.
+    const void* View(const char* path, long* size) override;
 
 private:
     // The item a wildcard path names, with its found name; null when the path is no valid request or

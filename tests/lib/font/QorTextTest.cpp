@@ -16,6 +16,7 @@
 #include "lib/font/QorText.h"
 #include "lib/info/QorInfo.h"
 #include "lib/rez/QorRez.h"
+#include "platform/host/HostMemory.h"
 #include "support/TestEnv.h"
 
 using namespace fonttest;
@@ -303,6 +304,58 @@ TEST_F(QorTextTest, FailuresReportTheEmptyBox)
     // Only breaks: laid out (an empty line, then two lines that start with a break), nothing drawn.
     EXPECT_TRUE(Layout("\r\n\r\n", rect, QORTEXT_TOP, box));
     EXPECT_EQ(m_nLines, 3);
+}
+
+TEST_F(QorTextTest, AFontTheArchiveHoldsInMemoryIsReadInPlace)
+{
+    // An archive mapped from its file: its font is viewed there, never fetched as a copy, and draws
+    // as the copied face does, also once the mapping's pages were given back to the system.
+    struct CMappedRez : CFileRez {
+        const void* m_pMap = nullptr;
+        size_t m_nMap = 0;
+        int m_nGets = 0;
+        bool Get(const char* path, void** data, long* size, char** name, int* nameSize) override
+        {
+            m_nGets += strcmp(path, "FONTS\\DEJAVUSANS.TTF") == 0;
+            return CFileRez::Get(path, data, size, name, nameSize);
+        }
+        const void* View(const char* path, long* size) override
+        {
+            if (!m_pMap || strcmp(path, "FONTS\\DEJAVUSANS.TTF") != 0)
+                return nullptr;
+            *size = (long)m_nMap;
+            return m_pMap;
+        }
+    } mapped;
+    mapped.m_files = m_rez.m_files;
+    ASSERT_TRUE(host::MapFileReadOnly(FontPath("DejaVuSans.ttf").c_str(), &mapped.m_pMap, &mapped.m_nMap));
+    {
+        CQorText text;
+        ASSERT_TRUE(text.Init(&m_info, &mapped, "/usr/share/fonts/truetype/dejavu", true));
+        ASSERT_NE(text.GetFont("Archive"), nullptr);
+        EXPECT_EQ(text.GetFont("Archive")->m_pFontBytes, nullptr);
+        EXPECT_EQ(mapped.m_nGets, 0);
+        EXPECT_EQ(text.GetFont("Missing"), nullptr); // no view, so a copy was asked for, and failed
+
+        CxImage copied, viewed, released;
+        for (CxImage* img : { &copied, &viewed, &released }) {
+            MakeImage(*img, 120, 40, kWhite);
+            int r[4] = { 2, 2, 118, 38 };
+            CQorText& by = img == &copied ? m_text : text;
+            if (img == &released)
+                host::ReleaseFilePages(mapped.m_pMap, mapped.m_nMap);
+            ASSERT_TRUE(by.Draw(img, "Quartz", r[0], r[1], r[2], r[3], "Archive", 0, k16px, 0x0000FF, 255, 0, 0, 0,
+                0, 0, QORTEXT_LEFT | QORTEXT_TOP, 0));
+        }
+        ASSERT_GT(CountChanged(copied, kWhite), 0);
+        for (int y = 0; y < 40; y++)
+            for (int x = 0; x < 120; x++) {
+                ASSERT_EQ(TopDown(viewed, x, y), TopDown(copied, x, y)) << x << "," << y;
+                ASSERT_EQ(TopDown(released, x, y), TopDown(copied, x, y)) << x << "," << y;
+            }
+        text.Term();
+    }
+    host::UnmapFile(mapped.m_pMap, mapped.m_nMap);
 }
 
 TEST_F(QorTextTest, DrawsWithShadowClipAndByID)

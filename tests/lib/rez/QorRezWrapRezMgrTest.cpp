@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/rez/RezBytes.h"
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezItm.h"
 #include "engine/rez/RezMgr.h"
@@ -181,4 +182,36 @@ TEST_F(QorRezTest, FailureAfterNamingFreesTheName)
     EXPECT_FALSE(m_Rez.Get("images\\logo.*", &data, nullptr, &found, &foundSize));
     EXPECT_EQ(found, nullptr);
     EXPECT_EQ(foundSize, 0);
+}
+
+TEST(QorRezView, AnArchiveInMemoryIsViewedInPlaceAndAFolderIsNot)
+{
+    reztest::Bytes image = reztest::SimpleArchive({ { "FACE", reztest::Type("TTF"), "glyph bytes" } }, "FONTS");
+    CRezMgr mgr;
+    ASSERT_EQ(mgr.OpenFromMemory(image.Data(), image.Length()), 1);
+    CQorRezWrapRezMgr rez(&mgr);
+    long size = -1;
+    const char* view = (const char*)rez.View("fonts\\face.ttf", &size);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(size, 11);
+    EXPECT_EQ(std::string(view, 11), "glyph bytes");
+    EXPECT_TRUE(view >= (const char*)image.Data() && view + 11 <= (const char*)image.Data() + image.Length());
+    // Nothing to view: a missing item, a wildcard, no size to report; size is left as it was.
+    size = 5;
+    for (const char* path : { "fonts\\none.ttf", "fonts\\*.ttf" })
+        EXPECT_EQ(rez.View(path, &size), nullptr) << path;
+    EXPECT_EQ(rez.View("fonts\\face.ttf", nullptr), nullptr);
+    EXPECT_EQ(size, 5);
+    mgr.Close();
+
+    // A folder's files are read on demand, so they are fetched as copies.
+    std::string dir = lextest::MakeTempDir("qorrezview");
+    ASSERT_TRUE(lextest::WriteFile(dir + "/face.ttf", std::string("glyph bytes")));
+    CRezMgr folder;
+    ASSERT_NE(folder.Open(dir.c_str(), 1, 0), 0);
+    rez.Init(&folder);
+    EXPECT_EQ(rez.View("face.ttf", &size), nullptr);
+    EXPECT_TRUE(rez.Get("face.ttf", nullptr, &size, nullptr, nullptr));
+    folder.Close();
+    lextest::RemoveTree(dir);
 }
