@@ -87,8 +87,9 @@ struct ServicePost : ::testing::Test {
     static std::string Unscramble(const std::string& body)
     {
         std::vector<char> out(body.size() + 1);
-        return qorDecryptFromHTTPString(body.c_str(), out.data(), (int)out.size(), 0) == 1 ? std::string(out.data())
-                                                                                          : "<not scrambled>";
+        return qorDecryptFromHTTPString(body.c_str(), out.data(), (int)out.size(), 0) == 1
+            ? std::string(out.data())
+            : "<not scrambled>";
     }
 
     lextest::HttpTestPeer peer;
@@ -151,7 +152,8 @@ TEST_F(ServicePost, TheRowsPathFlagsAndFormReachThePeerAsTheClientsSentThem)
     // A row whose key no setting has is refused, not posted to an empty host.
     ServiceRoute ownQueue;
     ownQueue.pQueue = &queue;
-    EXPECT_FALSE(Service_Post(WireEndpoint { "/p", "a", "nosuchkey", 0, 5, 1, 1 }, "a=1", nullptr, 0, nullptr, ownQueue));
+    EXPECT_FALSE(Service_Post(
+        WireEndpoint { "/p", "a", "nosuchkey", 0, 5, 1, 1 }, "a=1", nullptr, 0, nullptr, ownQueue));
     // Nothing to send is refused before it reaches the queue.
     EXPECT_FALSE(Service_Post(kWireGetStats, "", nullptr, 0, nullptr, given));
     EXPECT_FALSE(Service_Post(kWireGetStats, (const char*)nullptr, nullptr, 0, nullptr, given));

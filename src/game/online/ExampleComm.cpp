@@ -21,7 +21,8 @@ bool CExampleComm::Start(const char* id)
     if (QorEncodeSpecialHTTPChars(id, escaped, sizeof(escaped)) != 1)
         return false;
     char form[sizeof(escaped) + 64];
-    int n = snprintf(form, sizeof(form), WIRE_FIELD_ACTION "=" WIRE_ACTION_VALIDATECRC "&" WIRE_FIELD_ID "=%s", escaped);
+    int n = snprintf(
+        form, sizeof(form), WIRE_FIELD_ACTION "=" WIRE_ACTION_VALIDATECRC "&" WIRE_FIELD_ID "=%s", escaped);
     if (n < 0 || n >= (int)sizeof(form))
         return false;
     memset(m_sReply, 0, sizeof(m_sReply));

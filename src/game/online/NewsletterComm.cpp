@@ -19,5 +19,6 @@ bool Newsletter_Post(const char* email)
     ServiceRoute route;
     route.sHost = g_sEmailServer;
     route.sPath = g_sEmailFile;
-    return Service_Post(g_bRedundantEmailPost ? kWireAddEmailRedundant : kWireAddEmail, text, nullptr, 0, nullptr, route);
+    return Service_Post(
+        g_bRedundantEmailPost ? kWireAddEmailRedundant : kWireAddEmail, text, nullptr, 0, nullptr, route);
 }

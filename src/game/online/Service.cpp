@@ -27,13 +27,17 @@ struct ServerKey {
 };
 
 const ServerKey kServerKeys[] = {
-    { WIRE_HOST_HIGHSCORE, WIRE_HOST_HIGHSCORE, g_sHighScoreServerBase, sizeof(g_sHighScoreServerBase), true },
-    { WIRE_HOST_IMAGEGRID, WIRE_HOST_IMAGEGRID, g_sImageGridServerBase, sizeof(g_sImageGridServerBase), true },
+    { WIRE_HOST_HIGHSCORE, WIRE_HOST_HIGHSCORE, g_sHighScoreServerBase, sizeof(g_sHighScoreServerBase),
+        true },
+    { WIRE_HOST_IMAGEGRID, WIRE_HOST_IMAGEGRID, g_sImageGridServerBase, sizeof(g_sImageGridServerBase),
+        true },
     { WIRE_HOST_MULTIGAME, WIRE_HOST_MULTIGAME, g_sPartyServerHost, sizeof(g_sPartyServerHost), true },
-    { WIRE_HOST_TELLFRIEND, WIRE_HOST_TELLFRIEND, g_sTellFriendServerHost, sizeof(g_sTellFriendServerHost), false },
+    { WIRE_HOST_TELLFRIEND, WIRE_HOST_TELLFRIEND, g_sTellFriendServerHost, sizeof(g_sTellFriendServerHost),
+        false },
     { WIRE_HOST_PHRASES, WIRE_HOST_PHRASES, g_sPhraseServerHost, sizeof(g_sPhraseServerHost), false },
     { "phrasegetpassword", WIRE_HOST_PHRASES, g_sPhraseGetPassword, sizeof(g_sPhraseGetPassword), false },
-    { "phrasesubmitpassword", WIRE_HOST_PHRASES, g_sPhraseSubmitPassword, sizeof(g_sPhraseSubmitPassword), false },
+    { "phrasesubmitpassword", WIRE_HOST_PHRASES, g_sPhraseSubmitPassword, sizeof(g_sPhraseSubmitPassword),
+        false },
 };
 
 } // namespace
@@ -42,7 +46,8 @@ void Service_LoadHosts(const char* service)
 {
     for (const ServerKey& row : kServerKeys)
         if (!service || strcasecmp(service, row.sService) == 0)
-            CopyQorInfoString(row.sValue, row.nSize, "servers", row.sKey, row.bKeepWhenMissing ? row.sValue : "");
+            CopyQorInfoString(
+                row.sValue, row.nSize, "servers", row.sKey, row.bKeepWhenMissing ? row.sValue : "");
 }
 
 const char* Service_Host(const char* key)
@@ -53,17 +58,17 @@ const char* Service_Host(const char* key)
     return nullptr;
 }
 
-bool Service_Post(const WireEndpoint& endpoint, const void* data, unsigned long length, char* reply, int replySize,
-    CQorServerPostTracker** tracker, const ServiceRoute& route)
+bool Service_Post(const WireEndpoint& endpoint, const void* data, unsigned long length, char* reply,
+    int replySize, CQorServerPostTracker** tracker, const ServiceRoute& route)
 {
     CQorServerPost* queue = route.pQueue ? route.pQueue : &g_QorServerPost;
     const char* host = route.sHost ? route.sHost : Service_Host(endpoint.sHostKey);
-    const char* path = route.sPath                       ? route.sPath
+    const char* path = route.sPath                    ? route.sPath
         : (endpoint.nFlags & WIRE_POST_RELATIVE_PATH) ? WIRE_RELATIVE(endpoint.sPath)
-                                                        : endpoint.sPath;
+                                                      : endpoint.sPath;
     unsigned flags = (endpoint.nFlags | route.nFlags) & ~WIRE_POST_RELATIVE_PATH;
-    return queue->PostBin(host, path, data, length, flags, reply, replySize, tracker, 0, endpoint.nTimeoutSeconds,
-        endpoint.nTries, endpoint.nTryGapSeconds);
+    return queue->PostBin(host, path, data, length, flags, reply, replySize, tracker, 0,
+        endpoint.nTimeoutSeconds, endpoint.nTries, endpoint.nTryGapSeconds);
 }
 
 bool Service_Post(const WireEndpoint& endpoint, const char* form, char* reply, int replySize,

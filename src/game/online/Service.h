@@ -36,5 +36,5 @@ struct ServiceRoute {
 // the queue refused it (no host, an empty form, a queue not started).
 bool Service_Post(const WireEndpoint& endpoint, const char* form, char* reply, int replySize,
     CQorServerPostTracker** tracker = nullptr, const ServiceRoute& route = ServiceRoute());
-bool Service_Post(const WireEndpoint& endpoint, const void* data, unsigned long length, char* reply, int replySize,
-    CQorServerPostTracker** tracker = nullptr, const ServiceRoute& route = ServiceRoute());
+bool Service_Post(const WireEndpoint& endpoint, const void* data, unsigned long length, char* reply,
+    int replySize, CQorServerPostTracker** tracker = nullptr, const ServiceRoute& route = ServiceRoute());

@@ -75,7 +75,8 @@ bool CTellFriendComm::Start(
     AppendAsker(m_sCheckText, sizeof(m_sCheckText));
     ServiceRoute route;
     route.pQueue = &m_Check;
-    if (!Service_Post(kWireTellFriendCheck, m_sCheckText, m_sResponse, sizeof(m_sResponse), &m_pTracker, route)) {
+    if (!Service_Post(
+            kWireTellFriendCheck, m_sCheckText, m_sResponse, sizeof(m_sResponse), &m_pTracker, route)) {
         m_pTracker = nullptr;
         m_Check.Term();
         return false;
@@ -89,8 +90,9 @@ void CTellFriendComm::StartSend()
     m_bCheckStep = false;
     m_pTracker = nullptr;
     m_Check.Term();
-    const char* path = (kWireTellFriend.nFlags & WIRE_POST_RELATIVE_PATH) ? WIRE_RELATIVE(kWireTellFriend.sPath)
-                                                                           : kWireTellFriend.sPath;
+    const char* path = (kWireTellFriend.nFlags & WIRE_POST_RELATIVE_PATH)
+        ? WIRE_RELATIVE(kWireTellFriend.sPath)
+        : kWireTellFriend.sPath;
     if (m_Send.Init(m_sSendHost, path, QORHTTPPOST_MODE_ASYNCHRONOUS_UPDATE, kWireTellFriend.nTimeoutSeconds)
         != QORHTTPPOST_STATE_INITIALIZED) {
         Finish(0);
@@ -98,7 +100,8 @@ void CTellFriendComm::StartSend()
     }
     m_sSendText[0] = 0;
     Append(m_sSendText,
-        WIRE_FIELD_ACTION "=" WIRE_ACTION_TELLFRIEND "&" WIRE_FIELD_GAME "=" WIRE_GAME "&" WIRE_FIELD_NAME "=",
+        WIRE_FIELD_ACTION "=" WIRE_ACTION_TELLFRIEND "&" WIRE_FIELD_GAME "=" WIRE_GAME "&" WIRE_FIELD_NAME
+                          "=",
         sizeof(m_sSendText));
     Append(m_sSendText, m_sFromName, sizeof(m_sSendText));
     Append(m_sSendText, "&" WIRE_FIELD_FROMEMAIL "=", sizeof(m_sSendText));

@@ -25,7 +25,8 @@ public:
     // addresses (empty ones are left out), each already escaped as a form value. The host is the
     // [servers] tellfriend key, read when it has not been yet. False when the check could not be
     // queued.
-    bool Start(const char* fromName, const char* fromEmail, const char* const friends[WIRE_TELLFRIEND_FRIENDS]);
+    bool Start(
+        const char* fromName, const char* fromEmail, const char* const friends[WIRE_TELLFRIEND_FRIENDS]);
     // Moves the exchange on; the status after the move.
     TellFriendCommStatus Update();
     void Cancel();
