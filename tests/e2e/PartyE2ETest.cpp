@@ -454,6 +454,16 @@ TEST_F(PartyE2E, APlayerWhoLeavesForTheScoresIsGoneForTheOthersAndCanJoinAgain)
     Join(m_right, "leave-right", "Bob");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(WaitFor(m_left, "Party round: phrase ")) << m_left.Log();
+    // A word first, so the leaver's letter tracker holds a letter of the visit it leaves; one that
+    // begins with no letter of the phrases, so the round goes on.
+    ASSERT_TRUE(m_words.Init());
+    std::set<char> any;
+    for (char c = 'A'; c <= 'Z'; c++)
+        if (c != 'T' && c != 'E' && c != 'A')
+            any.insert(c);
+    std::string played = PlayWord(m_left, any);
+    ASSERT_FALSE(played.empty()) << "no word on the left board\n" << m_left.Log();
+    ASSERT_TRUE(m_left.WaitForLog(std::string("CLetterTracker - ") + played[0] + " marked")) << m_left.Log();
 
     // The play menu's Quit, then the box's way to the scores.
     m_left.Focus();
@@ -502,6 +512,11 @@ TEST_F(PartyE2E, APlayerWhoLeavesForTheScoresIsGoneForTheOthersAndCanJoinAgain)
     std::string since = log.substr(log.rfind("CJoinState::Init() - Exit"));
     EXPECT_NE(std::string::npos, since.find("(Bob) has joined")) << since;
     EXPECT_EQ(std::string::npos, since.find("(Ann) has joined")) << since;
+    // Nobody has played since: the tracker, cleared for the new visit's board, marks no letter (the
+    // word of the earlier visit included).
+    size_t cleared = since.rfind("CLetterTracker - cleared");
+    ASSERT_NE(std::string::npos, cleared) << since;
+    EXPECT_EQ(std::string::npos, since.find(" marked", cleared)) << since.substr(cleared);
     EXPECT_TRUE(m_left.Running());
     EXPECT_TRUE(m_right.Running());
 }

@@ -147,6 +147,25 @@ protected:
         return rc;
     }
 
+    // The processes the game started to show its alert box: the program afresh with --alert-box.
+    std::vector<pid_t> AlertProcesses() const
+    {
+        std::vector<pid_t> found;
+        std::string list;
+        if (RunTool({ "ps", "-o", "pid=,ppid=,args=", "-e" }, &list) != 0)
+            return found;
+        size_t at = 0;
+        while (at < list.size()) {
+            size_t end = list.find('\n', at);
+            std::string line = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? list.size() : end + 1;
+            int pid = 0, ppid = 0;
+            if (sscanf(line.c_str(), "%d %d", &pid, &ppid) == 2 && ppid == m_game
+                && line.find("--alert-box") != std::string::npos)
+                found.push_back(pid);
+        }
+        return found;
+    }
     // Whether SDL's message box is on the screen: a top window named as the game, without the
     // class the game's own window has.
     bool AlertUp() const
@@ -320,8 +339,22 @@ TEST_F(WindowE2E, TheSessionEndsItWhileABoxIsUp)
                 host::ClockSleep(100);
         }
         ASSERT_TRUE(shown) << "the box never showed";
+        // The box is a process of its own, the program started afresh to show it.
+        std::vector<pid_t> boxes = AlertProcesses();
+        EXPECT_EQ(boxes.size(), 1u) << "the box is not shown by the program's --alert-box process";
         kill(m_game, sig);
         EXPECT_EQ(WaitQuit("the box up"), 1) << "not the failed start's status";
         EXPECT_FALSE(AlertUp()) << "the box stayed up";
+        for (pid_t box : boxes) {
+            // Gone once reaped; a zombie still answers kill(0), so its state is read.
+            bool gone = false;
+            for (uint32_t start = host::ClockMs(); !gone && host::ClockMs() - start < lextest::kPatienceMs;) {
+                std::string stat = lextest::ReadText("/proc/" + std::to_string(box) + "/stat");
+                gone = stat.empty() || stat.find(") Z ") != std::string::npos;
+                if (!gone)
+                    host::ClockSleep(100);
+            }
+            EXPECT_TRUE(gone) << "the box's process " << box << " outlived the program";
+        }
     }
 }

@@ -16,6 +16,7 @@
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
+#include "std/LogHook.h"
 
 CLetterTracker g_LetterTracker;
 
@@ -57,14 +58,19 @@ void CLetterTracker::Reset()
     for (bool& used : m_aUsed)
         used = false;
     m_bDirty = true;
+    QorLog_Trace("CLetterTracker - cleared\n");
 }
 
 void CLetterTracker::AddLetterUsed(int code)
 {
     if (!IsLetter(code))
         return;
-    if (!m_aUsed[code])
+    if (!m_aUsed[code]) {
         m_bDirty = true;
+        // The strip's letters as the player sees them come and go, for the window tests.
+        if (code >= 1 && code <= 26)
+            QorLog_Trace("CLetterTracker - %c marked\n", 'A' + code - 1);
+    }
     m_aUsed[code] = true;
 }
 
