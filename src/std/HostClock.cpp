@@ -29,7 +29,7 @@ uint32_t ClockMs()
     return RealMs();
 }
 
-void SetClockSource(ClockFn fn, void* ctx, ClockAdvanceFn advance)
+void SetClockTap(ClockFn fn, void* ctx, ClockAdvanceFn advance)
 {
     s_ctx.store(ctx);
     s_advance.store(fn ? advance : nullptr);

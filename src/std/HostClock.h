@@ -14,7 +14,7 @@ uint32_t ClockMs();
 // calls instead of sleeping.
 typedef uint32_t (*ClockFn)(void* ctx);
 typedef void (*ClockAdvanceFn)(void* ctx, uint32_t ms);
-void SetClockSource(ClockFn fn, void* ctx, ClockAdvanceFn advance = nullptr);
+void SetClockTap(ClockFn fn, void* ctx, ClockAdvanceFn advance = nullptr);
 
 // Blocks the calling thread for ms milliseconds of the current clock. Under a hand-driven clock it
 // only advances that clock, so tests that wait do not take real time.

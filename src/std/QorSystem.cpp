@@ -40,7 +40,7 @@ uint64_t UptimeMs()
 
 } // namespace
 
-void Qor_SetCalendarClock(QorCalendarClockFn fn)
+void Qor_SetCalendarClockTap(QorCalendarClockFn fn)
 {
     std::lock_guard<std::mutex> g(s_lock);
     s_calendar = fn;

@@ -17,7 +17,7 @@ unsigned int Qor_Snooze(unsigned int ms);
 // installs its own; null restores the real one. Either way the start value is taken afresh on the
 // next Qor_GetSystemTime.
 typedef int64_t (*QorCalendarClockFn)();
-void Qor_SetCalendarClock(QorCalendarClockFn fn);
+void Qor_SetCalendarClockTap(QorCalendarClockFn fn);
 
 // A 64-bit value in two 32-bit halves.
 struct UnsignedWide {

@@ -145,11 +145,11 @@ TEST_F(GameMgrOptionsTest, SavingFiveProfilesAndTheOptionsIsAFewRewrites)
         ASSERT_TRUE(users.AddUser(name, false));
     TestOptions options;
     options.LoadOptions();
-    ProfileStore().SetRenameFn(&CountingRename);
+    ProfileStore().SetRenameTap(&CountingRename);
     s_nRenames = 0;
     EXPECT_EQ(users.Save("store", users.GetUserAt(0)->GetGuid()), 5);
     EXPECT_EQ(options.SaveOptions(), 1);
-    ProfileStore().SetRenameFn(nullptr);
+    ProfileStore().SetRenameTap(nullptr);
     EXPECT_LE(s_nRenames, 2);
     EXPECT_GE(s_nRenames, 1);
     EXPECT_EQ(Stored("User4:Name"), "Ed");
@@ -368,7 +368,7 @@ TEST_F(GameMgrOptionsTest, HighScoreDefaultNameMakesAProfileFirst)
 {
     g_UserMgr.Init();
     g_User.Clear();
-    CUserMgr::SetSystemNameSource([](char* buf, int size) {
+    CUserMgr::SetSystemNameTap([](char* buf, int size) {
         snprintf(buf, size, "Ada Lovelace");
         return true;
     });
@@ -377,7 +377,7 @@ TEST_F(GameMgrOptionsTest, HighScoreDefaultNameMakesAProfileFirst)
     options.SetHighScoreDefaultName("ADA");
     EXPECT_STREQ(g_User.GetScoreName(), "ADA");
     EXPECT_EQ(g_UserMgr.GetNumUsers(), 1);
-    CUserMgr::SetSystemNameSource(nullptr);
+    CUserMgr::SetSystemNameTap(nullptr);
     g_UserMgr.Init();
     g_User.Clear();
 }

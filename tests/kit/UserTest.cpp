@@ -34,14 +34,14 @@ protected:
     {
         m_sDir = lextest::MakeTempDir("users");
         ASSERT_TRUE(InitProfileStore((m_sDir + "/preferences").c_str()));
-        CUserMgr::SetSystemNameSource(FakeSystemName);
+        CUserMgr::SetSystemNameTap(FakeSystemName);
         s_pszSystemName = nullptr;
         g_UserMgr.Init();
         g_User.Clear();
     }
     void TearDown() override
     {
-        CUserMgr::SetSystemNameSource(nullptr);
+        CUserMgr::SetSystemNameTap(nullptr);
         CUser::SetThemeLookup(nullptr);
         g_sDefaultTheme[0] = 0;
         g_UserMgr.Init();

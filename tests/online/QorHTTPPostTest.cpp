@@ -206,7 +206,7 @@ TEST_F(HttpPost, TimeOutEndsASilentRequestAndOverridesAnEndedOne)
         return rep;
     };
     host::FakeClock clock(1000);
-    Qor_SetCalendarClock(nullptr);
+    Qor_SetCalendarClockTap(nullptr);
     CQorHTTPPost post;
     ASSERT_EQ(post.Init("svc.lex.test", "/silent", QORHTTPPOST_MODE_ASYNCHRONOUS_UPDATE, 2),
         QORHTTPPOST_STATE_INITIALIZED);
@@ -229,7 +229,7 @@ TEST_F(HttpPost, TimeOutEndsASilentRequestAndOverridesAnEndedOne)
     clock.Advance(3000);
     EXPECT_EQ(post.Update(), QORHTTPPOST_STATE_ERROR_TIMEOUT);
     post.Term();
-    Qor_SetCalendarClock(nullptr);
+    Qor_SetCalendarClockTap(nullptr);
 }
 
 TEST_F(HttpPost, CancelStopsTheWorkerOfASilentRequest)

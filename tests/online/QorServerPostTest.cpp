@@ -259,7 +259,7 @@ TEST_F(ServerPost, TriesStartOneGapApartAndTheRequestTimesOut)
         TraceLog::s_lines.clear();
     }
     host::FakeClock clock(5000);
-    Qor_SetCalendarClock(nullptr);
+    Qor_SetCalendarClockTap(nullptr);
     int dummy = 0;
     queue.SetQorLog(reinterpret_cast<CQorLog*>(&dummy));
     ASSERT_TRUE(queue.Init());
@@ -297,7 +297,7 @@ TEST_F(ServerPost, TriesStartOneGapApartAndTheRequestTimesOut)
     for (auto& l : TraceLog::Find("CQorServerPost::Post"))
         EXPECT_EQ(l.second.find("a=1"), std::string::npos);
     queue.SetQorLog(nullptr);
-    Qor_SetCalendarClock(nullptr);
+    Qor_SetCalendarClockTap(nullptr);
 }
 
 TEST_F(ServerPost, TrackersAreRecycledAndTermStopsRequestsInFlight)

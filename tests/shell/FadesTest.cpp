@@ -42,11 +42,11 @@ protected:
     {
         LogicTest::SetUp();
         s_copies.clear();
-        Fades_SetCopyObserver(Record);
+        Fades_SetCopyTap(Record);
     }
     void TearDown() override
     {
-        Fades_SetCopyObserver(nullptr);
+        Fades_SetCopyTap(nullptr);
         LogicTest::TearDown();
     }
 };

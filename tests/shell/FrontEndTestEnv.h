@@ -89,7 +89,7 @@ protected:
         AddLogics(&g_Kez);
         Log().clear();
         // The screens' opening transitions are not watched here, only their pictures.
-        Fades_SetCopyObserver([](const tagRECT&) {});
+        Fades_SetCopyTap([](const tagRECT&) {});
         m_screen.SetScreenSize(1920, 1080);
         CQorGameWnd::SetHostWindow(&m_screen);
         CQorGameWnd::SetEventSource(&m_input);
@@ -105,7 +105,7 @@ protected:
     void TearDown() override
     {
         g_StateMgr.Term();
-        Fades_SetCopyObserver(nullptr);
+        Fades_SetCopyTap(nullptr);
         m_app.Term();
         g_hWnd = nullptr;
         CQorGameWnd::SetHostWindow(nullptr);

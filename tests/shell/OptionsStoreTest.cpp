@@ -86,12 +86,12 @@ TEST_F(OptionsStore, TheScoreTablesLoadAndSaveWithTheOptionsAsTheEarlierGameKept
     int renames = 0;
     static int* s_pRenames = nullptr;
     s_pRenames = &renames;
-    ProfileStore().SetRenameFn([](const char* from, const char* to) {
+    ProfileStore().SetRenameTap([](const char* from, const char* to) {
         ++*s_pRenames;
         return ::rename(from, to);
     });
     EXPECT_EQ(options.SaveOptions(), 1);
-    ProfileStore().SetRenameFn(nullptr);
+    ProfileStore().SetRenameTap(nullptr);
     EXPECT_EQ(renames, 1);
     EXPECT_EQ(Text(path), Text(fixtures + "options-and-scores.next-run"));
 }

@@ -4,7 +4,9 @@
 // has to be given a place in it before its first file builds green.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -407,6 +409,277 @@ TEST(Layering, TheWiresPathsActionAndVerdictAreSpelledOnlyInWebWire)
     faults = CheckWireSpelling(root, words);
     ASSERT_EQ(1u, faults.size()) << Joined(faults);
     EXPECT_EQ(0u, faults[0].rfind("src/game/online/Line.cpp:4:", 0)) << faults[0];
+    lextest::RemoveTree(root.string());
+}
+
+// Every .h and .cpp under root/<top> for each top, with its path from root and its text.
+struct SourceFile {
+    std::string rel;
+    std::string text;
+};
+std::vector<SourceFile> Sources(const fs::path& root, const std::vector<std::string>& tops)
+{
+    std::vector<SourceFile> files;
+    for (const std::string& top : tops) {
+        if (!fs::exists(root / top))
+            continue;
+        std::vector<fs::path> paths;
+        if (fs::is_regular_file(root / top))
+            paths.push_back(root / top);
+        else
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / top))
+                if (entry.is_regular_file())
+                    paths.push_back(entry.path());
+        for (const fs::path& path : paths) {
+            std::string ext = path.extension().string();
+            if (ext != ".h" && ext != ".cpp" && ext != ".c")
+                continue;
+            std::ifstream in(path);
+            std::stringstream text;
+            text << in.rdbuf();
+            files.push_back({ fs::relative(path, root).generic_string(), text.str() });
+        }
+    }
+    return files;
+}
+
+int LineOf(const std::string& text, size_t pos)
+{
+    return 1 + (int)std::count(text.begin(), text.begin() + (long)pos, '\n');
+}
+
+// A setter that takes a function pointer (Set..., X_Set..., Register...) is a seam like a hook: the
+// game calls it with a function, or, when only tests and the host's doubles fill it, it is a tap and
+// its name says so (SetWriteTap). A setter nobody calls is a seam whose owner does not exist.
+bool IsWordChar(char c)
+{
+    return std::isalnum((unsigned char)c) || c == '_';
+}
+
+// Each identifier of a text, in order.
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    for (size_t i = 0; i < text.size();) {
+        if (!IsWordChar(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < text.size() && IsWordChar(text[j]))
+            ++j;
+        words.push_back(text.substr(i, j - i));
+        i = j;
+    }
+    return words;
+}
+
+// A setter's name: Set..., X_Set... or Register..., followed by a capital.
+bool IsSetterName(const std::string& word)
+{
+    size_t at = word.rfind('_');
+    std::string tail = at == std::string::npos ? word : word.substr(at + 1);
+    for (const char* head : { "Set", "Register" }) {
+        size_t n = strlen(head);
+        if (tail.size() > n && tail.compare(0, n, head) == 0 && std::isupper((unsigned char)tail[n]))
+            return true;
+    }
+    return false;
+}
+
+// Where each `word(` of the text starts (a whole word, blanks allowed before the parenthesis).
+std::vector<size_t> CallsOf(const std::string& text, const std::string& word)
+{
+    std::vector<size_t> at;
+    for (size_t pos = text.find(word); pos != std::string::npos; pos = text.find(word, pos + 1)) {
+        size_t after = pos + word.size();
+        if ((pos > 0 && IsWordChar(text[pos - 1])) || (after < text.size() && IsWordChar(text[after])))
+            continue;
+        while (after < text.size() && (text[after] == ' ' || text[after] == '\t'))
+            ++after;
+        if (after < text.size() && text[after] == '(')
+            at.push_back(pos);
+    }
+    return at;
+}
+
+std::vector<std::string> CheckSetters(const fs::path& root)
+{
+    std::vector<SourceFile> files = Sources(root, { "src" });
+    std::set<std::string> pointerTypes;
+    const std::regex typedefs(R"(typedef[^;]*\(\s*\*\s*(\w+)\s*\)|using\s+(\w+)\s*=[^;]*\(\s*\*\s*\))");
+    for (const SourceFile& f : files) {
+        if (f.text.find("typedef") == std::string::npos && f.text.find("using") == std::string::npos)
+            continue;
+        std::istringstream lines(f.text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.find("(*") == std::string::npos)
+                continue;
+            std::smatch m;
+            if (std::regex_search(line, m, typedefs))
+                pointerTypes.insert(m[1].matched ? m[1].str() : m[2].str());
+        }
+    }
+    // Declarations in headers: the name, then its parameters up to the matching parenthesis.
+    std::map<std::string, std::string> setters; // name -> where declared
+    for (const SourceFile& f : files) {
+        if (f.rel.size() < 2 || f.rel.compare(f.rel.size() - 2, 2, ".h") != 0)
+            continue;
+        for (const std::string& word : Words(f.text)) {
+            if (!IsSetterName(word) || setters.count(word))
+                continue;
+            for (size_t pos : CallsOf(f.text, word)) {
+                size_t open = f.text.find('(', pos) + 1;
+                int depth = 1;
+                size_t close = open;
+                for (; close < f.text.size() && depth > 0; ++close)
+                    depth += f.text[close] == '(' ? 1 : f.text[close] == ')' ? -1 : 0;
+                std::string params = f.text.substr(open, close - open);
+                bool pointer = params.find("(*") != std::string::npos;
+                for (const std::string& w : Words(params))
+                    pointer = pointer || pointerTypes.count(w) > 0;
+                if (pointer) {
+                    setters[word] = f.rel + ":" + std::to_string(LineOf(f.text, pos));
+                    break;
+                }
+            }
+        }
+    }
+    // Calls by the game (not the host's doubles): what stands before the name is the start of a
+    // statement or an expression, perhaps with an object or a class in front; a type there makes it
+    // a declaration. A call that only clears the seam (nullptr) fills nothing.
+    std::set<std::string> called;
+    for (const SourceFile& f : files) {
+        if (f.rel.rfind("src/platform/host/fake/", 0) == 0)
+            continue;
+        for (const auto& setter : setters) {
+            for (size_t pos : CallsOf(f.text, setter.first)) {
+                size_t b = pos;
+                // Step back over the object or class the call is made on (obj., p->, X::, a[i].).
+                for (;;) {
+                    size_t k = b;
+                    if (k >= 2 && f.text.compare(k - 2, 2, "::") == 0)
+                        k -= 2;
+                    else if (k >= 2 && f.text.compare(k - 2, 2, "->") == 0)
+                        k -= 2;
+                    else if (k >= 1 && f.text[k - 1] == '.')
+                        k -= 1;
+                    else
+                        break;
+                    while (k > 0 && (IsWordChar(f.text[k - 1]) || f.text[k - 1] == ']' || f.text[k - 1] == '['))
+                        --k;
+                    b = k;
+                }
+                while (b > 0 && (f.text[b - 1] == ' ' || f.text[b - 1] == '\t'))
+                    --b;
+                char prev = b > 0 ? f.text[b - 1] : '\n';
+                bool call = std::string("\n;{}(),=!&|?:").find(prev) != std::string::npos
+                    || (b >= 6 && f.text.compare(b - 6, 6, "return") == 0);
+                size_t open = f.text.find('(', pos) + 1;
+                size_t stop = f.text.find_first_of(",)", open);
+                std::string first = f.text.substr(open, stop == std::string::npos ? 0 : stop - open);
+                first = std::regex_replace(first, std::regex(R"(^\s+|\s+$)"), "");
+                if (call && first != "nullptr" && first != "NULL" && first != "0")
+                    called.insert(setter.first);
+            }
+        }
+    }
+    std::vector<std::string> faults;
+    for (const auto& setter : setters) {
+        bool tap = setter.first.find("Tap") != std::string::npos;
+        if (!tap && !called.count(setter.first))
+            faults.push_back(setter.second + ": " + setter.first
+                + " is a setter the game never calls; remove it, or name it a tap if tests fill it");
+        if (tap && called.count(setter.first))
+            faults.push_back(setter.second + ": " + setter.first + " is a tap the game calls; name it a setter");
+    }
+    return faults;
+}
+
+TEST(Layering, EveryFunctionPointerSetterIsCalledByTheGameOrNamedATap)
+{
+    std::vector<std::string> faults = CheckSetters(LEX_SOURCE_DIR);
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+
+    fs::path root = lextest::MakeTempDir("setters");
+    fs::create_directories(root / "src/a");
+    fs::create_directories(root / "src/platform/host/fake");
+    std::ofstream(root / "src/a/A.h") << "typedef int (*CountFn)(int);\n"
+                                         "class C { public:\n"
+                                         "    void SetOrphan(int (*fn)()) { m_p = fn; }\n"
+                                         "    static void SetUsed(CountFn fn);\n"
+                                         "    void SetCleared(CountFn fn);\n"
+                                         "    void SetWatchTap(void (*fn)(int));\n"
+                                         "    void SetCalledTap(CountFn fn);\n"
+                                         "    void SetName(const char* name);\n"
+                                         "};\n"
+                                         "void A_RegisterDone(void (*fn)());\n";
+    std::ofstream(root / "src/a/A.cpp") << "void C::SetUsed(CountFn fn) { s_p = fn; }\n"
+                                           "void Start(C* c) {\n"
+                                           "    C::SetUsed(&Count);\n"
+                                           "    c->SetCleared(nullptr);\n"
+                                           "    if (ok) c->SetCalledTap([](int n) { return n; });\n"
+                                           "    A_RegisterDone(Done);\n"
+                                           "}\n";
+    std::ofstream(root / "src/platform/host/fake/F.cpp") << "void F(C& c) { c.SetWatchTap(Watch); c.SetCleared(Count); }\n";
+    faults = CheckSetters(root);
+    ASSERT_EQ(3u, faults.size()) << Joined(faults);
+    EXPECT_NE(std::string::npos, Joined(faults).find("SetOrphan is a setter the game never calls"));
+    EXPECT_NE(std::string::npos, Joined(faults).find("SetCleared is a setter the game never calls"));
+    EXPECT_NE(std::string::npos, Joined(faults).find("SetCalledTap is a tap the game calls"));
+    lextest::RemoveTree(root.string());
+}
+
+// Preferences keys spelled with their section ("Audio", "DisableAllAudio") live in the options'
+// table and the profiles' files; anywhere else the same key could be spelled twice, and a file would
+// read what no table lists.
+const std::vector<std::string> kProfileKeyFiles = { "src/game/kit/GameMgrOptions.cpp", "src/game/kit/User.cpp",
+    "src/game/kit/UserMgr.cpp", "src/platform/win/Profile.cpp" };
+
+std::vector<std::string> CheckProfileKeys(const fs::path& root)
+{
+    const std::regex literal(
+        R"re(\b((Get|Write)PrivateProfile(String|Int)\s*\(\s*"|ProfileStore\(\)\s*\.\s*(Get|Set)\s*\(\s*"|Utils_(Get|Set)Reg(String|Int)\s*\(\s*"[^"]*"\s*,\s*"))re");
+    std::vector<std::string> faults;
+    for (const SourceFile& f : Sources(root, { "src", "tools" })) {
+        if (std::find(kProfileKeyFiles.begin(), kProfileKeyFiles.end(), f.rel) != kProfileKeyFiles.end())
+            continue;
+        std::istringstream lines(f.text);
+        std::string line;
+        int number = 0;
+        while (std::getline(lines, line)) {
+            ++number;
+            if (line.find("Profile") == std::string::npos && line.find("Utils_") == std::string::npos)
+                continue; // most lines: not worth the expression
+            if (std::regex_search(line, literal))
+                faults.push_back(f.rel + ":" + std::to_string(number)
+                    + ": a preferences key with its section spelled outside the options and profile files");
+        }
+    }
+    return faults;
+}
+
+TEST(Layering, PreferencesKeysWithTheirSectionOnlyInTheOptionsAndProfiles)
+{
+    std::vector<std::string> faults = CheckProfileKeys(LEX_SOURCE_DIR);
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+
+    fs::path root = lextest::MakeTempDir("profilekeys");
+    fs::create_directories(root / "src/game/kit");
+    fs::create_directories(root / "src/game/shell");
+    std::ofstream(root / "src/game/kit/GameMgrOptions.cpp") << "int a = GetPrivateProfileInt(\"Audio\", \"X\", 0, f);\n";
+    std::ofstream(root / "src/game/shell/S.cpp")
+        << "int a = GetPrivateProfileInt(\"Internal\", \"EnableLogging\", 0, f);\n"
+           "WritePrivateProfileString( \"Audio\", key, v, f);\n"
+           "ProfileStore().Get(\"Misc:NumRuns\", &v);\n"
+           "Utils_GetRegString(\"ChannelID\", \"Software\", buf, n);\n"
+           "Utils_GetRegString(\"ChannelID\", g_sRegistryFolder, buf, n);\n"
+           "GetPrivateProfileString(row.sSection, row.sKey, \"\", buf, n, f);\n";
+    faults = CheckProfileKeys(root);
+    ASSERT_EQ(4u, faults.size()) << Joined(faults);
+    for (int line = 1; line <= 4; line++)
+        EXPECT_NE(std::string::npos, Joined(faults).find("src/game/shell/S.cpp:" + std::to_string(line) + ":"));
     lextest::RemoveTree(root.string());
 }
 

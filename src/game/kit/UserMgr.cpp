@@ -28,7 +28,7 @@ bool AccountName(char* buffer, int size)
 
 } // namespace
 
-void CUserMgr::SetSystemNameSource(SystemNameFn fn)
+void CUserMgr::SetSystemNameTap(SystemNameFn fn)
 {
     s_pfnSystemName = fn;
 }

@@ -38,7 +38,7 @@ public:
 
     // Where the system user's name comes from; null restores the account database. Tests replace it.
     typedef bool (*SystemNameFn)(char* buffer, int size);
-    static void SetSystemNameSource(SystemNameFn fn);
+    static void SetSystemNameTap(SystemNameFn fn);
 
 private:
     // The system user's name, at most SYSTEM_NAME_MAX bytes cut at a character boundary; false when

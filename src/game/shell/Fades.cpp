@@ -91,7 +91,7 @@ CTransitionScreen* CTransitionScreen::s_pActive = nullptr;
 
 } // namespace
 
-void Fades_SetCopyObserver(void (*observer)(const tagRECT& rect))
+void Fades_SetCopyTap(void (*observer)(const tagRECT& rect))
 {
     s_pfnObserver = observer;
 }

@@ -47,4 +47,4 @@ void Fades_UpdateSyncTime(DWORD stepMs);
 // While set, takes every rectangle that would be copied to the screen (after clipping, right and
 // bottom exclusive) in place of the copy; null to copy again. Tests watch the transitions through
 // it without presenting hundreds of frames.
-void Fades_SetCopyObserver(void (*observer)(const tagRECT& rect));
+void Fades_SetCopyTap(void (*observer)(const tagRECT& rect));

@@ -88,7 +88,7 @@ public:
     void SetFlag(DWORD bits) { m_dwFlags |= bits; }
     DWORD GetFlags() const { return m_dwFlags; }
     BYTE* GetAlphaMask() const { return m_pAlphaMask; }
-    void SetRestoreCallback(int (*callback)(CDirectSurf*)) { m_pRestoreFunc = callback; }
+    void SetRestoreTap(int (*callback)(CDirectSurf*)) { m_pRestoreFunc = callback; }
     // The byte distance between the rows that the import routines read; 0 means the memory row
     // width (or no gap, for the converters that say so).
     void SetSourceStride(int stride) { m_nSrcStride = stride; }

@@ -32,7 +32,6 @@ CDirectSoundBufferBase::CDirectSoundBufferBase(macDirectSoundBuffer* dsb, CDirec
     m_dwCurFreq = 0;
     m_lDuration = 0;
     m_dwBufferSize = 0;
-    m_pRestoreFunc = nullptr;
     m_pUserPtr = nullptr;
     m_dwBaseAvgBytesPerSec = 0;
     m_dwCurAvgBytesPerSec = 0;
@@ -252,8 +251,6 @@ int CDirectSoundBufferBase::OnRestore()
 {
     if (!Ready())
         return 0;
-    if (m_pRestoreFunc && m_pRestoreFunc(this, m_pUserPtr))
-        return 1;
     return m_pMgr->OnRestoreAll();
 }
 
@@ -326,7 +323,6 @@ CDirectSoundBufferInst::CDirectSoundBufferInst(
     if (!owner)
         return;
     m_dwBufferSize = owner->GetBufferSize();
-    m_pRestoreFunc = owner->GetRestoreFunction();
     m_pUserPtr = owner->GetUserPtr();
     m_dwCurAvgBytesPerSec = owner->GetAvgBytesPerSec();
     m_dwBaseAvgBytesPerSec = owner->GetOrigAvgBytesPerSec();

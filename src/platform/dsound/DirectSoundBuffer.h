@@ -13,9 +13,6 @@ class CDirectSoundBufferBase;
 class CDirectSoundBufferInst;
 class macDirectSoundBuffer;
 
-// Rebuilds a lost buffer's contents; non-zero on success.
-typedef int (*DSoundRestoreFunc)(CDirectSoundBufferBase* buffer, void* user);
-
 class CDirectSoundBufferBase : public CBaseListItem {
 public:
     // Reads the buffer's caps and, where it has the controls, its pan, volume and frequency.
@@ -67,8 +64,6 @@ public:
 
     DWORD GetBufferSize() const { return m_dwBufferSize; }
     void SetBufferSize(DWORD size) { m_dwBufferSize = size; }
-    DSoundRestoreFunc GetRestoreFunction() const { return m_pRestoreFunc; }
-    void SetRestoreFunction(DSoundRestoreFunc fn) { m_pRestoreFunc = fn; }
     void* GetUserPtr() const { return m_pUserPtr; }
     void SetUserPtr(void* p) { m_pUserPtr = p; }
     DWORD GetAvgBytesPerSec() const { return m_dwCurAvgBytesPerSec; }
@@ -97,7 +92,6 @@ protected:
     DWORD m_dwCurFreq;
     LONG m_lDuration; // ms
     DWORD m_dwBufferSize;
-    DSoundRestoreFunc m_pRestoreFunc;
     void* m_pUserPtr;
     DWORD m_dwBaseAvgBytesPerSec;
     DWORD m_dwCurAvgBytesPerSec;
@@ -127,7 +121,7 @@ class CDirectSoundBufferInst : public CDirectSoundBufferBase {
 public:
     // The sound's own first instance.
     CDirectSoundBufferInst(macDirectSoundBuffer* dsb, CDirectSoundMgr* mgr);
-    // A further instance of owner: takes its sizes, rates and restore settings.
+    // A further instance of owner: takes its sizes, rates and user pointer.
     CDirectSoundBufferInst(macDirectSoundBuffer* dsb, CDirectSoundMgr* mgr, CDirectSoundBuffer* owner);
     ~CDirectSoundBufferInst() override;
 

@@ -96,7 +96,6 @@ CDirectSoundMgr::CDirectSoundMgr()
     m_pDirectSound = nullptr;
     m_bInitialized = 0;
     m_dwLastUpdateTime = 0;
-    m_pRestoreAll = nullptr;
     m_pPrimaryBuffer = nullptr;
     m_dwCoopLevel = 0;
     m_dwPrimaryFlags = 0;
@@ -198,7 +197,7 @@ int CDirectSoundMgr::DSEnumProc(void*, const char*, const char* module, void* co
 
 int CDirectSoundMgr::OnRestoreAll()
 {
-    return m_pRestoreAll ? m_pRestoreAll() : 0;
+    return 0;
 }
 
 void CDirectSoundMgr::StopAll()

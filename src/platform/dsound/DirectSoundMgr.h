@@ -109,8 +109,8 @@ public:
     // Device enumeration callback, with the manager as context: keeps the first module name.
     static int DSEnumProc(void* guid, const char* description, const char* module, void* context);
     const char* GetDeviceName() const { return m_pszDeviceName; }
+    // A lost buffer's restore: nothing on this desktop rebuilds one, so it answers 0 (not restored).
     int OnRestoreAll();
-    void SetRestoreAllFunction(int (*fn)()) { m_pRestoreAll = fn; }
     virtual void StopAll();
 
     // Buffers. flags is the new buffer's DSBCAPS word; bit 0 of convert asks for 16-bit PCM to be
@@ -179,7 +179,6 @@ protected:
     MACDIRECTSOUND* m_pDirectSound;
     int m_bInitialized;
     unsigned int m_dwLastUpdateTime;
-    int (*m_pRestoreAll)();
     macDirectSoundBuffer* m_pPrimaryBuffer;
     DWORD m_dwCoopLevel;
     DWORD m_dwPrimaryFlags;

@@ -170,7 +170,7 @@ namespace {
 
 } // namespace
 
-void AlertHost::SetResponder(ResponderFn fn, void* ctx)
+void AlertHost::SetResponderTap(ResponderFn fn, void* ctx)
 {
     s_pfnResponder = fn;
     s_pResponderCtx = fn ? ctx : nullptr;

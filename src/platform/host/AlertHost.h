@@ -32,7 +32,7 @@ public:
 
     // Where Show sends alerts instead of the screen; null restores the screen.
     typedef int (*ResponderFn)(void* ctx, const AlertRequest& req);
-    static void SetResponder(ResponderFn fn, void* ctx);
+    static void SetResponderTap(ResponderFn fn, void* ctx);
 
     // Called first thing by the program's main. The program started again to show one box: shows
     // the box its arguments describe and ends with the answer as its status. Otherwise -1, at

@@ -36,7 +36,7 @@ bool LinkOpener::Open(const char* address)
     return Spawn("xdg-open", address);
 }
 
-void LinkOpener::SetOpener(OpenerFn fn, void* ctx)
+void LinkOpener::SetOpenerTap(OpenerFn fn, void* ctx)
 {
     s_fnOpener = fn;
     s_pOpenerCtx = ctx;

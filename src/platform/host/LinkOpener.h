@@ -14,7 +14,7 @@ public:
 
     // Where Open goes instead of xdg-open; null restores xdg-open.
     typedef bool (*OpenerFn)(void* ctx, const char* address);
-    static void SetOpener(OpenerFn fn, void* ctx);
+    static void SetOpenerTap(OpenerFn fn, void* ctx);
 
     // Starts the program (looked up in PATH) with the address as its one argument and reaps it in
     // the background; the spawn's result.

@@ -66,12 +66,12 @@ void Preferences::Term()
     Clear();
 }
 
-void Preferences::SetWriteFn(WriteFn fn)
+void Preferences::SetWriteTap(WriteFn fn)
 {
     m_pfnWrite = fn ? fn : &::write;
 }
 
-void Preferences::SetRenameFn(RenameFn fn)
+void Preferences::SetRenameTap(RenameFn fn)
 {
     m_pfnRename = fn ? fn : &::rename;
 }

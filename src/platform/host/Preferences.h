@@ -43,8 +43,8 @@ public:
     size_t GetCount() const { return m_map.size(); }
     const std::string& GetPath() const { return m_sPath; }
 
-    void SetWriteFn(WriteFn fn);
-    void SetRenameFn(RenameFn fn);
+    void SetWriteTap(WriteFn fn);
+    void SetRenameTap(RenameFn fn);
 
     // $XDG_CONFIG_HOME/lexitrope2/preferences, or ~/.config/lexitrope2/preferences when that is
     // unset or not an absolute path.

@@ -96,7 +96,7 @@ TEST(QorSystem, FileTimeScaleFollowsTheUptimeClock)
 {
     host::FakeClock clock(5000);
     s_calendarUs = k2006Us;
-    Qor_SetCalendarClock(&FakeCalendar);
+    Qor_SetCalendarClockTap(&FakeCalendar);
     EXPECT_EQ(Qor_GetSystemTime_Seconds(), 12780547200LL);
     EXPECT_EQ(Qor_GetSystemTime(), 12780547200ULL * 10000000);
     int64_t ms = Qor_GetSystemTime_MS();
@@ -109,24 +109,24 @@ TEST(QorSystem, FileTimeScaleFollowsTheUptimeClock)
     // The uptime's fraction of a second is dropped from the start value: the clock runs ahead.
     clock.Set(5500);
     s_calendarUs = k2006Us;
-    Qor_SetCalendarClock(&FakeCalendar);
+    Qor_SetCalendarClockTap(&FakeCalendar);
     EXPECT_EQ(Qor_GetSystemTime_MS(), 12780547200LL * 1000 + 500);
 
     // The millisecond counter wrapping does not send the clock back.
     clock.Set(0xFFFFFF00u);
-    Qor_SetCalendarClock(&FakeCalendar);
+    Qor_SetCalendarClockTap(&FakeCalendar);
     int64_t before = Qor_GetSystemTime_MS();
     clock.Advance(0x200);
     EXPECT_EQ(Qor_GetSystemTime_MS() - before, 0x200);
 
     EXPECT_EQ(Qor_Snooze(0), 0x101u); // returns once the tick has moved
     EXPECT_EQ(Qor_Snooze(10), 0x101u + 11);
-    Qor_SetCalendarClock(nullptr);
+    Qor_SetCalendarClockTap(nullptr);
 }
 
 TEST(QorSystem, RealClockIsNearTheCalendar)
 {
-    Qor_SetCalendarClock(nullptr);
+    Qor_SetCalendarClockTap(nullptr);
     int64_t s = Qor_GetSystemTime_Seconds();
     int64_t unix = s - 11644473600LL;
     EXPECT_NEAR((double)unix, (double)time(nullptr), 3.0);

@@ -310,13 +310,13 @@ TEST_F(DirectPalTest, BlockingFadeEndsAtTheGoal)
     CDirectPal pal;
     MakeRamp(pal);
     pal.SetRangeToRgb(0, 256, 0, 0, 0, 0);
-    host::SetClockSource(Ticking, nullptr);
+    host::SetClockTap(Ticking, nullptr);
     g_reports.clear();
     EXPECT_EQ(1, pal.FadeRangeToRgb(0, 4, 90, 60, 30, 300));
     size_t steps = g_reports.size();
     PALETTEENTRY target[2] = { { 7, 8, 9, 0 }, { 10, 11, 12, 0 } };
     EXPECT_EQ(1, pal.FadeRangeToColors(100, 2, target, 30));
-    host::SetClockSource(nullptr, nullptr);
+    host::SetClockTap(nullptr, nullptr);
 
     EXPECT_RGB(pal, 3, 90, 60, 30);
     EXPECT_RGB(pal, 4, 0, 0, 0);

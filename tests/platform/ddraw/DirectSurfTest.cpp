@@ -199,7 +199,7 @@ TEST_F(DirectSurfTest, LostSurfaceRetriesOnceAfterARestore)
     g_nHandlerCalls = 0;
 
     // The surface's own callback restores: the blit is made once more and succeeds.
-    dst->SetRestoreCallback(SurfaceCallback);
+    dst->SetRestoreTap(SurfaceCallback);
     g_nCallbackAnswer = 1;
     m_faults.m_nBltFailures = 1;
     EXPECT_EQ(DD_OK, dst->BltFast(0, 0, src, nullptr, DDBLTFAST_WAIT));

@@ -132,7 +132,7 @@ TEST(Preferences, AGroupOfChangesIsOneRewrite)
     std::string sPath = sDir + "/preferences";
     host::Preferences prefs;
     ASSERT_TRUE(prefs.Init(sPath.c_str()));
-    prefs.SetRenameFn(&CountingRename);
+    prefs.SetRenameTap(&CountingRename);
     s_nRenames = 0;
     prefs.BeginGroup();
     prefs.BeginGroup(); // groups nest: only the outermost writes
@@ -156,11 +156,11 @@ TEST(Preferences, AGroupOfChangesIsOneRewrite)
     EXPECT_EQ(s_nRenames, 2);
 
     // A group's failed write keeps its changes for the next write; Term writes an open group's.
-    prefs.SetWriteFn(&WriteHalfThenFail);
+    prefs.SetWriteTap(&WriteHalfThenFail);
     prefs.BeginGroup();
     ASSERT_TRUE(prefs.Set("User0:Key2", "two"));
     EXPECT_FALSE(prefs.EndGroup());
-    prefs.SetWriteFn(nullptr);
+    prefs.SetWriteTap(nullptr);
     prefs.BeginGroup();
     ASSERT_TRUE(prefs.Set("User0:Key3", "three"));
     prefs.Term();
@@ -235,7 +235,7 @@ TEST(Preferences, AWriteThatFailsHalfWayLeavesThePreviousFile)
     ASSERT_TRUE(prefs.Set("Options:Sound", "50"));
     const std::string sBefore = ReadText(sPath);
 
-    prefs.SetWriteFn(&WriteHalfThenFail);
+    prefs.SetWriteTap(&WriteHalfThenFail);
     EXPECT_FALSE(prefs.Set("Options:Music", "10"));
     EXPECT_FALSE(prefs.Set("Options:Theme", "night"));
     EXPECT_EQ(ReadText(sPath), sBefore);
@@ -249,7 +249,7 @@ TEST(Preferences, AWriteThatFailsHalfWayLeavesThePreviousFile)
     // The changes were kept in memory and go out with the next write that works.
     EXPECT_TRUE(prefs.Get("Options:Music", &sValue));
     EXPECT_EQ(sValue, "10");
-    prefs.SetWriteFn(nullptr);
+    prefs.SetWriteTap(nullptr);
     ASSERT_TRUE(prefs.Set("Options:Theme", "night"));
     EXPECT_EQ(ReadText(sPath), "Options:Music=10\nOptions:Sound=50\nOptions:Theme=night\n");
 

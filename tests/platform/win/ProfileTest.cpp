@@ -147,12 +147,12 @@ TEST_F(Profile, KeysAreCutAtTheKeyLimitAndBadCallsStoreNothing)
 TEST_F(Profile, AWriteThatCannotReachTheDiskAnswersZero)
 {
     host::Preferences& store = ProfileStore();
-    store.SetWriteFn([](int, const void*, size_t) -> ssize_t {
+    store.SetWriteTap([](int, const void*, size_t) -> ssize_t {
         errno = ENOSPC;
         return -1;
     });
     EXPECT_EQ(WritePrivateProfileString("Options", "Music", "75", nullptr), 0);
-    store.SetWriteFn(nullptr);
+    store.SetWriteTap(nullptr);
     EXPECT_EQ(WritePrivateProfileString("Options", "Sound", "50", nullptr), 1);
     // The one that failed went out with the next write.
     ASSERT_TRUE(InitProfileStore((m_sDir + "/preferences").c_str()));

@@ -6,12 +6,12 @@ namespace host {
 FakeClock::FakeClock(uint32_t start)
     : m_dwNow(start)
 {
-    SetClockSource(&FakeClock::Read, this, &FakeClock::AdvanceBy);
+    SetClockTap(&FakeClock::Read, this, &FakeClock::AdvanceBy);
 }
 
 FakeClock::~FakeClock()
 {
-    SetClockSource(nullptr, nullptr);
+    SetClockTap(nullptr, nullptr);
 }
 
 uint32_t FakeClock::Read(void* ctx)

@@ -5,12 +5,12 @@ namespace host {
 
 ScriptedAlerts::ScriptedAlerts()
 {
-    AlertHost::SetResponder(&ScriptedAlerts::Respond, this);
+    AlertHost::SetResponderTap(&ScriptedAlerts::Respond, this);
 }
 
 ScriptedAlerts::~ScriptedAlerts()
 {
-    AlertHost::SetResponder(nullptr, nullptr);
+    AlertHost::SetResponderTap(nullptr, nullptr);
 }
 
 int ScriptedAlerts::Respond(void* ctx, const AlertRequest& req)

@@ -6,12 +6,12 @@ namespace host {
 ScriptedLinks::ScriptedLinks()
     : m_bResult(true)
 {
-    LinkOpener::SetOpener(Record, this);
+    LinkOpener::SetOpenerTap(Record, this);
 }
 
 ScriptedLinks::~ScriptedLinks()
 {
-    LinkOpener::SetOpener(nullptr, nullptr);
+    LinkOpener::SetOpenerTap(nullptr, nullptr);
 }
 
 bool ScriptedLinks::Record(void* ctx, const char* address)
