@@ -683,4 +683,82 @@ TEST(Layering, PreferencesKeysWithTheirSectionOnlyInTheOptionsAndProfiles)
     lextest::RemoveTree(root.string());
 }
 
+// A file is made or replaced in one place, host/AtomicFile.cpp: written whole beside the old one,
+// then renamed over it, so a crash or a full disk never leaves half a file. That holds for the game's
+// saved files and for what the build tools make. The engine and the Windows-shaped layer (engine/,
+// platform/win, ddraw, dsound) keep their own archive, sprite and picture writers, which no file the
+// game keeps goes through; everything else is held to it, and a log opened to append is no save.
+const std::vector<std::string> kWriteScope = { "src/game", "src/lib", "src/std", "src/platform/host", "src/main.cpp",
+    "tools" };
+const char kAtomicWriter[] = "src/platform/host/AtomicFile.cpp";
+
+std::vector<std::string> CheckFileWrites(const fs::path& root)
+{
+    const std::vector<std::pair<std::regex, const char*>> ways = {
+        { std::regex(R"((^|[^\w.>])(std::|::)?rename\s*\()"), "renames a file" },
+        { std::regex(R"re(\bfopen\s*\([^;]*"[^"]*[wa+][^"]*"\s*\))re"), "opens a file to write" },
+        { std::regex(R"(\b(std::)?(ofstream|fstream)\b)"), "opens a file stream to write" },
+        { std::regex(R"(\b(O_TRUNC|creat\s*\())"), "creates a file" },
+        { std::regex(R"(\bO_CREAT\b)"), "creates a file" },
+        { std::regex(R"(\bCFile::modeCreate\b)"), "creates a file" },
+    };
+    std::vector<std::string> faults;
+    for (const SourceFile& f : Sources(root, kWriteScope)) {
+        if (f.rel == kAtomicWriter)
+            continue;
+        std::istringstream lines(f.text);
+        std::string line;
+        int number = 0;
+        while (std::getline(lines, line)) {
+            ++number;
+            size_t code = line.find_first_not_of(" \t");
+            if (code == std::string::npos || line.compare(code, 2, "//") == 0 || line[code] == '#')
+                continue;
+            if (line.find("rename") == std::string::npos && line.find("open") == std::string::npos
+                && line.find("stream") == std::string::npos && line.find("O_") == std::string::npos
+                && line.find("creat") == std::string::npos && line.find("modeCreate") == std::string::npos)
+                continue; // most lines: not worth the expressions
+            for (const auto& way : ways) {
+                if (!std::regex_search(line, way.first))
+                    continue;
+                if (way.second == std::string("creates a file") && line.find("O_APPEND") != std::string::npos)
+                    continue; // a log, added to line by line
+                faults.push_back(f.rel + ":" + std::to_string(number) + ": " + way.second
+                    + " outside host/AtomicFile.cpp (save it with host::WriteFileAtomic)");
+                break;
+            }
+        }
+    }
+    return faults;
+}
+
+TEST(Layering, FilesAreMadeAndReplacedOnlyByTheAtomicWriter)
+{
+    std::vector<std::string> faults = CheckFileWrites(LEX_SOURCE_DIR);
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+
+    fs::path root = lextest::MakeTempDir("filewrites");
+    fs::create_directories(root / "src/platform/host");
+    fs::create_directories(root / "src/game/kit");
+    fs::create_directories(root / "src/engine");
+    fs::create_directories(root / "tools/t");
+    std::ofstream(root / kAtomicWriter) << "int r = rename(a, b);\nint fd = open(p, O_CREAT | O_WRONLY);\n";
+    std::ofstream(root / "src/engine/E.cpp") << "FILE* f = fopen(p, \"wb\");\n";
+    std::ofstream(root / "src/game/kit/Log.cpp") << "int fd = open(p, O_RDWR | O_APPEND | O_CREAT, 0644);\n"
+                                                    "FILE* f = fopen(p, \"rb\");\nstd::ifstream in(p);\n"
+                                                    "// rename(a, b) in a comment\nm_pfnRename(a, b);\n";
+    std::ofstream(root / "src/game/kit/Save.cpp") << "FILE* f = fopen(p, \"wb\");\n"
+                                                     "if (std::rename(a, b) != 0) {}\n"
+                                                     "std::ofstream out(p);\n"
+                                                     "int fd = open(p, O_WRONLY | O_CREAT | O_TRUNC, 0600);\n"
+                                                     "file.Open(p, CFile::modeCreate | CFile::modeWrite);\n";
+    std::ofstream(root / "tools/t/main.cpp") << "if (!out || rename(tmp.c_str(), path.c_str()) != 0) {}\n";
+    faults = CheckFileWrites(root);
+    ASSERT_EQ(6u, faults.size()) << Joined(faults);
+    for (int line = 1; line <= 5; line++)
+        EXPECT_NE(std::string::npos, Joined(faults).find("src/game/kit/Save.cpp:" + std::to_string(line) + ":"));
+    EXPECT_NE(std::string::npos, Joined(faults).find("tools/t/main.cpp:1: renames a file"));
+    lextest::RemoveTree(root.string());
+}
+
 } // namespace

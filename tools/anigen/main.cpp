@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "synth/RecipeFile.h"
+#include "platform/host/AtomicFile.h"
 
 static void PutU32(std::vector<unsigned char>& b, uint32_t v)
 {
@@ -61,9 +62,8 @@ int main(int argc, char** argv)
             PutU16(b, 0);
         }
         std::string path = std::string(argv[2]) + "/" + RecipeItemPath(r.sName, "ANIS", "ANI");
-        FILE* fp = MakeParentDirs(path) ? fopen(path.c_str(), "wb") : nullptr;
-        bool ok = fp && fwrite(b.data(), 1, b.size(), fp) == b.size();
-        if (!fp || fclose(fp) != 0 || !ok) {
+        if (!MakeParentDirs(path)
+            || !host::WriteFileAtomic(path.c_str(), b.data(), b.size(), "anigen", &host::kBuildOutput)) {
             fprintf(stderr, "anigen: cannot write %s\n", path.c_str());
             return 1;
         }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include "platform/host/AtomicFile.h"
 
 static std::string Trim(const std::string& s)
 {
@@ -414,20 +415,22 @@ bool ArtWritePng(cairo_surface_t* s, const std::string& path, bool opaque, std::
             dst[4 * x + 3] = (unsigned char)a;
         }
     }
-    FILE* fp = fopen(path.c_str(), "wb");
-    if (!fp) {
-        *error = "cannot write " + path;
-        return false;
-    }
+    // Encoded in memory, then saved whole.
+    std::vector<unsigned char> encoded;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        fclose(fp);
         *error = "libpng failed on " + path;
         return false;
     }
-    png_init_io(png, fp);
+    png_set_write_fn(
+        png, &encoded,
+        [](png_structp p, png_bytep bytes, png_size_t n) {
+            auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(p));
+            out->insert(out->end(), bytes, bytes + n);
+        },
+        [](png_structp) {});
     // Speed matters more than a few bytes: the archive is built on every fresh checkout.
     png_set_compression_level(png, 3);
     png_set_IHDR(png, info, w, h, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
@@ -447,8 +450,8 @@ bool ArtWritePng(cairo_surface_t* s, const std::string& path, bool opaque, std::
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    if (fclose(fp) != 0) {
-        *error = "cannot finish " + path;
+    if (!host::WriteFileAtomic(path.c_str(), encoded.data(), encoded.size(), "artgen", &host::kBuildOutput)) {
+        *error = "cannot write " + path;
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -22,6 +23,7 @@
 #include "artgen/ArtRecipes.h"
 #include "artgen/ArtShapes.h"
 #include "synth/RecipeFile.h"
+#include "platform/host/AtomicFile.h"
 
 namespace {
 
@@ -339,8 +341,7 @@ int main(int argc, char** argv)
     if (!listFile.empty()) {
         // The listing the data linter checks the archive against: one line per drawn set line
         // ("set NAME WxH frames") or picture ("picture PATH WxH"), and the sets still to draw.
-        std::string tmp = listFile + ".tmp";
-        std::ofstream out(tmp);
+        std::ostringstream out;
         for (const ArtLine& a : lines) {
             if (a.bPath) {
                 out << "picture " << a.sName << " " << a.w << "x" << a.h << "\n";
@@ -353,8 +354,7 @@ int main(int argc, char** argv)
         }
         for (const ArtLine& a : todo)
             out << "todo " << a.sName << " " << a.params.Text("pri", "P2") << "\n";
-        out.close();
-        if (!out || rename(tmp.c_str(), listFile.c_str()) != 0) {
+        if (!host::WriteFileAtomic(listFile, out.str(), "artgen", &host::kBuildOutput)) {
             fprintf(stderr, "artgen: cannot write %s\n", listFile.c_str());
             return 1;
         }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "synth/RecipeFile.h"
+#include "platform/host/AtomicFile.h"
 
 namespace {
 
@@ -124,9 +125,7 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < m.says.size(); ++i)
             q << "\n[String " << i + 1 << "]\nID=" << m.says[i].first << "\nText=" << m.says[i].second << "\n";
         std::string text = q.str();
-        FILE* fp = MakeParentDirs(path) ? fopen(path.c_str(), "wb") : nullptr;
-        bool ok = fp && fwrite(text.data(), 1, text.size(), fp) == text.size();
-        if (!fp || fclose(fp) != 0 || !ok) {
+        if (!MakeParentDirs(path) || !host::WriteFileAtomic(path, text, "fastchatgen", &host::kBuildOutput)) {
             fprintf(stderr, "fastchatgen: cannot write %s\n", path.c_str());
             return 1;
         }

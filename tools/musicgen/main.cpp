@@ -14,6 +14,7 @@
 #include "synth/OggVorbisWrite.h"
 #include "synth/RecipeFile.h"
 #include "synth/Synth.h"
+#include "platform/host/AtomicFile.h"
 
 namespace {
 
@@ -285,16 +286,12 @@ int main(int argc, char** argv)
         fprintf(stderr, "musicgen: the Vorbis encoder refused %d Hz mono\n", kRate);
         return 1;
     }
-    std::string out = argv[2], tmp = out + ".tmp";
+    std::string out = argv[2];
     if (!MakeParentDirs(out)) {
         fprintf(stderr, "musicgen: cannot make the folder of %s\n", out.c_str());
         return 1;
     }
-    FILE* fp = fopen(tmp.c_str(), "wb");
-    bool ok = fp && fwrite(ogg.data(), 1, ogg.size(), fp) == ogg.size();
-    ok = fp && fclose(fp) == 0 && ok;
-    if (!ok || rename(tmp.c_str(), out.c_str()) != 0) {
-        remove(tmp.c_str());
+    if (!host::WriteFileAtomic(out.c_str(), ogg.data(), ogg.size(), "musicgen", &host::kBuildOutput)) {
         fprintf(stderr, "musicgen: cannot write %s\n", out.c_str());
         return 1;
     }

@@ -16,6 +16,7 @@
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezFormat.h"
 #include "engine/rez/RezMgr.h"
+#include "platform/host/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -276,16 +277,7 @@ bool RezPackToFile(const std::string& folder, const std::string& outFile, std::s
     std::vector<uint8_t> bytes;
     if (!RezPackFolder(folder, title, &bytes, error))
         return false;
-    std::string tmp = outFile + ".tmp";
-    FILE* f = fopen(tmp.c_str(), "wb");
-    if (!f) {
-        *error = "cannot create: " + tmp;
-        return false;
-    }
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (fclose(f) == 0) && ok;
-    if (!ok || rename(tmp.c_str(), outFile.c_str()) != 0) {
-        remove(tmp.c_str());
+    if (!host::WriteFileAtomic(outFile.c_str(), bytes.data(), bytes.size(), "rezpack", &host::kBuildOutput)) {
         *error = "cannot write: " + outFile;
         return false;
     }

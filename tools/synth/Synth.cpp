@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include "platform/host/AtomicFile.h"
 
 namespace {
 
@@ -337,16 +338,7 @@ bool SynthWriteWav(const std::string& path, const std::vector<int16_t>& pcm, int
     PutU32(b, dataBytes);
     for (int16_t s : pcm)
         PutU16(b, (uint16_t)s);
-    std::string tmp = path + ".tmp";
-    FILE* fp = fopen(tmp.c_str(), "wb");
-    if (!fp) {
-        *error = "cannot write " + tmp;
-        return false;
-    }
-    bool ok = fwrite(b.data(), 1, b.size(), fp) == b.size();
-    ok = fclose(fp) == 0 && ok;
-    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-        remove(tmp.c_str());
+    if (!host::WriteFileAtomic(path.c_str(), b.data(), b.size(), "synth", &host::kBuildOutput)) {
         *error = "cannot write " + path;
         return false;
     }

@@ -163,10 +163,8 @@ bool CGameMgr::SetAsideSaveFile()
     char path[CUser::SAVEFILENAME_SIZE];
     if (!FormSaveFileName(path, sizeof(path)) || access(path, F_OK) != 0)
         return false;
-    std::string aside = std::string(path) + ".damaged";
-    for (int n = 2; access(aside.c_str(), F_OK) == 0 && n < 1000; n++)
-        aside = std::string(path) + ".damaged." + std::to_string(n);
-    if (rename(path, aside.c_str()) != 0) {
+    std::string aside;
+    if (!host::SetFileAside(path, ".damaged", &aside)) {
         Utils_LogTrace("CGameMgr::SetAsideSaveFile() - Unable to move %s aside\n", path);
         return false;
     }

@@ -1,5 +1,6 @@
 // The one way the game saves a file (write a temporary file beside it, flush, rename over, flush the
-// folder) and the clearing of temporary files a crash left behind; see the header.
+// folder), the clearing of temporary files a crash left behind, and the setting aside of a file that
+// could not be read; see the header.
 #include "platform/host/AtomicFile.h"
 
 #include <cerrno>
@@ -15,6 +16,12 @@
 namespace host {
 
 const char kAtomicTempInfix[] = ".tmp-";
+
+const AtomicFileOptions kBuildOutput = [] {
+    AtomicFileOptions options;
+    options.bFlush = false;
+    return options;
+}();
 
 namespace {
 
@@ -96,7 +103,7 @@ bool WriteFileAtomic(const char* path, const void* data, size_t size, const char
     const char* step = nullptr;
     if (!WriteAll(fd, data, size, write_fn))
         step = "writing";
-    else if (fsync(fd) != 0)
+    else if ((!options || options->bFlush) && fsync(fd) != 0)
         step = "flushing";
     int err = errno;
     if (close(fd) != 0 && !step) {
@@ -112,11 +119,27 @@ bool WriteFileAtomic(const char* path, const void* data, size_t size, const char
         unlink(temp.c_str());
         return false;
     }
+    if (options && !options->bFlush)
+        return true;
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {
         fsync(dfd);
         close(dfd);
     }
+    return true;
+}
+
+bool SetFileAside(const char* path, const char* suffix, std::string* aside)
+{
+    if (!path || !*path || !suffix)
+        return false;
+    std::string to = std::string(path) + suffix;
+    for (int n = 2; access(to.c_str(), F_OK) == 0 && n < 1000; n++)
+        to = std::string(path) + suffix + "." + std::to_string(n);
+    if (rename(path, to.c_str()) != 0)
+        return false;
+    if (aside)
+        *aside = to;
     return true;
 }
 

@@ -17,7 +17,12 @@ struct AtomicFileOptions {
     mode_t nNewFileMode = 0644;
     ssize_t (*pfnWrite)(int fd, const void* p, size_t n) = nullptr;
     int (*pfnRename)(const char* from, const char* to) = nullptr;
+    // False skips the two flushes to the disk: for what a build makes, which it makes again after a
+    // power cut, and in thousands of files, where the flushes would cost more than the drawing.
+    bool bFlush = true;
 };
+// The build tools' outputs: replaced whole as every saved file is, without the flushes.
+extern const AtomicFileOptions kBuildOutput;
 
 // Replaces path's contents with the size bytes at data (size 0 makes an empty file). True only
 // when the new contents are in place and flushed. who names the writer in the message on stderr
@@ -29,6 +34,11 @@ inline bool WriteFileAtomic(const std::string& path, const std::string& bytes, c
 {
     return WriteFileAtomic(path.c_str(), bytes.data(), bytes.size(), who, options);
 }
+
+// Moves a file that could not be read out of the way, to path + suffix (or path + suffix + ".2", ".3",
+// ... when that is taken), so the next save starts afresh and the old bytes stay for a look. False
+// when it stays where it is; *aside (when given) is where it went.
+bool SetFileAside(const char* path, const char* suffix, std::string* aside);
 
 // The temporary files' names start with the target's name and this.
 extern const char kAtomicTempInfix[];
