@@ -5,13 +5,24 @@
 // player's words show the whole phrase, both see the standings with their medals, both click on and
 // the next round starts with the other phrase. Each step is checked in both games' logs and in their
 // pictures, and both windows are photographed at the round's end.
+// A player who leaves for the scores and joins again, and a session that ends the game while its
+// party poll waits on a server that never answers, are played the same way.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -126,6 +137,132 @@ private:
     CQorWordMgr m_Words;
     const Grid* m_pGrid = nullptr;
     std::set<char> m_Wanted;
+};
+
+// A stand-in for the party service on 127.0.0.1 in front of the real server: every request goes on
+// to the server and its answer comes back, with the address the party check names turned into the
+// stand-in's own, except the party link's polls, which it takes and never answers.
+class SilentPollProxy {
+public:
+    ~SilentPollProxy() { Stop(); }
+    int Start(int serverPort)
+    {
+        m_nServerPort = serverPort;
+        m_nListen = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa {};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof sa;
+        if (m_nListen < 0 || bind(m_nListen, (sockaddr*)&sa, sizeof sa) != 0 || listen(m_nListen, 16) != 0
+            || getsockname(m_nListen, (sockaddr*)&sa, &len) != 0)
+            return 0;
+        m_nPort = ntohs(sa.sin_port);
+        m_thread = std::thread([this] { Run(); });
+        return m_nPort;
+    }
+    void Stop()
+    {
+        m_bStop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (int fd : m_held)
+            close(fd);
+        m_held.clear();
+        if (m_nListen >= 0)
+            close(m_nListen);
+        m_nListen = -1;
+    }
+    // Polls taken and left unanswered.
+    int Held() const { return m_nHeld; }
+
+private:
+    // One whole HTTP message (its head and the body its Content-Length gives); false when the link
+    // ends first.
+    bool ReadMessage(int fd, std::string* out)
+    {
+        out->clear();
+        char buf[4096];
+        for (;;) {
+            size_t head = out->find("\r\n\r\n");
+            if (head != std::string::npos) {
+                size_t length = 0;
+                size_t at = out->find("Content-Length:");
+                if (at == std::string::npos)
+                    at = out->find("content-length:");
+                if (at != std::string::npos && at < head)
+                    length = strtoul(out->c_str() + at + 15, nullptr, 10);
+                if (out->size() >= head + 4 + length)
+                    return true;
+            }
+            pollfd p = { fd, POLLIN, 0 };
+            if (poll(&p, 1, 100) <= 0) {
+                if (m_bStop)
+                    return false;
+                continue;
+            }
+            ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                return false;
+            out->append(buf, (size_t)n);
+        }
+    }
+    static std::string Body(const std::string& message)
+    {
+        size_t head = message.find("\r\n\r\n");
+        return head == std::string::npos ? "" : message.substr(head + 4);
+    }
+    std::string Forward(const std::string& request)
+    {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa {};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sa.sin_port = htons((uint16_t)m_nServerPort);
+        std::string reply;
+        if (fd >= 0 && connect(fd, (sockaddr*)&sa, sizeof sa) == 0
+            && send(fd, request.data(), request.size(), MSG_NOSIGNAL) == (ssize_t)request.size())
+            ReadMessage(fd, &reply);
+        if (fd >= 0)
+            close(fd);
+        std::string body = Body(reply);
+        const std::string address = "retval=ok&address=";
+        if (body.compare(0, address.size(), address) == 0) {
+            body = address + "127.0.0.1:" + std::to_string(m_nPort);
+            reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size())
+                + "\r\nConnection: close\r\n\r\n" + body;
+        }
+        return reply;
+    }
+    void Run()
+    {
+        while (!m_bStop) {
+            pollfd p = { m_nListen, POLLIN, 0 };
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            int fd = accept(m_nListen, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            std::string request;
+            if (!ReadMessage(fd, &request)) {
+                close(fd);
+                continue;
+            }
+            if (Body(request).compare(0, 14, "action=message") == 0) {
+                m_held.push_back(fd);
+                m_nHeld++;
+                continue;
+            }
+            std::string reply = Forward(request);
+            send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            close(fd);
+        }
+    }
+
+    int m_nListen = -1, m_nPort = 0, m_nServerPort = 0;
+    std::atomic<bool> m_bStop { false };
+    std::atomic<int> m_nHeld { 0 };
+    std::vector<int> m_held;
+    std::thread m_thread;
 };
 
 class PartyE2E : public ::testing::Test {
@@ -519,4 +656,37 @@ TEST_F(PartyE2E, APlayerWhoLeavesForTheScoresIsGoneForTheOthersAndCanJoinAgain)
     EXPECT_EQ(std::string::npos, since.find(" marked", cleared)) << since.substr(cleared);
     EXPECT_TRUE(m_left.Running());
     EXPECT_TRUE(m_right.Running());
+}
+
+// The session asks the program to end while the party link's poll waits on a server that took it and
+// never answers: the game ends at once, with status 0 and its stores written, not after the poll's
+// minute.
+TEST_F(PartyE2E, TheSessionEndsTheGameWhileItsPollWaitsOnASilentServer)
+{
+    SilentPollProxy proxy;
+    int port = proxy.Start(m_nPort);
+    ASSERT_GT(port, 0);
+    std::string host = "localhost:" + std::to_string(m_nPort), party = "localhost:" + std::to_string(port);
+    ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf",
+        "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host + "\nmultigame=" + party
+            + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n"));
+    Launch(m_left, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    m_left.ClickToChange(kPlayX, kPlayY);
+    m_left.ClickToChange(kPartyX, kPartyY);
+    ASSERT_TRUE(m_left.WaitForLog("CJoinState::Init() - Exit")) << m_left.Log();
+    m_left.Settle();
+    m_left.Click(kJoinX, kJoinY);
+    for (uint32_t start = host::ClockMs(); proxy.Held() == 0 && host::ClockMs() - start < lextest::kPatienceMs;)
+        host::ClockSleep(100);
+    ASSERT_GT(proxy.Held(), 0) << "no poll reached the silent server\n" << m_left.Log();
+    uint32_t asked = host::ClockMs();
+    kill(m_left.Pid(), SIGTERM);
+    int rc = m_left.WaitExit(lextest::kPatienceMs);
+    uint32_t took = host::ClockMs() - asked;
+    EXPECT_EQ(rc, 0) << m_left.Log();
+    EXPECT_LT(took, 30000u) << "the program waited for the poll's time-out";
+    printf("the game ended %u ms after SIGTERM with a poll held\n", took);
+    EXPECT_NE(m_left.Log().find("Options saved"), std::string::npos) << "the stores were not written";
+    EXPECT_EQ(m_left.SanitizerReports(), "");
 }
