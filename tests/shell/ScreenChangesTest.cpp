@@ -149,7 +149,8 @@ TEST_F(ScreenChanges, NoScreenIsBuiltAtTheExpenseOfTheCurrentOne)
     CImageMgr* pictures = g_Kez.GetImageMgr();
     const int nSprites = sprites->GetNumDynamics(), nSets = pictures->GetNumImageSets();
     const int nSounds = g_Kez.GetSoundMgr() ? g_Kez.GetSoundMgr()->GetNumSounds() : 0;
-    for (UINT id = 1; id <= 46; id++) {
+    // Every id the table may name, so a screen numbered past the others is built here too.
+    for (UINT id = 0; id < 256; id++) {
         CQorGameState* made = g_StateMgr.CreateGameState(id);
         if (!made)
             continue;

@@ -19,6 +19,11 @@ using shelltest::Rgb;
 
 namespace {
 
+// Ids far past the table's, so a new screen numbered next after the others takes none of them: one
+// only the tests' factory makes, and one nothing makes.
+const UINT kTestOnly = 200;
+const UINT kNoRow = 201;
+
 // A plain screen the tests make for the TITLE and LOGO ids in place of the game's own.
 class CPlainScreen : public CBaseState { };
 
@@ -54,7 +59,7 @@ TEST(StateTable, NamesAndClassesById)
         { 0, "Unknown", false },
         { 11, "Unknown", false },
         { 15, "Unknown", false },
-        { 46, "Unknown", false },
+        { kNoRow, "Unknown", false },
     };
     CStateMgr mgr;
     for (const auto& r : rows) {
@@ -67,7 +72,7 @@ TEST(StateTable, NamesAndClassesById)
     // Refused ids leave the current screen as it was.
     ASSERT_TRUE(g_StateMgr.Init(MakePlain));
     ASSERT_TRUE(g_StateMgr.SetState(STATE_TITLE, 0, nullptr, BASESTATE_NOLOAD));
-    for (UINT id : { 16u, 0u, 11u, 46u }) {
+    for (UINT id : { 16u, 0u, 11u, kNoRow }) {
         EXPECT_FALSE(g_StateMgr.SetState(id, 0, nullptr, 0));
         EXPECT_EQ(g_StateMgr.GetCurStateID(), (UINT)STATE_TITLE);
     }
@@ -98,7 +103,7 @@ public:
 
 CQorGameState* MakeNoted(UINT id, int, void*, UINT)
 {
-    return id == STATE_TITLE || id == STATE_LOGO || id == 45 ? new CNotedScreen(id) : nullptr;
+    return id == STATE_TITLE || id == STATE_LOGO || id == kTestOnly ? new CNotedScreen(id) : nullptr;
 }
 
 } // namespace
@@ -112,11 +117,11 @@ TEST(StateTable, TheLeavingScreenEndsBeforeTheNextIsBuilt)
     ASSERT_TRUE(g_StateMgr.Init(MakeNoted));
     ASSERT_TRUE(g_StateMgr.SetState(STATE_TITLE, 0, nullptr, BASESTATE_NOLOAD));
     ASSERT_TRUE(g_StateMgr.SetState(STATE_LOGO, 0, nullptr, BASESTATE_NOLOAD));
-    ASSERT_TRUE(g_StateMgr.SetState(45, 0, nullptr, BASESTATE_NOLOAD));
-    EXPECT_FALSE(g_StateMgr.SetState(46, 0, nullptr, 0));
-    EXPECT_EQ(g_StateMgr.GetCurStateID(), 45u);
+    ASSERT_TRUE(g_StateMgr.SetState(kTestOnly, 0, nullptr, BASESTATE_NOLOAD));
+    EXPECT_FALSE(g_StateMgr.SetState(kNoRow, 0, nullptr, 0));
+    EXPECT_EQ(g_StateMgr.GetCurStateID(), kTestOnly);
     EXPECT_EQ(g_StateMgr.GetPrevStateID(), (int)STATE_LOGO);
-    const std::vector<std::string> expected = { "build 3", "end 3", "build 1", "build 45", "end 1" };
+    const std::vector<std::string> expected = { "build 3", "end 3", "build 1", "build " + std::to_string(kTestOnly), "end 1" };
     EXPECT_EQ(s_order, expected);
     g_StateMgr.Term();
 }

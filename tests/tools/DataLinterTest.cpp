@@ -18,6 +18,7 @@
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezItm.h"
 #include "engine/rez/RezMgr.h"
+#include "game/shell/StateMgr.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -144,9 +145,14 @@ std::map<std::string, std::string> LanguageTexts()
 // line is slow enough to time out on a loaded machine.
 std::set<std::string> CodeLiterals(std::set<std::string>* textKeys, std::set<std::string>* families)
 {
-    static const char* const kPrefixes[] = { "GAME_", "TITLE_", "LOGO_", "LOADING_", "MODE_", "USERLIST_", "USERNAME_",
-        "CREATE_", "SCORES_", "QUIT_", "PLAY_", "VOWEL_", "JOIN_", "SKINS_", "MUSIC_", "ADDEMAIL_", "GAMECODE_",
-        "GETSTATS_", "TELLFRIEND_" };
+    // The folders every screen shares, then each screen's own folder, named by the screen table, so
+    // a new screen's pictures are linted as soon as it has its row.
+    std::vector<std::string> kPrefixes = { "GAME_", "SKINS_", "MUSIC_" };
+    for (UINT id = 0; id < 256; id++) {
+        std::string name = CStateMgr::GetStateName(id);
+        if (name != "Unknown")
+            kPrefixes.push_back(name + "_");
+    }
     static const std::string kTextCall = "QorInfoLoadString(\"";
     std::set<std::string> names;
     for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(LEX_SOURCE_DIR) + "/src")) {
@@ -170,8 +176,8 @@ std::set<std::string> CodeLiterals(std::set<std::string>* textKeys, std::set<std
                 std::string lit = code.substr(q + 1, end - q - 1);
                 q = end;
                 bool asset = false;
-                for (const char* p : kPrefixes)
-                    asset = asset || (lit.rfind(p, 0) == 0 && lit.size() > strlen(p));
+                for (const std::string& p : kPrefixes)
+                    asset = asset || (lit.rfind(p, 0) == 0 && lit.size() > p.size());
                 for (char ch : lit)
                     asset = asset && ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '%' || ch == 'c' || ch == 'i' || ch == 's');
                 if (!asset)
