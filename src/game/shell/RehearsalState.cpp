@@ -1,8 +1,6 @@
 // The rehearsal box; see RehearsalState.h.
 #include "game/shell/RehearsalState.h"
 
-#include <cstdio>
-
 #include "engine/ImageMgr.h"
 #include "engine/Kez.h"
 #include "engine/rez/RezMgr.h"
@@ -23,8 +21,8 @@ bool CRehearsalState::Init(UINT id, int param, void* data, UINT flags)
     m_nBoxID = kBoxFrame;
     if (g_Kez.GetImageMgr() && g_RezMgr.IsOpen())
         g_Kez.GetImageMgr()->LoadImage("GAME_MESSAGEBOXES", kBoxFrame, &g_RezMgr, "GAME_IMAGES_MESSAGEBOXES");
-    snprintf(m_sTitleText, sizeof m_sTitleText, "%s", "REHEARSAL_HEADERS_TITLE");
-    m_bTitleTextIsImageName = true;
+    m_sTitleText[0] = 0;
+    m_bTitleTextIsImageName = false;
     QorInfoLoadString("QIS_MSG_REHEARSAL", m_sBodyText, 1023, "");
     m_nTextYAdjust = -50;
     m_nButton1 = ButtonTypeToButtonIndex(MB_OK);
@@ -36,7 +34,6 @@ bool CRehearsalState::Init(UINT id, int param, void* data, UINT flags)
 bool CRehearsalState::BuildBox(bool fromWorkPage)
 {
     Placeholder_Image("GAME_MESSAGEBOXES", kBoxFrame, 420, 300);
-    Placeholder_Image("REHEARSAL_HEADERS_TITLE", kBoxFrame, 380, 64);
     Placeholder_Frames("REHEARSAL_BUTTONS_OK", 1, 4, 230, 40);
     return CMessageBoxState::BuildBox(fromWorkPage);
 }
