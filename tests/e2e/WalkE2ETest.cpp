@@ -83,7 +83,6 @@ const std::map<std::string, const char*> kUnreached = {
     { "POPUPTIP", "nothing posts the command that shows a tip as a dialog; tips show as signs" },
     { "NETCHECK", "the more-games button is off in the shipped build settings" },
     { "NONET", "the more-games button is off in the shipped build settings" },
-    { "REHEARSAL", "only its command opens it; no button posts it" },
 };
 
 // A screen's name without the controls that tell its boxes apart ("MESSAGEBOX 42036,42037").

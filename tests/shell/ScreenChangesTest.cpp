@@ -202,18 +202,3 @@ TEST_F(ScreenChanges, AStrategyGameThenAClassicGameInTheNextEngineRun)
 }
 
 } // namespace
-
-// The rehearsal box comes up over a game by its command and its OK gives the game back as it was.
-TEST_F(ScreenChanges, TheRehearsalBoxOpensByItsCommandAndClosesByItsButton)
-{
-    PlayAWord();
-    ASSERT_TRUE(Command(CMD_PUSH_REHEARSAL));
-    ASSERT_EQ(Cur(), (UINT)STATE_REHEARSAL) << Log();
-    CMessageBoxState* box = dynamic_cast<CMessageBoxState*>(g_StateMgr.GetCurState());
-    ASSERT_NE(box, nullptr);
-    EXPECT_NE(box->GetGuiMgr()->GetControlFromID(CMD_REHEARSAL_OK), nullptr);
-    EXPECT_TRUE(Command(CMD_REHEARSAL_OK));
-    ASSERT_EQ(Cur(), (UINT)STATE_PLAY) << Log();
-    EXPECT_EQ(g_nScore, 175);
-    EXPECT_EQ(g_nTurns, 19);
-}

@@ -239,8 +239,6 @@ enum {
     CMD_TELLFRIEND_SENT = 45175, // mail sent: the success sound
     CMD_TELLFRIEND_BAD_VALUES = 45176, // tell-a-friend error boxes
     CMD_TELLFRIEND_COMM_ERROR = 45177,
-    CMD_PUSH_REHEARSAL = 45178, // push REHEARSAL
-    CMD_REHEARSAL_OK = 45179, // the rehearsal box's button
 };
 
 // Message-box ids the game manager and the screens open (each comes back as the parameter of

@@ -72,7 +72,6 @@ const ScreenChange_struct s_aScreenChanges[] = {
     { CMD_PUSH_WORKINGJOINGAME, STATE_WORKINGJOINGAME, true, true, 0 },
     { CMD_PUSH_WORKINGSENDRECOVERYEMAIL, STATE_WORKINGSENDRECOVERYEMAIL, true, true, 0 },
     { CMD_PUSH_WORKINGTELLAFRIEND, STATE_WORKINGTELLAFRIEND, true, true, 0 },
-    { CMD_PUSH_REHEARSAL, STATE_REHEARSAL, true, false, 0 },
 };
 
 } // namespace

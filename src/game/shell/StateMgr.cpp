@@ -21,7 +21,6 @@
 #include "game/shell/NetCheckStates.h"
 #include "game/shell/OptionsState.h"
 #include "game/shell/QuitState.h"
-#include "game/shell/RehearsalState.h"
 #include "game/shell/ScoreNameState.h"
 #include "game/shell/ScoresState.h"
 #include "game/shell/TellFriendState.h"
@@ -98,7 +97,6 @@ const StateRow s_aryStates[] = {
     { STATE_WORKINGSENDRECOVERYEMAIL, "WORKINGSENDRECOVERYEMAIL", Make<CWorkingSendRecoveryEMailState>, false },
     { STATE_TELLFRIEND, "TELLFRIEND", Make<CTellFriendState>, false },
     { STATE_WORKINGTELLAFRIEND, "WORKINGTELLAFRIEND", Make<CWorkingTellAFriendState>, false },
-    { STATE_REHEARSAL, "REHEARSAL", Make<CRehearsalState>, false },
 };
 
 const StateRow* FindRow(UINT id)

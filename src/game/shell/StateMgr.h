@@ -42,7 +42,6 @@ enum {
     STATE_WORKINGSENDRECOVERYEMAIL = 42,
     STATE_TELLFRIEND = 43,
     STATE_WORKINGTELLAFRIEND = 44,
-    STATE_REHEARSAL = 45,
 };
 
 class CStateMgr : public CQorGameStateMgr {
