@@ -38,6 +38,11 @@ std::vector<std::string> Words(const std::string& text)
     return words;
 }
 
+// tesseract and ImageMagick spread one small picture over every processor, and their OpenMP threads
+// spin while they wait for each other: beside a dozen other tests on a loaded machine one read
+// takes minutes instead of a fraction of a second. One thread each reads as fast on a quiet machine.
+const char kOneThread[] = "OMP_THREAD_LIMIT=1 MAGICK_THREAD_LIMIT=1 ";
+
 } // namespace
 
 bool CanReadPictureText()
@@ -52,12 +57,12 @@ std::string ReadPictureText(const std::vector<uint8_t>& rgb, int width, int left
     if (!WritePpm(rgb, width, left, top, w, h, ppm))
         return "";
     // Light letters stand out above 80 % grey, dark ones below 45 %; either way they end up black.
-    std::string make = "convert '" + ppm + "' -colorspace gray -resize 300% "
+    std::string make = kOneThread + std::string("convert '") + ppm + "' -colorspace gray -resize 300% "
         + (lightText ? "-threshold 80% -negate" : "-threshold 45%") + " '" + png + "'";
     if (system(make.c_str()) != 0)
         return "";
     std::string text;
-    if (FILE* p = popen(("tesseract '" + png + "' stdout --psm 6 2>/dev/null").c_str(), "r")) {
+    if (FILE* p = popen((kOneThread + std::string("tesseract '") + png + "' stdout --psm 6 2>/dev/null").c_str(), "r")) {
         char buf[512];
         while (fgets(buf, sizeof buf, p))
             text += buf;
@@ -84,7 +89,7 @@ double WordsRead(const std::string& wording, const std::string& read)
 bool SavePicture(const std::vector<uint8_t>& rgb, int width, int height, const std::string& path, const std::string& dir)
 {
     std::string ppm = dir + "/save.ppm";
-    return WritePpm(rgb, width, 0, 0, width, height, ppm) && system(("convert '" + ppm + "' '" + path + "'").c_str()) == 0;
+    return WritePpm(rgb, width, 0, 0, width, height, ppm) && system((kOneThread + std::string("convert '") + ppm + "' '" + path + "'").c_str()) == 0;
 }
 
 } // namespace lextest

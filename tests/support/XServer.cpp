@@ -147,6 +147,10 @@ bool XServer::Start(int width, int height)
     }
     m_sDisplay = ":" + number.substr(0, number.find('\n'));
     m_sDir = MakeTempDir("lexxserver");
+    // The photographs are taken and read with ImageMagick and tesseract, whose OpenMP threads spin
+    // for processors a loaded machine does not have (see PictureText.cpp): one thread each.
+    setenv("OMP_THREAD_LIMIT", "1", 0);
+    setenv("MAGICK_THREAD_LIMIT", "1", 0);
     return true;
 }
 
