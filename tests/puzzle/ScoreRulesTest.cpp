@@ -17,17 +17,6 @@ TEST(ScoreRules, BigWordBonusByLength)
         EXPECT_EQ(c.bonus, ScoreRules_BigWordBonus(c.length)) << c.length;
 }
 
-TEST(ScoreRules, RehearsalBonusForMatchingEnds)
-{
-    const struct {
-        const char* text;
-        int bonus;
-    } cases[] = { { "TACT", 50 }, { "tact", 50 }, { "Tact", 50 }, { "TAT", 0 }, { "TACK", 0 }, { "", 0 },
-        { nullptr, 0 }, { "STRESS", 50 }, { "QUIZ", 0 } };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.bonus, ScoreRules_RehearsalBonus(c.text)) << (c.text ? c.text : "(null)");
-}
-
 TEST(ScoreRules, LevelEndBonuses)
 {
     const struct {

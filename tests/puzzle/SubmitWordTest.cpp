@@ -17,7 +17,6 @@
 #include "game/shell/GenericLogics.h"
 #include "game/kit/LogicSlots.h"
 #include "game/puzzle/ScoreDisplays.h"
-#include "game/puzzle/ScoreRules.h"
 #include "lib/funcs/QorFuncSimpProjectile.h"
 
 using puzzletest::Cues;
@@ -343,15 +342,6 @@ TEST_F(SubmitTest, AWordWithoutPowerupsLeavesAtMostOne)
         most = std::max(most, n);
     }
     EXPECT_EQ(1, most);
-}
-
-// A word whose ends match gets the rehearsal bonus on top of its points, outside Party.
-TEST_F(SubmitTest, AWordWithMatchingEndsEarnsTheRehearsalBonus)
-{
-    AddWords({ "test" });
-    Chain({ { 2, 1 }, { 3, 1 }, { 3, 0 }, { 2, 0 } }); // t-e-s-t
-    ASSERT_TRUE(g_LetterChain.SubmitWord());
-    EXPECT_EQ(ScoreRules_PointsForWord("test") + 50, g_nScore);
 }
 
 TEST_F(SubmitTest, FiveLettersStartTheBigWordAward)

@@ -638,9 +638,6 @@ bool CLetterChain::ApplyWord(const char* text, const WordScore_struct& score)
     }
 
     TakeWordScore(text, score, now);
-    // The party server credits a word's own total only, so the rehearsal bonus stays out of Party.
-    if (!party)
-        Play_AddScore(ScoreRules_RehearsalBonus(text));
     int found = 0;
     bool wasShown = false;
     int newlyRevealed = RevealFirstLetter(text, now, found, wasShown);

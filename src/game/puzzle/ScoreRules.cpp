@@ -1,7 +1,6 @@
 // The rules of scoring; see ScoreRules.h.
 #include "game/puzzle/ScoreRules.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "game/kit/UtilsNumbers.h"
@@ -86,16 +85,6 @@ int ScoreRules_BigWordBonus(int length)
 {
     static const int kBonus[] = { 500, 1000, 2000, 3000, 4000, 5000, 15000, 20000 };
     return length >= 5 && length <= 12 ? kBonus[length - 5] : 0;
-}
-
-int ScoreRules_RehearsalBonus(const char* text)
-{
-    if (!text)
-        return 0;
-    const size_t len = strlen(text);
-    if (len < 4)
-        return 0;
-    return tolower((unsigned char)text[0]) == tolower((unsigned char)text[len - 1]) ? 50 : 0;
 }
 
 int ScoreRules_ClassicLevelBonus(int turnsLeft, int bestWordPoints)

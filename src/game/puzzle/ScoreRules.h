@@ -31,9 +31,6 @@ bool ScoreRules_MultiplierFits(int64_t multiplier, int cells);
 int ScoreRules_BigWordBonus(int length);
 // Classic's end-of-level bonus: the turns left times the level's best word's points.
 int ScoreRules_ClassicLevelBonus(int turnsLeft, int bestWordPoints);
-// The rehearsal bonus of a word that starts and ends with the same letter: 50 points from four
-// letters up, 0 for a shorter word or one whose ends differ (case does not matter).
-int ScoreRules_RehearsalBonus(const char* text);
 // Strategy's end-of-level bonus tokens from the level's average word length (10 at 3 letters or
 // fewer, 25 at 7 or more, rounded to the nearest in between).
 int ScoreRules_StrategyLevelBonusTokens(float averageWordLength);
