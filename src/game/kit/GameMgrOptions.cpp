@@ -77,7 +77,6 @@ bool g_bFullScreen32Bit = true;
 bool g_bPreLoadAllImages = false;
 bool g_bDisableOptmizedBlits = false;
 bool g_bAlwaysNetConnected = false;
-bool g_bRehearsalFlag = false;
 bool g_bDisableRecordsServerCommunications = false;
 bool g_bEmailPosted = false;
 bool g_bDidEmailDlg = false;
@@ -310,7 +309,6 @@ int CGameMgrOptions::GetOptionRows(OptionRow_struct* rows, int max)
         { "Misc", "AddWordListVersion", OPTION_INT, 0, OPTION_BOTH, &g_nAddWordListVersion, 0, nullptr },
         { "Misc", "RemoveWordListVersion", OPTION_INT, 0, OPTION_BOTH, &g_nRemoveWordListVersion, 0,
             nullptr },
-        { "Misc", "RehearsalFlag", OPTION_BOOL, 0, OPTION_BOTH, &g_bRehearsalFlag, 0, nullptr },
     };
     const int count = (int)(sizeof table / sizeof table[0]);
     static_assert(sizeof table / sizeof table[0] <= NUM_OPTION_ROWS, "the option rows outgrew their count");

@@ -72,8 +72,6 @@ extern bool g_bFullScreen32Bit;
 extern bool g_bPreLoadAllImages;
 extern bool g_bDisableOptmizedBlits;
 extern bool g_bAlwaysNetConnected;
-// A rehearsal switch, stored and read back, that nothing acts on.
-extern bool g_bRehearsalFlag;
 // No contact with the high-score server.
 extern bool g_bDisableRecordsServerCommunications;
 extern bool g_bEmailPosted;
