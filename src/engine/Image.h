@@ -102,6 +102,9 @@ public:
         m_bHandedOut = true;
         return m_pSurface;
     }
+    // The surface for a read that is over when the caller returns (a blit from it); the caller keeps
+    // no pointer, so a picture registered for deferred decoding may still give it back.
+    CDirectSurf* GetSurfaceToRead() const { return Ready(), m_pSurface; }
     CRLESprite* GetRle() const { return Ready(), m_pRle; }
     DWORD GetBltFastTrans() const { return Ready(), m_dwBltFastTrans; }
     bool IsRle() const { return Ready(), m_pRle != nullptr; }

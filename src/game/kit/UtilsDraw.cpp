@@ -153,6 +153,18 @@ int Utils_ScreenImageToPagesBlit(CImage* image, tagRECT* rect)
     return 1;
 }
 
+int Utils_ScreenPictureToPagesOnce(CImage* image, tagRECT* rect)
+{
+    CDirectSurf *work, *back;
+    CDirectSurf* picture = image ? image->GetSurfaceToRead() : nullptr;
+    if (!picture || !PageSurfaces(&work, &back))
+        return 0;
+    work->Blt(rect, picture, rect, DDBLT_WAIT, nullptr);
+    back->Blt(rect, picture, rect, DDBLT_WAIT, nullptr);
+    image->ReleaseDecoded();
+    return 1;
+}
+
 int Utils_Darken(int percent)
 {
     CDirectSurf *work, *back;

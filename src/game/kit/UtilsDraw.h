@@ -30,6 +30,10 @@ int Utils_ImageCopy(CImage* dst, CImage* src, bool withAlpha);
 int Utils_CopyImage(CImage* dst, CImage* src, bool copyAlpha, bool createAlpha);
 // The rectangle of a screen-sized image onto the same rectangle of the work and back pages.
 int Utils_ScreenImageToPagesBlit(CImage* image, tagRECT* rect);
+// The same, for a picture only drawn when the screen is painted whole: its decoded surface then
+// goes, since the pages hold the picture, and a repaint decodes it again from the archive (a
+// picture made in memory stays).
+int Utils_ScreenPictureToPagesOnce(CImage* image, tagRECT* rect);
 
 // Brightness of the work page, then the back page: 100 unchanged, lower darker.
 int Utils_Darken(int percent);

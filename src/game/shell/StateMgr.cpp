@@ -28,6 +28,9 @@
 #include "game/shell/UserListState.h"
 #include "game/shell/WorkingNetCommBaseState.h"
 #include "game/shell/WorkingPartyStates.h"
+#include "engine/Kez.h"
+#include "platform/ddraw/DirectDraw.h"
+#include "platform/ddraw/DirectDrawMgr.h"
 #include "platform/host/HostMemory.h"
 
 // The phrase board tells the create-phrase screen by this id.
@@ -124,6 +127,20 @@ CQorGameState* CStateMgr::CreateGameState(UINT id)
     return row && row->pMake ? row->pMake() : nullptr;
 }
 
+namespace {
+
+// What the screen that ended freed and the next one did not take back goes to the system, and the
+// pictures the new screen composed in memory are kept in their textures alone.
+void GiveMemoryBack()
+{
+    CDirectDrawMgr* display = g_Kez.GetDirectDrawMgr();
+    if (display && display->GetDirectDraw())
+        display->GetDirectDraw()->GivePixelsBackToTextures();
+    host::TrimHeap();
+}
+
+} // namespace
+
 bool CStateMgr::SetState(UINT id, int param, void* data, UINT flags)
 {
     // An id of the table is sure to be made, so the leaving screen ends first: its Term saves the
@@ -139,7 +156,7 @@ bool CStateMgr::SetState(UINT id, int param, void* data, UINT flags)
     // What the screen that ended freed (its pictures, pages and texts) and the next one did not take
     // back goes to the system, not kept by the allocator for as long as the next screen runs.
     if (set)
-        host::TrimHeap();
+        GiveMemoryBack();
     return set;
 }
 
@@ -148,6 +165,6 @@ bool CStateMgr::PopState()
     // A closed box or page gives back what it held in the same way.
     bool popped = CQorGameStateMgr::PopState();
     if (popped)
-        host::TrimHeap();
+        GiveMemoryBack();
     return popped;
 }

@@ -246,9 +246,10 @@ void CTitleState::AddGuiControls()
 
 void CTitleState::DrawMainObjects()
 {
+    // The title's picture is laid on the pages and let go until a repaint needs it again.
     if (CImage* screen = g_Kez.GetImageMgr()->GetImage("TITLE_SCREENS", 1)) {
         tagRECT r = { 0, 0, 1024, 768 };
-        Utils_ScreenImageToPagesBlit(screen, &r);
+        Utils_ScreenPictureToPagesOnce(screen, &r);
     }
     if (g_bDoTitleLogo2)
         if (CImage* logo = g_Kez.GetImageMgr()->GetImage("TITLE_LOGO2", 1)) {

@@ -504,6 +504,16 @@ bool DIRECTDRAW2::PresentPart(const tagRECT& part, int dw, int dh, int vx, int v
     return true;
 }
 
+int DIRECTDRAW2::GivePixelsBackToTextures()
+{
+    if (!m_bContextReady || !m_pWindow || !m_pWindow->MakeCurrent())
+        return 0;
+    int n = 0;
+    for (DIRECTDRAWSURFACE3* s : m_surfaces)
+        n += s->GivePixelsBack();
+    return n;
+}
+
 void DIRECTDRAW2::ForgetSurface(DIRECTDRAWSURFACE3* surface)
 {
     m_surfaces.erase(std::remove(m_surfaces.begin(), m_surfaces.end(), surface), m_surfaces.end());

@@ -77,6 +77,10 @@ public:
     // The surface list keeps the record of which surfaces exist, so that a released render
     // target is never made current again.
     void ForgetSurface(DIRECTDRAWSURFACE3* surface);
+    // Every picture whose pixels are also in memory (read back for a memory blit or a lock, or not
+    // yet drawn) is brought up to date in its texture and its memory given back; a later read fetches
+    // the pixels from the texture again. Called when a screen has been set up. The number given back.
+    int GivePixelsBackToTextures();
 
 private:
     bool SetUpContext();

@@ -102,6 +102,18 @@ void DIRECTDRAWSURFACE3::ReleasePixelsIfUnused()
     m_pPixels = nullptr;
 }
 
+bool DIRECTDRAWSURFACE3::GivePixelsBack()
+{
+    if (m_pTarget || IsBackBuffer() || IsPrimary() || !m_nTexture || m_nLocks > 0 || m_pPort || !m_pPixels)
+        return false;
+    m_bKeepPixels = false;
+    if (m_bDirty)
+        UploadIfDirty();
+    else
+        ReleasePixelsIfUnused();
+    return m_pPixels == nullptr;
+}
+
 bool DIRECTDRAWSURFACE3::EnsurePixels()
 {
     if (m_pPixels)

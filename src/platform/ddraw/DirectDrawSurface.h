@@ -100,6 +100,9 @@ private:
     // EnsurePixels is false only when no memory can be had.
     bool EnsurePixels();
     void ReleasePixelsIfUnused();
+    // A plain surface's memory copy goes, its texture first brought up to date; false when it has
+    // none to give or it is in use (locked, or its port out). The context must be current.
+    bool GivePixelsBack();
 
     CRenderTarget* m_pSavedContext; // what was current before SetPBuffer
     CRenderTarget* m_pTarget; // owned; the primary surface, the back buffer and the pages have one

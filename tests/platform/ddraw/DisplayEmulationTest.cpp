@@ -74,6 +74,33 @@ TEST_F(DisplayEmulationTest, LockingAPlainSurface)
         EXPECT_EQ(DDERR_GENERIC, s->Lock(&o, &part, DDLOCK_WAIT, nullptr)) << o.left << "," << o.top;
 }
 
+TEST_F(DisplayEmulationTest, PicturesHeldInMemoryGoBackToTheirTexturesAndReadTheSame)
+{
+    const DWORD kDrawn = Rgba(10, 20, 30, 255), kWritten = Rgba(200, 100, 50, 255);
+    DIRECTDRAWSURFACE3* page = Make(3, 2, kWorkPage);
+    DIRECTDRAWSURFACE3* drawn = Make(3, 2, 0); // drawn, then read back into memory
+    DIRECTDRAWSURFACE3* written = Make(3, 2, 0); // written in memory, never drawn
+    DIRECTDRAWSURFACE3* locked = Make(3, 2, 0);
+    PokeAll(drawn, kDrawn);
+    ASSERT_EQ(DD_OK, page->Blt(nullptr, drawn, nullptr, DDBLT_WAIT, nullptr));
+    EXPECT_EQ(Peek(drawn, 1, 1), kDrawn);
+    PokeAll(written, kWritten);
+    DDSURFACEDESC desc = Described();
+    ASSERT_EQ(DD_OK, locked->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr));
+    // The page and the locked picture keep their memory.
+    EXPECT_EQ(m_pDD->GivePixelsBackToTextures(), 2);
+    EXPECT_EQ(m_pDD->GivePixelsBackToTextures(), 0);
+    locked->Unlock(nullptr);
+    // What was only written reached the texture before its memory went.
+    ASSERT_EQ(DD_OK, page->Blt(nullptr, written, nullptr, DDBLT_WAIT, nullptr));
+    EXPECT_EQ(Picture(page), std::vector<DWORD>(6, kWritten));
+    // A read fetches the pixels from the texture again.
+    EXPECT_EQ(Peek(drawn, 2, 1), kDrawn);
+    EXPECT_EQ(Peek(written, 0, 0), kWritten);
+    for (DIRECTDRAWSURFACE3* s : { page, drawn, written, locked })
+        s->Release();
+}
+
 TEST_F(DisplayEmulationTest, LockAndUnlockOnARenderTarget)
 {
     DIRECTDRAWSURFACE3* page = Make(3, 2, kWorkPage);
