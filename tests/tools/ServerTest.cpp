@@ -275,23 +275,6 @@ TEST_P(Server, DamagedAndHostileRequestsGetErrorsAndTheServerGoesOn)
     EXPECT_TRUE(app.Db().IntegrityCheck());
 }
 
-// Whether an address is tied to an ID: not until one is; an ID that is not one the server could issue
-// is refused rather than answered.
-TEST_P(Server, HasEmailSaysWhetherAnAddressIsTiedToTheID)
-{
-    std::string reply = Post(WIRE_PATH_MULTIGAME, "action=generateid&game=LX2&installguid=G1");
-    ASSERT_EQ(reply.rfind("retval=ok&data=", 0), 0u) << reply;
-    std::string id = reply.substr(15);
-    EXPECT_EQ(Post(WIRE_PATH_MULTIGAME, "action=hasemail&id=" + id), "retval=ok&hasemail=false");
-    ASSERT_EQ(Post(WIRE_PATH_MULTIGAME,
-                  "action=associateemail&id=" + id + "&email=ann@example.org&name=Ann&installguid=G1"),
-        "retval=ok");
-    EXPECT_EQ(Post(WIRE_PATH_MULTIGAME, "action=hasemail&id=" + id), "retval=ok&hasemail=true");
-    std::string forged = id.substr(0, 15) + (id[15] == '0' ? "1" : "0");
-    for (std::string bad : { std::string(), std::string("x"), id + "0", forged, std::string("ann@example.org") })
-        EXPECT_EQ(Post(WIRE_PATH_MULTIGAME, "action=hasemail&id=" + bad).rfind("retval=error", 0), 0u) << bad;
-}
-
 // The server answers every endpoint the game's clients are built from, and no other; and the paths
 // stay the ones installed games and their peers post to.
 TEST_P(Server, AnswersEveryEndpointOfTheWireAndNoOther)

@@ -1,8 +1,7 @@
 // Player IDs: "generateid" issues a new one, "associateemail" ties an address and a name to one,
 // "recoverbyemail" records a mail of the IDs tied to an address (the server never sends mail; the
 // host's own mailer may read the outbox), "validatecrc" says whether an ID is one this server issued,
-// "getstats" answers a player's lifetime party statistics as the party protocol's player record, and
-// "hasemail" says whether an address is tied to an ID (never which).
+// and "getstats" answers a player's lifetime party statistics as the party protocol's player record.
 // An ID is its player's secret, with the install it was issued to: changing its address or name takes
 // both (an ID issued without an install is never changed), and the IDs go out only in the recovery mail to the address they are tied to. Recovery answers
 // alike whether or not it knows the address, and each address, each install and each network address
@@ -222,23 +221,6 @@ void ValidateId(CServerApp* app, const CServerForm& form, CServerReply* reply)
     reply->Ok(valid ? "&" WIRE_FIELD_VALID "=" WIRE_TRUE : "&" WIRE_FIELD_VALID "=" WIRE_FALSE);
 }
 
-void HasEmail(CServerApp* app, const CServerForm& form, CServerReply* reply)
-{
-    const std::string& id = form.Get(WIRE_FIELD_ID);
-    if (!IdentityIdWellFormed(id)) {
-        reply->Error("badvalues");
-        return;
-    }
-    CServerStmt s(app->Db(), "SELECT 1 FROM players WHERE qorid = ? AND email IS NOT NULL AND email <> ''");
-    s.Bind(1, id);
-    bool tied = s.Step();
-    if (s.Failed()) {
-        reply->Error("internal", 500);
-        return;
-    }
-    reply->Ok(tied ? "&" WIRE_FIELD_HASEMAIL "=" WIRE_TRUE : "&" WIRE_FIELD_HASEMAIL "=" WIRE_FALSE);
-}
-
 void GetStats(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
     const std::string& id = form.Get(WIRE_FIELD_ID);
@@ -312,6 +294,5 @@ bool RegisterIdentityService(CServerApp* app)
         return t.Register(WIRE_PATH_MULTIGAME, action, [app, fn](const CServerForm& f, CServerReply* r) { fn(app, f, r); });
     };
     return reg(WIRE_ACTION_GENERATEID, GenerateId) && reg(WIRE_ACTION_ASSOCIATEEMAIL, AssociateEmail)
-        && reg(WIRE_ACTION_RECOVERBYEMAIL, RecoverByEmail) && reg(WIRE_ACTION_VALIDATECRC, ValidateId) && reg(WIRE_ACTION_GETSTATS, GetStats)
-        && reg(WIRE_ACTION_HASEMAIL, HasEmail);
+        && reg(WIRE_ACTION_RECOVERBYEMAIL, RecoverByEmail) && reg(WIRE_ACTION_VALIDATECRC, ValidateId) && reg(WIRE_ACTION_GETSTATS, GetStats);
 }

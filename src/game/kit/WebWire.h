@@ -28,7 +28,6 @@
 #define WIRE_ACTION_RECOVERBYEMAIL "recoverbyemail"
 #define WIRE_ACTION_VALIDATECRC "validatecrc"
 #define WIRE_ACTION_GETSTATS "getstats"
-#define WIRE_ACTION_HASEMAIL "hasemail" // multigame: whether an address is tied to an ID
 #define WIRE_ACTION_PARTY_CHECK "check" // multigame: the party match check
 #define WIRE_ACTION_TELLFRIEND_CHECK "check" // tell a friend
 #define WIRE_ACTION_TELLFRIEND "tellfriend"
@@ -105,7 +104,6 @@
 #define WIRE_FIELD_DATA "data"
 #define WIRE_FIELD_SENDOK "sendok"
 #define WIRE_FIELD_VALID "valid"
-#define WIRE_FIELD_HASEMAIL "hasemail" // the hasemail reply: WIRE_TRUE or WIRE_FALSE
 
 // The party match check: the request's fields, and the three answers, each a head the game reads
 // what follows: the game server's address, another match server to ask (with whether that host is a
@@ -230,8 +228,6 @@ constexpr WireEndpoint kWireRecoverByEmail
 constexpr WireEndpoint kWireValidateCRC
     = { WIRE_PATH_MULTIGAME, WIRE_ACTION_VALIDATECRC, WIRE_HOST_MULTIGAME, WIRE_POST_RELATIVE_PATH, 180, 3, 10 };
 constexpr WireEndpoint kWireGetStats = { WIRE_PATH_MULTIGAME, WIRE_ACTION_GETSTATS, WIRE_HOST_MULTIGAME, WIRE_POST_RELATIVE_PATH, 180, 3, 10 };
-constexpr WireEndpoint kWireHasEmail
-    = { WIRE_PATH_MULTIGAME, WIRE_ACTION_HASEMAIL, WIRE_HOST_MULTIGAME, WIRE_POST_RELATIVE_PATH, 60, 3, 5 };
 // A redirect to a whole URL adds WIRE_POST_FIXED_URL.
 constexpr WireEndpoint kWirePartyCheck
     = { WIRE_PATH_MULTIGAME, WIRE_ACTION_PARTY_CHECK, WIRE_HOST_MULTIGAME, WIRE_POST_RELATIVE_PATH, 60, 3, 5 };
@@ -258,7 +254,6 @@ constexpr WireEndpoint kWireEndpoints[] = {
     kWireRecoverByEmail,
     kWireValidateCRC,
     kWireGetStats,
-    kWireHasEmail,
     kWirePartyCheck,
     kWireTellFriendCheck,
     kWireTellFriend,
