@@ -4,6 +4,7 @@
 // The service exchanges run on both stores: an SQLite file and a PostgreSQL server of the test's own.
 #include <atomic>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <set>
@@ -293,6 +294,22 @@ TEST_P(Server, AnswersEveryEndpointOfTheWireAndNoOther)
         wirePaths.insert(e.sPath);
     EXPECT_EQ(wirePaths, paths);
     EXPECT_STREQ(WIRE_RELATIVE(WIRE_PATH_MULTIGAME), "QorLX2MultiGameServer/QorLX2MultiGameServer");
+}
+
+// The server's fuzz target is handed the wire's words as its dictionary; an action missing there is
+// one the fuzzer reaches only by chance, so a new endpoint's action goes in with its row.
+TEST(ServerFuzzDictionary, HoldsEveryActionOfTheWire)
+{
+    std::ifstream in(std::string(LEX_SOURCE_DIR) + "/tests/fuzz/dicts/server.dict");
+    ASSERT_TRUE(in.good());
+    std::set<std::string> words;
+    std::string line;
+    while (std::getline(in, line))
+        if (line.size() > 2 && line.front() == '"' && line.back() == '"')
+            words.insert(line.substr(1, line.size() - 2));
+    for (const WireEndpoint& e : kWireEndpoints)
+        EXPECT_TRUE(words.count(e.sAction)) << "the action \"" << e.sAction << "\" of " << e.sPath
+                                            << " is not in tests/fuzz/dicts/server.dict";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Server, ::testing::Values("sqlite", "postgresql"),
