@@ -129,7 +129,7 @@ bool CGameMgr::OnUpdate()
     if (g_Kez.GetSoundMgr())
         g_Kez.GetSoundMgr()->UpdateEffects();
     TraceControls();
-    // Once a second, the archive's pages read since (pictures decoded, music streamed, glyphs drawn)
+    // Once a second, the archive's pages read since (pictures and sounds decoded, glyphs drawn)
     // go back, to be read again from the file when used, and what the frames since freed goes back
     // to the system when it passes 2 MiB.
     static DWORD s_dwLastTrimCheck = 0;
