@@ -91,6 +91,41 @@ TEST_F(PlayTest, ClassicLevelFromIntroToTheNextLevel)
     EXPECT_FALSE(Utils_ExistSpriteID(601));
 }
 
+// The click that ends the level-end sign is still held as the next level's board comes up: moving
+// over its tiles then takes none, as only a press made on the board starts a word there.
+TEST_F(PlayTest, TheClickThatEndsASignStartsNoWordOnTheNextBoard)
+{
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    ASSERT_TRUE(RunUntilPlay());
+    Play()->OnCommand(0, CMD_OPEN_GUESS, 0);
+    ASSERT_EQ(Cur(), (UINT)STATE_GUESS);
+    TypeGuess("Cat nap");
+    g_StateMgr.GetCurState()->OnKeyDown(13, 0);
+    Pump();
+    PlayFor(8000);
+    ASSERT_TRUE(Utils_ExistSpriteID(601)) << "no level-end sign";
+    // Pressed on the sign, over the grid, and not let go.
+    g_xCursor = g_GridMgr.GetItemDrawX(3);
+    g_yCursor = g_GridMgr.GetItemDrawY(3);
+    g_bLeftClick = true;
+    g_StateMgr.GetCurState()->OnLButtonDown(1, g_xCursor, g_yCursor);
+    PlayFor(2000);
+    ASSERT_TRUE(RunUntilPlay());
+    ASSERT_TRUE(g_bLeftButtonDown);
+    SetGrid(kCatGrid);
+    PlayFrame();
+    for (int col = 0; col < 3; col++) {
+        g_StateMgr.GetCurState()->OnMouseMove(1, g_GridMgr.GetItemDrawX(col), g_GridMgr.GetItemDrawY(0));
+        PlayFrame();
+    }
+    EXPECT_EQ(g_LetterChain.GetNumLinks(), 0) << "the sign's click started a word";
+    g_StateMgr.GetCurState()->OnLButtonUp(0, g_GridMgr.GetItemDrawX(2), g_GridMgr.GetItemDrawY(0));
+    PlayFrame();
+    // A press of its own on the board still drags a word.
+    Drag({ { 0, 0 }, { 1, 0 }, { 2, 0 } });
+    EXPECT_EQ(g_LetterChain.GetNumLinks(), 3);
+}
+
 TEST_F(PlayTest, ClassicOutOfTurnsOpensTheTimedGuessAndAWrongGuessEndsTheGame)
 {
     ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));

@@ -36,6 +36,7 @@ CQorWordMgr g_RemoveWords;
 int g_xCursor = 0;
 int g_yCursor = 0;
 bool g_bLeftButtonDown = false;
+unsigned g_nLeftPresses = 0;
 bool g_bPhrasePack = false;
 
 UINT (*g_tapCurStateID)() = nullptr;

@@ -48,6 +48,9 @@ extern CQorWordMgr g_RemoveWords;
 extern int g_xCursor;
 extern int g_yCursor;
 extern bool g_bLeftButtonDown;
+// Counts the left button's presses, whichever screen or box took them: a drag across the grid goes
+// on only with the press the letter chain itself was handed.
+extern unsigned g_nLeftPresses;
 // A phrase pack is being played: phrases are picked from, and saved phrases looked up in, the pack's
 // library.
 extern bool g_bPhrasePack;

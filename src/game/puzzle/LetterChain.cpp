@@ -342,6 +342,8 @@ static bool HasTokensToPlay()
 
 bool CLetterChain::OnLButtonDown(int x, int y)
 {
+    if (!m_bDragging)
+        m_nPress = g_nLeftPresses;
     if (!HasTokensToPlay())
         return false;
     CGridLetter* cell = g_GridMgr.GetGridLetterAtCoord(x, y);
@@ -405,7 +407,7 @@ bool CLetterChain::OnLButtonDown(int x, int y)
 
 bool CLetterChain::OnMouseMove(int x, int y)
 {
-    if (!HasTokensToPlay() || !g_bLeftButtonDown)
+    if (!HasTokensToPlay() || !g_bLeftButtonDown || m_nPress != g_nLeftPresses)
         return false;
     CGridLetter* cell = g_GridMgr.GetGridLetterAtCoord(x, y);
     if (!cell)

@@ -162,6 +162,9 @@ private:
     int m_nBestWordPoints;
     CGridLetter* m_pLastTouched;
     bool m_bDragging;
+    // The press (g_nLeftPresses) this chain was handed; a drag of any other, such as the click that
+    // ended a sign and is still held as the next board comes up, takes no tile.
+    unsigned m_nPress = 0;
 
     static char s_sBestGameWord[WORD_SIZE];
     static int s_nBestGameWordPoints;

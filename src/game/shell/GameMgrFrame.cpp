@@ -176,6 +176,7 @@ bool CGameMgr::OnLButtonDown(WORD keys, int x, int y)
     g_xCursor = x;
     g_yCursor = y;
     g_bLeftButtonDown = true;
+    g_nLeftPresses++;
     return Cur() && Cur()->OnLButtonDown(keys, x, y);
 }
 

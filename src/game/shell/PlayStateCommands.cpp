@@ -880,6 +880,7 @@ bool CPlayState::OnLButtonDown(WORD flags, int x, int y)
 {
     g_bLeftClick = true;
     g_bLeftButtonDown = true;
+    g_nLeftPresses++;
     m_bChangedSinceFileSave = true;
     if (PlayParty_OnLButtonDown(flags, x, y))
         return true;
