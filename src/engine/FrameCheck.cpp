@@ -15,6 +15,7 @@
 #include "engine/Dynamic.h"
 #include "engine/DynamicMgr.h"
 #include "engine/FixedMgr.h"
+#include "engine/Image.h"
 #include "engine/MultiSprite.h"
 #include "engine/PageMgr.h"
 #include "engine/Sprite.h"
@@ -22,6 +23,8 @@
 #include "engine/VirtPage.h"
 #include "engine/world/WorldMgr.h"
 #include "platform/ddraw/DirectDraw.h"
+#include "platform/ddraw/DirectDrawSurface.h"
+#include "platform/ddraw/DirectSurf.h"
 
 namespace {
 
@@ -372,6 +375,180 @@ int CKez::ObjectSwap()
     return ok;
 }
 
+namespace {
+
+// Where a sprite will draw, told from its state; false when it cannot be told.
+bool PlanSprite(CSprite* sprite, CVirtPage* page, std::vector<tagRECT>& out)
+{
+    CImage* image = sprite->GetImage();
+    tagRECT area;
+    bool none = false;
+    if (!image || !image->PlannedArea(sprite, page, &area, &none))
+        return false;
+    if (!none)
+        out.push_back(area);
+    return true;
+}
+
+// Where an object will draw this frame, told before it draws: its pictures' areas, and for a kind
+// whose drawing leaves its own location as it is, that location's area too.
+bool PlanObject(CDynamic* object, CVirtPage* page, std::vector<tagRECT>& out)
+{
+    switch (object->GetType()) {
+    case KEZTYPE_SPRITE:
+        return PlanSprite(static_cast<CSprite*>(object), page, out);
+    case KEZTYPE_MULTISPRITE: {
+        const CObList& parts = static_cast<CMultiSprite*>(object)->GetSprites();
+        for (POSITION at = parts.GetHeadPosition(); at;)
+            if (!PlanSprite(static_cast<CSprite*>(parts.GetNext(at)), page, out))
+                return false;
+        AddDrawnArea(out, object, page->GetWidth(), page->GetHeight());
+        return true;
+    }
+    case KEZTYPE_PROG:
+        AddDrawnArea(out, object, page->GetWidth(), page->GetHeight());
+        return true;
+    default:
+        return false;
+    }
+}
+
+tagRECT Cut(const tagRECT& a, const tagRECT& b)
+{
+    return tagRECT { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+        std::min(a.bottom, b.bottom) };
+}
+
+void Grow(tagRECT& box, const tagRECT& r)
+{
+    if (box.left >= box.right || box.top >= box.bottom) {
+        box = r;
+        return;
+    }
+    box.left = std::min(box.left, r.left);
+    box.top = std::min(box.top, r.top);
+    box.right = std::max(box.right, r.right);
+    box.bottom = std::max(box.bottom, r.bottom);
+}
+
+} // namespace
+
+bool CKez::ClippedFrame(int* result)
+{
+    CViewPage* view = m_pPageMgr->GetViewPage();
+    CVirtPage* work = m_pPageMgr->GetWorkPage();
+    CVirtPage* back = m_pPageMgr->GetBackPage();
+    CDirectSurf* surface = work->GetSurface();
+    DIRECTDRAWSURFACE3* target = surface ? surface->GetSurface() : nullptr;
+    if (!target || !target->HasRenderTarget())
+        return false;
+    ShownFrame& before = m_before;
+    CollectShownObjects(before);
+    size_t n = before.objects.size();
+    // What changes: where the changed objects and the ones gone were drawn, and where the changed
+    // ones will draw now.
+    std::vector<char> changed(n, 0);
+    std::vector<tagRECT>& shows = m_showAreas;
+    shows.clear();
+    m_planned.clear();
+    m_plannedFirst.assign(n + 1, 0);
+    CObList* list = m_pDynamicMgr->GetDynamics();
+    POSITION pos = list->GetHeadPosition();
+    for (size_t i = 0; i < n && pos; i++) {
+        CDynamic* object = static_cast<CDynamic*>(list->GetNext(pos));
+        m_plannedFirst[i] = m_planned.size();
+        const ShownObject& o = before.objects[i];
+        const ShownObject* was = FindShown(m_shown, i, o.pObject);
+        if (was && was->bKnown && o.bKnown && was->nState == o.nState)
+            continue;
+        if (!PlanObject(object, work, m_planned))
+            return false;
+        changed[i] = 1;
+        if (was)
+            for (size_t k = 0; k < was->nAreas; k++)
+                AddShowArea(shows, m_shown.areas[was->nFirstArea + k]);
+    }
+    m_plannedFirst[n] = m_planned.size();
+    std::vector<tagRECT> gone;
+    AddGoneAreas(gone, m_shown, before);
+    for (const tagRECT& r : gone)
+        AddShowArea(shows, r);
+    for (const tagRECT& r : m_planned)
+        AddShowArea(shows, r);
+    // Every object in order: a changed one whole, an unchanged one only where it meets what
+    // changes, clipped to the box around those parts (what it draws past them is not shown and is
+    // taken away below).
+    std::vector<tagRECT> clips(n, tagRECT { 0, 0, 0, 0 });
+    pos = list->GetHeadPosition();
+    for (size_t i = 0; i < n && pos; i++) {
+        CDynamic* object = static_cast<CDynamic*>(list->GetNext(pos));
+        if (changed[i]) {
+            object->Draw(work);
+            continue;
+        }
+        const ShownObject& o = before.objects[i];
+        tagRECT& clip = clips[i];
+        for (size_t k = 0; k < o.nAreas; k++)
+            for (const tagRECT& r : shows)
+                if (Meet(before.areas[o.nFirstArea + k], r))
+                    Grow(clip, Cut(before.areas[o.nFirstArea + k], r));
+        if (clip.left >= clip.right || clip.top >= clip.bottom)
+            continue;
+        target->SetDrawClip(&clip);
+        object->Draw(work);
+        target->SetDrawClip(nullptr);
+    }
+    ShownFrame& now = m_now;
+    CollectShownObjects(now);
+    // Each changed object must have drawn inside where it said it would, and each other one where
+    // it was; else the frame is drawn again whole, as a plain object frame does.
+    bool kept = now.objects.size() == n;
+    for (size_t i = 0; i < n && kept; i++) {
+        const ShownObject& o = now.objects[i];
+        for (size_t k = 0; k < o.nAreas && kept; k++) {
+            const tagRECT& a = now.areas[o.nFirstArea + k];
+            bool inside = false;
+            if (changed[i]) {
+                for (size_t j = m_plannedFirst[i]; j < m_plannedFirst[i + 1] && !inside; j++)
+                    inside = Holds(m_planned[j], a);
+            } else {
+                const ShownObject& b = before.objects[i];
+                for (size_t j = 0; j < b.nAreas && !inside; j++)
+                    inside = Holds(before.areas[b.nFirstArea + j], a);
+            }
+            kept = inside;
+        }
+    }
+    // What was drawn is taken away again after the frame is shown: the changed objects' areas and
+    // the clipped boxes.
+    auto erase = [&] {
+        for (size_t i = 0; i < n && i < now.objects.size(); i++) {
+            if (changed[i])
+                for (size_t k = 0; k < now.objects[i].nAreas; k++)
+                    work->CopyRect(back, &now.areas[now.objects[i].nFirstArea + k]);
+            else if (clips[i].left < clips[i].right && clips[i].top < clips[i].bottom)
+                work->CopyRect(back, &clips[i]);
+        }
+    };
+    if (!kept) {
+        erase();
+        DrawDynamicObjects();
+        *result = ObjectSwap();
+        return true;
+    }
+    view->HoldPresents();
+    int ok = 1;
+    for (const tagRECT& r : shows) {
+        tagRECT area = r;
+        ok &= view->Display(work, &area);
+    }
+    view->ReleasePresents();
+    erase();
+    KeepShown(now);
+    *result = ok;
+    return true;
+}
+
 int CKez::ObjectFrame()
 {
     CViewPage* view = m_pPageMgr ? m_pPageMgr->GetViewPage() : nullptr;
@@ -381,6 +558,9 @@ int CKez::ObjectFrame()
         DrawDynamicObjects();
         return view && work && back && IsWindowed() ? ObjectSwap() : FullSwap();
     }
+    int clipped = 0;
+    if (ClippedFrame(&clipped))
+        return clipped;
     // The objects as they stand, each with where it was drawn in the frame shown.
     ShownFrame& before = m_before;
     CollectShownObjects(before);

@@ -1,8 +1,10 @@
 // Pictures: loading by type, the hotspot, the drawing variants and their clipping.
 #include "engine/Image.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/Dynamic.h"
 #include "engine/ImageMgr.h"
@@ -490,6 +492,41 @@ void CImage::Draw(CVisual* v, CVirtPage* page)
 bool CImage::Place(CVisual* v, CVirtPage* page, int sx, int sy, Placement* p)
 {
     Ready();
+    if (Compute(v, page, sx, sy, p))
+        return true;
+    v->GetDrawLocation().Term();
+    return false;
+}
+
+bool CImage::PlannedArea(CVisual* v, CVirtPage* page, tagRECT* area, bool* none)
+{
+    *none = false;
+    if (!v || !page || typeid(*this) != typeid(CImage) || !Ready())
+        return false;
+    if (v->IsDrawFlagSet(DRAWFLAG_HIDDEN)) {
+        *none = true;
+        return true;
+    }
+    if (v->IsDrawFlagSet(DRAWFLAG_FLASH))
+        return false;
+    // As Draw chooses: the mirror signs, and whether the picture has what its way of drawing needs.
+    bool mirror = v->IsDrawFlagSet(DRAWFLAG_MIRROR) != 0, invert = v->IsDrawFlagSet(DRAWFLAG_INVERT) != 0;
+    if (!m_pRle && !m_pSurface)
+        return false;
+    Placement p;
+    if (!Compute(v, page, mirror ? -1 : 1, invert ? -1 : 1, &p)) {
+        *none = true;
+        return true;
+    }
+    // The area a frame counts from the draw location: the placement, cut to the page.
+    *area = tagRECT { std::max(p.cl, 0), std::max(p.ct, 0), std::min(p.cr + 1, page->GetWidth()),
+        std::min(p.cb + 1, page->GetHeight()) };
+    *none = area->left >= area->right || area->top >= area->bottom;
+    return true;
+}
+
+bool CImage::Compute(CVisual* v, CVirtPage* page, int sx, int sy, Placement* p) const
+{
     p->left = v->GetX() + sx * (v->GetAdjX() + m_nAdjX) - (m_nWidth >> 1);
     p->top = v->GetY() + sy * (v->GetAdjY() + m_nAdjY) - (m_nHeight >> 1);
     // An object placed in the world draws where the world's view shows it, clipped to that view.
@@ -511,11 +548,7 @@ bool CImage::Place(CVisual* v, CVirtPage* page, int sx, int sy, Placement* p)
     p->cb = p->bottom < clip.bottom ? p->bottom : clip.bottom;
     p->vw = p->cr - p->cl + 1;
     p->vh = p->cb - p->ct + 1;
-    if (p->vw <= 0 || p->vh <= 0 || !page->GetSurface()) {
-        v->GetDrawLocation().Term();
-        return false;
-    }
-    return true;
+    return p->vw > 0 && p->vh > 0 && page->GetSurface();
 }
 
 void CImage::Drawn(CVisual* v, const Placement& p)

@@ -62,6 +62,12 @@ public:
     virtual int Restore(CRezItm* item, int colourKey);
     virtual int ReCreate(CRezItm* item, int colourKey);
     virtual void Draw(CVisual* visual, CVirtPage* page);
+    // Where Draw would draw the visual on the page as things stand, without drawing: the drawn
+    // area's rectangle (right and bottom exclusive, cut to the page as a frame counts it), or
+    // *none when it would draw nothing. False when that cannot be told beforehand: a flashing
+    // visual (drawing turns its flash), a picture that cannot be decoded, a kind of picture that
+    // draws in a way of its own.
+    bool PlannedArea(CVisual* visual, CVirtPage* page, tagRECT* area, bool* none);
     virtual int Invert(int);
     virtual int Mirror(int) { return 0; }
     virtual int Mirvert(int);
@@ -136,6 +142,8 @@ private:
         int vw, vh;
     };
     bool Place(CVisual* v, CVirtPage* page, int sx, int sy, Placement* p);
+    // Place without its side effect: false when nothing is visible.
+    bool Compute(CVisual* v, CVirtPage* page, int sx, int sy, Placement* p) const;
     void Drawn(CVisual* v, const Placement& p);
     void BltMirror(CVisual* v, CVirtPage* page, const Placement& p, const tagRECT& src, DWORD fx);
     void BltRle(CVisual* v, CVirtPage* page, const Placement& p, const tagRECT& src, int mirror, int invert,

@@ -122,8 +122,11 @@ public:
     // A whole frame of KEZFRAME_OBJECTS in place of DrawDynamicObjects and ObjectSwap: draws only
     // the objects that changed and those whose areas meet theirs, over the background, shows only
     // where objects changed, came or went, and restores the background under what it drew. What
-    // the other objects cover is not drawn at all. Draws every object when a changed one now
-    // meets one it did not before; FullSwap when the screen is not a window.
+    // the other objects cover is not drawn at all. Where every changed object can tell where it
+    // will draw before it draws, an unchanged object is drawn only inside the areas that change,
+    // clipped to them, so a small object crossing a large one redraws only the part it crosses.
+    // Draws every object when a changed one now meets one it did not before; FullSwap when the
+    // screen is not a window.
     int ObjectFrame();
     // Makes the next frame draw whatever it finds (after the screen was shown some other way).
     void ForgetFrameShown();
@@ -219,6 +222,9 @@ protected:
     void NoteFrameShown();
     void CollectShownObjects(ShownFrame& out);
     void KeepShown(ShownFrame& now);
+    // ObjectFrame where the changed objects' areas can be told before they draw, with the
+    // unchanged objects clipped to what changes: true with *result, else false with nothing drawn.
+    bool ClippedFrame(int* result);
     // 1, or 0 when the display did not stand or a set could not be made again.
     int ReCreateImages(bool displayStands);
 
@@ -250,4 +256,6 @@ protected:
     ShownFrame m_shown; // the objects of the frame shown
     ShownFrame m_before, m_now; // the frame being composed, before and after drawing
     std::vector<tagRECT> m_showAreas; // where the frame being composed is shown
+    std::vector<tagRECT> m_planned; // where the changed objects of a clipped frame will draw
+    std::vector<size_t> m_plannedFirst; // each object's first planned area, in m_planned
 };

@@ -347,6 +347,81 @@ TEST_F(SpriteTest, OnlyAChangedObjectIsShownAgainAndWhatItCoveredOrUncoveredShow
     EXPECT_EQ(kBackground, At(60, 20));
 }
 
+// Small objects crossing a large one, each other and the window's edge, frame after frame, one of
+// them under the large one: the large one is drawn again only where they cross it, and after every
+// frame the window shows what drawing every object afresh over the background would show.
+TEST_F(SpriteTest, SmallObjectsCrossingALargeOneShowWhatEveryObjectDrawnAfreshWouldShow)
+{
+    const int tileW = 70, tileH = 50, starSide = 10;
+    // Clear pixels (alpha 0) show exactly what is under them: the large one has square holes, and
+    // a ring's middle and corners are clear.
+    const DWORD clear = 0x00FF00FF;
+    auto tile = [clear](int x, int y) { return (x / 7 + y / 7) % 4 == 0 ? clear : Rgb(40 + 2 * x, 60 + 3 * y, 90); };
+    auto star = [clear](int x, int y) {
+        int dx = 2 * x - 9, dy = 2 * y - 9, d = dx * dx + dy * dy;
+        return d <= 81 && d >= 25 ? Rgb(250, 20 * x, 20 * y) : clear;
+    };
+    ASSERT_NE(nullptr, Paint(1, tileW, tileH, tile));
+    ASSERT_NE(nullptr, Paint(2, starSide, starSide, star));
+    int tileX = 80;
+    struct Mover {
+        int x, y, dx, dy, z;
+        CSprite* sprite;
+    };
+    std::vector<Mover> movers = { { 40, 60, 6, 1, 1, nullptr }, { 30, 30, 7, 5, 10, nullptr },
+        { 130, 90, -6, -4, 11, nullptr }, { 80, 20, 0, 6, 12, nullptr }, { 50, 100, 5, -3, 13, nullptr },
+        { 150, 60, 4, 0, 14, nullptr } };
+    CSprite* big = m_kez.GetDynamicMgr()->AddSprite(1, 80, 60, 5, "Note", 0);
+    ASSERT_NE(nullptr, big);
+    big->SetImage("TEST", 1);
+    for (size_t i = 0; i < movers.size(); i++) {
+        Mover& m = movers[i];
+        m.sprite = m_kez.GetDynamicMgr()->AddSprite(10 + (DWORD)i, m.x, m.y, m.z, "Note", 0);
+        ASSERT_NE(nullptr, m.sprite);
+        m.sprite->SetImage("TEST", 2);
+    }
+    Frame(m_kez);
+    Frame(m_kez);
+    ASSERT_EQ(KEZFRAME_SAME, Frame(m_kez));
+    // What the window should show: the objects painted in their drawing order (by depth), each
+    // placed by its centre.
+    auto expected = [&](int px, int py) {
+        DWORD colour = kBackground;
+        auto over = [&](int cx, int cy, int w, int h, const std::function<DWORD(int, int)>& paint) {
+            int x = px - (cx - w / 2), y = py - (cy - h / 2);
+            if (x >= 0 && y >= 0 && x < w && y < h && paint(x, y) != clear)
+                colour = paint(x, y);
+        };
+        over(movers[0].x, movers[0].y, starSide, starSide, star);
+        over(tileX, 60, tileW, tileH, tile);
+        for (size_t i = 1; i < movers.size(); i++)
+            over(movers[i].x, movers[i].y, starSide, starSide, star);
+        return colour;
+    };
+    // In the last frames the large one moves too, over where the small ones crossed it.
+    for (int step = 0; step < 16; step++) {
+        SCOPED_TRACE("frame " + std::to_string(step));
+        if (step >= 14) {
+            tileX -= 12;
+            big->SetX(tileX);
+        }
+        for (Mover& m : movers) {
+            m.x += m.dx;
+            m.y += m.dy;
+            m.sprite->SetX(m.x);
+            m.sprite->SetY(m.y);
+        }
+        ASSERT_EQ(KEZFRAME_OBJECTS, Frame(m_kez));
+        int wrong = 0;
+        for (int y = 0; y < kHeight; y++)
+            for (int x = 0; x < kWidth; x++)
+                if (At(x, y) != expected(x, y) && wrong++ < 5)
+                    ADD_FAILURE() << "(" << x << ", " << y << "): " << std::hex << At(x, y) << " instead of "
+                                  << expected(x, y);
+        ASSERT_EQ(0, wrong);
+    }
+}
+
 namespace {
 
 // A window whose partial presents are taken: each records the parts it was given, with the back

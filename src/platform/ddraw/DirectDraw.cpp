@@ -327,8 +327,10 @@ void DIRECTDRAW2::MakeCurrent(CRenderTarget* target)
         m_pWindow->MakeCurrent();
     if (target)
         target->Bind();
-    else if (m_bContextReady)
+    else if (m_bContextReady) {
         m_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST); // a target's clip is its own
+    }
     m_pCurrent = target;
 }
 
@@ -412,6 +414,7 @@ void DIRECTDRAW2::Show()
     CRenderTarget* picture = m_pPrimary->m_pTarget;
     m_pWindow->MakeCurrent();
     m_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST); // a target's clip is its own
     m_pCurrent = nullptr;
     int dw, dh, vx, vy, vw, vh;
     m_pWindow->GetDrawableSize(&dw, &dh);

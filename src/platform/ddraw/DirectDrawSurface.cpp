@@ -252,9 +252,10 @@ HRESULT DIRECTDRAWSURFACE3::Unlock(void*)
     glColor4f(1, 1, 1, 1);
     LONG box[4];
     bool drawn = NonZeroBounds(m_pPixels, m_nWidth, m_nHeight, box);
-    if (drawn && IsOpaque(m_pPixels, m_nWidth, box)) {
+    if (drawn && !m_pTarget->HasClip() && IsOpaque(m_pPixels, m_nWidth, box)) {
         // Opaque throughout, the rectangle replaces what is under it: it goes into the target's
-        // texture as it is (the rows turned over, as the target keeps them), with no drawing.
+        // texture as it is (the rows turned over, as the target keeps them), with no drawing. A
+        // clipped target is drawn into, as the upload would not keep to the clip.
         LONG w = box[2] - box[0], h = box[3] - box[1];
         std::vector<BYTE> rows((size_t)w * h * 4);
         for (LONG y = 0; y < h; y++)
@@ -432,6 +433,18 @@ HRESULT DIRECTDRAWSURFACE3::DeleteAttachedSurface(DWORD, DIRECTDRAWSURFACE3*)
 HRESULT DIRECTDRAWSURFACE3::EnumAttachedSurfaces(LPVOID, LPDDENUMSURFACESCALLBACK)
 {
     return DDERR_GENERIC;
+}
+
+bool DIRECTDRAWSURFACE3::SetDrawClip(const tagRECT* rect)
+{
+    if (!m_pTarget)
+        return false;
+    const LONG box[4] = { rect ? rect->left : 0, rect ? rect->top : 0, rect ? rect->right : 0, rect ? rect->bottom : 0 };
+    m_pTarget->SetClip(rect ? box : nullptr);
+    // Applied now only where the target is bound: binding it would count as drawing into it.
+    if (g_DDraw->GetCurrentTarget() == m_pTarget)
+        m_pTarget->ApplyClip();
+    return true;
 }
 
 int DIRECTDRAWSURFACE3::SetPBuffer()

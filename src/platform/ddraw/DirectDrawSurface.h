@@ -65,6 +65,11 @@ public:
     int SetPBuffer();
     void DonePBuffer();
 
+    // Every drawing into the surface's render target keeps to the rectangle (left, top, right,
+    // bottom) until the clip is taken away with null. False, with nothing set, for a surface
+    // without a render target, whose drawing is not clipped.
+    bool SetDrawClip(const tagRECT* rect);
+
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
     bool HasRenderTarget() const { return m_pTarget != nullptr; }

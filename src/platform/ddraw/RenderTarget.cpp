@@ -2,6 +2,7 @@
 #include "platform/ddraw/RenderTarget.h"
 
 #include <GL/glext.h>
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/host/HostGL.h"
@@ -13,6 +14,8 @@ CRenderTarget::CRenderTarget()
     , m_nWidth(0)
     , m_nHeight(0)
     , m_bBlend(true)
+    , m_bClip(false)
+    , m_clip()
 {
 }
 
@@ -75,6 +78,28 @@ void CRenderTarget::Bind()
     glOrtho(0, m_nWidth, m_nHeight, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     SetBlend(m_bBlend);
+    ApplyClip();
+}
+
+void CRenderTarget::SetClip(const LONG* rect)
+{
+    m_bClip = rect != nullptr;
+    if (rect)
+        for (int i = 0; i < 4; i++)
+            m_clip[i] = rect[i];
+}
+
+void CRenderTarget::ApplyClip()
+{
+    if (!m_bClip) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    // The framebuffer's rows run bottom up; an empty clip lets nothing through.
+    LONG left = std::max<LONG>(m_clip[0], 0), top = std::max<LONG>(m_clip[1], 0);
+    LONG right = std::min<LONG>(m_clip[2], m_nWidth), bottom = std::min<LONG>(m_clip[3], m_nHeight);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, m_nHeight - std::max(bottom, top), std::max<LONG>(right - left, 0), std::max<LONG>(bottom - top, 0));
 }
 
 bool CRenderTarget::CopyFrom(const CRenderTarget& src, const LONG rect[4], LONG x, LONG y)

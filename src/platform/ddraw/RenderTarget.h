@@ -43,6 +43,12 @@ public:
     bool IsBlendOn() const { return m_bBlend; }
     void SetBlend(bool on);
 
+    // A clip every drawing into the target keeps to (left, top, right, bottom; top row first),
+    // or none. Bind applies it; ApplyClip applies it to the target already bound.
+    void SetClip(const LONG* rect);
+    bool HasClip() const { return m_bClip; }
+    void ApplyClip();
+
 private:
     const host::CGLFuncs* m_pGL;
     GLuint m_nFramebuffer;
@@ -50,6 +56,8 @@ private:
     int m_nWidth;
     int m_nHeight;
     bool m_bBlend;
+    bool m_bClip;
+    LONG m_clip[4];
 };
 
 // The side a texture is made with for a picture side of n pixels: n, or n + 1 where n is a power
