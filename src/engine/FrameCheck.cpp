@@ -520,15 +520,19 @@ bool CKez::ClippedFrame(int* result)
         }
     }
     // What was drawn is taken away again after the frame is shown: the changed objects' areas and
-    // the clipped boxes.
+    // the clipped boxes, each copy of the background once (one inside another is not copied).
     auto erase = [&] {
+        std::vector<tagRECT>& drawn = m_erased;
+        drawn.clear();
         for (size_t i = 0; i < n && i < now.objects.size(); i++) {
             if (changed[i])
                 for (size_t k = 0; k < now.objects[i].nAreas; k++)
-                    work->CopyRect(back, &now.areas[now.objects[i].nFirstArea + k]);
+                    AddShowArea(drawn, now.areas[now.objects[i].nFirstArea + k]);
             else if (clips[i].left < clips[i].right && clips[i].top < clips[i].bottom)
-                work->CopyRect(back, &clips[i]);
+                AddShowArea(drawn, clips[i]);
         }
+        for (tagRECT& r : drawn)
+            work->CopyRect(back, &r);
     };
     if (!kept) {
         erase();

@@ -258,4 +258,5 @@ protected:
     std::vector<tagRECT> m_showAreas; // where the frame being composed is shown
     std::vector<tagRECT> m_planned; // where the changed objects of a clipped frame will draw
     std::vector<size_t> m_plannedFirst; // each object's first planned area, in m_planned
+    std::vector<tagRECT> m_erased; // where a clipped frame restores the background
 };

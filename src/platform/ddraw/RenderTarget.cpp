@@ -37,9 +37,7 @@ bool CRenderTarget::Init(const host::CGLFuncs* gl, int width, int height)
     glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Drawing keeps to the viewport over width x height; the padding stays outside it.
-    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, GLTextureSide(width), GLTextureSide(height), 0, GL_RGBA,
-        GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     m_pGL->GenFramebuffers(1, &m_nFramebuffer);
     m_pGL->BindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
     m_pGL->FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_RECTANGLE, m_nTexture, 0);
@@ -132,7 +130,7 @@ void CRenderTarget::SetBlend(bool on)
 
 int GLTextureSide(int n)
 {
-    return n > 0 && (n & (n - 1)) == 0 ? n + 1 : n;
+    return n >= 512 && (n & (n - 1)) == 0 ? n + 1 : n;
 }
 
 void GLSourceTexels(

@@ -60,11 +60,13 @@ private:
     LONG m_clip[4];
 };
 
-// The side a texture is made with for a picture side of n pixels: n, or n + 1 where n is a power
-// of two. The software renderer compiles a drawing program for each kind of texture it samples, and
-// sides that are powers of two make a kind of their own; with every side made otherwise, a page
-// (1024 wide) and a picture draw with the same program. The extra column or row is never sampled:
-// every quad samples inside its picture.
+// The side a picture's texture is made with for a side of n pixels: n, or n + 1 where n is a
+// power of two of 512 or more. The software renderer compiles a drawing program for each kind of
+// texture it samples, and a side that is a power of two makes a kind of its own: so a picture the
+// size of the window (1024 wide) draws with the program of every other large picture. The extra
+// column or row is never sampled: every quad samples inside its picture. Small pictures keep their
+// sides, which the renderer samples a little faster, and render targets theirs, which it draws
+// into faster.
 int GLTextureSide(int n);
 
 // Texel coordinates for drawing the rectangle (left, top, right, bottom) of a texture upright,

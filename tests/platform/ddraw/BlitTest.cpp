@@ -309,24 +309,34 @@ TEST_F(BlitTest, APlainSourceIsUploadedOncePerChange)
     EXPECT_EQ(Rgba(99, 60, 70, 255), Picture(page)[0]);
 }
 
-// Textures are made a column or a row larger where a side is a power of two; the pictures drawn
-// from them and read back out of them keep their own size, row for row.
-TEST_F(BlitTest, APictureWhoseSidesArePowersOfTwoDrawsAndReadsBackRowForRow)
+// A large picture's texture is made a column larger where its width is a power of two; the
+// picture drawn from it and read back out of it keeps its own size, row for row.
+TEST_F(BlitTest, AWidePictureWhoseWidthIsAPowerOfTwoDrawsAndReadsBackRowForRow)
 {
-    const int w = 4, h = 2;
+    const int w = 512, h = 3;
+    auto colour = [](int x, int y) { return Rgba(x & 0xFF, x >> 8, 40 * y, 255); };
     DIRECTDRAWSURFACE3* src = Make(w, h, 0);
+    DDSURFACEDESC desc;
+    memset(&desc, 0, sizeof(desc));
+    desc.dwSize = sizeof(desc);
+    ASSERT_EQ(DD_OK, src->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr));
     for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            Poke(src, x, y, Rgba(10 + x, 20 + y, 30, 255));
+        for (int x = 0; x < w; x++) {
+            DWORD word = colour(x, y);
+            memcpy((BYTE*)desc.lpSurface + (size_t)y * desc.lPitch + (size_t)x * 4, &word, 4);
+        }
+    src->Unlock(nullptr);
     DIRECTDRAWSURFACE3* page = Make(w, h, kWorkPage);
     page->Blt(nullptr, src, nullptr, DDBLT_WAIT, nullptr);
     std::vector<DWORD> drawn = Picture(page);
     // The picture's memory went once it was uploaded; reading it again reads the texture.
+    int wrong = 0;
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
-            EXPECT_EQ(Rgba(10 + x, 20 + y, 30, 255), drawn[(size_t)y * w + x]) << x << "," << y;
-            EXPECT_EQ(Rgba(10 + x, 20 + y, 30, 255), Peek(src, x, y)) << x << "," << y;
+            wrong += drawn[(size_t)y * w + x] != colour(x, y);
+            wrong += Peek(src, x, y) != colour(x, y);
         }
+    EXPECT_EQ(0, wrong);
 }
 
 TEST_F(BlitTest, GLBlitStretchesAndSamplesPagesUpright)
