@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sqlite3.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -456,6 +457,25 @@ TEST(PartyLoop, ChatIsRelayedAtOnceWhileTheWebPortFloodsTheStore)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
+    // The store is also held from outside now and then, as a backup or a long report holds it: every
+    // write waits for it (the flood's writers take it first most of the time, so a hold comes once
+    // or twice a run), and a loop that waited on the store would keep each line sent meanwhile.
+    std::atomic<long> holds { 0 };
+    load.emplace_back([&] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(settings.m_sDataFile.c_str(), &db) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 5000);
+            while (!stop) {
+                if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                    ++holds;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        sqlite3_close(db);
+    });
     // The flood takes hold, then Ann speaks 300 times, and each line is timed until Bob has it.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Bytes chat(131, 0);
@@ -476,21 +496,22 @@ TEST(PartyLoop, ChatIsRelayedAtOnceWhileTheWebPortFloodsTheStore)
     for (auto& t : load)
         t.join();
     std::sort(ms.begin(), ms.end());
-    double p50 = ms[ms.size() / 2], p99 = ms[ms.size() * 99 / 100];
+    double p50 = ms[ms.size() / 2], p90 = ms[ms.size() * 90 / 100], p99 = ms[ms.size() * 99 / 100];
     long posted = posts.load(), joined = joins.load();
-    printf("chat relay while 8 clients posted %ld boards of %d rows and %ld joins came and went: p50 %.2f ms, "
-           "p99 %.2f ms, most %.2f ms\n",
-        posted, WIRE_SCORES_ROWS_PER_POST, joined, p50, p99, ms.back());
+    printf("chat relay while 8 clients posted %ld boards of %d rows, %ld joins came and went and the store was "
+           "held %ld times: p50 %.2f ms, p90 %.2f ms, p99 %.2f ms, most %.2f ms\n",
+        posted, WIRE_SCORES_ROWS_PER_POST, joined, holds.load(), p50, p90, p99, ms.back());
     app.Term();
     lextest::RemoveTree(dir);
     ServerStoreLimits() = ServerLimits();
     EXPECT_GT(posted, 8);
     EXPECT_GT(joined, 8);
-    // A loop that waited on the store took 169 ms at p99. A relay takes well under a millisecond
-    // on an idle machine; on one busy with other work (the rest of the suite) its threads wait for
-    // a processor now and then, a few milliseconds, which this bound leaves room for and which stays
-    // far below the loop waiting on the store.
-    EXPECT_LT(p99, 25.0);
+    EXPECT_GT(holds.load(), 0);
+    // A loop that waited on the store took 169 ms at p99 with the flood alone, and a hold of 300 ms
+    // keeps every line sent meanwhile. A relay takes well under a millisecond on an idle machine; on
+    // one loaded several times over (the suite beside a full build) a line now and then waits tens
+    // of milliseconds for a processor (64 ms at most in such runs), which this bound leaves room for.
+    EXPECT_LT(p99, 100.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PartyStats, ::testing::Values("sqlite", "postgresql"),
