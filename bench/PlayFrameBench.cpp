@@ -21,6 +21,7 @@
 #include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
@@ -124,7 +125,7 @@ void BM_PlayFrame(benchmark::State& state)
         state.SkipWithError("the game did not start");
         return;
     }
-    g_nPlayMode = PLAYMODE_CLASSIC;
+    Play_SetMode(PLAYMODE_CLASSIC);
     if (!g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0)) {
         state.SkipWithError("the play screen did not start");
         return;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "lib/word/QorWordMgr.h"
 #include "std/HostClock.h"
 #include "e2e/OnePhraseDatabase.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
@@ -262,7 +263,7 @@ TEST_F(PartyRound, UpdatesWaitForTheirRoundAndTheLastOneCounts)
     Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(1001, Bytes(w, w + 200)));
     EXPECT_TRUE(bob->HasPendingUpdate());
     // Applied once the board is idle in play: the second replaced the first.
-    g_nPlaySubState = 2;
+    Play_MirrorSubState(2);
     bob->Update();
     EXPECT_FALSE(bob->HasPendingUpdate());
     EXPECT_EQ(bob->GetPoints(), 2);
@@ -285,7 +286,7 @@ TEST_F(PartyRound, UpdatesWaitForTheirRoundAndTheLastOneCounts)
         EXPECT_FALSE(Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, c.sender, c.payload)) << c.what;
         EXPECT_FALSE(bob->HasPendingUpdate()) << c.what;
     }
-    g_nPlaySubState = 0;
+    Play_MirrorSubState(0);
 }
 
 TEST_F(PartyRound, TheRoundFollowsTheServer)

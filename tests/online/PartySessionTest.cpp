@@ -16,6 +16,7 @@
 
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/ShellGlobals.h"
 #include "lib/info/QorInfo.h"
 #include "game/online/ChatWindow.h"
@@ -594,7 +595,7 @@ TEST_F(PartySession, AWindowAwayForAWhileShowsWhatTheOtherPlayerDidMeanwhile)
         return g_NetPlayerMgr.GetState() == NETPLAYERMGR_STATE_PLAYING && (int)g_NetPhrase.GetID() == round.m_nPhraseID
             && g_NetPlayerMgr.GetPlayerFromBoIndex(bob.comm.GetPlayerIndex()) != nullptr;
     }));
-    g_nPlaySubState = PLAYSUBSTATE_PLAY;
+    Play_MirrorSubState(PLAYSUBSTATE_PLAY);
     CNetPlayer* seat = g_NetPlayerMgr.GetPlayerFromBoIndex(bob.comm.GetPlayerIndex());
     ASSERT_EQ(seat->GetGameStats().GetScore(), 0);
     g_LetterTracker.Clear();
@@ -649,7 +650,7 @@ TEST_F(PartySession, AWindowAwayForAWhileShowsWhatTheOtherPlayerDidMeanwhile)
     }));
     EXPECT_EQ(seat->GetPoints(), 2 * eagle);
 
-    g_nPlaySubState = 0;
+    Play_MirrorSubState(0);
     g_ChatWindow.Term();
     g_NetPlayerMgr.Term();
     g_PartyComm.Term();

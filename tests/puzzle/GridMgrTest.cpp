@@ -9,6 +9,7 @@
 #include "engine/Sprite.h"
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/SaveBytes.h"
+#include "game/puzzle/PlayRound.h"
 
 using puzzletest::PuzzleTest;
 
@@ -87,17 +88,17 @@ TEST_F(PuzzleTest, SpinSequenceSetsStatesAndStopTimes)
 
 TEST_F(PuzzleTest, ClassicPowerupsStopAtTheCap)
 {
-    g_nLevel = 2;
+    Play_SetLevel(2);
     int made = 0;
     for (int i = 0; i < 49 * 40 && made < 20; i++) {
         CGridLetter* cell = g_GridMgr.GetGridLetterAtCow(i % 7, (i / 7) % 7);
         made += cell->AddRandomPowerup(false) != 0;
     }
     EXPECT_EQ(8, g_GridMgr.GetNumPowerups());
-    g_bMorePowerups = true;
+    Play_SetMorePowerups(true);
     for (int i = 0; i < 49 * 40; i++)
         g_GridMgr.GetGridLetterAtCow(i % 7, (i / 7) % 7)->AddRandomPowerup(false);
-    g_bMorePowerups = false;
+    Play_SetMorePowerups(false);
     EXPECT_EQ(12, g_GridMgr.GetNumPowerups());
     // No vowel id twice, no vowel that is used; multipliers may repeat.
     for (int id = 1; id <= 6; id++) {
@@ -127,14 +128,17 @@ TEST_F(PuzzleTest, PowerupRulesByModeAndLevel)
 {
     CGridLetter* cell = g_GridMgr.GetGridLetterAtCow(3, 3);
     // The first three words of level 1 never make one.
-    g_nLevel = 1;
-    for (g_nNumWordsMade = 0; g_nNumWordsMade <= 3; g_nNumWordsMade++)
+    Play_SetLevel(1);
+    for (int words = 0; words <= 3; words++) {
+        Play_SetWordsMade(words);
         for (int i = 0; i < 50; i++)
             EXPECT_EQ(0, cell->AddRandomPowerup(false));
+    }
+    Play_SetWordsMade(4); // from the fourth word on
     EXPECT_EQ(0, g_GridMgr.GetNumPowerups());
 
     // Strategy makes only tokens, about a quarter of the time.
-    g_nPlayMode = PLAYMODE_STRATEGY;
+    Play_SetMode(PLAYMODE_STRATEGY);
     int tokens = 0;
     for (int i = 0; i < 400; i++) {
         int made = cell->AddRandomPowerup(false);
@@ -148,7 +152,7 @@ TEST_F(PuzzleTest, PowerupRulesByModeAndLevel)
     EXPECT_EQ(0, g_GridMgr.GetNumPowerups());
 
     // A cell that already carries one takes no other; Party makes only vowels, none the phrase shows.
-    g_nPlayMode = PLAYMODE_PARTY;
+    Play_SetMode(PLAYMODE_PARTY);
     SetPhrase("A E I O U Y", "AIOUY");
     int made = 0;
     for (int i = 0; i < 400 && !made; i++)
@@ -159,7 +163,7 @@ TEST_F(PuzzleTest, PowerupRulesByModeAndLevel)
         EXPECT_EQ(0, g_GridMgr.GetGridLetterAtCow(0, 0)->AddRandomPartyPowerup()); // E is on the grid
     g_PhraseDisplay.Term();
     EXPECT_EQ(cell, g_GridMgr.GetGridLetterWithVowelPowerup());
-    g_nPlayMode = 5;
+    Play_SetMode(5);
     EXPECT_EQ(0, g_GridMgr.GetGridLetterAtCow(1, 1)->AddRandomPowerup(false));
 }
 

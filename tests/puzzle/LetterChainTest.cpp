@@ -8,6 +8,7 @@
 #include "engine/Sprite.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/puzzle/TokenMgr.h"
+#include "game/puzzle/PlayRound.h"
 
 using puzzletest::Cues;
 using puzzletest::Posted;
@@ -219,7 +220,7 @@ TEST_F(PuzzleTest, RightClickEmptiesTheChainInsideTheGrid)
 TEST_F(PuzzleTest, StrategyWithoutTokensTakesNoPress)
 {
     SetGrid(kGrid);
-    g_nPlayMode = PLAYMODE_STRATEGY;
+    Play_SetMode(PLAYMODE_STRATEGY);
     g_TokenMgr.SetCurrentTokens(0);
     EXPECT_FALSE(Press(0, 0));
     g_TokenMgr.SetCurrentTokens(3);

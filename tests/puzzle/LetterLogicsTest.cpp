@@ -15,6 +15,7 @@
 #include "game/shell/GenericLogics.h"
 #include "std/HostClock.h"
 #include "platform/host/fake/FakeClock.h"
+#include "game/puzzle/PlayRound.h"
 
 using puzzletest::Cues;
 using puzzletest::CueCount;
@@ -58,8 +59,8 @@ protected:
             }
         AddPicture("GAME_STAR", 1);
         g_dwGameTime = 1000;
-        g_nScore = 0;
-        g_nPlaySubState = PLAYSUBSTATE_PLAY;
+        Play_SetScore(0);
+        Play_MirrorSubState(PLAYSUBSTATE_PLAY);
         GridInit_struct init = puzzletest::PlayGrid();
         ASSERT_TRUE(g_GridMgr.Init(&init));
         g_LetterChain.Init();
@@ -67,8 +68,8 @@ protected:
     }
     void TearDown() override
     {
-        g_nPlayMode = PLAYMODE_CLASSIC;
-        g_nPlaySubState = 0;
+        Play_SetMode(PLAYMODE_CLASSIC);
+        Play_MirrorSubState(0);
         g_BestWord.Clear();
         PuzzleTest::TearDown();
     }
@@ -202,7 +203,7 @@ TEST_F(LetterLogicsTest, HighlightShowsOnlyOverRestingOrSelectedTilesInPlay)
     } cases[] = { { PLAYSUBSTATE_PLAY, GRIDTILE_SELECTED, true }, { 1, GRIDTILE_AT_REST, false },
         { PLAYSUBSTATE_PLAY, 99, false } }; // 99: neither resting nor selected
     for (const Case& c : cases) {
-        g_nPlaySubState = c.subState;
+        Play_MirrorSubState(c.subState);
         Cell(2, 4)->GetSprite()->GetLogic()->SetState(c.tileState);
         Step(25);
         EXPECT_EQ(c.shown, !light->IsDrawFlagSet(DRAWFLAG_HIDDEN)) << c.subState << " " << c.tileState;
@@ -255,8 +256,8 @@ TEST_F(LetterLogicsTest, BigWordAwardAddsItsBonusOutsideParty)
         { PLAYMODE_CLASSIC, 7, "LetterAwardLogic", 0, false }, // no picture for seven: removed at once
     };
     for (const Case& c : cases) {
-        g_nPlayMode = c.mode;
-        g_nScore = 0;
+        Play_SetMode(c.mode);
+        Play_SetScore(0);
         Cues().clear();
         CSprite* award = g_Kez.GetDynamicMgr()->AddSprite(SPRITEID_BIGWORDAWARD, 0, 0, 2500, c.logic, 0);
         ASSERT_NE(nullptr, award);

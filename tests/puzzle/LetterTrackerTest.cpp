@@ -8,6 +8,7 @@
 #include "engine/Sprite.h"
 #include "engine/FixedMgr.h"
 #include "game/puzzle/LetterTracker.h"
+#include "game/puzzle/PlayRound.h"
 
 using puzzletest::Cues;
 using puzzletest::PuzzleTest;
@@ -78,7 +79,7 @@ TEST_F(PuzzleTest, HoveringOverALetterMakesItsTilesGlow)
     SetGrid({ "EXXXXXX", "XXXXXXX", "XXXEXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX", "XXXXXXE" });
     CSprite* sprite = g_Kez.GetDynamicMgr()->AddSprite(SPRITEID_TRACKER, 0, 0, 0, "LetterTrackerLogic", 0);
     ASSERT_NE(nullptr, sprite);
-    g_nPlaySubState = PLAYSUBSTATE_PLAY;
+    Play_MirrorSubState(PLAYSUBSTATE_PLAY);
     g_dwDeltaTime = 100;
     LetterTrackerLogic(sprite);
     EXPECT_TRUE(sprite->IsDrawFlagSet(1));
@@ -118,7 +119,7 @@ TEST_F(PuzzleTest, HoveringOverALetterMakesItsTilesGlow)
     g_xCursor = 0;
     LetterTrackerLogic(sprite);
     EXPECT_EQ(TRACKER_IDLE, (int)sprite->GetLogic()->GetState());
-    g_nPlaySubState = 0;
+    Play_MirrorSubState(0);
 }
 
 TEST_F(PuzzleTest, TrackerDrawsItsBackgroundAndTheUsedMarks)

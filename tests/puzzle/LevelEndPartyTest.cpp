@@ -14,6 +14,7 @@
 #include "game/kit/UtilsSprites.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "platform/host/fake/FakeClock.h"
+#include "game/puzzle/PlayRound.h"
 
 
 using puzzletest::CueCount;
@@ -48,7 +49,7 @@ protected:
         s_bContinue = s_bAutoContinue = s_bHosed = false;
         s_nClicks = 0;
         g_pPartyLevelHooks = &s_Hooks;
-        g_nPlayMode = PLAYMODE_PARTY;
+        Play_SetMode(PLAYMODE_PARTY);
         g_dwGameTime = 10000;
         g_bLeftClick = false;
         g_xCursor = 700;
@@ -60,7 +61,7 @@ protected:
     {
         g_pPartyLevelHooks = nullptr;
         g_bLeftClick = false;
-        g_nPlayMode = PLAYMODE_CLASSIC;
+        Play_SetMode(PLAYMODE_CLASSIC);
         PuzzleTest::TearDown();
     }
     void Step(int frames = 1)

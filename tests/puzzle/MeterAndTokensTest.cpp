@@ -13,6 +13,7 @@
 #include "game/shell/GenericLogics.h"
 #include "std/HostClock.h"
 #include "platform/host/fake/FakeClock.h"
+#include "game/puzzle/PlayRound.h"
 
 using puzzletest::Cues;
 using puzzletest::CueCount;
@@ -40,14 +41,14 @@ protected:
         for (int frame = 0; frame <= 10; frame++)
             AddPicture("GAME_LAYOUTS_STRATEGY_TOKENNUMBERS", frame);
         g_dwGameTime = 5000;
-        g_nPlaySubState = PLAYSUBSTATE_PLAY;
+        Play_MirrorSubState(PLAYSUBSTATE_PLAY);
     }
     void TearDown() override
     {
         g_GuessMeter.Term();
         g_TokenMgr.Term();
-        g_nPlaySubState = 0;
-        g_nPlayMode = PLAYMODE_CLASSIC;
+        Play_MirrorSubState(0);
+        Play_SetMode(PLAYMODE_CLASSIC);
         PuzzleTest::TearDown();
     }
     void Step(DWORD ms = 25)
@@ -149,7 +150,7 @@ TEST_F(MeterTest, RaisingTheTotalKeepsTheFillFractionAndOtherModesDoNothing)
 
     g_GuessMeter.Term();
     g_Kez.UpdateObjects(1); // the label goes at the end of the update
-    g_nPlayMode = PLAYMODE_STRATEGY;
+    Play_SetMode(PLAYMODE_STRATEGY);
     ASSERT_TRUE(g_GuessMeter.Init(959, 404, 2000));
     EXPECT_EQ(0, Sprites(SPRITEID_METERLABEL));
     g_GuessMeter.AddCurrent(500);
@@ -158,7 +159,7 @@ TEST_F(MeterTest, RaisingTheTotalKeepsTheFillFractionAndOtherModesDoNothing)
 
 TEST_F(MeterTest, SpentTokensCountDownWithCoinsAndGainsShowAtOnce)
 {
-    g_nPlayMode = PLAYMODE_STRATEGY;
+    Play_SetMode(PLAYMODE_STRATEGY);
     ASSERT_TRUE(g_TokenMgr.Init(10));
     EXPECT_EQ(1, Sprites(SPRITEID_TOKENICON));
     g_TokenMgr.SubCurrentTokens(3);
@@ -192,7 +193,7 @@ TEST_F(MeterTest, SpentTokensCountDownWithCoinsAndGainsShowAtOnce)
 
 TEST_F(MeterTest, IconSpinsHoldTimesAddUp)
 {
-    g_nPlayMode = PLAYMODE_STRATEGY;
+    Play_SetMode(PLAYMODE_STRATEGY);
     ASSERT_TRUE(g_TokenMgr.Init(20));
     Step();
     CSprite* icon = g_Kez.GetDynamicMgr()->GetSpriteFromID(SPRITEID_TOKENICON);

@@ -22,6 +22,7 @@
 #include "game/puzzle/Phrase.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
@@ -101,9 +102,9 @@ protected:
         Posted().clear();
         g_tapSoundCue = [](const char* cue) { Cues().push_back(cue); };
         g_tapPostCommand = [](WORD id, LPARAM) { Posted().push_back(id); };
-        g_nPlayMode = PLAYMODE_CLASSIC;
-        g_nLevel = 1;
-        g_nNumWordsMade = 0;
+        Play_SetMode(PLAYMODE_CLASSIC);
+        Play_SetLevel(1);
+        Play_SetWordsMade(0);
         Qor_Randomize(1234);
         GridInit_struct init = PlayGrid();
         ASSERT_TRUE(g_GridMgr.Init(&init));

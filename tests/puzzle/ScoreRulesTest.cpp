@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/puzzle/GridLetter.h"
-#include "game/puzzle/ScoreKeeper.h"
 #include "game/puzzle/ScoreRules.h"
 
 TEST(ScoreRules, BigWordBonusByLength)
@@ -87,7 +87,7 @@ TEST(ScoreRules, MultipliersThatFitTheTiles)
     EXPECT_EQ(1, ScoreRules_PowerupMultiplier(POWERUP_TOKEN));
 }
 
-TEST(ScoreKeeper, ScoreNeverBelowZeroAndTurnsWithinTheirLimits)
+TEST(PlayRound, ScoreNeverBelowZeroAndTurnsWithinTheirLimits)
 {
     Play_SetScore(100);
     Play_AddScore(50);

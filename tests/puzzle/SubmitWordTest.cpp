@@ -18,6 +18,7 @@
 #include "game/kit/LogicSlots.h"
 #include "game/puzzle/ScoreDisplays.h"
 #include "lib/funcs/QorFuncSimpProjectile.h"
+#include "game/puzzle/PlayRound.h"
 
 using puzzletest::Cues;
 using puzzletest::PuzzleTest;
@@ -113,10 +114,10 @@ protected:
             g_scores.push_back({ word, start, end, x, y, z, points, multiplier });
         };
         g_dwGameTime = kNow;
-        g_nScore = 0;
-        g_nTurns = 5;
+        Play_SetScore(0);
+        Play_SetTurns(5);
         g_bAnyWord = false;
-        g_bMorePowerups = false;
+        Play_SetMorePowerups(false);
         g_GameStats.Clear();
         g_LetterTracker.Clear();
         CLetterChain::ResetGameWordStats();
@@ -132,7 +133,7 @@ protected:
         g_pfnRequestPopupTip = nullptr;
         g_tapFlyingGuessMeterScore = nullptr;
         g_pPartyWordHooks = nullptr;
-        g_nPlayMode = PLAYMODE_CLASSIC;
+        Play_SetMode(PLAYMODE_CLASSIC);
         PuzzleTest::TearDown();
     }
 
@@ -303,7 +304,7 @@ TEST_F(SubmitTest, AWordStartingWithAVowelTakesThatVowelOffTheGrid)
 
 TEST_F(SubmitTest, ExtraTurnsComeAfterTheWordsOwnTurnAndTokensFly)
 {
-    g_nTurns = 0;
+    Play_SetTurns(0);
     PutPowerup(0, 0, POWERUP_TURNS1);
     PutPowerup(1, 0, POWERUP_TURNS3);
     PutPowerup(2, 0, POWERUP_TOKEN);
@@ -328,7 +329,7 @@ TEST_F(SubmitTest, ExtraTurnsComeAfterTheWordsOwnTurnAndTokensFly)
 
 TEST_F(SubmitTest, AWordWithoutPowerupsLeavesAtMostOne)
 {
-    g_bMorePowerups = true; // 75% a tile: some word of a few leaves one
+    Play_SetMorePowerups(true); // 75% a tile: some word of a few leaves one
     int most = 0;
     for (int round = 0; round < 6; round++) {
         SetGrid({ "CATSDOG", "EATERSX", "QUITBAN", "HOLDMEN", "OPRSTUV", "WXYZABC", "DEFGHIJ" });
@@ -357,7 +358,7 @@ TEST_F(SubmitTest, FiveLettersStartTheBigWordAward)
 
 TEST_F(SubmitTest, PartyWordGoesToTheLocalPlayerOrStops)
 {
-    g_nPlayMode = PLAYMODE_PARTY;
+    Play_SetMode(PLAYMODE_PARTY);
     g_pPartyWordHooks = &kPartyHooks;
     Chain({ { 0, 0 }, { 1, 0 }, { 2, 0 } });
     // No local player: the statistics took the word, but score, turns and the chain are untouched.

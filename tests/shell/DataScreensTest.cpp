@@ -13,6 +13,7 @@
 #include "engine/rez/RezMgr.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/ScoreContext.h"
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
@@ -141,7 +142,7 @@ TEST_F(DataScreens, TheScoreScreenShowsItsTabsPanelAndGreyCells)
         ASSERT_TRUE(g_aryHighScoreMgrsParty[i].Init("party", i == 2, 25));
     ASSERT_TRUE(tables[0]->AddEntry("Ann", 12450, "PHRASE", 4, 350, "g1", "inst", 0, 0, 0, 0, 0));
     g_pLastGameEntry = nullptr;
-    g_nPlayMode = PLAYMODE_CLASSIC;
+    Play_SetMode(PLAYMODE_CLASSIC);
     ASSERT_TRUE(g_StateMgr.SetState(STATE_SCORES, 0, nullptr, 0));
     Show();
     Photograph("scores");

@@ -12,6 +12,7 @@
 
 #include "game/kit/CommandIds.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/User.h"
@@ -79,7 +80,7 @@ protected:
         g_UserMgr.UpdateDefaultUser();
         ASSERT_TRUE(g_StateMgr.Init(MakeScreens));
         ASSERT_TRUE(g_StateMgr.SetState(kScreenA, 0, nullptr, BASESTATE_NOLOAD));
-        g_nPlayMode = 0;
+        Play_SetMode(0);
     }
     void TearDown() override
     {
@@ -177,7 +178,7 @@ TEST_F(GameMgrParts, ANewGameDeletesTheSavedGameExceptInParty)
     for (auto& c : cases) {
         SCOPED_TRACE(c.nMode);
         ASSERT_TRUE(lextest::WriteFile(SaveFile(), c.sFile));
-        g_nPlayMode = c.nMode;
+        Play_SetMode(c.nMode);
         EXPECT_TRUE(g_GameMgr.OnCommand(0, CMD_NEW_GAME, 0));
         EXPECT_EQ(access(SaveFile().c_str(), F_OK) == 0, c.bKept);
         // A file that could never be continued is not deleted unseen.
@@ -193,14 +194,14 @@ TEST_F(GameMgrParts, ASavedGameComesBackWholeAndADamagedOneIsRefused)
     game.push_back('\0');
     game += "\x01\x02\xff";
     PlayScreenSaved(game);
-    g_nPlayMode = 1;
+    Play_SetMode(1);
     ASSERT_TRUE(g_GameMgr.SaveGameDataToFile());
     std::string good = Read(SaveFile());
     ASSERT_EQ(good.size(), 100000u);
     EXPECT_EQ(good[99905], 3);
     EXPECT_EQ(good[99910], 1);
 
-    g_nPlayMode = 0;
+    Play_SetMode(0);
     memset(g_SaveData, 0, 64);
     g_bUseSaveGameData = false;
     ASSERT_TRUE(g_GameMgr.LoadGame());
@@ -230,7 +231,7 @@ TEST_F(GameMgrParts, ASavedGameComesBackWholeAndADamagedOneIsRefused)
     for (auto& d : damaged) {
         SCOPED_TRACE(d.name);
         ASSERT_TRUE(lextest::WriteFile(SaveFile(), d.file));
-        g_nPlayMode = 0;
+        Play_SetMode(0);
         g_bUseSaveGameData = false;
         EXPECT_FALSE(g_GameMgr.LoadGame());
         EXPECT_FALSE(g_bUseSaveGameData);
@@ -279,17 +280,17 @@ TEST_F(GameMgrParts, ADamagedSavedGameIsSetAsideAndANewGameStarts)
 TEST_F(GameMgrParts, SavesThatCannotBeKeptAreRefusedAndLeaveTheOldFile)
 {
     PlayScreenSaved("a small game");
-    g_nPlayMode = 0;
+    Play_SetMode(0);
     ASSERT_TRUE(g_GameMgr.SaveGameDataToFile());
     std::string kept = Read(SaveFile());
 
     // Party games are never saved.
-    g_nPlayMode = 2;
+    Play_SetMode(2);
     EXPECT_FALSE(m_play.SaveToMemory());
     EXPECT_FALSE(g_GameMgr.SaveGameDataToFile());
     EXPECT_FALSE(g_GameMgr.WriteSaveFile(g_SaveData, g_dwSaveDataSize, 2));
     // A game whose text would run into the version byte is refused, not written in part.
-    g_nPlayMode = 0;
+    Play_SetMode(0);
     PlayScreenSaved(std::string(49952, 'x'));
     EXPECT_FALSE(g_GameMgr.SaveGameDataToFile());
     EXPECT_EQ(Read(SaveFile()), kept);

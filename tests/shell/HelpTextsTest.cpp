@@ -20,6 +20,7 @@
 #include "game/shell/PopupTipState.h"
 #include "lib/info/QorInfo.h"
 #include "support/PopupTipTable.h"
+#include "game/puzzle/PlayRound.h"
 
 namespace {
 

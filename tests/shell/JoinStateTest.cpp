@@ -13,6 +13,7 @@
 #include "game/kit/CommandIds.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/User.h"
 #include "game/online/NetPlayerMgr.h"
 #include "game/shell/EntryDialogs.h"
@@ -39,7 +40,7 @@ protected:
         g_LifeStats.nRoundsPlayed = 12;
         g_LifeStats.nScore = 123456;
         g_bDisablePartyEmail = false;
-        g_nPlayMode = 1;
+        Play_SetMode(1);
     }
     void TearDown() override
     {

@@ -14,6 +14,7 @@
 #include "engine/Sprite.h"
 #include "game/shell/Logics.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
@@ -67,7 +68,7 @@ protected:
         g_dwGameTime = 1000;
         g_dwDeltaTime = 0;
         g_bLeftClick = g_bRightClick = g_bKeyDown = g_bGuiButtonClick = false;
-        g_nPlaySubState = PLAYSUBSTATE_PLAY;
+        Play_MirrorSubState(PLAYSUBSTATE_PLAY);
         g_xCursor = g_yCursor = 0;
         // The engine's frame clock starts from here.
         g_Kez.UpdateObjects(1);

@@ -11,6 +11,7 @@
 #include "game/kit/UtilsSprites.h"
 #include "lib/funcs/QorFuncSimpProjectile.h"
 #include "shell/LogicTestSupport.h"
+#include "game/puzzle/PlayRound.h"
 
 using logictest::LogicTest;
 
@@ -246,7 +247,7 @@ TEST_F(LogicTest, PlainHintIgnoresClicksForASecondButGoesWhenPlayStops)
     RunUntil(start + 1700);
     EXPECT_EQ((DWORD)LOGIC_STATE_WAIT, hint->GetLogic()->GetState());
     g_bLeftClick = false;
-    g_nPlaySubState = 5;
+    Play_MirrorSubState(5);
     Frame();
     EXPECT_EQ((DWORD)LOGIC_STATE_FADEOUT, hint->GetLogic()->GetState());
     DWORD brand = hint->GetBrand();
@@ -254,7 +255,7 @@ TEST_F(LogicTest, PlainHintIgnoresClicksForASecondButGoesWhenPlayStops)
     EXPECT_FALSE(Exists(brand));
 
     // After the first second a click dismisses it.
-    g_nPlaySubState = PLAYSUBSTATE_PLAY;
+    Play_MirrorSubState(PLAYSUBSTATE_PLAY);
     hint = Add(1301, 300, 300, 0, "PopupHintLogic");
     start = g_dwGameTime + 25;
     RunUntil(start + 1775);

@@ -5,6 +5,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/ModeState.h"
 #include "game/shell/QuitState.h"
@@ -37,7 +38,7 @@ protected:
         snprintf(g_sUserDataPath, sizeof g_sUserDataPath, "%s/", lextest::MakeTempDir("lexmode").c_str());
         g_bPhrasePack = false;
         g_bDisablePartyMode = false;
-        g_nPlayMode = PLAYMODE_CLASSIC;
+        Play_SetMode(PLAYMODE_CLASSIC);
         g_User.Clear();
         g_User.Init("Ann");
     }
@@ -45,7 +46,7 @@ protected:
     {
         g_sUserDataPath[0] = 0;
         g_bPhrasePack = false;
-        g_nPlayMode = PLAYMODE_CLASSIC;
+        Play_SetMode(PLAYMODE_CLASSIC);
         frontendtest::FrontEndTest::TearDown();
     }
     bool Has(int id) { return DialogGui() && DialogGui()->GetControlFromID(id); }
@@ -149,7 +150,7 @@ TEST_F(ModeAndQuit, QuitAnswersThroughItsStatics)
 // in; with no connection (and no local player) there is nothing to send and the dialog opens alone.
 TEST_F(ModeAndQuit, QuitInPartyOpensOnceWithoutAPartyConnection)
 {
-    g_nPlayMode = PLAYMODE_PARTY;
+    Play_SetMode(PLAYMODE_PARTY);
     CQuitState::Do(false);
     CQuitState::Do(false); // already open: nothing, not even the statistics
     EXPECT_EQ((UINT)STATE_QUIT, Cur());

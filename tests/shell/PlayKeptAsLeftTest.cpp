@@ -11,6 +11,7 @@
 #include "game/puzzle/LevelMgr.h"
 #include "game/puzzle/ModeMgr.h"
 #include "game/puzzle/ScoreRules.h"
+#include "game/puzzle/PlayRound.h"
 
 namespace {
 
@@ -77,7 +78,9 @@ protected:
     // screens start again and the game is continued.
     void StartAfreshAndContinue()
     {
-        g_nLevel = g_nScore = g_nTurns = 0;
+        Play_SetLevel(0);
+        Play_SetScore(0);
+        Play_SetTurns(0);
         memset(g_SaveData, 0, sizeof g_SaveData);
         g_dwSaveDataSize = 0;
         ASSERT_TRUE(g_StateMgr.Init(nullptr));

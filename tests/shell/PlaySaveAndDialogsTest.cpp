@@ -32,6 +32,7 @@
 #include "game/shell/PopupTipState.h"
 #include "lib/clicks/NavServices.h"
 #include "lib/info/QorInfo.h"
+#include "game/puzzle/PlayRound.h"
 
 namespace {
 
@@ -96,7 +97,8 @@ TEST_F(PlayMore, LeavingAndContinuingRestoresTheGameExactly)
     // Leaving writes the game; continuing reads it back into a fresh screen.
     ASSERT_TRUE(g_StateMgr.SetState(STATE_MESSAGEBOX, 0, nullptr, BASESTATE_NOLOAD));
     EXPECT_TRUE(ExistSaveFile());
-    g_nScore = g_nTurns = 0;
+    Play_SetScore(0);
+    Play_SetTurns(0);
     g_dwGameTime = 0;
     memset(g_SaveData, 0, sizeof g_SaveData);
     g_dwSaveDataSize = 0;
@@ -115,8 +117,8 @@ TEST_F(PlayMore, TheImageLayout)
     ASSERT_TRUE(RunUntilPlay());
     g_dwGameTime = 123456;
     g_dwPlayTime = 654;
-    g_nLevel = 7;
-    g_nScore = 4242;
+    Play_SetLevel(7);
+    Play_SetScore(4242);
     snprintf(g_sGameGuid, sizeof g_sGameGuid, "%s", "guid-of-the-game");
     std::vector<unsigned char> image = Image();
     const size_t trailer = image.size() - 240;
@@ -163,16 +165,16 @@ TEST_F(PlayMore, TheImageIsTheBytesTheGameAlwaysWrote)
     ASSERT_EQ(Play()->GetSubState(), PLAYSUB_PLAY);
     g_dwGameTime = 123456;
     g_dwPlayTime = 6543;
-    g_nLevel = 7;
-    g_nScore = 4242;
-    g_nTurns = 13;
-    g_nStartLevel = 3;
+    Play_SetLevel(7);
+    Play_SetScore(4242);
+    Play_SetTurns(13);
+    Play_SetStartLevel(3);
     g_nMulti = 2;
     g_dwLastTipTime = 777;
-    g_bMorePowerups = true;
+    Play_SetMorePowerups(true);
     g_bAnyWord = true;
-    g_nNumLettersClicked = 21;
-    g_nNumWordsMade = 5;
+    Play_SetLettersClicked(21);
+    Play_SetWordsMade(5);
     g_nNumShuffleButtons = 1;
     g_nNumBuyVowelButtons = 2;
     g_nNumBigWordButtons = 3;
@@ -200,8 +202,13 @@ TEST_F(PlayMore, TheImageIsTheBytesTheGameAlwaysWrote)
     };
     EXPECT_EQ("", difference(want, image)) << golden;
 
-    g_nLevel = g_nScore = g_nTurns = g_nStartLevel = g_nNumLettersClicked = g_nNumWordsMade = 0;
-    g_bMorePowerups = false;
+    Play_SetLevel(0);
+    Play_SetScore(0);
+    Play_SetTurns(0);
+    Play_SetStartLevel(0);
+    Play_SetLettersClicked(0);
+    Play_SetWordsMade(0);
+    Play_SetMorePowerups(false);
     ASSERT_NE(nullptr, Play()->Load(want.data(), want.size()));
     EXPECT_EQ(7, g_nLevel);
     EXPECT_EQ(4242, g_nScore);
@@ -291,8 +298,8 @@ TEST_F(PlayMore, CommandTable)
             ASSERT_TRUE(RunUntilPlay());
         }
         Play()->SetSubState(row.nSubState);
-        g_nTurns = row.nTurns;
-        g_nScore = row.nScore;
+        Play_SetTurns(row.nTurns);
+        Play_SetScore(row.nScore);
         Cues().clear();
         EXPECT_TRUE(Play()->OnCommand(0, row.nCommand, row.nParam));
         EXPECT_EQ(g_nTurns, row.nTurnsAfter);

@@ -12,6 +12,7 @@
 #include "game/puzzle/ScoreDisplays.h"
 #include "game/shell/GuessState.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/UtilsSystem.h"
 #include "platform/host/EventHost.h"
@@ -130,7 +131,7 @@ TEST_F(PlayTest, ClassicOutOfTurnsOpensTheTimedGuessAndAWrongGuessEndsTheGame)
 {
     ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
     ASSERT_TRUE(RunUntilPlay());
-    g_nTurns = 0;
+    Play_SetTurns(0);
     PlayFor(1500);
     ASSERT_EQ(Cur(), (UINT)STATE_GUESS);
     auto* guess = dynamic_cast<CGuessState*>(g_StateMgr.GetCurState());
@@ -198,7 +199,7 @@ TEST_F(PlayTest, TheGameOverSignGivesTheReasonTheGameEnded)
     ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
     ASSERT_TRUE(RunUntilPlay());
     EXPECT_EQ(CModeMgr::GetGameOverReason(), 0);
-    g_nTurns = 0;
+    Play_SetTurns(0);
     PlayFor(1500);
     ASSERT_EQ(Cur(), (UINT)STATE_GUESS);
     g_StateMgr.GetCurState()->OnKeyDown(27, 0);

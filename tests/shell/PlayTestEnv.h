@@ -21,6 +21,7 @@
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/puzzle/TokenMgr.h"
 #include "game/shell/PlayState.h"
 #include "game/shell/StateMgr.h"
@@ -113,7 +114,7 @@ protected:
 
     bool StartGame(int mode)
     {
-        g_nPlayMode = mode;
+        Play_SetMode(mode);
         if (!g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0))
             return false;
         Pump();

@@ -10,6 +10,7 @@
 #include "engine/ImageSet.h"
 #include "engine/MultiSprite.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/shell/FontNum.h"
 #include "game/puzzle/ScoreDisplays.h"
 #include "game/kit/Sounds.h"
@@ -33,12 +34,12 @@ protected:
         AddPicture("GAME_LETTERS_NUMBERS_BLANK", 1, 46, 58);
         s_cues.clear();
         g_tapSoundCue = [](const char* cue) { s_cues.push_back(cue); };
-        g_nPlayMode = PLAYMODE_CLASSIC;
+        Play_SetMode(PLAYMODE_CLASSIC);
     }
     void TearDown() override
     {
         g_tapSoundCue = nullptr;
-        g_nPlayMode = PLAYMODE_CLASSIC;
+        Play_SetMode(PLAYMODE_CLASSIC);
         logictest::LogicTest::TearDown();
     }
     // What each digit of the counter shows: the digit of its picture set, '_' for the blank.
@@ -175,7 +176,7 @@ TEST_F(ScoreDisplays, AClassicThrowZoomsInPausesAndFliesToTheMeter)
 
 TEST_F(ScoreDisplays, AStrategyThrowWithAMultiplierFadesWhereItStopped)
 {
-    g_nPlayMode = PLAYMODE_STRATEGY;
+    Play_SetMode(PLAYMODE_STRATEGY);
     FlyingSets({ "GAME_LETTERS_FLYING_LETTERS_O", "GAME_LETTERS_FLYING_TIMES_X", "GAME_LETTERS_FLYING_TIMES_2",
                    "GAME_LETTERS_FLYING_NUMBERS_8", "GAME_LETTERS_FLYING_NUMBERS_COMMA" },
         20);

@@ -10,6 +10,7 @@
 
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/User.h"
@@ -48,9 +49,9 @@ protected:
         host::CHttpStream::SetConnectOverride(m_peer.Address().c_str());
         g_User.Clear();
         g_User.Init("Ann");
-        g_nPlayMode = PLAYMODE_CLASSIC;
-        g_nScore = 4321;
-        g_nLevel = 3;
+        Play_SetMode(PLAYMODE_CLASSIC);
+        Play_SetScore(4321);
+        Play_SetLevel(3);
         snprintf(g_sGameGuid, sizeof g_sGameGuid, "{GAME-9}");
         g_bCheater = false;
         g_bDisableRecordsServerCommunications = false;
@@ -253,7 +254,7 @@ TEST_F(ScoreName, AnAnsweringServerPutsTheGameAtItsReportedRank)
 TEST_F(ScoreName, APartyRowCarriesTheSeatsNameAndFigures)
 {
     g_bDisableRecordsServerCommunications = true;
-    g_nPlayMode = PLAYMODE_PARTY;
+    Play_SetMode(PLAYMODE_PARTY);
     CNetPlayerStats life;
     life.SetRoundsPlayed(10);
     life.SetScore(7000);
@@ -279,7 +280,7 @@ TEST_F(ScoreName, APartyRowCarriesTheSeatsNameAndFigures)
     EXPECT_EQ(8250, row->GetScoreAllTime());
     EXPECT_EQ(row, g_pLastGameEntry);
     g_NetPlayerMgr.Term();
-    g_nPlayMode = PLAYMODE_CLASSIC;
+    Play_SetMode(PLAYMODE_CLASSIC);
 }
 
 } // namespace

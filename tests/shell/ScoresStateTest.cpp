@@ -7,6 +7,7 @@
 #include "game/online/HighScorePartyMgr.h"
 #include "game/kit/ScoreContext.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/ScoresState.h"
 #include "game/shell/UtilsScores.h"
@@ -30,7 +31,7 @@ protected:
             ASSERT_TRUE(g_aryHighScoreMgrsParty[i].Init("party", i == 2, 25));
         g_pLastGameEntry = nullptr;
         g_nLastGameAllTimeRank = g_nLastGameDailyRank = g_nLastGameLocalRank = 0;
-        g_nPlayMode = PLAYMODE_CLASSIC;
+        Play_SetMode(PLAYMODE_CLASSIC);
         g_bRemoveInternetHighScoreTabs = false;
         g_bJustFinishedPartyGame = false;
     }
@@ -42,7 +43,7 @@ protected:
         for (int i = 0; i < 3; i++)
             g_aryHighScoreMgrsParty[i].Term();
         g_pLastGameEntry = nullptr;
-        g_nPlayMode = PLAYMODE_CLASSIC;
+        Play_SetMode(PLAYMODE_CLASSIC);
         g_bRemoveInternetHighScoreTabs = false;
         frontendtest::FrontEndTest::TearDown();
     }
@@ -120,10 +121,10 @@ TEST_F(Scores, AGameOfNoPointsShowsNoRankAndAnEmptyTableOpensOnline)
     m_tables[0]->RemoveAllEntries();
     s = Open();
     EXPECT_EQ(2, s->GetCurTab());
-    g_nPlayMode = PLAYMODE_PARTY;
+    Play_SetMode(PLAYMODE_PARTY);
     s = Open();
     EXPECT_EQ(7, s->GetCurTab());
-    g_nPlayMode = PLAYMODE_STRATEGY;
+    Play_SetMode(PLAYMODE_STRATEGY);
     g_nLastGameDailyRank = 4;
     s = Open();
     EXPECT_EQ(5, s->GetCurTab());
@@ -151,7 +152,7 @@ TEST_F(Scores, WithoutAnOnlineRankTheModesOwnLocalTableOpens)
             Row(m_tables[0], "Ann", 3000, 4, 250, "c1");
         if (c.strategyRows)
             Row(m_tables[1], "Ann", 5000, 6, 300, "s1");
-        g_nPlayMode = c.mode;
+        Play_SetMode(c.mode);
         CScoresState* s = Open();
         ASSERT_NE(nullptr, s);
         EXPECT_EQ(c.tab, s->GetCurTab()) << "mode " << c.mode << ", Classic rows " << c.classicRows
@@ -165,14 +166,14 @@ TEST_F(Scores, WithoutAnOnlineRankTheModesOwnLocalTableOpens)
 TEST_F(Scores, WithoutTheOnlineTabsOnlyTheLocalOnesRespond)
 {
     g_bRemoveInternetHighScoreTabs = true;
-    g_nPlayMode = PLAYMODE_STRATEGY;
+    Play_SetMode(PLAYMODE_STRATEGY);
     CScoresState* s = Open();
     EXPECT_EQ(4, s->GetCurTab());
     EXPECT_EQ(0, s->CheckTab1Pos(146 + 50, 110)); // tab 2 is gone
     EXPECT_EQ(1, s->CheckTab1Pos(23 - 2, 91 - 2)); // edges grown by 2, included
     Click(146 + 50, 110);
     EXPECT_EQ(4, s->GetCurTab());
-    g_nPlayMode = PLAYMODE_PARTY; // Party's opening tab must be one that exists
+    Play_SetMode(PLAYMODE_PARTY); // Party's opening tab must be one that exists
     s = Open();
     EXPECT_EQ(1, s->GetCurTab());
 

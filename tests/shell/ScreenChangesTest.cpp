@@ -12,6 +12,7 @@
 #include "game/online/NetPlayerMgr.h"
 #include "game/shell/Logics.h"
 #include "game/shell/QuitState.h"
+#include "game/puzzle/PlayRound.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ protected:
     void ExpectTheGameContinues()
     {
         ASSERT_TRUE(ExistSaveFile()) << "the game was not saved on the way out";
-        g_nScore = g_nTurns = 0;
+        Play_SetScore(0);
+        Play_SetTurns(0);
         g_dwSaveDataSize = 0;
         ASSERT_TRUE(g_GameMgr.LoadGame());
         Pump();

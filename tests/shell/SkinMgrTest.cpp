@@ -11,6 +11,7 @@
 #include "engine/ImageSet.h"
 #include "engine/Sprite.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/shell/Logics.h"
 #include "game/kit/SkinMgr.h"
 #include "game/kit/User.h"
@@ -66,7 +67,7 @@ protected:
         g_User.Clear();
         g_User.Init("Ann");
         g_sLockTheme[0] = 0;
-        g_nPlayMode = PLAYMODE_CLASSIC;
+        Play_SetMode(PLAYMODE_CLASSIC);
         g_bInCreateState = false;
         ASSERT_TRUE(g_SkinMgr.Init());
     }
@@ -74,7 +75,7 @@ protected:
     {
         g_SkinMgr.Term();
         g_sLockTheme[0] = 0;
-        g_nPlayMode = PLAYMODE_CLASSIC;
+        Play_SetMode(PLAYMODE_CLASSIC);
         g_bInCreateState = false;
         shelltest::ShellSoundTest::TearDown();
     }
@@ -156,7 +157,7 @@ TEST_F(Themes, LockedThemeWinsAndSwitchingWraps)
 TEST_F(Themes, PartyPositionsAndTheCreationScreen)
 {
     g_SkinMgr.ActivateItemByName("Beta");
-    g_nPlayMode = PLAYMODE_PARTY;
+    Play_SetMode(PLAYMODE_PARTY);
     g_SkinMgr.ActivateCurItem();
     std::vector<CSprite*> sprites = ThemeSprites();
     ASSERT_EQ(2u, sprites.size());
@@ -164,7 +165,7 @@ TEST_F(Themes, PartyPositionsAndTheCreationScreen)
     EXPECT_EQ(20, sprites[0]->GetY()); // no Party y: the normal one
     EXPECT_EQ(30, sprites[1]->GetX()); // no Party x at all
 
-    g_nPlayMode = PLAYMODE_CLASSIC;
+    Play_SetMode(PLAYMODE_CLASSIC);
     g_bInCreateState = true;
     g_SkinMgr.ActivateCurItem();
     sprites = ThemeSprites();

@@ -11,6 +11,7 @@
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/LetterChain.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/shell/UtilsScores.h"
 
 namespace {
@@ -24,9 +25,9 @@ protected:
         ASSERT_TRUE(g_aryHighScoreMgrsParty[0].Init("party", false, 25));
         g_GameStats.Clear();
         CLetterChain::ResetGameWordStats();
-        g_nPlayMode = PLAYMODE_CLASSIC;
-        g_nLevel = 7;
-        g_nScore = 1234;
+        Play_SetMode(PLAYMODE_CLASSIC);
+        Play_SetLevel(7);
+        Play_SetScore(1234);
         snprintf(g_sGameGuid, sizeof g_sGameGuid, "{GAME-1}");
         g_nLastGameDailyRank = g_nLastGameAllTimeRank = g_nLastGameLocalRank = 3;
         g_pLastGameEntry = nullptr;
@@ -39,7 +40,7 @@ protected:
         g_aryHighScoreMgrsParty[0].Term();
         g_NetPlayerMgr.Term();
         g_pLastGameEntry = nullptr;
-        g_nPlayMode = PLAYMODE_CLASSIC;
+        Play_SetMode(PLAYMODE_CLASSIC);
     }
 };
 
@@ -63,7 +64,7 @@ TEST_F(ScoreRows, AClassicRowCarriesTheGameAndMarksIt)
     EXPECT_EQ(0, g_nLastGameDailyRank + g_nLastGameAllTimeRank + g_nLastGameLocalRank);
 
     // Strategy (and anything not Classic) goes to the second table.
-    g_nPlayMode = PLAYMODE_STRATEGY;
+    Play_SetMode(PLAYMODE_STRATEGY);
     EXPECT_EQ(&g_aryHighScoresLocal[1], Utils_GetScoresForMode(PLAYMODE_STRATEGY, 1));
     EXPECT_EQ(1, Utils_GetScoresIndexForMode(5, 1));
     EXPECT_EQ(1, Utils_AddScoreName("Cy", false));
@@ -78,7 +79,7 @@ TEST_F(ScoreRows, AFullTableMakesRoomAndARefusedRowLeavesNoMark)
         ASSERT_TRUE(g_aryHighScoresLocal[0].AddEntry(name, 5000 - i, "w", 1, 300, "g", "i", 0, 0, 0, 1, 1));
     }
     ASSERT_TRUE(g_aryHighScoresLocal[0].IsFull());
-    g_nScore = 1; // lower than every row: only the dropped hidden row makes room for it
+    Play_SetScore(1); // lower than every row: only the dropped hidden row makes room for it
     EXPECT_EQ(1, Utils_AddScoreName("Low", false));
     ASSERT_NE(nullptr, g_pLastGameEntry);
     EXPECT_STREQ("Low", static_cast<CHighScoreEntry*>(g_pLastGameEntry)->GetName());
@@ -91,7 +92,7 @@ TEST_F(ScoreRows, AFullTableMakesRoomAndARefusedRowLeavesNoMark)
 
 TEST_F(ScoreRows, PartyRowsSplitTheSessionFromTheLifetime)
 {
-    g_nPlayMode = PLAYMODE_PARTY;
+    Play_SetMode(PLAYMODE_PARTY);
     // The local seat's session figures and its lifetime record before the session.
     CNetPlayerStats life;
     life.SetScore(10000000000LL);

@@ -4,6 +4,7 @@
 // point at the row's place, the middle of the control that piece names.
 #pragma once
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 
 namespace lextest {
 

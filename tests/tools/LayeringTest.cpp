@@ -761,4 +761,267 @@ TEST(Layering, FilesAreMadeAndReplacedOnlyByTheAtomicWriter)
     lextest::RemoveTree(root.string());
 }
 
+// A source text with its comments and the insides of its string and character literals blanked, so
+// that what the checks below look for is code.
+std::string CodeOnly(const std::string& text)
+{
+    std::string out = text;
+    size_t i = 0;
+    while (i < out.size()) {
+        if (out.compare(i, 2, "//") == 0) {
+            while (i < out.size() && out[i] != '\n')
+                out[i++] = ' ';
+        } else if (out.compare(i, 2, "/*") == 0) {
+            size_t end = out.find("*/", i + 2);
+            end = end == std::string::npos ? out.size() : end + 2;
+            for (; i < end; i++)
+                if (out[i] != '\n')
+                    out[i] = ' ';
+        } else if (out[i] == '"' || out[i] == '\'') {
+            char quote = out[i++];
+            while (i < out.size() && out[i] != quote && out[i] != '\n') {
+                if (out[i] == '\\' && i + 1 < out.size())
+                    out[i++] = ' ';
+                out[i++] = ' ';
+            }
+            i++;
+        } else
+            i++;
+    }
+    return out;
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// An assignment to the name (=, a compound assignment, ++ or --, either side), or with address, its
+// address taken as well.
+std::regex WriteOf(const std::string& name, bool address)
+{
+    return std::regex("(\\b" + name + "\\s*(=(?!=)|[-+*/%&|^]=|<<=|>>=|\\+\\+|--))|((\\+\\+|--"
+        + (address ? "|(^|[^&\\w])&" : "") + ")\\s*" + name + "\\b)");
+}
+
+// The round's figures (the globals PlayRound.h declares) are assigned in PlayRound.cpp and nowhere
+// else in src/ or tools/: every other file goes through its writers.
+const char kRoundHeader[] = "src/game/puzzle/PlayRound.h";
+const char kRoundSource[] = "src/game/puzzle/PlayRound.cpp";
+
+std::vector<std::string> CheckRoundWriters(const fs::path& root)
+{
+    std::vector<std::string> faults;
+    std::vector<std::string> figures;
+    const std::string header = CodeOnly(ReadText(root / kRoundHeader));
+    const std::regex decl(R"(\bextern\s+(int|bool|DWORD)\s+(g_\w+)\s*;)");
+    for (std::sregex_iterator it(header.begin(), header.end(), decl), end; it != end; ++it)
+        figures.push_back((*it)[2]);
+    if (figures.empty())
+        return { std::string(kRoundHeader) + ": declares no figures" };
+    std::string names = "(";
+    for (const std::string& figure : figures)
+        names += (names.size() > 1 ? "|" : "") + figure;
+    const std::regex write = WriteOf(names + ")", true);
+    for (const char* top : { "src", "tools" }) {
+        if (!fs::exists(root / top))
+            continue;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / top)) {
+            std::string ext = entry.path().extension().string();
+            std::string rel = fs::relative(entry.path(), root).generic_string();
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp") || rel == kRoundSource)
+                continue;
+            std::istringstream code(CodeOnly(ReadText(entry.path())));
+            std::string line;
+            int number = 0;
+            while (std::getline(code, line)) {
+                ++number;
+                bool named = false; // most lines: not worth the expression
+                for (const std::string& figure : figures)
+                    named = named || line.find(figure) != std::string::npos;
+                if (!named)
+                    continue;
+                for (std::sregex_iterator it(line.begin(), line.end(), write), end; it != end; ++it) {
+                    std::string what = it->str();
+                    what.erase(0, what.find("g_"));
+                    what = what.substr(0, what.find_first_not_of(
+                                              "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_"));
+                    faults.push_back(rel + ":" + std::to_string(number) + ": assigns " + what
+                        + " outside PlayRound.cpp (use its writer)");
+                }
+            }
+        }
+    }
+    return faults;
+}
+
+TEST(Layering, TheRoundsFiguresAreAssignedOnlyInPlayRound)
+{
+    std::vector<std::string> faults = CheckRoundWriters(LEX_SOURCE_DIR);
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+
+    fs::path root = lextest::MakeTempDir("round");
+    fs::create_directories(root / "src/game/puzzle");
+    fs::create_directories(root / "src/game/shell");
+    fs::create_directories(root / "tools/t");
+    std::ofstream(root / kRoundHeader) << "extern int g_nLevel;\nextern bool g_bFlag; // a figure\n";
+    std::ofstream(root / kRoundSource) << "int g_nLevel = 1;\nvoid Play_SetLevel(int l) { g_nLevel = l; }\n";
+    std::ofstream(root / "src/game/shell/Reads.cpp")
+        << "int F() { return g_nLevel == 2 && g_bFlag ? g_nLevel + 1 : g_nLevel <= 3; }\n"
+           "// g_nLevel = 4; in a comment\nconst char* s = \"g_nLevel = 5\";\n";
+    EXPECT_TRUE(CheckRoundWriters(root).empty()) << Joined(CheckRoundWriters(root));
+    struct Case {
+        const char* file;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "src/game/shell/A.cpp", "void A() { g_nLevel = 2; }\n" },
+        { "src/game/shell/B.cpp", "void B() {\n    ++g_nLevel;\n}\n" },
+        { "src/game/shell/C.cpp", "void C() { g_nLevel += 3; }\n" },
+        { "src/game/shell/D.cpp", "void D() { Read(&g_nLevel); }\n" },
+        { "src/game/shell/E.h", "inline void E() { g_bFlag = !g_bFlag; }\n" },
+        { "tools/t/F.cpp", "void F() { g_nLevel--; }\n" },
+    };
+    for (const Case& c : cases) {
+        std::ofstream(root / c.file) << c.text;
+        faults = CheckRoundWriters(root);
+        ASSERT_EQ(1u, faults.size()) << c.file << "\n" << Joined(faults);
+        EXPECT_EQ(0u, faults[0].rfind(c.file, 0)) << faults[0];
+        EXPECT_NE(std::string::npos, faults[0].find("outside PlayRound.cpp")) << faults[0];
+        fs::remove(root / c.file);
+    }
+    lextest::RemoveTree(root.string());
+}
+
+// A screen's repaint and its drawing (a state's OnRePaint and its Draw... functions, and every
+// function of the same file they call, however deep) only draw: none of them assigns a global (a
+// g_ name), so a repaint, which the window asks for at any moment, changes nothing a player or a
+// saved file sees.
+struct FunctionBody {
+    std::string sName; // as defined: "CClass::Name" or "Name"
+    size_t nAt; // where the body starts in the file's code
+    std::string sBody;
+};
+
+std::vector<FunctionBody> FunctionsOf(const std::string& code)
+{
+    std::vector<FunctionBody> functions;
+    // A definition starts a line: a return type (or none, for a constructor) and a name, maybe
+    // qualified, then its parameters and its body.
+    const std::regex head(R"((^|\n)[A-Za-z_][\w:<>,\*& ]*?\b((\w+::)*~?\w+)\s*\()");
+    for (std::sregex_iterator it(code.begin(), code.end(), head), end; it != end; ++it) {
+        std::string name = (*it)[2];
+        if (name == "if" || name == "for" || name == "while" || name == "switch" || name == "return")
+            continue;
+        size_t open = (size_t)it->position() + (size_t)it->length() - 1;
+        int depth = 0;
+        size_t close = open;
+        for (; close < code.size(); close++) {
+            depth += code[close] == '(' ? 1 : (code[close] == ')' ? -1 : 0);
+            if (depth == 0)
+                break;
+        }
+        size_t brace = code.find_first_not_of(" \t\nconstoverride", close + 1);
+        if (brace == std::string::npos || code[brace] != '{')
+            continue; // a declaration
+        depth = 0;
+        size_t last = brace;
+        for (; last < code.size(); last++) {
+            depth += code[last] == '{' ? 1 : (code[last] == '}' ? -1 : 0);
+            if (depth == 0)
+                break;
+        }
+        functions.push_back({ name, brace, code.substr(brace, last - brace + 1) });
+    }
+    return functions;
+}
+
+std::string LastPart(const std::string& name)
+{
+    size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+std::vector<std::string> CheckDrawsWriteNoGlobals(const fs::path& root)
+{
+    std::vector<std::string> faults;
+    const std::regex root_name(R"(^\w+::(OnRePaint|Draw\w*)$)");
+    // A call of a function of the file: not a member of another object (a.F(), p->F()), nor qualified.
+    const std::regex call(R"((^|[^\w.>:])(\w+)\s*\()");
+    const std::regex write = WriteOf("(g_\\w+)((\\.|->)\\w+|\\[[^\\]]*\\])*", false);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / "src/game/shell")) {
+        std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || ext != ".cpp")
+            continue;
+        std::string rel = fs::relative(entry.path(), root).generic_string();
+        const std::string code = CodeOnly(ReadText(entry.path()));
+        std::vector<FunctionBody> functions = FunctionsOf(code);
+        // From each root, the functions of the file it reaches, each once.
+        for (const FunctionBody& start : functions) {
+            if (!std::regex_match(start.sName, root_name))
+                continue;
+            std::set<std::string> seen = { start.sName };
+            std::vector<const FunctionBody*> todo = { &start };
+            while (!todo.empty()) {
+                const FunctionBody* f = todo.back();
+                todo.pop_back();
+                for (std::sregex_iterator it(f->sBody.begin(), f->sBody.end(), write), end; it != end; ++it) {
+                    std::string what = it->str();
+                    what.erase(0, what.find("g_"));
+                    what = what.substr(0, what.find_first_of(" \t\n=+-*/%&|^<>"));
+                    faults.push_back(rel + ":" + std::to_string(LineOf(code, f->nAt + (size_t)it->position()))
+                        + ": " + f->sName + (f == &start ? "" : " (reached from " + start.sName + ")") + " assigns "
+                        + what);
+                }
+                for (std::sregex_iterator it(f->sBody.begin(), f->sBody.end(), call), end; it != end; ++it)
+                    for (const FunctionBody& g : functions)
+                        if (LastPart(g.sName) == (*it)[2].str() && seen.insert(g.sName).second)
+                            todo.push_back(&g);
+            }
+        }
+    }
+    return faults;
+}
+
+TEST(Layering, NoScreensDrawOrRepaintWritesAGlobal)
+{
+    std::vector<std::string> faults = CheckDrawsWriteNoGlobals(LEX_SOURCE_DIR);
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+
+    fs::path root = lextest::MakeTempDir("draws");
+    fs::create_directories(root / "src/game/shell");
+    std::ofstream(root / "src/game/shell/Clean.cpp")
+        << "int g_nRank = 0;\n"
+           "void CClean::Init() { g_nRank = 1; }\n"
+           "bool CClean::OnRePaint(bool) { Show(); return g_nRank == 1; }\n"
+           "void CClean::Show() { m_nShown = g_nRank; DrawRow(g_nRank); }\n"
+           "void CClean::DrawRow(int row) { const char* s = \"g_nRank = 2\"; // g_nRank = 3\n    m_row = row; }\n";
+    EXPECT_TRUE(CheckDrawsWriteNoGlobals(root).empty()) << Joined(CheckDrawsWriteNoGlobals(root));
+    struct Case {
+        const char* text;
+        const char* fault;
+    };
+    const Case cases[] = {
+        // Two calls down from the repaint, as the scores screen's local rank was.
+        { "bool CA::OnRePaint(bool) { Show(); return true; }\nvoid CA::Show() { Table(); }\n"
+          "void CA::Table()\n{\n    g_nRank = 0;\n}\n",
+            "Bad.cpp:5: CA::Table (reached from CA::OnRePaint) assigns g_nRank" },
+        { "void CA::DrawVersion() const\n{\n    g_Shown.nTimes++;\n}\n",
+            "Bad.cpp:3: CA::DrawVersion assigns g_Shown.nTimes" },
+        { "namespace {\nvoid Mark() { g_bMarked = true; }\n}\nvoid CA::DrawAll() { Mark(); }\n",
+            "Bad.cpp:2: Mark (reached from CA::DrawAll) assigns g_bMarked" },
+    };
+    for (const Case& c : cases) {
+        std::ofstream(root / "src/game/shell/Bad.cpp") << c.text;
+        faults = CheckDrawsWriteNoGlobals(root);
+        ASSERT_EQ(1u, faults.size()) << c.text << "\n" << Joined(faults);
+        EXPECT_NE(std::string::npos, faults[0].find(c.fault)) << faults[0];
+        fs::remove(root / "src/game/shell/Bad.cpp");
+    }
+    lextest::RemoveTree(root.string());
+}
+
 } // namespace

@@ -152,7 +152,7 @@ enum {
     CMD_CODE_FINISH_LEVEL = 44204, // typed codes: finish the level, jump to the end
     CMD_CODE_END = 44205,
     CMD_ADD_TOKEN = 44209, // Strategy: a token power-up landed
-    CMD_SUB_SCORE = 44210, // play screen: g_nScore -= param
+    CMD_SUB_SCORE = 44210, // play screen: the score less param, never below zero
     CMD_TITLE_CREATE = 44221, // title screen: phrase creation
 
     CMD_CODE_NOTHING = 45021, // typed code that no handler takes

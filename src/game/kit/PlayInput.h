@@ -1,27 +1,16 @@
-// The play screen's shared state that the puzzle model reads and raises: the current mode, level,
-// score and turns, the word and click counts, the play sub-state and this frame's input, the window
-// after some animations during which clicks are ignored, and the flag that holds new phrase cells
-// for their saved state while a game is loaded. The play screen defines them (PlayState.cpp) and
-// sets them every frame; they are 0 and false elsewhere.
+// This frame's input as the play screen hands it to the puzzle model (a click, a right click, a key,
+// a GUI button), the window after some animations during which clicks are ignored, the flag that
+// holds new phrase cells for their saved state while a game is loaded, and the hook through which
+// the model asks for a pop-up tip. They are defined in PlayInput.cpp; the play screen sets them
+// every frame, and they are 0 and false elsewhere. The round's figures (mode, level, score, turns,
+// counts) are the puzzle's: game/puzzle/PlayRound.h.
 #pragma once
 #include "platform/win/WinTypes.h"
 
-enum { PLAYMODE_CLASSIC = 0, PLAYMODE_STRATEGY = 1, PLAYMODE_PARTY = 2 };
-
-extern int g_nPlayMode;
-extern int g_nLevel;
-extern int g_nNumWordsMade; // words made in the current level
-extern int g_nNumLettersClicked; // grid tiles the player pressed or dragged onto
-extern int g_nPlaySubState; // 2 while the player may play
-extern bool g_bMorePowerups; // raises the power-up cap of every mode to 12
 extern bool g_bLeftClick; // a click happened this frame
 extern bool g_bRightClick;
 extern bool g_bKeyDown;
 extern bool g_bGuiButtonClick;
-extern int g_nScore; // the game's score
-extern int g_nTurns; // turns left in the level (Classic); counts down in every mode while above 0
-
-enum { PLAYSUBSTATE_PLAY = 2 };
 
 // Tick count (GetTickCount) up to which clicks are ignored.
 extern DWORD g_dwIgnoreClickTime;

@@ -17,7 +17,6 @@
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezItm.h"
 #include "engine/rez/RezMgr.h"
-#include "game/kit/PlayInput.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/LogicSlots.h"
 #include "game/kit/ShellGlobals.h"
@@ -35,6 +34,15 @@
 
 CSkinMgr g_SkinMgr;
 bool g_bInCreateState = false;
+
+namespace {
+bool s_bPartyPositions = false;
+} // namespace
+
+void Skin_SetPartyPositions(bool party)
+{
+    s_bPartyPositions = party;
+}
 
 namespace {
 
@@ -156,12 +164,12 @@ bool CSkinImage::OnScreenChange()
 
 int CSkinImage::GetDrawX() const
 {
-    return g_nPlayMode == PLAYMODE_PARTY && m_xParty > 0 ? m_xParty : m_xDraw;
+    return s_bPartyPositions && m_xParty > 0 ? m_xParty : m_xDraw;
 }
 
 int CSkinImage::GetDrawY() const
 {
-    return g_nPlayMode == PLAYMODE_PARTY && m_yParty > 0 ? m_yParty : m_yDraw;
+    return s_bPartyPositions && m_yParty > 0 ? m_yParty : m_yDraw;
 }
 
 // CSkinItem -------------------------------------------------------------------------------------

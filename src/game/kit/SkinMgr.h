@@ -165,6 +165,9 @@ private:
 extern CSkinMgr g_SkinMgr;
 // Set while the phrase-creation screen runs.
 extern bool g_bInCreateState;
+// Whether theme images stand at their Party positions (where they have one): set with the play
+// mode, by the round's mode writer.
+void Skin_SetPartyPositions(bool party);
 
 // A random delay from max(base - range, 0) to base + range; base without a range. Either end is held
 // within 0 and an hour, so any number a theme gives makes a delay.

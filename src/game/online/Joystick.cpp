@@ -5,6 +5,7 @@
 #include "engine/Logic.h"
 #include "engine/Sprite.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/Sounds.h"
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterChain.h"

@@ -10,6 +10,7 @@
 #include "engine/Logic.h"
 #include "engine/Sprite.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/UtilsSystem.h"

@@ -12,6 +12,7 @@
 #include "engine/Kez.h"
 #include "engine/Sprite.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsDraw.h"

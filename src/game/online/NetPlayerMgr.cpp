@@ -10,6 +10,7 @@
 
 #include "game/kit/CommandIds.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/UtilsSystem.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"

@@ -9,6 +9,7 @@
 #include "engine/Sprite.h"
 #include "engine/Visual.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/kit/LogicSlots.h"
 #include "game/kit/Sounds.h"

@@ -2,7 +2,6 @@
 // saved-game block; see the header.
 #include "game/puzzle/LetterChain.h"
 #include "game/puzzle/TokenMgr.h"
-#include "game/puzzle/ScoreKeeper.h"
 #include "game/puzzle/ScoreRules.h"
 
 #include <cctype>
@@ -22,6 +21,7 @@
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
@@ -364,7 +364,7 @@ bool CLetterChain::OnLButtonDown(int x, int y)
                 return false;
         }
         cell->SetSpriteLogicState(GRIDTILE_SELECT);
-        g_nNumLettersClicked++;
+        Play_CountLetterClicked();
         return true;
     }
     if (state != GRIDTILE_SELECTED || m_nNumLinks == 0)
@@ -626,7 +626,7 @@ bool CLetterChain::ApplyWord(const char* text, const WordScore_struct& score)
     RemoveAllConnectors();
     const int len = (int)strlen(text);
     g_GameStats.AddWord(text, score.nPoints);
-    g_nNumWordsMade++;
+    Play_CountWordMade();
     AddBigWordAward(len, party);
     const PartyWordHooks_struct* partyHooks = g_pPartyWordHooks;
     if (party) {

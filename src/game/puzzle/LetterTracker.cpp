@@ -12,6 +12,7 @@
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"

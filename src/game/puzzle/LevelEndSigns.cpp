@@ -11,6 +11,7 @@
 #include "game/puzzle/ModeMgr.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/LogicSlots.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/ShellGlobals.h"

@@ -2,6 +2,7 @@
 #include "game/puzzle/LevelMgr.h"
 
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/puzzle/SaveBytes.h"
 
 CLevelMgr g_LevelMgr;

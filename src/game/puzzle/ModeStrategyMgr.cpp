@@ -15,6 +15,7 @@
 #include "game/puzzle/PatNum.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/puzzle/ScoreRules.h"
 #include "game/puzzle/TokenMgr.h"

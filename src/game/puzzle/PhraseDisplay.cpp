@@ -24,6 +24,8 @@
 #include "std/QorRandom.h"
 
 CPhraseDisplay g_PhraseDisplay;
+char g_sCategory[64] = "";
+char g_sCredit[64] = "";
 
 namespace {
 

@@ -87,7 +87,7 @@ private:
 };
 
 extern CPhraseDisplay g_PhraseDisplay;
-// The category and credit typed on the phrase-creation screen (which owns them), shown above the
+// The category and credit typed on the phrase-creation screen (which fills them), shown above the
 // board while that screen runs.
 extern char g_sCategory[64];
 extern char g_sCredit[64];

@@ -14,6 +14,7 @@
 #include "engine/MultiSprite.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/LogicSlots.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"

@@ -41,8 +41,6 @@
 #include "platform/win/KeyMap.h"
 #include "std/TextCopy.h"
 
-char g_sCategory[64] = "";
-char g_sCredit[64] = "";
 CPhrase g_CreatePhrase;
 int g_nLastCategory = 0;
 char g_sLastCreditName[64] = "";
@@ -211,7 +209,7 @@ void CCreateState::DrawMainObjects()
     DrawPhrase();
     DrawCredit();
     g_PhraseDisplay.Draw();
-    UpdateCategory(g_nLastCategory);
+    ShowCategory();
     s_QorGui.Draw(true);
     g_SkinMgr.DrawLabel();
 }
@@ -254,10 +252,16 @@ void CCreateState::DrawTop()
 
 void CCreateState::UpdateCategory(int command)
 {
+    g_nLastCategory = command;
+    ShowCategory();
+}
+
+void CCreateState::ShowCategory()
+{
+    const int command = g_nLastCategory;
     int k = command - (CMD_CATEGORY_FIRST - 1);
     char name[64];
     Create_GetCategoryName(k, name);
-    g_nLastCategory = command;
     snprintf(g_sCategory, sizeof(g_sCategory), "%s", name);
     if (g_CreatePhrase.IsValid())
         Qor_CopyText(g_CreatePhrase.GetCategory(), PHRASE_MAX_CATEGORY + 1, name);
@@ -598,7 +602,7 @@ bool CCreateState::OnCommand(WORD, DWORD id, LPARAM)
         g_sCredit[0] = 0;
         g_sLastCreditName[0] = 0;
         DrawTop();
-        UpdateCategory(g_nLastCategory);
+        ShowCategory();
         return true;
     case CMD_THEME_NEXT:
         g_SkinMgr.ActivateNextItem(500);

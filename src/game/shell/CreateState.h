@@ -41,7 +41,10 @@ public:
     void DrawCredit();
     void DrawTop();
     void ShowCredit();
+    // The chosen category (a category command, 0 for none), then shown.
     void UpdateCategory(int command);
+    // The chosen category on the board, the sample picture and the radio buttons.
+    void ShowCategory();
     void UpdateRadioButtons();
     CBasicEditCtrl* GetActiveEditControl();
     CBasicEditCtrl* GetPhraseField() { return &m_PhraseEdit; }

@@ -6,6 +6,7 @@
 #include "game/kit/CommandIds.h"
 #include "game/online/HighScoreMgr.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/shell/BaseState.h"
 #include "game/shell/Dialogs.h"
 #include "game/shell/GameMgr.h"

@@ -13,6 +13,7 @@
 #include "game/kit/CommandIds.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/shell/Dialogs.h"
 #include "game/shell/GameMgr.h"
 #include "game/kit/ShellGlobals.h"
@@ -130,7 +131,7 @@ bool CGameMgr::LoadGame()
     // Only a whole, readable file replaces the game in memory.
     memcpy(g_SaveData, plain, (size_t)size);
     g_dwSaveDataSize = (DWORD)size;
-    g_nPlayMode = mode;
+    Play_SetMode(mode);
     g_bUseSaveGameData = true;
     g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0);
     return true;

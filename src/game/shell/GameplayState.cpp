@@ -6,6 +6,7 @@
 #include "engine/rez/RezMgr.h"
 #include "game/kit/CommandIds.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/PlayPlaceholders.h"
 #include "game/kit/ShellGlobals.h"

@@ -9,6 +9,7 @@
 #include "engine/Sprite.h"
 #include "game/kit/LogicSlots.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsNumbers.h"

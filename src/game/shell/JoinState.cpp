@@ -16,6 +16,7 @@
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/MusicLoader.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/User.h"
@@ -449,7 +450,7 @@ bool CJoinState::OnPop(UINT poppedId)
                 snprintf(g_LifeStats.sName, sizeof(g_LifeStats.sName), "%s", g_JoinLocalPlayer.GetName());
                 g_LifeStats.nAvatarIndex = g_JoinLocalPlayer.GetAvatarIndex();
             }
-            g_nPlayMode = 2;
+            Play_SetMode(PLAYMODE_PARTY);
             Shell_PostCommand(CMD_NEW_GAME, 0);
         } else if (!CWorkingJoinGameState::GetCanceled())
             Shell_PostCommand(CMD_MSG_PARTY_LAST_ERROR, 0);

@@ -10,6 +10,7 @@
 #include "engine/Sound.h"
 #include "engine/SoundMgr.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/Placeholder.h"
 #include "game/kit/ShellGlobals.h"
@@ -111,7 +112,7 @@ bool CModeState::OnCommand(WORD, DWORD id, LPARAM)
     switch (id) {
     case CMD_MODE_CONTINUE:
         Sounds_PlayContinue();
-        g_nPlayMode = PLAYMODE_CLASSIC;
+        Play_SetMode(PLAYMODE_CLASSIC);
         follow = CMD_TITLE_CONTINUE;
         break;
     case CMD_MODE_CLASSIC:
@@ -120,12 +121,12 @@ bool CModeState::OnCommand(WORD, DWORD id, LPARAM)
             Sounds_PlayClassic();
         else
             Sounds_PlayStrategy();
-        g_nPlayMode = id == CMD_MODE_CLASSIC ? PLAYMODE_CLASSIC : PLAYMODE_STRATEGY;
+        Play_SetMode(id == CMD_MODE_CLASSIC ? PLAYMODE_CLASSIC : PLAYMODE_STRATEGY);
         follow = ExistValidSaveFile() && !g_User.DidSaveGameWarning() && !g_bPhrasePack ? CMD_PUSH_WORKINGSENDRECOVERYEMAIL
                                                                                          : CMD_NEW_GAME;
         break;
     case CMD_MODE_PARTY:
-        g_nPlayMode = PLAYMODE_PARTY;
+        Play_SetMode(PLAYMODE_PARTY);
         follow = g_User.ExistQorID() ? CMD_START_LIFESTATS : CMD_START_QORID;
         break;
     case MB_CANCEL:

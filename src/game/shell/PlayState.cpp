@@ -27,7 +27,6 @@
 #include "game/puzzle/LevelMgr.h"
 #include "game/puzzle/ModeClassicMgr.h"
 #include "game/puzzle/ModeStrategyMgr.h"
-#include "game/puzzle/ScoreKeeper.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/kit/SkinMgr.h"
@@ -39,6 +38,7 @@
 #include "game/shell/GameplayState.h"
 #include "game/shell/MessageBoxState.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/ScoreContext.h"
 #include "game/shell/PlayPlaceholders.h"
 #include "game/shell/PopupTipState.h"
@@ -60,20 +60,6 @@
 #include "platform/win/Messages.h"
 
 CPlayState* g_pPlayState = nullptr;
-int g_nPlayMode = PLAYMODE_CLASSIC;
-int g_nPlaySubState = 0;
-int g_nLevel = 1;
-int g_nNumWordsMade = 0;
-int g_nNumLettersClicked = 0;
-bool g_bMorePowerups = false;
-bool g_bLeftClick = false;
-bool g_bRightClick = false;
-bool g_bKeyDown = false;
-bool g_bGuiButtonClick = false;
-DWORD g_dwIgnoreClickTime = 0;
-bool g_bInitSpriteForLoadGame = false;
-void (*g_pfnRequestPopupTip)(int tip, DWORD delay) = nullptr;
-int g_nStartLevel = 1;
 int g_nMulti = 1;
 bool g_bGameOver = false;
 bool g_bFps = false;
@@ -95,12 +81,6 @@ DWORD g_dwSubStateFrameCounter = 0;
 bool g_bPlayStateTerm = false;
 const char* g_sQuitConfirmationPlayQnfID = "MSG_QUITCONFIRMATION_PLAY";
 DWORD g_dwLastTipTime = 0;
-
-void Play_RequestPopupTip(int tip, DWORD delay)
-{
-    if (g_pfnRequestPopupTip)
-        g_pfnRequestPopupTip(tip, delay);
-}
 
 namespace {
 
@@ -218,7 +198,8 @@ CQorGuiMgr* CPlayState::GetQorGui()
 
 void CPlayState::ClearHintCounters()
 {
-    g_nNumLettersClicked = g_nNumWordsMade = 0;
+    Play_SetLettersClicked(0);
+    Play_SetWordsMade(0);
     g_nNumShuffleButtons = g_nNumBuyVowelButtons = g_nNumBigWordButtons = g_nNumPhraseHintButtons = 0;
     g_dwValidWordSitTime = g_dwNoLetterClickTime = g_dwNoNewWordTime = 0;
 }
@@ -227,7 +208,7 @@ void CPlayState::ResetValuesForNewGame()
 {
     CGameMgr::SeedNewGame();
     if (g_nStartLevel <= 0)
-        g_nStartLevel = 1;
+        Play_SetStartLevel(1);
     g_bCheater = false;
     g_bDevMode = false;
     g_int64GameStartTime = (long long)Qor_GetSystemTime();
@@ -238,11 +219,11 @@ void CPlayState::ResetValuesForNewGame()
     CModeMgr::ResetGameOverReason();
     g_bGameActive = true;
     g_bLeftClick = g_bRightClick = g_bKeyDown = g_bGuiButtonClick = false;
-    g_nLevel = g_nStartLevel;
+    Play_SetLevel(g_nStartLevel);
     Play_SetTurns(kStartTurns);
     g_nMulti = 1;
     Play_SetScore(0);
-    g_bMorePowerups = false;
+    Play_SetMorePowerups(false);
     g_UserMgr.UpdateDefaultUser();
     g_User.IncNumPlays();
 }
@@ -283,7 +264,7 @@ bool CPlayState::Init(UINT id, int param, void* data, UINT flags)
     g_bAllPackPhrasesPlayed = g_bDidAllPackPhrasesPlayedDlg = false;
     g_CheatMgr.Init(g_hWnd);
     g_bAnyWord = false;
-    g_bMorePowerups = false;
+    Play_SetMorePowerups(false);
 
     g_LetterChain.Init();
     CLetterChain::ResetGameWordStats();
@@ -383,8 +364,8 @@ void CPlayState::Term()
     g_pfnRequestPopupTip = nullptr;
     g_pfnModeDrawGameOver = nullptr;
     g_pPlayState = nullptr;
-    g_nPlaySubState = 0;
-    g_nStartLevel = 1;
+    Play_MirrorSubState(0);
+    Play_SetStartLevel(1);
     g_pScoreMultiSprite = g_pRoundMultiSprite = g_pTurnMultiSprite = nullptr;
     g_bPlayStateTerm = false;
     Utils_LogTrace("CPlayState::Term() - Exit\n");
@@ -554,7 +535,7 @@ bool CPlayState::SetSubState(int id)
     }
     if (!ok)
         m_nSubState = 0;
-    g_nPlaySubState = m_nSubState;
+    Play_MirrorSubState(m_nSubState);
     return ok;
 }
 
@@ -687,7 +668,7 @@ bool CPlayState::OnUpdate()
         return true;
     // Before this frame moves anything: what the last frame's sprites delivered has been counted.
     UpdateSavingToFile();
-    g_nPlaySubState = m_nSubState;
+    Play_MirrorSubState(m_nSubState);
     g_dwSubStateFrameCounter++;
     UpdatePopupHints();
     UpdatePopupTip();

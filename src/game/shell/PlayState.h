@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/puzzle/PlayRound.h"
 #include "game/shell/BaseState.h"
 #include "platform/win/WinTypes.h"
 
@@ -105,6 +106,9 @@ public:
     bool IsLevelWon() const;
     const unsigned char* Load(const unsigned char* in, size_t length);
     static size_t GetSaveSize();
+    // The screen's own values of the image's trailer, gathered to save and applied after a load.
+    PlayScreenTrailer_struct TrailerValues() const;
+    void ApplyTrailerValues(const PlayScreenTrailer_struct& values);
 
     // The pop-up tips scheduler (PopupTipState.cpp).
     static bool RequestPopupTip(int tip, int x, int y, int placement, DWORD delay);
@@ -178,8 +182,8 @@ private:
 // The live play screen, or null.
 extern CPlayState* g_pPlayState;
 
-// Shared state of the play screen; the puzzle model's part of it is in game/kit/PlayInput.h.
-extern int g_nStartLevel;
+// Shared state of the play screen; the round's figures are in game/puzzle/PlayRound.h and this
+// frame's input in game/kit/PlayInput.h.
 extern int g_nMulti;
 extern bool g_bGameOver;
 extern bool g_bFps;

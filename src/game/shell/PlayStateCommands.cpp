@@ -18,7 +18,6 @@
 #include "game/puzzle/ModeStrategyMgr.h"
 #include "game/puzzle/Particles.h"
 #include "game/puzzle/PhraseDisplay.h"
-#include "game/puzzle/ScoreKeeper.h"
 #include "game/puzzle/TokenMgr.h"
 #include "game/puzzle/WordSearch.h"
 #include "game/shell/GameplayState.h"
@@ -26,6 +25,7 @@
 #include "game/kit/LogicSlots.h"
 #include "game/shell/MessageBoxState.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/SkinMgr.h"
 #include "game/shell/CheatMgr.h"
 #include "game/shell/GameMgr.h"
@@ -264,7 +264,7 @@ struct CPlayState::Commands {
     }
     static bool LevelSignGone(CPlayState&, LPARAM)
     {
-        g_nLevel++;
+        Play_SetLevel(g_nLevel + 1);
         Post(CMD_PLAY_SUBSTATE, PLAYSUB_RESET);
         return true;
     }
@@ -309,7 +309,7 @@ struct CPlayState::Commands {
     }
     static bool MorePowerups(CPlayState&, LPARAM)
     {
-        g_bMorePowerups = !g_bMorePowerups;
+        Play_SetMorePowerups(!g_bMorePowerups);
         Cheat();
         return true;
     }
@@ -801,7 +801,7 @@ void CPlayState::OnDevKey(int key)
     case kKeyRight: // the next level (Shift: 10 on, Control: 20 on), played from its start
     case kKeyUp: { // the same, finishing this level first
         int step = shift ? 10 : ControlHeld() ? 20 : 1;
-        g_nLevel = g_nLevel + step > 9999 ? 9999 : g_nLevel + step;
+        Play_SetLevel(g_nLevel + step > 9999 ? 9999 : g_nLevel + step);
         SetSubState(key == kKeyRight ? PLAYSUB_RESET : PLAYSUB_OUTRO_REVEAL);
         return;
     }

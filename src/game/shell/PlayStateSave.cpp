@@ -1,7 +1,8 @@
 // The play screen's block of the saved game: the image of a Classic or Strategy game in progress,
 // which the game manager keeps in memory and writes to the profile's save file. The layout is fixed:
-// the phrase-pack flag and path, the clocks, every model object's own block in a fixed order, and a
-// trailer of 60 play-screen values. Every block has a fixed size, so the image does too.
+// the phrase-pack flag and path, the clocks, every model object's own block in a fixed order, and the
+// round's trailer of 60 values (its figures and the screen's own, laid out by Play_SaveRound). Every
+// block has a fixed size, so the image does too.
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,13 +27,13 @@
 #include "game/puzzle/LetterChain.h"
 #include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/LevelMgr.h"
-#include "game/puzzle/ScoreKeeper.h"
 #include "game/puzzle/PatNum.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/puzzle/TokenMgr.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/ScoreContext.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/PlayState.h"
@@ -47,7 +48,6 @@ namespace {
 
 const size_t kPathSize = 512;
 const size_t kHeaderSize = 4 + kPathSize + 4 + 4;
-const size_t kTrailerInts = 60;
 const size_t kTokenBlockSize = 12 + PATNUM_SAVE_SIZE;
 const size_t kCheatBlockSize = 4;
 
@@ -161,7 +161,7 @@ bool CPlayState::TakeImageAsLeft()
         if (signBonus)
             g_pModeMgr->GiveBonusAtOnce(GCMD_BONUS_SIGN);
         g_pModeMgr->GiveBonusAtOnce(GCMD_LEVEL_BONUS);
-        g_nLevel++;
+        Play_SetLevel(g_nLevel + 1);
     }
     g_pModeMgr->SettleForSave();
     if (won || intro) {
@@ -209,13 +209,13 @@ bool CPlayState::TakeImageAtLevelEnd()
     const int level = g_nLevel, subState = m_nSubState, delaySubState = m_nDelaySubState,
               delayCommand = m_nDelayCommand;
     const bool finalGuess = m_bFinalGuess;
-    g_nLevel++;
+    Play_SetLevel(g_nLevel + 1);
     m_nSubState = PLAYSUB_RESET;
     m_nDelaySubState = 0;
     m_nDelayCommand = 0;
     m_bFinalGuess = false;
     bool ok = SaveToMemory();
-    g_nLevel = level;
+    Play_SetLevel(level);
     m_nSubState = subState;
     m_nDelaySubState = delaySubState;
     m_nDelayCommand = delayCommand;
@@ -263,11 +263,95 @@ void CPlayState::UpdateSavingToFile()
         WriteImageToFile("in play");
 }
 
+PlayScreenTrailer_struct CPlayState::TrailerValues() const
+{
+    PlayScreenTrailer_struct v = {};
+    v.nMulti = g_nMulti;
+    v.dwLastTipTime = g_dwLastTipTime;
+    v.bCheater = g_bCheater;
+    v.bDevMode = g_bDevMode;
+    v.bGameOver = g_bGameOver;
+    v.bGameActive = g_bGameActive;
+    v.bLeftClick = g_bLeftClick;
+    v.bRightClick = g_bRightClick;
+    v.bKeyDown = g_bKeyDown;
+    v.dwIgnoreClickTime = g_dwIgnoreClickTime;
+    v.bAnyWord = g_bAnyWord;
+    v.int64GameStartTime = g_int64GameStartTime;
+    static_assert(sizeof(v.sGameGuid) == sizeof(g_sGameGuid), "the trailer holds the whole GUID");
+    memcpy(v.sGameGuid, g_sGameGuid, sizeof(v.sGameGuid));
+    v.nMusicTrack = Sounds_GetInternalMusicTrackIndex();
+    v.bAllPackPhrasesPlayed = g_bAllPackPhrasesPlayed;
+    v.bDidAllPackPhrasesPlayedDlg = g_bDidAllPackPhrasesPlayedDlg;
+    v.nNumShuffleButtons = g_nNumShuffleButtons;
+    v.nNumBuyVowelButtons = g_nNumBuyVowelButtons;
+    v.nNumBigWordButtons = g_nNumBigWordButtons;
+    v.nNumPhraseHintButtons = g_nNumPhraseHintButtons;
+    v.dwValidWordSitTime = g_dwValidWordSitTime;
+    v.dwNoLetterClickTime = g_dwNoLetterClickTime;
+    v.dwNoNewWordTime = g_dwNoNewWordTime;
+    v.nSubState = m_nSubState;
+    v.dwTimeInSubState = m_dwTimeInSubState;
+    v.nDelaySubState = m_nDelaySubState;
+    v.dwDelaySubStateTime = m_dwDelaySubStateTime;
+    v.nDelayCommand = m_nDelayCommand;
+    v.dwDelayCommandTime = m_dwDelayCommandTime;
+    v.nClickSubState = m_nClickSubState;
+    v.nClickCommand = m_nClickCommand;
+    v.nClickParam = m_nClickParam;
+    v.dwTipTime = m_dwTipTime;
+    v.nTipNumber = m_nTipNumber;
+    v.nTipPlacement = m_nTipPlacement;
+    v.nTipX = m_nTipX;
+    v.nTipY = m_nTipY;
+    return v;
+}
+
+void CPlayState::ApplyTrailerValues(const PlayScreenTrailer_struct& v)
+{
+    g_nMulti = v.nMulti;
+    g_dwLastTipTime = v.dwLastTipTime;
+    g_bCheater = v.bCheater;
+    g_bDevMode = v.bDevMode;
+    g_bGameOver = v.bGameOver;
+    g_bGameActive = v.bGameActive;
+    g_bLeftClick = v.bLeftClick;
+    g_bRightClick = v.bRightClick;
+    g_bKeyDown = v.bKeyDown;
+    g_dwIgnoreClickTime = v.dwIgnoreClickTime;
+    g_bAnyWord = v.bAnyWord;
+    g_int64GameStartTime = v.int64GameStartTime;
+    memcpy(g_sGameGuid, v.sGameGuid, sizeof(g_sGameGuid)); // the music track plays on as it is
+    g_bAllPackPhrasesPlayed = v.bAllPackPhrasesPlayed;
+    g_bDidAllPackPhrasesPlayedDlg = v.bDidAllPackPhrasesPlayedDlg;
+    g_nNumShuffleButtons = v.nNumShuffleButtons;
+    g_nNumBuyVowelButtons = v.nNumBuyVowelButtons;
+    g_nNumBigWordButtons = v.nNumBigWordButtons;
+    g_nNumPhraseHintButtons = v.nNumPhraseHintButtons;
+    g_dwValidWordSitTime = v.dwValidWordSitTime;
+    g_dwNoLetterClickTime = v.dwNoLetterClickTime;
+    g_dwNoNewWordTime = v.dwNoNewWordTime;
+    m_nSubState = v.nSubState;
+    m_dwTimeInSubState = v.dwTimeInSubState;
+    m_nDelaySubState = v.nDelaySubState;
+    m_dwDelaySubStateTime = v.dwDelaySubStateTime;
+    m_nDelayCommand = v.nDelayCommand;
+    m_dwDelayCommandTime = v.dwDelayCommandTime;
+    m_nClickSubState = v.nClickSubState;
+    m_nClickCommand = v.nClickCommand;
+    m_nClickParam = v.nClickParam;
+    m_dwTipTime = v.dwTipTime;
+    m_nTipNumber = v.nTipNumber;
+    m_nTipPlacement = v.nTipPlacement;
+    m_nTipX = v.nTipX;
+    m_nTipY = v.nTipY;
+}
+
 size_t CPlayState::GetSaveSize()
 {
     return kHeaderSize + CGridMgr::SAVE_SIZE + PHRASEDISPLAY_SAVE_SIZE + CLetterTracker::SAVE_SIZE
         + CLetterChain::SAVE_SIZE + CGuessMeter::SAVE_SIZE + CLevelMgr::SAVE_SIZE + kCheatBlockSize
-        + kTokenBlockSize + CGameStats::SAVE_SIZE + kTrailerInts * 4;
+        + kTokenBlockSize + CGameStats::SAVE_SIZE + PLAYROUND_TRAILER_SIZE;
 }
 
 bool CPlayState::SaveToMemory()
@@ -309,25 +393,7 @@ unsigned char* CPlayState::Save(unsigned char* out)
         out = g_GameStats.Save(out);
     if (!out)
         return nullptr;
-    const int32_t trailer[] = { g_nLevel, g_nScore, g_nTurns, g_nStartLevel, g_nMulti, (int32_t)g_dwLastTipTime,
-        g_bCheater, g_bDevMode, g_bGameOver, g_bGameActive, g_bLeftClick, g_bRightClick, g_bKeyDown,
-        (int32_t)g_dwIgnoreClickTime, g_bMorePowerups, g_bAnyWord };
-    for (int32_t value : trailer)
-        out = PutInt32(out, value);
-    memcpy(out, &g_int64GameStartTime, 8);
-    out += 8;
-    memcpy(out, g_sGameGuid, sizeof(g_sGameGuid));
-    out += sizeof(g_sGameGuid);
-    const int32_t rest[] = { Sounds_GetInternalMusicTrackIndex(), g_bAllPackPhrasesPlayed,
-        g_bDidAllPackPhrasesPlayedDlg, g_nNumLettersClicked, g_nNumWordsMade, g_nNumShuffleButtons,
-        g_nNumBuyVowelButtons, g_nNumBigWordButtons, g_nNumPhraseHintButtons, (int32_t)g_dwValidWordSitTime,
-        (int32_t)g_dwNoLetterClickTime, (int32_t)g_dwNoNewWordTime, m_nSubState, (int32_t)m_dwTimeInSubState,
-        m_nDelaySubState, (int32_t)m_dwDelaySubStateTime, m_nDelayCommand, (int32_t)m_dwDelayCommandTime,
-        m_nClickSubState, m_nClickCommand, m_nClickParam, (int32_t)m_dwTipTime, m_nTipNumber, m_nTipPlacement,
-        m_nTipX, m_nTipY };
-    for (int32_t value : rest)
-        out = PutInt32(out, value);
-    return out;
+    return Play_SaveRound(out, TrailerValues());
 }
 
 const unsigned char* CPlayState::Load(const unsigned char* image, size_t length)
@@ -372,59 +438,10 @@ const unsigned char* CPlayState::Load(const unsigned char* image, size_t length)
         in = g_GameStats.Load(in);
     if (!in)
         return nullptr;
-    auto next = [&in]() {
-        int32_t value = GetInt32(in);
-        in += 4;
-        return value;
-    };
-    g_nLevel = next();
-    Play_SetScore(next());
-    Play_SetTurns(next());
-    g_nStartLevel = next();
-    g_nMulti = next();
-    g_dwLastTipTime = (DWORD)next();
-    g_bCheater = next() != 0;
-    g_bDevMode = next() != 0;
-    g_bGameOver = next() != 0;
-    g_bGameActive = next() != 0;
-    g_bLeftClick = next() != 0;
-    g_bRightClick = next() != 0;
-    g_bKeyDown = next() != 0;
-    g_dwIgnoreClickTime = (DWORD)next();
-    g_bMorePowerups = next() != 0;
-    g_bAnyWord = next() != 0;
-    memcpy(&g_int64GameStartTime, in, 8);
-    in += 8;
-    memcpy(g_sGameGuid, in, sizeof(g_sGameGuid));
-    g_sGameGuid[sizeof(g_sGameGuid) - 1] = '\0';
-    in += sizeof(g_sGameGuid);
-    next(); // the music track plays on as it is
-    g_bAllPackPhrasesPlayed = next() != 0;
-    g_bDidAllPackPhrasesPlayedDlg = next() != 0;
-    g_nNumLettersClicked = next();
-    g_nNumWordsMade = next();
-    g_nNumShuffleButtons = next();
-    g_nNumBuyVowelButtons = next();
-    g_nNumBigWordButtons = next();
-    g_nNumPhraseHintButtons = next();
-    g_dwValidWordSitTime = (DWORD)next();
-    g_dwNoLetterClickTime = (DWORD)next();
-    g_dwNoNewWordTime = (DWORD)next();
-    m_nSubState = next();
-    m_dwTimeInSubState = (DWORD)next();
-    m_nDelaySubState = next();
-    m_dwDelaySubStateTime = (DWORD)next();
-    m_nDelayCommand = next();
-    m_dwDelayCommandTime = (DWORD)next();
-    m_nClickSubState = next();
-    m_nClickCommand = next();
-    m_nClickParam = next();
-    m_dwTipTime = (DWORD)next();
-    m_nTipNumber = next();
-    m_nTipPlacement = next();
-    m_nTipX = next();
-    m_nTipY = next();
-    g_nPlaySubState = m_nSubState;
+    PlayScreenTrailer_struct screen;
+    in = const_cast<unsigned char*>(Play_LoadRound(in, &screen));
+    ApplyTrailerValues(screen);
+    Play_MirrorSubState(m_nSubState);
     GetQorGui()->Update();
     g_bOkToSave = true;
     m_bImageInMemory = true;

@@ -23,6 +23,7 @@
 #include "game/puzzle/TokenMgr.h"
 #include "game/kit/LogicSlots.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/shell/PlayState.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"

@@ -5,6 +5,7 @@
 #include "engine/Kez.h"
 #include "engine/rez/RezMgr.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/shell/Placeholder.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/StateMgr.h"

@@ -14,6 +14,7 @@
 #include "game/kit/CommandIds.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/QorDrawTextQorFontDirSurf.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"

@@ -21,6 +21,7 @@
 #include "game/online/HighScorePartyMgr.h"
 #include "game/kit/ScoreContext.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/shell/Fades.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/MessageBoxState.h"

@@ -17,6 +17,7 @@
 #include "engine/VirtPage.h"
 #include "game/kit/CommandIds.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/Dialogs.h"
 #include "game/shell/DownloadState.h"
@@ -412,7 +413,7 @@ namespace {
 // The lobby switches Party mode on once a game is joined.
 void EnterLobby()
 {
-    g_nPlayMode = 1;
+    Play_SetMode(PLAYMODE_STRATEGY);
     PostCommand(CMD_SET_STATE, STATE_JOIN);
 }
 
@@ -631,7 +632,7 @@ struct CTitleState::Commands {
     static bool SaveGameWarningAnswered(CTitleState&, LPARAM)
     {
         if (CMessageBoxState::m_nButtonPressed == MB_YES) {
-            g_nPlayMode = 0;
+            Play_SetMode(PLAYMODE_CLASSIC);
             PostCommand(CMD_TITLE_CONTINUE, 0);
         } else
             PostCommand(CMD_NEW_GAME, 0);

@@ -12,6 +12,7 @@
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/LetterChain.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/User.h"
 #include "std/QorSystem.h"

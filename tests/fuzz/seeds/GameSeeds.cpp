@@ -15,6 +15,7 @@
 #include "PlayPictures.h"
 #include "engine/Kez.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/User.h"
@@ -263,10 +264,10 @@ void SavedGames()
     phrase.Init(1, "SAYINGS", "TO BE OR NOT TO BE", "", 0);
     GridInit_struct grid = { 60, 60, 7, 7, 6, 9, 422, 210 };
     for (int mode : { PLAYMODE_CLASSIC, PLAYMODE_STRATEGY }) {
-        g_nPlayMode = mode;
-        g_nLevel = 3;
-        g_nScore = 1200;
-        g_nTurns = 9;
+        Play_SetMode(mode);
+        Play_SetLevel(3);
+        Play_SetScore(1200);
+        Play_SetTurns(9);
         g_GridMgr.Init(&grid);
         g_GridMgr.FillRandom();
         g_LetterChain.Init();

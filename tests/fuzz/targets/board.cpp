@@ -22,6 +22,7 @@
 #include "game/puzzle/PatNum.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/PhraseLetter.h"
 #include "game/puzzle/PhraseMgr.h"
@@ -115,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<unsigned char> save(total, 0);
     memcpy(save.data(), data, size < total ? size : total);
 
-    g_nPlayMode = save[0] & 3;
-    g_nLevel = save[1];
+    Play_SetMode(save[0] & 3);
+    Play_SetLevel(save[1]);
     uint32_t seed = save[2] | save[3] << 8 | save[4] << 16 | (uint32_t)save[5] << 24;
     Qor_Randomize((int)seed);
     FUZZ_CHECK(g_GridMgr.Init(&s_grid));

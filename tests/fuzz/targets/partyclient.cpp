@@ -9,6 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/online/ChatWindow.h"
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_NetPhrase.Init(41, "SAYINGS", "A STITCH IN TIME", "", 0);
     g_ChatWindow.Init(true);
     g_ChatWindow.Term();
-    g_nPlaySubState = 2;
+    Play_MirrorSubState(2);
 
     size_t at = 0;
     int records = 0;
@@ -80,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         p->GetGameStats().SetScore(0);
     g_NetPlayerMgr.Term();
     g_NetPhrase.Clear();
-    g_nPlaySubState = 0;
+    Play_MirrorSubState(0);
     return 0;
 }

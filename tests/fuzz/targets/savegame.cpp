@@ -18,6 +18,7 @@
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/User.h"
@@ -142,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FILE* f = fopen(s_sSaveFile.c_str(), "wb");
     FUZZ_CHECK(f && fwrite(file.data(), 1, file.size(), f) == file.size() && fclose(f) == 0);
 
-    g_nPlayMode = PLAYMODE_CLASSIC;
+    Play_SetMode(PLAYMODE_CLASSIC);
     g_bUseSaveGameData = false;
     if (!g_GameMgr.LoadGame())
         return 0;
@@ -189,8 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     g_pPlayState = nullptr;
     g_bUseSaveGameData = false;
-    g_nPlayMode = PLAYMODE_CLASSIC;
-    g_nPlaySubState = 0;
+    Play_SetMode(PLAYMODE_CLASSIC);
+    Play_MirrorSubState(0);
     g_dwGameTime = 1000;
     g_StateMgr.Term();
     FUZZ_CHECK(g_StateMgr.Init(MakeStandIn));

@@ -19,6 +19,7 @@
 #include "engine/Kez.h"
 #include "engine/rez/RezMgr.h"
 #include "game/kit/PlayInput.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/SkinMgr.h"
 #include "game/kit/User.h"
@@ -198,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(g_RezMgr.OpenFromMemory(s_Main.data(), (DWORD)s_Main.size()) == 1);
     FUZZ_CHECK(g_RezMgr.OpenAdditional(s_sTez.c_str(), 0));
 
-    g_nPlayMode = flags & 1 ? PLAYMODE_PARTY : PLAYMODE_CLASSIC;
+    Play_SetMode(flags & 1 ? PLAYMODE_PARTY : PLAYMODE_CLASSIC);
     g_bInCreateState = (flags & 2) != 0;
     if (g_SkinMgr.Init() && g_SkinMgr.GetNumItems() > 0) {
         FUZZ_CHECK(g_SkinMgr.GetNumItems() == 1);
@@ -215,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_SkinMgr.Term();
     g_Kez.UpdateObjects(1);
     g_RezMgr.Close();
-    g_nPlayMode = PLAYMODE_CLASSIC;
+    Play_SetMode(PLAYMODE_CLASSIC);
     g_bInCreateState = false;
     return 0;
 }
