@@ -20,7 +20,6 @@
 
 #include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"

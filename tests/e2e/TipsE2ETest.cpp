@@ -20,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "lib/word/QorWordMgr.h"
 #include "std/HostClock.h"

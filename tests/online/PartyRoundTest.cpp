@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"

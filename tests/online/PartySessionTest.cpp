@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "game/kit/GameMgrOptions.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/ShellGlobals.h"
 #include "lib/info/QorInfo.h"
@@ -518,7 +517,6 @@ TEST(PartyServerProgram, TheWebPortSendsPlayersToTheGameServer)
     lextest::RemoveTree(dir);
 }
 
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/LetterChain.h"
 #include "game/online/NetPlayerMgr.h"
 #include "game/online/PlayerStatsComm.h"

@@ -12,7 +12,6 @@
 #include "game/puzzle/Phrase.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "std/HostClock.h"
 #include "platform/host/fake/FakeClock.h"

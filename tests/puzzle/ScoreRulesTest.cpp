@@ -2,7 +2,6 @@
 // the turns with the limits it keeps.
 #include <gtest/gtest.h>
 
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/puzzle/GridLetter.h"
 #include "game/puzzle/ScoreRules.h"

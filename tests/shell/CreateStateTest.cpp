@@ -17,7 +17,6 @@
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorServerPost.h"
 #include "game/kit/ScoreContext.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/online/PhraseServer.h"
 #include "game/puzzle/PhraseMgr.h"

@@ -12,7 +12,6 @@
 #include "engine/ImageMgr.h"
 #include "engine/rez/RezMgr.h"
 #include "game/kit/GameMgrOptions.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/ScoreContext.h"
 #include "game/kit/User.h"

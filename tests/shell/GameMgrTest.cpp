@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "game/kit/CommandIds.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/kit/ShellGlobals.h"

@@ -4,7 +4,6 @@
 
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/ModeState.h"

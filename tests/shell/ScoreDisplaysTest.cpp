@@ -9,7 +9,6 @@
 #include "engine/FixedMgr.h"
 #include "engine/ImageSet.h"
 #include "engine/MultiSprite.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/shell/FontNum.h"
 #include "game/puzzle/ScoreDisplays.h"

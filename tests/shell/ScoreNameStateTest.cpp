@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "game/kit/GameMgrOptions.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/kit/Sounds.h"

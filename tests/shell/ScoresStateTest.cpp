@@ -6,7 +6,6 @@
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
 #include "game/kit/ScoreContext.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/ScoresState.h"

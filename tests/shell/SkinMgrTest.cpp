@@ -10,7 +10,6 @@
 #include "engine/ImageMgr.h"
 #include "engine/ImageSet.h"
 #include "engine/Sprite.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/shell/Logics.h"
 #include "game/kit/SkinMgr.h"

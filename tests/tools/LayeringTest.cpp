@@ -808,7 +808,8 @@ std::regex WriteOf(const std::string& name, bool address)
 }
 
 // The round's figures (the globals PlayRound.h declares) are assigned in PlayRound.cpp and nowhere
-// else in src/ or tools/: every other file goes through its writers.
+// else in src/, tools/, bench/ or tests/: every other file, a test's set-up too, goes through their
+// writers, so a figure's rule holds wherever a test puts the game.
 const char kRoundHeader[] = "src/game/puzzle/PlayRound.h";
 const char kRoundSource[] = "src/game/puzzle/PlayRound.cpp";
 
@@ -826,7 +827,7 @@ std::vector<std::string> CheckRoundWriters(const fs::path& root)
     for (const std::string& figure : figures)
         names += (names.size() > 1 ? "|" : "") + figure;
     const std::regex write = WriteOf(names + ")", true);
-    for (const char* top : { "src", "tools" }) {
+    for (const char* top : { "src", "tools", "bench", "tests" }) {
         if (!fs::exists(root / top))
             continue;
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / top)) {
@@ -867,6 +868,7 @@ TEST(Layering, TheRoundsFiguresAreAssignedOnlyInPlayRound)
     fs::create_directories(root / "src/game/puzzle");
     fs::create_directories(root / "src/game/shell");
     fs::create_directories(root / "tools/t");
+    fs::create_directories(root / "tests/t");
     std::ofstream(root / kRoundHeader) << "extern int g_nLevel;\nextern bool g_bFlag; // a figure\n";
     std::ofstream(root / kRoundSource) << "int g_nLevel = 1;\nvoid Play_SetLevel(int l) { g_nLevel = l; }\n";
     std::ofstream(root / "src/game/shell/Reads.cpp")
@@ -884,6 +886,7 @@ TEST(Layering, TheRoundsFiguresAreAssignedOnlyInPlayRound)
         { "src/game/shell/D.cpp", "void D() { Read(&g_nLevel); }\n" },
         { "src/game/shell/E.h", "inline void E() { g_bFlag = !g_bFlag; }\n" },
         { "tools/t/F.cpp", "void F() { g_nLevel--; }\n" },
+        { "tests/t/GTest.cpp", "TEST(T, G)\n{\n    g_nLevel = 0;\n}\n" },
     };
     for (const Case& c : cases) {
         std::ofstream(root / c.file) << c.text;

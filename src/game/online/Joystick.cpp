@@ -4,7 +4,6 @@
 #include "engine/Dynamic.h"
 #include "engine/Logic.h"
 #include "engine/Sprite.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/Sounds.h"
 #include "game/puzzle/GridMgr.h"

@@ -9,7 +9,6 @@
 #include "engine/Kez.h"
 #include "engine/Logic.h"
 #include "engine/Sprite.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"

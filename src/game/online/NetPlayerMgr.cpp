@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "game/kit/CommandIds.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/UtilsSystem.h"
 #include "game/kit/ShellGlobals.h"

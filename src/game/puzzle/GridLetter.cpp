@@ -11,7 +11,6 @@
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/LetterUtils.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/kit/Sounds.h"

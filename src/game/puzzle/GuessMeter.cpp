@@ -8,7 +8,6 @@
 #include "engine/Logic.h"
 #include "engine/Sprite.h"
 #include "engine/Visual.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/kit/LogicSlots.h"

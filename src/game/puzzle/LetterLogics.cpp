@@ -16,7 +16,6 @@
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/Particles.h"
 #include "game/puzzle/ScoreRules.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/puzzle/WordSearch.h"
 #include "game/kit/Sounds.h"

@@ -13,7 +13,6 @@
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/TileValues.h"
 #include "game/puzzle/LetterChain.h"
-#include "game/kit/PlayInput.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"

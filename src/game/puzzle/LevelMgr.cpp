@@ -1,7 +1,6 @@
 // The level tables and their lookup; see the header.
 #include "game/puzzle/LevelMgr.h"
 
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/puzzle/SaveBytes.h"
 

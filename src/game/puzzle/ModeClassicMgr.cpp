@@ -10,7 +10,6 @@
 #include "engine/Kez.h"
 #include "game/puzzle/LetterChain.h"
 #include "game/puzzle/ScoreRules.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"

@@ -14,7 +14,6 @@
 #include "game/puzzle/LevelMgr.h"
 #include "game/puzzle/PatNum.h"
 #include "game/puzzle/PhraseDisplay.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/puzzle/ScoreRules.h"

@@ -12,7 +12,6 @@
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/Phrase.h"
 #include "game/kit/Sounds.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"

@@ -13,7 +13,6 @@
 #include "engine/Kez.h"
 #include "engine/MultiSprite.h"
 #include "game/puzzle/LetterUtils.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/LogicSlots.h"
 #include "game/kit/ShellGlobals.h"

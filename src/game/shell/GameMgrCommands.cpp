@@ -5,7 +5,6 @@
 #include "engine/rez/RezMgr.h"
 #include "game/kit/CommandIds.h"
 #include "game/online/HighScoreMgr.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/shell/BaseState.h"
 #include "game/shell/Dialogs.h"

@@ -12,7 +12,6 @@
 #include "engine/Kez.h"
 #include "game/kit/CommandIds.h"
 #include "game/kit/QorEncrypt.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/shell/Dialogs.h"
 #include "game/shell/GameMgr.h"

@@ -5,7 +5,6 @@
 #include "engine/Kez.h"
 #include "engine/rez/RezMgr.h"
 #include "game/kit/CommandIds.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/PlayPlaceholders.h"

@@ -15,7 +15,6 @@
 #include "game/kit/CommandIds.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/MusicLoader.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"

@@ -9,7 +9,6 @@
 #include "engine/Kez.h"
 #include "engine/Sound.h"
 #include "engine/SoundMgr.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/Placeholder.h"

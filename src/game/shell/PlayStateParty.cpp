@@ -2,7 +2,6 @@
 #include "game/shell/PlayStateParty.h"
 
 #include "game/kit/CommandIds.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"

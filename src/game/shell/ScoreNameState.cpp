@@ -13,7 +13,6 @@
 #include "engine/rez/RezMgr.h"
 #include "game/kit/CommandIds.h"
 #include "game/kit/GameMgrOptions.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/QorDrawTextQorFontDirSurf.h"
 #include "game/kit/ShellGlobals.h"

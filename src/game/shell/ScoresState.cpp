@@ -20,7 +20,6 @@
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
 #include "game/kit/ScoreContext.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/shell/Fades.h"
 #include "game/kit/GameMgrOptions.h"

@@ -16,7 +16,6 @@
 #include "engine/Sprite.h"
 #include "engine/VirtPage.h"
 #include "game/kit/CommandIds.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/Dialogs.h"

@@ -11,7 +11,6 @@
 #include "game/kit/ScoreContext.h"
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/LetterChain.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/User.h"

@@ -14,7 +14,6 @@
 #include "FuzzSupport.h"
 #include "PlayPictures.h"
 #include "engine/Kez.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/kit/ShellGlobals.h"

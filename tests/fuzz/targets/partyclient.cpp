@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsSprites.h"

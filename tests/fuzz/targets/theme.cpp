@@ -18,7 +18,6 @@
 #include "engine/ImageMgr.h"
 #include "engine/Kez.h"
 #include "engine/rez/RezMgr.h"
-#include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/SkinMgr.h"
