@@ -102,53 +102,77 @@ bool MayInclude(const std::string& from, const std::string& to)
     return false;
 }
 
+// Every .h, .cpp and .c under root/<top> for each top, with its path from root and its text.
+struct SourceFile {
+    std::string rel;
+    std::string text;
+};
+std::vector<SourceFile> Sources(const fs::path& root, const std::vector<std::string>& tops)
+{
+    std::vector<SourceFile> files;
+    for (const std::string& top : tops) {
+        if (!fs::exists(root / top))
+            continue;
+        std::vector<fs::path> paths;
+        if (fs::is_regular_file(root / top))
+            paths.push_back(root / top);
+        else
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / top))
+                if (entry.is_regular_file())
+                    paths.push_back(entry.path());
+        for (const fs::path& path : paths) {
+            std::string ext = path.extension().string();
+            if (ext != ".h" && ext != ".cpp" && ext != ".c")
+                continue;
+            std::ifstream in(path);
+            std::stringstream text;
+            text << in.rdbuf();
+            files.push_back({ fs::relative(path, root).generic_string(), text.str() });
+        }
+    }
+    return files;
+}
+
 // Every breach of the rule in the tree under root (which holds src/ and tools/), one line each.
 std::vector<std::string> CheckTree(const fs::path& root)
 {
     std::vector<std::string> faults;
-    for (const char* top : { "src", "tools" }) {
-        if (!fs::exists(root / top))
+    for (const SourceFile& file : Sources(root, { "src", "tools" })) {
+        const std::string& rel = file.rel;
+        std::string unit = UnitOf(rel);
+        if (unit.empty()) {
+            faults.push_back(rel + ": in no layer (give its folder a place in LayeringTest.cpp)");
             continue;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / top)) {
-            std::string ext = entry.path().extension().string();
-            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".c"))
+        }
+        bool glAllowed = unit == "platform/host" || unit == "platform/host/fake";
+        for (const std::string& allowed : kGlAllowed)
+            glAllowed = glAllowed || rel.rfind(allowed, 0) == 0;
+        std::istringstream in(file.text);
+        std::string line;
+        int number = 0;
+        while (std::getline(in, line)) {
+            ++number;
+            if (line.find("include") == std::string::npos)
+                continue; // most lines: not worth the expressions
+            std::string where = rel + ":" + std::to_string(number) + ": ";
+            std::smatch match;
+            if (!glAllowed && std::regex_search(line, match, kSystemInclude))
+                faults.push_back(where + "includes " + match[1].str() + " outside the host layer");
+            if (!std::regex_search(line, match, kQuotedInclude))
                 continue;
-            std::string rel = fs::relative(entry.path(), root).generic_string();
-            std::string unit = UnitOf(rel);
-            if (unit.empty()) {
-                faults.push_back(rel + ": in no layer (give its folder a place in LayeringTest.cpp)");
+            std::string target = match[1].str();
+            std::string targetUnit;
+            if (fs::exists(root / "src" / target))
+                targetUnit = UnitOf("src/" + target);
+            else if (unit == "tools"
+                && (fs::exists(root / "tools" / target) || fs::exists((root / rel).parent_path() / target)))
+                targetUnit = "tools"; // a tool's own files, from tools/ or beside the includer
+            else {
+                faults.push_back(where + "\"" + target + "\" is not a path from src/");
                 continue;
             }
-            bool glAllowed = unit == "platform/host" || unit == "platform/host/fake";
-            for (const std::string& allowed : kGlAllowed)
-                glAllowed = glAllowed || rel.rfind(allowed, 0) == 0;
-            std::ifstream in(entry.path());
-            std::string line;
-            int number = 0;
-            while (std::getline(in, line)) {
-                ++number;
-                if (line.find("include") == std::string::npos)
-                    continue; // most lines: not worth the expressions
-                std::string where = rel + ":" + std::to_string(number) + ": ";
-                std::smatch match;
-                if (!glAllowed && std::regex_search(line, match, kSystemInclude))
-                    faults.push_back(where + "includes " + match[1].str() + " outside the host layer");
-                if (!std::regex_search(line, match, kQuotedInclude))
-                    continue;
-                std::string target = match[1].str();
-                std::string targetUnit;
-                if (fs::exists(root / "src" / target))
-                    targetUnit = UnitOf("src/" + target);
-                else if (unit == "tools"
-                    && (fs::exists(root / "tools" / target) || fs::exists(entry.path().parent_path() / target)))
-                    targetUnit = "tools"; // a tool's own files, from tools/ or beside the includer
-                else {
-                    faults.push_back(where + "\"" + target + "\" is not a path from src/");
-                    continue;
-                }
-                if (!MayInclude(unit, targetUnit))
-                    faults.push_back(where + unit + " includes " + targetUnit + " (\"" + target + "\")");
-            }
+            if (!MayInclude(unit, targetUnit))
+                faults.push_back(where + unit + " includes " + targetUnit + " (\"" + target + "\")");
         }
     }
     return faults;
@@ -235,15 +259,9 @@ std::vector<std::string> CheckHooks(const fs::path& root)
     std::map<std::string, std::string> declared;
     const std::regex use(R"(\b(g_(pfn|tap)\w+)\s*=\s*([^=;][^;]*);)");
     const std::regex decl(R"(extern\s[^;]*\(\s*\*\s*(g_(pfn|tap)\w+)\s*\))");
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / "src")) {
-        std::string ext = entry.path().extension().string();
-        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp"))
-            continue;
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string body = text.str();
-        std::string rel = fs::relative(entry.path(), root).generic_string();
+    for (const SourceFile& file : Sources(root, { "src" })) {
+        const std::string& body = file.text;
+        const std::string& rel = file.rel;
         for (std::sregex_iterator it(body.begin(), body.end(), decl), end; it != end; ++it)
             declared[(*it)[1]] = rel;
         for (std::sregex_iterator it(body.begin(), body.end(), use), end; it != end; ++it) {
@@ -322,27 +340,18 @@ std::vector<std::pair<int, std::string>> StringLiterals(const std::string& text)
 std::vector<std::string> CheckWireSpelling(const fs::path& root, const std::vector<std::string>& words)
 {
     std::vector<std::string> faults;
-    for (const char* top : { "src", "tools/server" }) {
-        if (!fs::exists(root / top))
+    for (const SourceFile& file : Sources(root, { "src", "tools/server" })) {
+        const std::string& rel = file.rel;
+        if (rel == "src/game/kit/WebWire.h")
             continue;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / top)) {
-            std::string ext = entry.path().extension().string();
-            std::string rel = fs::relative(entry.path(), root).generic_string();
-            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".c")
-                || rel == "src/game/kit/WebWire.h")
-                continue;
-            std::ifstream in(entry.path());
-            std::stringstream text;
-            text << in.rdbuf();
-            for (const auto& literal : StringLiterals(text.str())) {
-                std::string lower = literal.second;
-                for (char& ch : lower)
-                    ch = (char)std::tolower((unsigned char)ch);
-                for (const std::string& word : words)
-                    if (lower.find(word) != std::string::npos)
-                        faults.push_back(rel + ":" + std::to_string(literal.first) + ": \"" + word
-                            + "\" is the wire's, spelled outside src/game/kit/WebWire.h");
-            }
+        for (const auto& literal : StringLiterals(file.text)) {
+            std::string lower = literal.second;
+            for (char& ch : lower)
+                ch = (char)std::tolower((unsigned char)ch);
+            for (const std::string& word : words)
+                if (lower.find(word) != std::string::npos)
+                    faults.push_back(rel + ":" + std::to_string(literal.first) + ": \"" + word
+                        + "\" is the wire's, spelled outside src/game/kit/WebWire.h");
         }
     }
     return faults;
@@ -412,36 +421,6 @@ TEST(Layering, TheWiresPathsActionAndVerdictAreSpelledOnlyInWebWire)
     lextest::RemoveTree(root.string());
 }
 
-// Every .h and .cpp under root/<top> for each top, with its path from root and its text.
-struct SourceFile {
-    std::string rel;
-    std::string text;
-};
-std::vector<SourceFile> Sources(const fs::path& root, const std::vector<std::string>& tops)
-{
-    std::vector<SourceFile> files;
-    for (const std::string& top : tops) {
-        if (!fs::exists(root / top))
-            continue;
-        std::vector<fs::path> paths;
-        if (fs::is_regular_file(root / top))
-            paths.push_back(root / top);
-        else
-            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / top))
-                if (entry.is_regular_file())
-                    paths.push_back(entry.path());
-        for (const fs::path& path : paths) {
-            std::string ext = path.extension().string();
-            if (ext != ".h" && ext != ".cpp" && ext != ".c")
-                continue;
-            std::ifstream in(path);
-            std::stringstream text;
-            text << in.rdbuf();
-            files.push_back({ fs::relative(path, root).generic_string(), text.str() });
-        }
-    }
-    return files;
-}
 
 int LineOf(const std::string& text, size_t pos)
 {
@@ -827,32 +806,27 @@ std::vector<std::string> CheckRoundWriters(const fs::path& root)
     for (const std::string& figure : figures)
         names += (names.size() > 1 ? "|" : "") + figure;
     const std::regex write = WriteOf(names + ")", true);
-    for (const char* top : { "src", "tools", "bench", "tests" }) {
-        if (!fs::exists(root / top))
+    for (const SourceFile& file : Sources(root, { "src", "tools", "bench", "tests" })) {
+        const std::string& rel = file.rel;
+        if (rel == kRoundSource)
             continue;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / top)) {
-            std::string ext = entry.path().extension().string();
-            std::string rel = fs::relative(entry.path(), root).generic_string();
-            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp") || rel == kRoundSource)
+        std::istringstream code(CodeOnly(file.text));
+        std::string line;
+        int number = 0;
+        while (std::getline(code, line)) {
+            ++number;
+            bool named = false; // most lines: not worth the expression
+            for (const std::string& figure : figures)
+                named = named || line.find(figure) != std::string::npos;
+            if (!named)
                 continue;
-            std::istringstream code(CodeOnly(ReadText(entry.path())));
-            std::string line;
-            int number = 0;
-            while (std::getline(code, line)) {
-                ++number;
-                bool named = false; // most lines: not worth the expression
-                for (const std::string& figure : figures)
-                    named = named || line.find(figure) != std::string::npos;
-                if (!named)
-                    continue;
-                for (std::sregex_iterator it(line.begin(), line.end(), write), end; it != end; ++it) {
-                    std::string what = it->str();
-                    what.erase(0, what.find("g_"));
-                    what = what.substr(0, what.find_first_not_of(
-                                              "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_"));
-                    faults.push_back(rel + ":" + std::to_string(number) + ": assigns " + what
-                        + " outside PlayRound.cpp (use its writer)");
-                }
+            for (std::sregex_iterator it(line.begin(), line.end(), write), end; it != end; ++it) {
+                std::string what = it->str();
+                what.erase(0, what.find("g_"));
+                what = what.substr(0, what.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_"));
+                faults.push_back(rel + ":" + std::to_string(number) + ": assigns " + what
+                    + " outside PlayRound.cpp (use its writer)");
             }
         }
     }
@@ -955,12 +929,11 @@ std::vector<std::string> CheckDrawsWriteNoGlobals(const fs::path& root)
     // A call of a function of the file: not a member of another object (a.F(), p->F()), nor qualified.
     const std::regex call(R"((^|[^\w.>:])(\w+)\s*\()");
     const std::regex write = WriteOf("(g_\\w+)((\\.|->)\\w+|\\[[^\\]]*\\])*", false);
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / "src/game/shell")) {
-        std::string ext = entry.path().extension().string();
-        if (!entry.is_regular_file() || ext != ".cpp")
+    for (const SourceFile& file : Sources(root, { "src/game/shell" })) {
+        const std::string& rel = file.rel;
+        if (fs::path(rel).extension() != ".cpp")
             continue;
-        std::string rel = fs::relative(entry.path(), root).generic_string();
-        const std::string code = CodeOnly(ReadText(entry.path()));
+        const std::string code = CodeOnly(file.text);
         std::vector<FunctionBody> functions = FunctionsOf(code);
         // From each root, the functions of the file it reaches, each once.
         for (const FunctionBody& start : functions) {
