@@ -680,14 +680,40 @@ int CKez::GetFrameChange()
             fprintf(stderr, "%lld frame: whole (%s%s%s%s)\n", TraceMs(), m_bShownKnown ? "" : "shown frame unknown ",
                 m_bShownKnown && !m_bShownClean ? "shown frame not clean " : "",
                 drawn ? "drawn on since " : "", m_pPageMgr && m_pPageMgr->HasFrameShow() ? "transition" : "");
+        m_dwWholeFrames++;
         return KEZFRAME_ALL;
     }
     uint64_t scene = 0;
-    if (!SceneSignature(&scene))
+    if (!SceneSignature(&scene)) {
+        m_dwWholeFrames++;
         return KEZFRAME_ALL;
+    }
     if (scene != m_nShownScene && TraceFrames())
         TraceObjects(m_pDynamicMgr, false);
     return scene == m_nShownScene ? KEZFRAME_SAME : KEZFRAME_OBJECTS;
+}
+
+uint64_t CKez::GetLayoutSignature() const
+{
+    SceneHash s;
+    if (m_pDynamicMgr) {
+        CObList* list = m_pDynamicMgr->GetDynamics();
+        s.Add((uint64_t)list->GetCount());
+        for (POSITION pos = list->GetHeadPosition(); pos;) {
+            CDynamic* object = static_cast<CDynamic*>(list->GetNext(pos));
+            s.Add(object);
+            if (!m_dwRestlessID || object->GetID() != m_dwRestlessID) {
+                s.Add(object->GetX());
+                s.Add(object->GetY());
+            }
+            s.Add(object->GetAdjX());
+            s.Add(object->GetAdjY());
+            s.Add(object->GetClipRect());
+        }
+    }
+    if (m_pWorldMgr)
+        s.Add(m_pWorldMgr->GetViewRect());
+    return s.h;
 }
 
 bool CKez::IsFrameUnchanged()

@@ -194,6 +194,7 @@ int CKez::FullSwap()
     if (!m_pPageMgr)
         return 0;
     int ok = m_pPageMgr->FullSwap();
+    m_dwWholeFrames++;
     NoteFrameShown();
     return ok;
 }

@@ -114,6 +114,17 @@ public:
     // KEZFRAME_OBJECTS when only objects changed, which ObjectSwap shows; KEZFRAME_ALL otherwise.
     int GetFrameChange();
     bool IsFrameUnchanged();
+    // How many frames GetFrameChange or FullSwap found to be whole ones (something drawn on a page
+    // or a picture, a transition showing); it wraps, only equality means anything.
+    DWORD GetWholeFrameCount() const { return m_dwWholeFrames; }
+    // Where the objects stand as one number: which are there, their places, offsets and clipping,
+    // but not which picture of its animation each shows nor how it glows or blinks. A screen whose
+    // only motion is in place (a spinning star, a twinkle, a flashing prompt) keeps it; anything
+    // that slides, comes or goes changes it.
+    uint64_t GetLayoutSignature() const;
+    // Objects of this id bob in place for as long as they show (a pointing arrow): the layout
+    // leaves their place out, keeping the rest of their state. 0 for none.
+    void SetRestlessID(DWORD id) { m_dwRestlessID = id; }
     // After the objects were drawn on a frame of KEZFRAME_OBJECTS: shows only the areas the objects
     // cover now or covered in the frame shown, then restores the background under them, which is
     // what FullSwap would show at a fraction of its drawing. FullSwap when the screen is not a
@@ -253,6 +264,8 @@ protected:
     bool m_bComposedClean = false; // the frame being composed started from the standing background
     uint64_t m_nShownScene = 0;
     DWORD m_dwShownWrites = 0;
+    DWORD m_dwWholeFrames = 0;
+    DWORD m_dwRestlessID = 0;
     ShownFrame m_shown; // the objects of the frame shown
     ShownFrame m_before, m_now; // the frame being composed, before and after drawing
     std::vector<tagRECT> m_showAreas; // where the frame being composed is shown

@@ -140,30 +140,21 @@ protected:
         m_game.Focus();
     }
 
-    // The screen in front after a way out of a screen: the screens stop changing first.
+    // The screen in front after a way out of a screen, once the game has come to rest after it.
     std::string Calm()
     {
-        std::string last = m_game.TopScreen();
-        for (int i = 0, still = 0; i < 60 && still < 3 && m_game.Running(); i++) {
-            host::ClockSleep(250);
-            std::string now = m_game.TopScreen();
-            still = now == last ? still + 1 : 0;
-            last = now;
-        }
-        return last;
+        m_game.WaitStill();
+        return m_game.TopScreen();
     }
 
-    // Presses the control that posts command on the screen in front, once it is on show (a box
-    // lists its controls a moment after it opens).
+    // Presses the control that posts command on the screen in front, once the screen has come to
+    // rest (a box lists its controls a moment after it opens).
     bool Press(int command)
     {
+        m_game.WaitStill();
         bool shown = false;
-        for (int i = 0; i < 100 && !shown; i++) {
-            for (const Control& c : m_game.Controls())
-                shown = shown || (c.id == command && !c.disabled);
-            if (!shown)
-                host::ClockSleep(100);
-        }
+        for (const Control& c : m_game.Controls())
+            shown = shown || (c.id == command && !c.disabled);
         bool ok = shown && m_game.ClickControl(command);
         EXPECT_TRUE(ok) << "no control " << command << " took a click on " << m_game.TopScreen();
         return ok;
@@ -175,8 +166,10 @@ protected:
         for (int i = 0; i < 5; i++) {
             if (m_game.TopScreen() == screen)
                 return true;
+            m_game.WaitStill();
             m_game.ClickControl(command);
-            if (m_game.WaitForScreen(screen, 4000))
+            m_game.WaitStill();
+            if (m_game.TopScreen() == screen)
                 return true;
         }
         ADD_FAILURE() << "the press " << command << " did not open " << screen << " (in front: " << m_game.TopScreen() << ")";
@@ -189,12 +182,12 @@ protected:
     {
         int switched = m_game.LogCount("\nSwitched to ");
         m_game.Key(key, false);
-        bool ok = m_game.WaitForLog("\nSwitched to full screen", 1 + m_nFullScreens, 20000);
+        bool ok = m_game.WaitForLog("\nSwitched to full screen", 1 + m_nFullScreens);
         if (ok)
             m_nFullScreens++;
-        host::ClockSleep(500);
+        m_game.WaitStill();
         m_game.Key(key, false);
-        ok = ok && m_game.WaitForLog("\nSwitched to ", switched + 2, 20000);
+        ok = ok && m_game.WaitForLog("\nSwitched to ", switched + 2);
         // The window comes back where it stood.
         m_game.MoveTo(m_game.X(), m_game.Y());
         EXPECT_TRUE(ok) << key << " did not switch the display there and back";
@@ -240,11 +233,9 @@ protected:
         if (!Open(CMD_TITLE_PLAY, "MODE") || !Press(mode))
             return false;
         // Over a saved game the game asks first; No starts the new one.
-        for (int i = 0; i < 40 && m_game.LogCount("CPlayState - the level stands") == stands; i++) {
-            if (m_game.TopScreen() == "MESSAGEBOX")
-                m_game.ClickControl(MB_NO);
-            host::ClockSleep(250);
-        }
+        m_game.WaitStill();
+        if (m_game.LogCount("CPlayState - the level stands") == stands && m_game.TopScreen() == "MESSAGEBOX")
+            m_game.ClickControl(MB_NO);
         EXPECT_TRUE(m_game.WaitForLog("CPlayState - the level stands", stands + 1)) << "no level stood";
         ClosePages(closePages);
         return m_game.TopScreen() == "PLAY";
@@ -253,14 +244,11 @@ protected:
     // The how-to-play pages, when they open over a new game, closed by key until they have closed.
     void ClosePages(const char* key)
     {
-        host::ClockSleep(1500);
-        for (int i = 0; i < 10 && m_game.TopScreen() == "GAMEPLAY"; i++) {
-            m_game.Key(key, false);
-            host::ClockSleep(1000);
-        }
+        // The pages come a moment after the level stands, which the game waits out before it rests.
+        m_game.WaitStill();
+        for (int i = 0; i < 10 && m_game.TopScreen() == "GAMEPLAY"; i++)
+            m_game.Key(key);
         EXPECT_EQ(Calm(), "PLAY") << key << " did not close the how-to-play pages";
-        // The letters fall in for a moment more.
-        host::ClockSleep(1500);
     }
 
     // Continues the saved game from the mode dialog; false when it is not offered.
@@ -269,15 +257,13 @@ protected:
         if (!Open(CMD_TITLE_PLAY, "MODE"))
             return false;
         // The dialog's controls are listed a moment after it opens; Classic is always among them.
+        m_game.WaitStill();
         bool listed = false, offered = false;
-        for (int i = 0; i < 100 && !listed; i++) {
-            for (const Control& c : m_game.Controls()) {
-                listed = listed || c.id == CMD_MODE_CLASSIC;
-                offered = offered || c.id == CMD_MODE_CONTINUE;
-            }
-            if (!listed)
-                host::ClockSleep(100);
+        for (const Control& c : m_game.Controls()) {
+            listed = listed || c.id == CMD_MODE_CLASSIC;
+            offered = offered || c.id == CMD_MODE_CONTINUE;
         }
+        EXPECT_TRUE(listed) << "the mode dialog lists no Classic";
         if (!offered)
             return false;
         int continued = m_game.LogCount("CPlayState - a saved game was continued");
@@ -285,7 +271,6 @@ protected:
         EXPECT_TRUE(m_game.WaitForLog("CPlayState - a saved game was continued", continued + 1)) << "nothing continued";
         EXPECT_TRUE(Last("a saved game was continued", resumed));
         EXPECT_EQ(Calm(), "PLAY");
-        host::ClockSleep(1000);
         return true;
     }
 
@@ -315,14 +300,15 @@ protected:
             return false;
         }
         int made = m_game.LogCount("CPlayState - a word was accepted");
+        // A drag the board did not take (it was still busy) is made again once it rests.
         for (int i = 0; i < 3 && m_game.LogCount("CPlayState - a word was accepted") == made; i++) {
             m_game.Drag(path);
             m_game.Key("Return", false);
-            m_game.WaitForLog("CPlayState - a word was accepted", made + 1, 8000);
+            m_game.WaitStill();
         }
         // The score flies in a moment after the word.
         if (settle)
-            host::ClockSleep(2500);
+            m_game.WaitStill();
         if (m_game.LogCount("CPlayState - a word was accepted") > made) {
             m_usedTiles.insert(m_usedTiles.end(), path.begin(), path.end());
             return true;
@@ -396,21 +382,13 @@ protected:
         return false;
     }
 
-    // Waits until the sign's text stands in the w x h area at (x, y): the count of its bright
-    // pixels stops changing. The last count.
+    // The count of bright pixels in the w x h area at (x, y) once the sign stands (it has slid in
+    // and the game rests; its stars twinkle on in place).
     int SignText(int x, int y, int w, int h)
     {
-        int last = -1, now = 0;
-        for (int i = 0, still = 0; i < 60 && still < 2; i++) {
-            host::ClockSleep(500);
-            std::vector<uint8_t> shot;
-            if (!m_game.Shot(&shot))
-                continue;
-            now = BrightPixels(shot, x, y, w, h);
-            still = now > 0 && abs(now - last) * 10 <= now ? still + 1 : 0;
-            last = now;
-        }
-        return now;
+        m_game.WaitStill();
+        std::vector<uint8_t> shot;
+        return m_game.Shot(&shot) ? BrightPixels(shot, x, y, w, h) : 0;
     }
 
     // The rows of the local table of the mode's high scores as the scores screen lists them
@@ -420,8 +398,8 @@ protected:
         int shown = m_game.LogCount("Scores tab ");
         if (!Open(CMD_PUSH_SCORENAME, "SCORES"))
             return "";
-        m_game.WaitForLog("Scores tab ", shown + 1, 10000);
-        host::ClockSleep(500);
+        m_game.WaitForLog("Scores tab ", shown + 1);
+        m_game.WaitStill();
         std::string log = m_game.Log(), rows;
         for (size_t at = log.find("\nScores tab 1, row ", log.rfind("Screen SCORES opens")); at != std::string::npos;
              at = log.find("\nScores tab 1, row ", at + 1)) {
@@ -519,7 +497,7 @@ TEST_F(LeaveE2E, FrontEndScreensLeftEveryWayAndTheProgramByEveryEnd)
     End("ctrl+q", "the options box");
     ASSERT_TRUE(Launch());
     ASSERT_TRUE(Open(CMD_TITLE_CREATE, "CREATE"));
-    host::ClockSleep(1000);
+    m_game.WaitStill();
     m_game.Type("a big dog");
     End("SIGTERM", "the phrase creation with a phrase typed");
     ASSERT_TRUE(Launch());
@@ -607,6 +585,7 @@ TEST_F(LeaveE2E, ClassicSignsKeepTheirTextAndAFinishedGameItsScore)
     m_game.Type(kPhrase);
     m_game.Key("Return", false);
     ASSERT_TRUE(m_game.WaitForLog("bonus points"));
+    m_game.WaitStill("bonus points");
     int shown = SignText(652, 362, 200, 172);
     m_game.PhotoNow("leave-levelend");
     EXPECT_GT(shown, 100) << "the level-end sign shows no figures";
@@ -648,7 +627,7 @@ TEST_F(LeaveE2E, ClassicSignsKeepTheirTextAndAFinishedGameItsScore)
     Press(MB_YES);
     ASSERT_TRUE(m_game.WaitForLog("CPlayState - the game is over"));
     Figures over = Now();
-    host::ClockSleep(2500);
+    m_game.WaitStill("CPlayState - the game is over"); // the sign has slid in
     // The reason on the sign stands at (493..807, 538..590).
     int reason = SignText(493, 538, 314, 52);
     SwitchTwice("alt+Return");
@@ -671,12 +650,12 @@ TEST_F(LeaveE2E, ClassicSignsKeepTheirTextAndAFinishedGameItsScore)
     Press(MB_YES);
     ASSERT_TRUE(m_game.WaitForLog("CPlayState - the game is over", 2));
     Figures second = Now();
+    m_game.WaitStill("CPlayState - the game is over");
     for (int i = 0; i < 20 && m_game.TopScreen() != "SCORENAME"; i++) {
         m_game.Click(650, 500);
-        m_game.WaitForScreen("SCORENAME", 1500);
+        m_game.WaitStill();
     }
     ASSERT_EQ(m_game.TopScreen(), "SCORENAME");
-    host::ClockSleep(1000);
     for (int i = 0; i < 12; i++)
         m_game.Key("BackSpace", false);
     m_game.Type("Leaver");

@@ -251,7 +251,7 @@ protected:
         // a click may come before the box takes clicks, so the box is clicked until the tips are off.
         for (int i = 0; i < 10 && m_game.LogCount("Command 42207 ") == 0; i++) {
             m_game.Click(512 - 210 + 80, 384 - 240 + 137); // Show tips
-            m_game.WaitForLog("Command 42207 ", 1, 2000);
+            m_game.WaitStill();
         }
         EXPECT_EQ(1, m_game.LogCount("Command 42207 ")) << "the tips stayed on";
         m_game.Click(512 - 64, 384 - 240 + 480 - 38); // OK
@@ -271,28 +271,16 @@ protected:
         }
         return true;
     }
-    // The window after ms, kept as name without waiting for the screen to settle (a sign keeps its
-    // stars and its prompt moving).
-    std::vector<uint8_t> Snap(const std::string& name, uint32_t ms)
-    {
-        host::ClockSleep(ms);
-        std::vector<uint8_t> shot;
-        EXPECT_TRUE(m_game.Shot(&shot));
-        m_x.KeepPhotograph(m_game.PhotoPath(name), m_game.X(), m_game.Y(), GameUnderX::kWidth, GameUnderX::kHeight);
-        return shot;
-    }
-    // A sign whose stars twinkle never lets the screen settle: once the log says what brings it, it
-    // is watched until it covers the middle of the screen (later on a loaded machine), then given a
-    // moment to finish its slide and kept as name. Whether it came.
+    // Once the log says what brings a sign, waits until it has come down and the game rests (its
+    // stars twinkle on in place) and keeps it as name; whether it covers the middle of the screen.
     bool WaitForSign(const std::string& logLine, const std::vector<uint8_t>& before, const std::string& name)
     {
         EXPECT_TRUE(m_game.WaitForLog(logLine)) << m_game.Log();
-        std::vector<uint8_t> shot = Snap(name, 1000);
-        for (int i = 0; i < 40 && AreaDifferences(before, shot, 300, 250, 724, 600) <= 1000; i++)
-            shot = Snap(name, 500);
-        bool shown = AreaDifferences(before, shot, 300, 250, 724, 600) > 1000;
-        Snap(name, 2000);
-        return shown;
+        m_game.WaitStill(logLine);
+        std::vector<uint8_t> shot;
+        EXPECT_TRUE(m_game.Shot(&shot));
+        m_game.PhotoNow(name);
+        return AreaDifferences(before, shot, 300, 250, 724, 600) > 1000;
     }
     void ExpectCleanLog()
     {
@@ -367,12 +355,12 @@ protected:
     bool SubmitChain()
     {
         int taken = m_game.LogCount("CPlayState - a word was accepted");
+        // A click the board did not take (it was still busy) is made again once it rests.
         for (int attempt = 0; attempt < 3; attempt++) {
             m_game.Click(CellLeft(m_last.first) + kTile / 2, CellTop(m_last.second) + kTile / 2);
-            if (m_game.WaitForLog("CPlayState - a word was accepted", taken + 1, 20000)) {
-                m_game.Settle();
+            m_game.Settle();
+            if (m_game.LogCount("CPlayState - a word was accepted") > taken)
                 return true;
-            }
         }
         return false;
     }
@@ -452,18 +440,14 @@ TEST_F(Look, AGameShuffledOutOfTurnsToTheGameOverSign)
     ASSERT_TRUE(StartClassic());
     std::vector<uint8_t> start = m_game.Settle();
     // Every shuffle costs a turn; once none is left the final guess opens over the grid. The turns
-    // go in a quick run of shuffles, then one at a time until the grid is covered.
-    for (int i = 0; i < 20; i++) {
-        m_game.Click(953, 646); // Shuffle
-        host::ClockSleep(700);
-    }
+    // go one shuffle at a time, each once the last has landed, until the grid is covered.
     char grid[kRows][kCols];
-    int more = 0;
-    while (more < 15 && ReadGrid(grid) >= 40) {
-        m_game.Click(953, 646);
-        more++;
+    int shuffles = 0;
+    while (shuffles < 40 && ReadGrid(grid) >= 40) {
+        m_game.Click(953, 646); // Shuffle
+        shuffles++;
     }
-    EXPECT_LT(more, 15) << "the turns never ran out";
+    EXPECT_LT(shuffles, 40) << "the turns never ran out";
     m_game.Photo("final-guess");
     // A wrong last guess ends the game.
     m_game.Type("not this one");

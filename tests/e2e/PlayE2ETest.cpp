@@ -64,13 +64,15 @@ protected:
             { "--phrases", m_sPhrases, "--seed", kSeed });
     }
     // Clicks at (x, y) until the log holds line once more than before: a click during a screen's
-    // opening or closing is dropped, and a flashing button keeps its dialog from ever standing still.
+    // opening or closing is dropped, so one that the game took and came to rest after without the
+    // line is made again.
     bool ClickUntilLog(int x, int y, const std::string& line)
     {
         int before = m_game.LogCount(line);
         for (int i = 0; i < 10; i++) {
             m_game.Click(x, y);
-            if (m_game.WaitForLog(line, before + 1, 4000))
+            m_game.WaitStill();
+            if (m_game.LogCount(line) > before)
                 return true;
         }
         ADD_FAILURE() << "clicks at " << x << ", " << y << " never brought: " << line;
@@ -125,7 +127,8 @@ protected:
     void ClickUntil(const int* button, const std::string& what, int count)
     {
         m_game.Click(button[0], button[1]);
-        EXPECT_TRUE(m_game.WaitForLog("CPlayState - " + what, count, 5000)) << what << " #" << count;
+        m_game.WaitStill();
+        EXPECT_TRUE(m_game.WaitForLog("CPlayState - " + what, count)) << what << " #" << count;
     }
 
     // The saved game of the profile, deciphered, or empty.
@@ -233,7 +236,7 @@ TEST_F(PlayE2E, ClassicFromTheFirstWordToTheTimedGuess)
     EXPECT_EQ(WaitFor("the guess was right").score, 175);
     Figures bonus = WaitFor("3325 bonus points");
     EXPECT_EQ(bonus.score, 175 + 19 * 175);
-    host::ClockSleep(1500); // the sign has slid in; its stars twinkle on
+    m_game.WaitStill("3325 bonus points"); // the sign has slid in; its stars twinkle on
     m_game.PhotoNow("play-level-end");
     ASSERT_TRUE(ClickUntilLog(650, 500, "CPlayState::SetSub_Reset() - ENTER (Level = 2"));
     ASSERT_TRUE(m_game.WaitForLog("CPlayState - the level stands", 2));
@@ -255,7 +258,7 @@ TEST_F(PlayE2E, ClassicFromTheFirstWordToTheTimedGuess)
     Figures over = WaitFor("the game is over");
     EXPECT_EQ(over.level, 2);
     EXPECT_EQ(over.score, 3500);
-    host::ClockSleep(2000); // the sign has slid in
+    m_game.WaitStill("CPlayState - the game is over"); // the sign has slid in
     m_game.PhotoNow("play-game-over");
 }
 

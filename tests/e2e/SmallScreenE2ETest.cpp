@@ -96,7 +96,8 @@ protected:
     void ClickScreen(int x, int y) { m_game.Click(x - m_game.X(), y - m_game.Y()); }
 
     // Clicks the control with the id, at its place scaled onto the screen, until the front screen is
-    // not from any more (a click during a screen's opening is dropped).
+    // not from any more (a click during a screen's opening is dropped: one the game took and came to
+    // rest after is made again).
     bool ClickControlUntilLeaving(const PictureOnScreen& pic, int id, const std::string& from)
     {
         for (int i = 0; i < 8; i++) {
@@ -110,12 +111,9 @@ protected:
                 return false;
             }
             ClickScreen(pic.X(found->X()), pic.Y(found->Y()));
-            uint32_t start = host::ClockMs();
-            while (host::ClockMs() - start < 3000) {
-                if (m_game.TopScreen() != from)
-                    return true;
-                host::ClockSleep(100);
-            }
+            m_game.WaitStill();
+            if (m_game.TopScreen() != from)
+                return true;
         }
         ADD_FAILURE() << "clicks on control " << id << " never left " << from;
         return false;
@@ -126,11 +124,10 @@ protected:
     {
         if (!m_game.WaitForLog("CGameMgr::Init() - Exit"))
             return false;
-        for (int i = 0; i < 20 && m_game.TopScreen() != "TITLE"; i++) {
-            m_game.Key("space", false);
-            m_game.WaitForScreen("TITLE", 1000);
-        }
-        return m_game.WaitForScreen("TITLE", 10000);
+        m_game.WaitStill("CGameMgr::Init() - Exit");
+        for (int i = 0; i < 20 && m_game.TopScreen() != "TITLE"; i++)
+            m_game.Key("space");
+        return m_game.WaitForScreen("TITLE");
     }
 
     // The title's controls clicked where the scale puts them: the profile list opens and closes by
@@ -140,7 +137,7 @@ protected:
         ASSERT_TRUE(ClickControlUntilLeaving(pic, kChangePlayer, "TITLE"));
         EXPECT_EQ(m_game.TopScreen(), "USERLIST");
         ASSERT_TRUE(m_game.WaitForLog("Controls on USERLIST"));
-        host::ClockSleep(1500);
+        m_game.WaitStill();
         m_x.KeepPhotograph(m_game.PhotoPath(photo + "-profiles"));
         // The title's controls are the front set again once it traces them anew.
         int titleTraces = m_game.LogCount("Controls on TITLE");
@@ -149,7 +146,7 @@ protected:
         ASSERT_TRUE(m_game.WaitForLog("Controls on TITLE", titleTraces + 1));
         ASSERT_TRUE(ClickControlUntilLeaving(pic, kOptions, "TITLE"));
         EXPECT_EQ(m_game.TopScreen(), "OPTIONS");
-        host::ClockSleep(1500);
+        m_game.WaitStill();
         m_x.KeepPhotograph(m_game.PhotoPath(photo + "-options"));
     }
 

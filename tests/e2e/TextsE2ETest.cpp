@@ -89,9 +89,11 @@ protected:
     bool ClickUntilLog(int x, int y, const std::string& line)
     {
         int before = m_game.LogCount(line);
+        // A click the game took and came to rest after without the line was dropped: once more.
         for (int i = 0; i < 10; i++) {
             m_game.Click(x, y);
-            if (m_game.WaitForLog(line, before + 1, 4000))
+            m_game.WaitStill();
+            if (m_game.LogCount(line) > before)
                 return true;
         }
         ADD_FAILURE() << "clicks at " << x << ", " << y << " never brought: " << line;
@@ -193,14 +195,9 @@ protected:
         // empty panel's photograph shows them (shadows and descenders gone too). The right part,
         // where Submit and a tip's arrow may stand, is left out.
         int changed = -1;
-        uint32_t start = host::ClockMs();
-        for (int i = 0; changed != 0 && host::ClockMs() - start < 20000; i++) {
-            if (i % 10 == 0)
-                m_game.RightClick(TileX(3), TileY(3)); // drops the chain
-            host::ClockSleep(300);
-            std::vector<uint8_t> now;
-            if (m_game.Shot(&now))
-                changed = ChangedPixels(before, now, 25, 386, 350, 546, &where);
+        for (int i = 0; changed != 0 && i < 3; i++) {
+            m_game.RightClick(TileX(3), TileY(3)); // drops the chain
+            changed = ChangedPixels(before, m_game.Settle(), 25, 386, 350, 546, &where);
         }
         m_game.PhotoNow("texts-" + mode + "-panel-cleared");
         EXPECT_EQ(0, changed) << "the cleared panel keeps marks at " << where;
@@ -215,21 +212,22 @@ protected:
         // with its OK and the wait goes on, since only one sign shows at a time.
         const std::string anyTip = "CPopupTipState - tip ";
         int wanted = m_game.LogCount(line) + 1, others = m_game.LogCount(anyTip) - m_game.LogCount(line);
+        // The tips come on the game's own clock; the patience only guards against a hang.
         uint32_t start = host::ClockMs();
-        while (m_game.LogCount(line) < wanted && host::ClockMs() - start < 90000) {
+        while (m_game.LogCount(line) < wanted && host::ClockMs() - start < lextest::kPatienceMs) {
             host::ClockSleep(250);
             if (m_game.LogCount(anyTip) - m_game.LogCount(line) > others) {
                 others = m_game.LogCount(anyTip) - m_game.LogCount(line);
-                host::ClockSleep(1800);
+                m_game.WaitStill(anyTip); // slid in
                 m_game.Click(130, 335); // that sign's OK button
                 m_game.MoveMouse(100, 700);
             }
         }
         ASSERT_GE(m_game.LogCount(line), wanted) << "tip " << tip << " never showed";
-        host::ClockSleep(1800); // slid in, its arrow faded in
+        m_game.WaitStill(line); // slid in (its arrow bobs on)
         m_game.PhotoNow("texts-tip-" + mode + "-" + std::to_string(tip));
         m_game.Click(130, 335); // the sign's OK button
-        host::ClockSleep(800);
+        m_game.WaitStill();
     }
     // The first two tips of a new player's first level: the idle tip (no arrow), then, with a word
     // chained and left, the one whose arrow points at Submit.
@@ -237,10 +235,8 @@ protected:
     {
         m_game.Settle();
         // The how-to-play pages close; on a loaded machine a key may come before they take keys.
-        for (int i = 0; i < 15 && m_game.LogCount("Screen GAMEPLAY closes") == 0; i++) {
+        for (int i = 0; i < 15 && m_game.LogCount("Screen GAMEPLAY closes") == 0; i++)
             m_game.Key("Return");
-            m_game.WaitForLog("Screen GAMEPLAY closes", 1, 2000);
-        }
         ASSERT_EQ(1, m_game.LogCount("Screen GAMEPLAY closes")) << "the how-to-play pages never closed";
         PhotographTip(mode, 2);
         m_game.Settle();
@@ -269,7 +265,7 @@ TEST_F(TextsE2E, ClassicPagesPanelMenuAndTheEndedGame)
     m_game.Photo("texts-box-endgame");
     m_game.Key("Return", false); // Yes
     ASSERT_TRUE(m_game.WaitForLog("CPlayState - the game is over"));
-    host::ClockSleep(2500); // the sign has slid in
+    m_game.WaitStill("CPlayState - the game is over"); // the sign has slid in
     m_game.PhotoNow("texts-classic-game-over-ended");
 }
 
@@ -469,7 +465,7 @@ TEST_F(TextsE2E, PartyWhoseServerGoesAwaySaysSoAndGoesBackToTheLobby)
     ASSERT_TRUE(m_game.WaitForLog("Screen GAMEPLAY opens"));
     m_game.ClickToChange(511, 616);
     m_game.MoveMouse(600, 700);
-    host::ClockSleep(1500);
+    m_game.WaitStill();
     m_game.PhotoNow("texts-party-panel");
 
     // A word: the player's row shows its points and the score, and the patches that clear the old
@@ -484,7 +480,7 @@ TEST_F(TextsE2E, PartyWhoseServerGoesAwaySaysSoAndGoesBackToTheLobby)
     m_game.Key("Return", false);
     EXPECT_TRUE(m_game.WaitForLog("Party grid: ", grids + 1, 30000)) << "the word was not taken";
     m_game.MoveMouse(600, 700);
-    host::ClockSleep(2500);
+    m_game.WaitStill("Party grid: "); // the points have flown in
     std::vector<uint8_t> scored;
     ASSERT_TRUE(m_game.Shot(&scored));
     m_game.PhotoNow("texts-party-panel-scored");

@@ -119,12 +119,14 @@ protected:
     {
         return ReadText(std::string(getenv("XDG_CONFIG_HOME")) + "/lexitrope2/preferences");
     }
-    // Waits until the log holds the line.
-    bool WaitForLog(const std::string& line)
+    // Waits until the log holds the line, after the last of after when given.
+    bool WaitForLog(const std::string& line, const std::string& after = std::string())
     {
         uint32_t start = host::ClockMs();
         while (host::ClockMs() - start < lextest::kPatienceMs) {
-            if (Log().find(line) != std::string::npos)
+            std::string log = Log();
+            size_t from = after.empty() ? 0 : log.rfind(after);
+            if (from != std::string::npos && log.find(line, from) != std::string::npos)
                 return true;
             host::ClockSleep(50);
         }
@@ -196,10 +198,11 @@ TEST_F(WindowE2E, LoadingLogoAndTitleThenCtrlQEndsInOrder)
         if (Shot(&shot) && !IsMostlyBlack(shot))
             loading = shot;
     ASSERT_TRUE(WaitForLog("CGameMgr::Init() - Exit"));
-    host::ClockSleep(500);
+    // The logo has come to rest; the game says so.
+    ASSERT_TRUE(WaitForLog("\nStill frame", "CGameMgr::Init() - Exit"));
     ASSERT_TRUE(Shot(&logo));
     Type("space"); // skips the logo
-    host::ClockSleep(2500);
+    ASSERT_TRUE(WaitForLog("\nStill frame", "Screen TITLE opens"));
     ASSERT_TRUE(Shot(&title));
     m_x.KeepPhotograph(m_sDir + "/title.png");
     EXPECT_FALSE(IsMostlyBlack(logo));

@@ -515,6 +515,48 @@ TEST_F(PartialPresentTest, ASpriteAnimatingInPlaceIsShownOnceAndAMovedOneWhereIt
     EXPECT_EQ(kGreen, m_window.PartPixel(60, 20));
 }
 
+// What tells a screen at rest from one still changing: animation in place keeps the layout and
+// draws no whole frame; a move, a new object or a drawing on a page does not, and the place of an
+// object that bobs for as long as it shows is left out.
+TEST_F(PartialPresentTest, TheLayoutKeepsAnimationInPlaceAndTellsMovesAndNewObjects)
+{
+    for (int f = 1; f <= 2; f++) {
+        CImage* image = m_kez.GetImageMgr()->AddImage(6, 6, "S", f, 0);
+        ASSERT_NE(nullptr, image);
+        image->GetSurface()->Fill(f == 1 ? kRed : kGreen);
+    }
+    CSprite* sprite = m_kez.GetDynamicMgr()->AddSprite(1, 20, 20, 0, "Note", 0);
+    ASSERT_NE(nullptr, sprite);
+    sprite->SetImage("S", 1);
+    Frame(m_kez);
+    Frame(m_kez);
+    ASSERT_EQ(KEZFRAME_SAME, Frame(m_kez));
+    uint64_t layout = m_kez.GetLayoutSignature();
+    DWORD whole = m_kez.GetWholeFrameCount();
+
+    sprite->SetImage("S", 2);
+    Frame(m_kez);
+    EXPECT_EQ(layout, m_kez.GetLayoutSignature()) << "a new picture of the same object moved nothing";
+    EXPECT_EQ(whole, m_kez.GetWholeFrameCount());
+
+    sprite->SetX(60);
+    EXPECT_NE(layout, m_kez.GetLayoutSignature()) << "a move";
+    m_kez.SetRestlessID(1);
+    layout = m_kez.GetLayoutSignature();
+    sprite->SetX(61);
+    EXPECT_EQ(layout, m_kez.GetLayoutSignature()) << "a restless object's place is left out";
+    CSprite* other = m_kez.GetDynamicMgr()->AddSprite(2, 90, 20, 0, "Note", 0);
+    ASSERT_NE(nullptr, other);
+    EXPECT_NE(layout, m_kez.GetLayoutSignature()) << "an object come";
+    m_kez.SetRestlessID(0);
+
+    Frame(m_kez);
+    whole = m_kez.GetWholeFrameCount();
+    m_kez.GetPageMgr()->GetWorkPage()->Fill(kGreen);
+    Frame(m_kez);
+    EXPECT_NE(whole, m_kez.GetWholeFrameCount()) << "a drawing on the page makes a whole frame";
+}
+
 // The loading bar grows by fills of the window's own picture: each shows only its rectangle.
 TEST_F(PartialPresentTest, AFillOfTheWindowsPictureShowsItsRectangle)
 {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -153,12 +154,11 @@ bool GameUnderX::ClickControl(int id, int tries)
             return false;
         int commands = LogCount("\nCommand "), changes = LogCount("\nScreen ");
         Click(found->X(), found->Y());
-        uint32_t start = host::ClockMs();
-        while (host::ClockMs() - start < 3000) {
-            if (LogCount("\nCommand ") > commands || LogCount("\nScreen ") > changes || !Running())
-                return true;
-            host::ClockSleep(100);
-        }
+        bool still = WaitStill();
+        if (LogCount("\nCommand ") > commands || LogCount("\nScreen ") > changes || !Running())
+            return true;
+        if (!still)
+            return false;
     }
     return false;
 }
@@ -215,6 +215,7 @@ bool GameUnderX::Start(const std::string& exe, const std::string& dataDir, const
     argv.insert(argv.end(), args.begin(), args.end());
     // The program's output goes to a file of this run's, where its sanitizer reports are looked for.
     int out = open((m_sDir + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    m_nInputs = 0;
     m_pid = Spawn(argv, out, ErrorOutput::kWithOutput);
     if (out >= 0)
         close(out);
@@ -251,7 +252,11 @@ bool GameUnderX::StartToTitle(const std::string& exe, const std::string& dataDir
         ADD_FAILURE() << m_sName << ": start-up did not finish";
         return false;
     }
-    host::ClockSleep(500);
+    // A key the logo takes once it stands.
+    if (!WaitStill("CGameMgr::Init() - Exit")) {
+        ADD_FAILURE() << m_sName << ": the first screen never stood still";
+        return false;
+    }
     Key("space"); // past the logo
     return true;
 }
@@ -295,25 +300,43 @@ bool GameUnderX::MoveTo(int x, int y)
 
 bool GameUnderX::Shot(std::vector<uint8_t>* out) const { return m_pX->PhotographArea(m_nX, m_nY, kWidth, kHeight, out); }
 
+bool GameUnderX::WaitStill(const std::string& after)
+{
+    uint32_t start = host::ClockMs();
+    do {
+        std::string log = Log();
+        // This run's lines only: a later run of the same game writes on in the same log.
+        size_t run = log.rfind("CGameMgr::Init() - Enter");
+        size_t at = run == std::string::npos ? 0 : run;
+        int inputs = 0;
+        for (size_t p = at; inputs < m_nInputs && (p = log.find("\nInput ", p)) != std::string::npos; p++) {
+            inputs++;
+            at = p;
+        }
+        if (!after.empty()) {
+            size_t mark = log.rfind(after);
+            if (mark == std::string::npos || (run != std::string::npos && mark < run))
+                at = std::string::npos;
+            else
+                at = std::max(at, mark);
+        }
+        if (inputs >= m_nInputs && at != std::string::npos && log.find("\nStill frame", at) != std::string::npos)
+            return true;
+        if (!Running() || Ending())
+            return false;
+        host::ClockSleep(50);
+    } while (host::ClockMs() - start < kPatienceMs);
+    return false;
+}
+
 std::vector<uint8_t> GameUnderX::Settle()
 {
-    std::vector<uint8_t> last, shot;
-    uint32_t start = host::ClockMs();
-    host::ClockSleep(300);
-    Shot(&last);
-    int differences = -1;
-    while (host::ClockMs() - start < kPatienceMs) {
-        host::ClockSleep(500);
-        if (!Shot(&shot))
-            continue;
-        // A blinking cursor or a small looping animation may differ; a transition changes far more.
-        differences = PictureDifferences(last, shot);
-        if (differences < 40)
-            return shot;
-        last.swap(shot);
-    }
-    ADD_FAILURE() << m_sName << ": the screen never settled (" << differences << " differences at the end)";
-    return last;
+    std::vector<uint8_t> shot;
+    // A program that ends (ctrl+q) or is ending has nothing more to show.
+    if (!WaitStill() && Running() && !Ending())
+        ADD_FAILURE() << m_sName << ": the game never stood still after its input";
+    Shot(&shot);
+    return shot;
 }
 
 std::string GameUnderX::PhotoPath(const std::string& name) const
@@ -369,6 +392,7 @@ void GameUnderX::Click(int x, int y)
     EXPECT_TRUE(Xdotool({ "mousemove", std::to_string(m_nX + x), std::to_string(m_nY + y), "sleep", "0.2",
         "mousedown", "1", "sleep", "0.1", "mouseup", "1" }))
         << m_sName;
+    m_nInputs++;
 }
 
 void GameUnderX::RightClick(int x, int y)
@@ -377,6 +401,7 @@ void GameUnderX::RightClick(int x, int y)
     EXPECT_TRUE(Xdotool({ "mousemove", std::to_string(m_nX + x), std::to_string(m_nY + y), "sleep", "0.2",
         "mousedown", "3", "sleep", "0.1", "mouseup", "3" }))
         << m_sName;
+    m_nInputs++;
 }
 
 std::vector<uint8_t> GameUnderX::ClickToChange(int x, int y, int tries)
@@ -408,12 +433,15 @@ void GameUnderX::Drag(const std::vector<std::pair<int, int>>& points)
     }
     args.insert(args.end(), { "sleep", "0.2", "mouseup", "1" });
     EXPECT_TRUE(Xdotool(args)) << m_sName;
+    m_nInputs++;
 }
 
 void GameUnderX::Key(const std::string& key, bool settle)
 {
     Focus();
     EXPECT_TRUE(Xdotool({ "key", "--clearmodifiers", key })) << m_sName;
+    // One key besides its modifiers ("ctrl+q" is one).
+    m_nInputs++;
     if (settle)
         Settle();
 }
@@ -427,6 +455,10 @@ void GameUnderX::Type(const std::string& text)
 {
     Focus();
     EXPECT_TRUE(Xdotool({ "type", "--delay", "60", text })) << m_sName;
+    // A letter of the keyboard's is a key; one outside it may come as its text alone, not counted.
+    for (char c : text)
+        if (c >= 0x20 && c < 0x7f)
+            m_nInputs++;
 }
 
 std::vector<std::pair<int, int>> FindThreeLetterWord(

@@ -76,8 +76,9 @@ public:
     // Waits until the front screen is name; false after ms.
     bool WaitForScreen(const std::string& name, uint32_t ms = kPatienceMs) const;
     // Clicks the middle of the control with the id in the top set until the log holds a command
-    // more than before or the front screen changes; false when no such control is on show or
-    // nothing came of the clicks.
+    // more than before or the front screen changes, clicking again only once the game has taken a
+    // click and stood still without an answer; false when no such control is on show or nothing
+    // came of the clicks.
     bool ClickControl(int id, int tries = 5);
 
     // The program has begun to shut down: the log says so for this run.
@@ -92,8 +93,13 @@ public:
     bool MoveTo(int x, int y);
     // The window's picture as RGB triples, kWidth x kHeight.
     bool Shot(std::vector<uint8_t>* out) const;
-    // Waits until two photographs half a second apart show the same picture (transitions and fades
-    // are over), at most the patience; the last photograph.
+    // Waits until the game has taken every key and click sent to it in this run (its log notes each
+    // as it arrives) and its screen has stood still after the last of them (the log says so once
+    // nothing has been drawn for a few frames: transitions, fades and slides are over), or after the
+    // last line after in this run when that comes later; false when the game ends (or begins to) first or the
+    // patience, a guard against a hang, runs out.
+    bool WaitStill(const std::string& after = std::string());
+    // WaitStill, then the window's photograph; a failure when the game never stood still.
     std::vector<uint8_t> Settle();
     // The settled window, also kept as name.png in $LEX_TOUR_PHOTOS (or this run's folder) for a look
     // by eye.
@@ -108,9 +114,10 @@ public:
     // name ("Return", "ctrl+q") and settles unless told not to; Type types text.
     void Click(int x, int y);
     void RightClick(int x, int y);
-    // Clicks where the screen is expected to change, as a player would: when the settled picture
-    // still looks as before (a click that landed during a transition is dropped), clicks once more,
-    // at most tries times. The settled picture after the last click.
+    // Clicks where the screen is expected to change, as a player would: when the picture the game
+    // stands on after taking the click still looks as before (a click that landed while a screen
+    // took no input yet is dropped), clicks once more, at most tries times. The settled picture
+    // after the last click.
     std::vector<uint8_t> ClickToChange(int x, int y, int tries = 3);
     void Drag(const std::vector<std::pair<int, int>>& points);
     void Key(const std::string& key, bool settle = true);
@@ -138,6 +145,8 @@ private:
     std::string m_sWindow;
     pid_t m_pid = -1;
     int m_nExit = -1;
+    // Keys and clicks sent in this run, at least as many as the game's log will note.
+    int m_nInputs = 0;
     int m_nX = 0, m_nY = 0;
 };
 

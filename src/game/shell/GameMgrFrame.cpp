@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/ImageMgr.h"
+#include "platform/host/EventHost.h"
 #include "engine/Kez.h"
 #include "platform/win/Profile.h"
 #include "engine/PageMgr.h"
@@ -96,6 +97,43 @@ void TraceControls()
     g_Log.printString(text.c_str());
 }
 
+// With the log on, "Still frame" each time the screen has come to rest: no input taken, no frame
+// drawn whole (nothing drawn on a page or picture, no transition), no object come, gone or moved
+// and no change of the screen's own due on a timer, for a few frames and a tenth of a second.
+// Animation in place (a spinning star, a twinkle, a glow, a flashing prompt) is rest. A test driving the window from
+// outside waits for it after its input (which the log notes as it arrives) to photograph or press
+// on the screen that input led to, at whatever pace a loaded machine lets the frames go. A screen
+// that changes now and then (a caret, a clock) says it again after each change.
+void TraceStill()
+{
+    const int kStillFrames = 3;
+    const uint32_t kStillMs = 100;
+    static DWORD s_dwWhole = 0, s_dwInputs = 0;
+    static uint64_t s_nLayout = 0;
+    static uint32_t s_nSince = 0;
+    static int s_nFrames = 0;
+    static bool s_bTold = false;
+    if (!g_bUseAppLog || !g_Kez.IsValidFast())
+        return;
+    DWORD whole = g_Kez.GetWholeFrameCount(), inputs = QorEventLoop().GetInputCount();
+    uint64_t layout = g_Kez.GetLayoutSignature();
+    uint32_t now = host::ClockMs();
+    bool due = Cur() && Cur()->IsChangeDue();
+    if (whole != s_dwWhole || inputs != s_dwInputs || layout != s_nLayout || due) {
+        s_dwWhole = whole;
+        s_dwInputs = inputs;
+        s_nLayout = layout;
+        s_nSince = now;
+        s_nFrames = 0;
+        s_bTold = false;
+        return;
+    }
+    if (s_bTold || ++s_nFrames < kStillFrames || now - s_nSince < kStillMs)
+        return;
+    s_bTold = true;
+    g_Log.printString("Still frame\n");
+}
+
 } // namespace
 
 // A frame yields the processor once, without handing the event loop a turn: a close delivered in
@@ -139,12 +177,14 @@ bool CGameMgr::OnUpdate()
         g_RezMgr.ReleaseMappedPages();
         host::TrimHeapWhenFreed(2u << 20);
     }
+    TraceStill();
     return true;
 }
 
 bool CGameMgr::OnInactiveUpdate()
 {
     host::ClockSleep(0);
+    TraceStill();
     return true;
 }
 

@@ -487,6 +487,12 @@ bool CPlayState::OnPop(UINT poppedId)
 
 // --- sub-states ---
 
+bool CPlayState::IsChangeDue() const
+{
+    return ExistSubStateDelay() || ExistCommandDelay() || g_PhraseDisplay.GetNumRevealingLetters() > 0
+        || g_PhraseDisplay.GetNumFlyingLetters() > 0;
+}
+
 void CPlayState::SetSubStateDelay(int id, DWORD ms)
 {
     m_nDelaySubState = id;

@@ -292,6 +292,8 @@ void CPopupTipState::AddTipArrow(int x, int y, int direction)
         cx = x - hw, cy = y + hh;
         break;
     }
+    // The arrow bobs for as long as the sign stands, which the sign's coming to rest leaves out.
+    g_Kez.SetRestlessID(SPRITEID_TIPARROW);
     if (CSprite* arrow = AddSprite(SPRITEID_TIPARROW, cx, cy, 2210, "PopupTipArrowLogic")) {
         arrow->SetImage(set, 1);
         LogicSlots(arrow->GetLogic()).m_nUser6 = direction;

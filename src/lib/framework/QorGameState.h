@@ -21,6 +21,9 @@ public:
     virtual bool OnEnter(UINT fromId);
     virtual bool OnExit(UINT toId);
     virtual bool OnUpdate();
+    // True while a change of the screen's own is due on a timer (a step of its sequence, a command
+    // it posts later): its picture may stand still meanwhile, yet it has not come to rest.
+    virtual bool IsChangeDue() const { return false; }
     // A dialog with that id is pushed over this state / was popped off it.
     virtual bool OnPush(UINT pushedId);
     virtual bool OnPop(UINT poppedId);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "std/HostClock.h"
+#include "std/LogHook.h"
 #include "platform/host/KeyBindings.h"
 #include "platform/host/MacKeyCodes.h"
 #include "platform/host/QuitSignals.h"
@@ -54,6 +55,7 @@ void CEventHost::Clear()
     m_bInTick = false;
     m_dwTicks = 0;
     m_dwRefused = 0;
+    m_dwInputs = 0;
     m_loopThread = std::thread::id();
     memset(m_byKeyMap, 0, sizeof(m_byKeyMap));
     m_dwMouseButtons = 0;
@@ -71,6 +73,13 @@ void CEventHost::Post(const HostEvent& ev)
 
 void CEventHost::PostInput(const HostEvent& ev)
 {
+    // With the log on, each key pressed and button let go as it arrives, whatever becomes of it
+    // (bound to a command, dropped by a screen that takes no input yet): what a test driving the
+    // window from outside counts to know its input has reached the game. Which key is not written.
+    if ((ev.nKind == kEventKeyDown && !IsMacModifierKey(ev.byMacKey)) || ev.nKind == kEventMouseUp) {
+        m_dwInputs++;
+        QorLog_Trace("Input %s\n", ev.nKind == kEventKeyDown ? "key" : "button");
+    }
     if (ev.nKind == kEventKeyDown || ev.nKind == kEventKeyUp) {
         if (ev.byMacKey < 128) {
             BYTE bit = (BYTE)(1u << (ev.byMacKey & 7));

@@ -92,6 +92,9 @@ public:
     // True while that mouse button (kButtonLeft ...) is held, as the input posted so far tells.
     bool IsMouseButtonDown(int button) const;
 
+    // Keys pressed and buttons let go so far (modifier keys not counted), for a frame to tell
+    // whether input came since the last; it wraps, only equality means anything.
+    DWORD GetInputCount() const { return m_dwInputs; }
     DWORD GetTickCount() const { return m_dwTicks; }
     DWORD GetRefusedTicks() const { return m_dwRefused; }
     bool IsInTick() const { return m_bInTick; }
@@ -118,6 +121,7 @@ private:
     bool m_bInTick;
     DWORD m_dwTicks;
     DWORD m_dwRefused;
+    DWORD m_dwInputs;
 
     BYTE m_byKeyMap[16];
     DWORD m_dwMouseButtons; // bit (button - 1) while held

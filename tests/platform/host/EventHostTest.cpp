@@ -374,3 +374,29 @@ TEST(EventHost, ScriptedInputArrivesWhenTheClockReachesIt)
     EXPECT_EQ(rec.m_events[2].nKind, kEventClose);
     EXPECT_EQ(rec.m_events[2].dwTime, 100u);
 }
+
+// The input count a frame compares to tell whether input came: a key pressed (a shortcut too) and a
+// button let go count once each; a modifier, a key let go, a button pressed and a move do not.
+TEST(EventHost, TheInputCountTakesKeysPressedAndButtonsLetGo)
+{
+    CEventHost events;
+    CRecorder rec(&events);
+    events.Init(&rec, nullptr);
+    struct {
+        HostEvent ev;
+        DWORD counted;
+    } cases[] = {
+        { MakeKey(kEventKeyDown, kMacKeyShift, 0, kModShift), 0 },
+        { MakeKey(kEventKeyDown, kMacKeyA, 'A', kModShift), 1 },
+        { MakeKey(kEventKeyUp, kMacKeyA, 'A', kModShift), 0 },
+        { MakeKey(kEventKeyDown, kMacKeyQ, 'q', kModControl), 1 },
+        { MakeMouse(kEventMouseDown, kButtonLeft, 5, 5, 0), 0 },
+        { MakeMouse(kEventMouseMove, 0, 6, 6, 0), 0 },
+        { MakeMouse(kEventMouseUp, kButtonLeft, 6, 6, 0), 1 },
+    };
+    for (const auto& c : cases) {
+        DWORD before = events.GetInputCount();
+        events.PostInput(c.ev);
+        EXPECT_EQ(events.GetInputCount() - before, c.counted) << "event kind " << c.ev.nKind;
+    }
+}
