@@ -272,15 +272,16 @@ protected:
         return true;
     }
     // Once the log says what brings a sign, waits until it has come down and the game rests (its
-    // stars twinkle on in place) and keeps it as name; whether it covers the middle of the screen.
-    bool WaitForSign(const std::string& logLine, const std::vector<uint8_t>& before, const std::string& name)
+    // stars twinkle on in place) and keeps it as name; how much of the middle of the screen it
+    // changed.
+    int WaitForSign(const std::string& logLine, const std::vector<uint8_t>& before, const std::string& name)
     {
         EXPECT_TRUE(m_game.WaitForLog(logLine)) << m_game.Log();
         m_game.WaitStill(logLine);
         std::vector<uint8_t> shot;
         EXPECT_TRUE(m_game.Shot(&shot));
         m_game.PhotoNow(name);
-        return AreaDifferences(before, shot, 300, 250, 724, 600) > 1000;
+        return AreaDifferences(before, shot, 300, 250, 724, 600);
     }
     void ExpectCleanLog()
     {
@@ -430,7 +431,7 @@ TEST_F(Look, EveryThemeAndTheLevelEndSignAfterARightGuess)
     m_game.Photo("guess");
     m_game.Type(kPhrase);
     m_game.Key("Return", false);
-    EXPECT_TRUE(WaitForSign("CPlayState - the guess was right", before, "level-end")) << "no level-end sign";
+    EXPECT_GT(WaitForSign("CPlayState - the guess was right", before, "level-end"), 1000) << "no level-end sign";
     ExpectCleanLog();
 }
 
@@ -440,19 +441,28 @@ TEST_F(Look, AGameShuffledOutOfTurnsToTheGameOverSign)
     ASSERT_TRUE(StartClassic());
     std::vector<uint8_t> start = m_game.Settle();
     // Every shuffle costs a turn; once none is left the final guess opens over the grid. The turns
-    // go one shuffle at a time, each once the last has landed, until the grid is covered.
+    // go one shuffle at a time, each once the last has landed, until the grid is covered; the box
+    // that warns of the last turns on the way is closed with its OK.
     char grid[kRows][kCols];
     int shuffles = 0;
-    while (shuffles < 40 && ReadGrid(grid) >= 40) {
+    for (int boxes = 0; shuffles < 40 && boxes < 5;) {
+        if (m_game.TopScreen() == "MESSAGEBOX") {
+            m_game.Key("Return");
+            boxes++;
+            continue;
+        }
+        if (ReadGrid(grid) < 40)
+            break;
         m_game.Click(953, 646); // Shuffle
         shuffles++;
     }
+    EXPECT_TRUE(m_game.WaitForLog("CPlayState - the final guess opens"));
     EXPECT_LT(shuffles, 40) << "the turns never ran out";
     m_game.Photo("final-guess");
     // A wrong last guess ends the game.
     m_game.Type("not this one");
     m_game.Key("Return", false);
-    EXPECT_TRUE(WaitForSign("CPlayState - the guess was wrong", start, "game-over")) << "no game-over sign";
+    EXPECT_GT(WaitForSign("CPlayState - the guess was wrong", start, "game-over"), 1000) << "no game-over sign";
     ExpectCleanLog();
 }
 

@@ -19,6 +19,7 @@
 #include "game/online/QorServerPost.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/BaseState.h"
+#include "game/shell/GenericLogics.h"
 #include "game/shell/GameMgr.h"
 #include "game/kit/ScoreContext.h"
 #include "game/shell/MessageBoxDrawQorFontKez32.h"
@@ -98,12 +99,13 @@ void TraceControls()
 }
 
 // With the log on, "Still frame" each time the screen has come to rest: no input taken, no frame
-// drawn whole (nothing drawn on a page or picture, no transition), no object come, gone or moved
-// and no change of the screen's own due on a timer, for a few frames and a tenth of a second.
-// Animation in place (a spinning star, a twinkle, a glow, a flashing prompt) is rest. A test driving the window from
-// outside waits for it after its input (which the log notes as it arrives) to photograph or press
-// on the screen that input led to, at whatever pace a loaded machine lets the frames go. A screen
-// that changes now and then (a caret, a clock) says it again after each change.
+// drawn whole (nothing drawn on a page or picture, no transition), no object come, gone or moved,
+// no change of the screen's own due on a timer and no sprite's sequence (a fade, a slide, a wait
+// before one) under way, for a few frames and a tenth of a second. Animation in place (a spinning
+// star, a twinkle, a glow, a flashing prompt) is rest. A test driving the window from outside
+// waits for it after its input (which the log notes as it arrives) to photograph or press on the
+// screen that input led to, at whatever pace a loaded machine lets the frames go. A screen that
+// changes now and then (a caret, a clock) says it again after each change.
 void TraceStill()
 {
     const int kStillFrames = 3;
@@ -118,7 +120,8 @@ void TraceStill()
     DWORD whole = g_Kez.GetWholeFrameCount(), inputs = QorEventLoop().GetInputCount();
     uint64_t layout = g_Kez.GetLayoutSignature();
     uint32_t now = host::ClockMs();
-    bool due = Cur() && Cur()->IsChangeDue();
+    bool due = Logic_TakeSettling();
+    due = due || (Cur() && Cur()->IsChangeDue());
     if (whole != s_dwWhole || inputs != s_dwInputs || layout != s_nLayout || due) {
         s_dwWhole = whole;
         s_dwInputs = inputs;

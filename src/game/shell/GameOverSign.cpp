@@ -12,6 +12,7 @@
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsNumbers.h"
 #include "game/kit/UtilsSprites.h"
+#include "game/shell/GenericLogics.h"
 #include "platform/host/MacKeyCodes.h"
 #include "platform/win/KeyMap.h"
 
@@ -49,6 +50,9 @@ int GameOverSignLogic(CDynamic* object)
     LogicSlots slots(logic);
     CSprite* sprite = object->GetType() == KEZTYPE_SPRITE ? static_cast<CSprite*>(object) : nullptr;
     DWORD now = g_dwGameTime;
+    // Only standing with its prompt up, waiting for the click, is the sign at rest.
+    if (logic->GetState() != LOGIC_STATE_RUN || slots.m_nValue1)
+        Logic_NoteSettling();
     switch (logic->GetState()) {
     case LOGICSTATE_NEW:
         object->SetX(kSignX);

@@ -429,11 +429,31 @@ int AniAlphaForwardLogic(CDynamic* object)
     return 1;
 }
 
+namespace {
+
+bool s_bSettling = false;
+
+} // namespace
+
+void Logic_NoteSettling()
+{
+    s_bSettling = true;
+}
+
+bool Logic_TakeSettling()
+{
+    bool settling = s_bSettling;
+    s_bSettling = false;
+    return settling;
+}
+
 int SignLogic(CDynamic* object)
 {
     CLogic* logic = object->GetLogic();
     LogicSlots slots(logic);
     DWORD now = g_dwGameTime;
+    if (logic->GetState() != LOGIC_STATE_WAIT)
+        Logic_NoteSettling();
     switch (logic->GetState()) {
     case LOGICSTATE_NEW:
         Hide(object);
@@ -472,6 +492,8 @@ int FadeInOutSignLogic(CDynamic* object)
     CLogic* logic = object->GetLogic();
     LogicSlots slots(logic);
     DWORD now = g_dwGameTime;
+    if (logic->GetState() != LOGIC_STATE_WAIT)
+        Logic_NoteSettling();
     switch (logic->GetState()) {
     case LOGICSTATE_NEW:
         Hide(object);
@@ -532,6 +554,7 @@ int TileFadeInLogic(CDynamic* object)
     CLogic* logic = object->GetLogic();
     LogicSlots slots(logic);
     DWORD now = g_dwGameTime;
+    Logic_NoteSettling();
     switch (logic->GetState()) {
     case LOGICSTATE_NEW:
         SetUp(object);

@@ -7,6 +7,12 @@
 
 class CDynamic;
 
+// A logic in the middle of a one-way sequence (a fade, a slide, a wait before one) notes it each
+// frame, since a pause in such a sequence looks like rest; the frame takes the note (true when one
+// was made since the last take) before it says its screen has come to rest.
+void Logic_NoteSettling();
+bool Logic_TakeSettling();
+
 int DoNothing(CDynamic* object);
 int DoNothingRemove(CDynamic* object); // removed at m_dwTime1
 int AniCycle(CDynamic* object); // "GAME_CYCLE100" unless the sprite has an animation

@@ -24,6 +24,7 @@
 #include "game/kit/LogicSlots.h"
 #include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
+#include "game/shell/GenericLogics.h"
 #include "game/shell/PlayState.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
@@ -408,6 +409,8 @@ int PopupTipSignLogic(CDynamic* object)
     LogicSlots slots(logic);
     CSprite* sprite = AsSprite(object);
     DWORD now = g_dwGameTime;
+    if (logic->GetState() != LOGIC_STATE_RUN)
+        Logic_NoteSettling();
     switch (logic->GetState()) {
     case LOGICSTATE_NEW:
         object->SetX(200);
@@ -483,6 +486,8 @@ int PopupTipArrowLogic(CDynamic* object)
     LogicSlots slots(logic);
     CSprite* sprite = AsSprite(object);
     DWORD now = g_dwGameTime;
+    if (logic->GetState() != LOGIC_STATE_RUN)
+        Logic_NoteSettling();
     switch (logic->GetState()) {
     case LOGICSTATE_NEW:
         object->SetDrawFlag(DRAWFLAG_ALPHA);
