@@ -763,9 +763,10 @@ TEST_F(LeaveE2E, KilledWhileTheNameBoxWaitsKeepsTheScore)
     ASSERT_TRUE(m_game.WaitForLog("CPlayState - the game is over"));
     Figures over = Now();
     ASSERT_GT(over.score, 0);
+    m_game.WaitStill("CPlayState - the game is over"); // the sign has slid in
     for (int i = 0; i < 20 && m_game.TopScreen() != "SCORENAME"; i++) {
         m_game.Click(650, 500);
-        m_game.WaitForScreen("SCORENAME", 1500);
+        m_game.WaitStill();
     }
     ASSERT_EQ(m_game.TopScreen(), "SCORENAME");
     ASSERT_TRUE(m_game.WaitForLog("CScoreNameState - the score is kept under the name offered while the box waits"));
