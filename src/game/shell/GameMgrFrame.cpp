@@ -36,6 +36,7 @@
 #include "game/shell/StateMgr.h"
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
+#include "game/kit/PlayInput.h"
 #include "game/kit/UtilsSystem.h"
 #include "lib/font/QorFont.h"
 #include "lib/font/QorText.h"
@@ -100,8 +101,8 @@ void TraceControls()
 
 // With the log on, "Still frame" each time the screen has come to rest: no input taken, no frame
 // drawn whole (nothing drawn on a page or picture, no transition), no object come, gone or moved,
-// no change of the screen's own due on a timer and no sprite's sequence (a fade, a slide, a wait
-// before one) under way, for a few frames and a tenth of a second. Animation in place (a spinning
+// no change of the screen's own due on a timer, no sprite's sequence (a fade, a slide, a wait
+// before one) under way and no clicks being ignored, for a few frames and a tenth of a second. Animation in place (a spinning
 // star, a twinkle, a glow, a flashing prompt) is rest. A test driving the window from outside
 // waits for it after its input (which the log notes as it arrives) to photograph or press on the
 // screen that input led to, at whatever pace a loaded machine lets the frames go. A screen that
@@ -122,6 +123,8 @@ void TraceStill()
     uint32_t now = host::ClockMs();
     bool due = Logic_TakeSettling();
     due = due || (Cur() && Cur()->IsChangeDue());
+    // A screen ignoring clicks for a moment (after a sign or a change of look) does not rest yet.
+    due = due || (Utils_IsIgnoringClicks() && g_dwIgnoreClickTime - GetTickCount() < 10000);
     if (whole != s_dwWhole || inputs != s_dwInputs || layout != s_nLayout || due) {
         s_dwWhole = whole;
         s_dwInputs = inputs;

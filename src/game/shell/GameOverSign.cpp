@@ -50,8 +50,9 @@ int GameOverSignLogic(CDynamic* object)
     LogicSlots slots(logic);
     CSprite* sprite = object->GetType() == KEZTYPE_SPRITE ? static_cast<CSprite*>(object) : nullptr;
     DWORD now = g_dwGameTime;
-    // Only standing with its prompt up, waiting for the click, is the sign at rest.
-    if (logic->GetState() != LOGIC_STATE_RUN || slots.m_nValue1)
+    // Standing with its prompt up waiting for the click, or handed over, the sign is at rest.
+    auto state = logic->GetState();
+    if (state != STATE_DONE && (state != LOGIC_STATE_RUN || slots.m_nValue1))
         Logic_NoteSettling();
     switch (logic->GetState()) {
     case LOGICSTATE_NEW:
