@@ -490,7 +490,8 @@ bool CPlayState::OnPop(UINT poppedId)
 bool CPlayState::IsChangeDue() const
 {
     return ExistSubStateDelay() || ExistCommandDelay() || g_PhraseDisplay.GetNumRevealingLetters() > 0
-        || g_PhraseDisplay.GetNumFlyingLetters() > 0;
+        || g_PhraseDisplay.GetNumFlyingLetters() > 0 || g_GridMgr.AreAnyLettersFlipping()
+        || g_GridMgr.IsDoingLetterSpinningSequence();
 }
 
 void CPlayState::SetSubStateDelay(int id, DWORD ms)

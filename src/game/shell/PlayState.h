@@ -63,7 +63,8 @@ public:
     int GetSubState() const { return m_nSubState; }
     bool ExistSubStateDelay() const { return m_nDelaySubState != 0; }
     bool ExistCommandDelay() const { return m_nDelayCommand != 0; }
-    // A delayed step or command, or letters of the phrase still to turn or land.
+    // A delayed step or command, letters of the phrase still to turn or land, or tiles of the grid
+    // turning (a shuffle, a word's tiles, a party round's spin).
     bool IsChangeDue() const override;
     bool IsNoClicks() const { return m_bNoClicks; }
     bool IsOkToSetGameOver() const;
