@@ -283,6 +283,18 @@ protected:
         m_game.PhotoNow(name);
         return AreaDifferences(before, shot, 300, 250, 724, 600);
     }
+    // Clicks at (x, y) until the game has taken the command there: a click the game took and came
+    // to rest after without it was dropped (the screen was not taking clicks yet), so once more.
+    void ClickUntilCommand(int x, int y, int command)
+    {
+        std::string line = "Command " + std::to_string(command) + " ";
+        int taken = m_game.LogCount(line);
+        for (int i = 0; i < 5 && m_game.LogCount(line) == taken; i++) {
+            m_game.Click(x, y);
+            m_game.WaitStill();
+        }
+        EXPECT_GT(m_game.LogCount(line), taken) << "the click at " << x << ", " << y << " was never taken";
+    }
     void ExpectCleanLog()
     {
         std::string log = m_game.Log();
@@ -413,8 +425,9 @@ TEST_F(Look, EveryThemeAndTheLevelEndSignAfterARightGuess)
     ASSERT_TRUE(StartClassic());
     // Each theme by the arrow beside its name: a theme changes the top band and the background.
     std::vector<std::vector<uint8_t>> themes = { m_game.Photo("theme-1") };
+    const int kThemeNext = 45046;
     for (int i = 2; i <= 4; i++) {
-        m_game.Click(713, 749);
+        ClickUntilCommand(713, 749, kThemeNext);
         m_game.MoveMouse(150, 520);
         themes.push_back(m_game.Photo("theme-" + std::to_string(i)));
     }
@@ -422,7 +435,7 @@ TEST_F(Look, EveryThemeAndTheLevelEndSignAfterARightGuess)
         for (size_t j = i + 1; j < themes.size(); j++)
             EXPECT_GT(AreaDifferences(themes[i], themes[j], 0, 0, 1024, 200), 500)
                 << "themes " << i + 1 << " and " << j + 1 << " look alike";
-    m_game.Click(713, 749); // round to the first again
+    ClickUntilCommand(713, 749, kThemeNext); // round to the first again
     m_game.MoveMouse(150, 520);
     std::vector<uint8_t> before = m_game.Settle();
 
