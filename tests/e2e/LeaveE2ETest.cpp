@@ -300,8 +300,11 @@ protected:
             return false;
         }
         int made = m_game.LogCount("CPlayState - a word was accepted");
-        // A drag the board did not take (it was still busy) is made again once it rests.
+        // A drag the board did not take (it was still busy) is made again once it rests; a chain cut
+        // short the first time brings a box that says so, whose OK closes it first.
         for (int i = 0; i < 3 && m_game.LogCount("CPlayState - a word was accepted") == made; i++) {
+            if (m_game.TopScreen() == "MESSAGEBOX")
+                m_game.Key("Return");
             m_game.Drag(path);
             m_game.Key("Return", false);
             m_game.WaitStill();
