@@ -92,7 +92,9 @@ protected:
         // A click the game took and came to rest after without the line was dropped: once more.
         for (int i = 0; i < 10; i++) {
             m_game.Click(x, y);
-            m_game.WaitStill();
+            // A click that ends the program is answered in its last lines.
+            if (!m_game.WaitStill() && (!m_game.Running() || m_game.Ending()))
+                return m_game.WaitForLog(line, before + 1);
             if (m_game.LogCount(line) > before)
                 return true;
         }

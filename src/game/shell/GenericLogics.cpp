@@ -492,7 +492,9 @@ int FadeInOutSignLogic(CDynamic* object)
     CLogic* logic = object->GetLogic();
     LogicSlots slots(logic);
     DWORD now = g_dwGameTime;
-    if (logic->GetState() != LOGIC_STATE_WAIT)
+    // A fade-in set for later than a moment from now is a sign kept back, not one on its way.
+    if (logic->GetState() != LOGIC_STATE_WAIT
+        && (logic->GetState() != LOGIC_STATE_FADEIN || (LONG)(slots.m_dwTime1 - now) < 5000))
         Logic_NoteSettling();
     switch (logic->GetState()) {
     case LOGICSTATE_NEW:
