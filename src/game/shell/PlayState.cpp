@@ -490,8 +490,10 @@ bool CPlayState::OnPop(UINT poppedId)
 bool CPlayState::IsChangeDue() const
 {
     return ExistSubStateDelay() || ExistCommandDelay() || g_PhraseDisplay.GetNumRevealingLetters() > 0
-        || g_PhraseDisplay.GetNumFlyingLetters() > 0 || g_GridMgr.AreAnyLettersFlipping()
-        || g_GridMgr.IsDoingLetterSpinningSequence();
+        || g_PhraseDisplay.GetNumFlyingLetters() > 0
+        // Only in play: at a level's end the tiles wait in their turn for the next level.
+        || (m_nSubState == PLAYSUB_PLAY
+            && (g_GridMgr.AreAnyLettersFlipping() || g_GridMgr.IsDoingLetterSpinningSequence()));
 }
 
 void CPlayState::SetSubStateDelay(int id, DWORD ms)
