@@ -491,8 +491,9 @@ bool CPlayState::IsChangeDue() const
 {
     return ExistSubStateDelay() || ExistCommandDelay() || g_PhraseDisplay.GetNumRevealingLetters() > 0
         || g_PhraseDisplay.GetNumFlyingLetters() > 0
-        // Only in play: at a level's end the tiles wait in their turn for the next level.
-        || (m_nSubState == PLAYSUB_PLAY
+        // Only while a level starts or plays: at its end the tiles wait in their turn for the next.
+        || ((m_nSubState == PLAYSUB_PLAY || m_nSubState == PLAYSUB_RESET || m_nSubState == PLAYSUB_INTRO_LEVEL
+                || m_nSubState == PLAYSUB_INTRO_GAMEPLAY || m_nSubState == PLAYSUB_INTRO_GO)
             && (g_GridMgr.AreAnyLettersFlipping() || g_GridMgr.IsDoingLetterSpinningSequence()));
 }
 
