@@ -385,13 +385,22 @@ protected:
         return false;
     }
 
-    // The count of bright pixels in the w x h area at (x, y) once the sign stands (it has slid in
-    // and the game rests; its stars twinkle on in place).
+    // Waits until the sign's text stands in the w x h area at (x, y): the count of its bright
+    // pixels stops changing. The last count. The game's own sign of rest does not come here: after
+    // a display switch the level-end screen is drawn whole every frame.
     int SignText(int x, int y, int w, int h)
     {
-        m_game.WaitStill();
-        std::vector<uint8_t> shot;
-        return m_game.Shot(&shot) ? BrightPixels(shot, x, y, w, h) : 0;
+        int last = -1, now = 0;
+        for (int i = 0, still = 0; i < 60 && still < 2; i++) {
+            host::ClockSleep(500);
+            std::vector<uint8_t> shot;
+            if (!m_game.Shot(&shot))
+                continue;
+            now = BrightPixels(shot, x, y, w, h);
+            still = now > 0 && abs(now - last) * 10 <= now ? still + 1 : 0;
+            last = now;
+        }
+        return now;
     }
 
     // The rows of the local table of the mode's high scores as the scores screen lists them
