@@ -185,7 +185,8 @@ protected:
         bool ok = m_game.WaitForLog("\nSwitched to full screen", 1 + m_nFullScreens);
         if (ok)
             m_nFullScreens++;
-        m_game.WaitStill();
+        // A moment in full screen; the level-end screen there never rests, so no sign of rest.
+        host::ClockSleep(500);
         m_game.Key(key, false);
         ok = ok && m_game.WaitForLog("\nSwitched to ", switched + 2);
         // The window comes back where it stood.
