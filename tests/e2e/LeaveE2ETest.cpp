@@ -598,7 +598,6 @@ TEST_F(LeaveE2E, ClassicSignsKeepTheirTextAndAFinishedGameItsScore)
     m_game.Type(kPhrase);
     m_game.Key("Return", false);
     ASSERT_TRUE(m_game.WaitForLog("bonus points"));
-    m_game.WaitStill("bonus points");
     int shown = SignText(652, 362, 200, 172);
     m_game.PhotoNow("leave-levelend");
     EXPECT_GT(shown, 100) << "the level-end sign shows no figures";

@@ -700,12 +700,11 @@ TEST_F(ScreenWalk, Classic)
         EXPECT_TRUE(m_game.WaitForLog("CPlayState - the guess was right"));
         if (m_game.WaitForLog("bonus points")) {
             m_visited.insert("the level-end sign");
-            m_game.WaitStill("bonus points"); // the sign has slid in
-            // A click the sign did not take yet is made again once the game has come to rest.
-            for (int i = 0; i < 10 && m_game.LogCount("SetSub_Reset() - ENTER (Level = 2") == 0; i++) {
+            // The level-end screen never comes to rest (it is drawn whole every frame): its sign is
+            // clicked until the next level starts.
+            host::ClockSleep(1500);
+            for (int i = 0; i < 10 && !m_game.WaitForLog("SetSub_Reset() - ENTER (Level = 2", 1, 3000); i++)
                 m_game.Click(650, 500);
-                m_game.WaitStill();
-            }
         }
         EXPECT_TRUE(m_game.WaitForLog("SetSub_Reset() - ENTER (Level = 2")) << "no level 2";
         Calm();
