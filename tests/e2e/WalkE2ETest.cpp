@@ -158,9 +158,9 @@ protected:
     {
         std::vector<Control> fresh;
         std::string name = Front(&fresh);
-        // A box just opened traces its controls by the time it has come to rest.
-        if (name == "MESSAGEBOX") {
-            m_game.WaitStill();
+        // A box just opened may not have traced its controls yet.
+        for (int i = 0; i < 10 && name == "MESSAGEBOX"; i++) {
+            host::ClockSleep(200);
             name = Front(&fresh);
         }
         std::string top = Base(name);
@@ -260,8 +260,20 @@ protected:
         XCloseDisplay(dpy);
     }
 
-    // Waits until the game has come to rest (a press may open, close or replace several screens).
-    void Calm() { m_game.WaitStill(); }
+    // Waits until the screens stop changing (a press may open, close or replace several).
+    void Calm()
+    {
+        std::string last = m_game.TopScreen();
+        int still = 0;
+        for (int i = 0; i < 60 && still < 3; i++) {
+            host::ClockSleep(250);
+            if (!m_game.Running())
+                return;
+            std::string now = m_game.TopScreen();
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+    }
 
     // Presses the control at key on the front screen; false when it is not on show or the game
     // took no command from it. A click that lands during a screen's opening is dropped, so it is
@@ -277,11 +289,13 @@ protected:
                 for (int i = 0; i < 3 && !took; i++) {
                     int before = m_game.LogCount(command), screens = m_game.LogCount("\nScreen ");
                     m_game.Click(c.X(), c.Y());
-                    m_game.WaitStill();
-                    // A control without a command of its own (a list, a text entry) shows only in
-                    // what it changes.
-                    took = !m_game.Running() || m_game.Ending() || m_game.LogCount(command) > before
-                        || (c.id == 0 && m_game.LogCount("\nScreen ") > screens);
+                    for (int t = 0; t < 25 && !took; t++) {
+                        host::ClockSleep(100);
+                        // A control without a command of its own (a list, a text entry) shows
+                        // only in what it changes.
+                        took = !m_game.Running() || m_game.Ending() || m_game.LogCount(command) > before
+                            || (c.id == 0 && m_game.LogCount("\nScreen ") > screens);
+                    }
                 }
                 if (took || c.id == 0 || m_tries[top + " " + key] >= 3)
                     m_pressed[top].insert(key);
@@ -347,10 +361,8 @@ protected:
                     break;
                 }
             if (!acted && (top.compare(0, 7, "WORKING") == 0 || top == "LOADING" || top == "NETCHECK" || top == "MESSAGEBOX")) {
-                // A box that works on its own closes by itself (the patience guards against a hang).
-                for (uint32_t start = host::ClockMs();
-                     m_game.TopScreen() == top && m_game.Running() && host::ClockMs() - start < lextest::kPatienceMs;)
-                    host::ClockSleep(100);
+                // A box that works on its own closes by itself.
+                host::ClockSleep(1000);
                 continue;
             }
             // A box off the route is answered No, Cancel or OK, the way it closes with nothing done.
@@ -528,17 +540,16 @@ protected:
     // Waits until the board in front takes moves: its level stands (or a saved one was continued).
     void BoardReady()
     {
-        // The patience guards against a hang.
-        for (uint32_t start = host::ClockMs(); host::ClockMs() - start < lextest::kPatienceMs && m_game.Running();) {
+        for (int i = 0; i < 100; i++) {
             std::string log = m_game.Log();
             size_t play = log.rfind("Screen PLAY opens");
             if (play == std::string::npos || log.find("CPlayState - the level stands", play) != std::string::npos
                 || log.find("CPlayState - a saved game was continued", play) != std::string::npos)
                 break;
-            host::ClockSleep(100);
+            host::ClockSleep(300);
         }
-        // The letters fall in for a moment more, and the how-to-play pages may follow.
-        m_game.WaitStill();
+        // The letters fall in for a moment more.
+        host::ClockSleep(1500);
     }
 
     // To the play screen by route, with its board in front and taking moves (the first game's
@@ -698,15 +709,13 @@ TEST_F(ScreenWalk, Classic)
         m_game.Type(kPhrase);
         m_game.Key("Return", false);
         EXPECT_TRUE(m_game.WaitForLog("CPlayState - the guess was right"));
-        if (m_game.WaitForLog("bonus points")) {
+        if (m_game.WaitForLog("bonus points", 1, 30000)) {
             m_visited.insert("the level-end sign");
-            // The level-end screen never comes to rest (it is drawn whole every frame): its sign is
-            // clicked until the next level starts.
             host::ClockSleep(1500);
             for (int i = 0; i < 10 && !m_game.WaitForLog("SetSub_Reset() - ENTER (Level = 2", 1, 3000); i++)
                 m_game.Click(650, 500);
         }
-        EXPECT_TRUE(m_game.WaitForLog("SetSub_Reset() - ENTER (Level = 2")) << "no level 2";
+        EXPECT_TRUE(m_game.WaitForLog("SetSub_Reset() - ENTER (Level = 2", 1, 5000)) << "no level 2";
         Calm();
     }
     // The game ended from the menu with points to its name: the game-over sign, then the box that
@@ -831,7 +840,7 @@ TEST_F(ScreenWalk, OnlineWithAServer)
     std::vector<Step> round = party;
     round.push_back({ "JOIN", [this] { PressCommand(CMD_JOIN_JOIN); } });
     if (Reach(round, "PLAY")) {
-        PressAll(round, "PLAY", { CMD_PLAY_QUIT_DIALOG }, [this] { m_game.WaitStill(); });
+        PressAll(round, "PLAY", { CMD_PLAY_QUIT_DIALOG }, [this] { host::ClockSleep(1000); });
     }
     Reach(party, "JOIN");
     // The offer to download phrases, made from the second run on, once a run: where Play goes
