@@ -281,6 +281,19 @@ void AddGoneAreas(std::vector<tagRECT>& out, const CKez::ShownFrame& shown, cons
             AppendAreas(out, shown, shown.objects[j]);
 }
 
+// Puts these areas of the work page in the window as one present; 1 when every one was shown.
+int ShowAreas(CViewPage* view, CVirtPage* work, const std::vector<tagRECT>& shows)
+{
+    view->HoldPresents();
+    int ok = 1;
+    for (const tagRECT& r : shows) {
+        tagRECT area = r;
+        ok &= view->Display(work, &area);
+    }
+    view->ReleasePresents();
+    return ok;
+}
+
 } // namespace
 
 void CKez::CollectShownObjects(ShownFrame& out)
@@ -361,13 +374,7 @@ int CKez::ObjectSwap()
     AddGoneAreas(gone, m_shown, now);
     for (const tagRECT& r : gone)
         AddShowArea(shows, r);
-    view->HoldPresents();
-    int ok = 1;
-    for (const tagRECT& r : shows) {
-        tagRECT area = r;
-        ok &= view->Display(work, &area);
-    }
-    view->ReleasePresents();
+    int ok = ShowAreas(view, work, shows);
     // The next frame draws every object again, on the background.
     for (tagRECT& r : now.areas)
         work->CopyRect(back, &r);
@@ -540,13 +547,7 @@ bool CKez::ClippedFrame(int* result)
         *result = ObjectSwap();
         return true;
     }
-    view->HoldPresents();
-    int ok = 1;
-    for (const tagRECT& r : shows) {
-        tagRECT area = r;
-        ok &= view->Display(work, &area);
-    }
-    view->ReleasePresents();
+    int ok = ShowAreas(view, work, shows);
     erase();
     KeepShown(now);
     *result = ok;
@@ -622,13 +623,7 @@ int CKez::ObjectFrame()
         if (changed[a])
             for (size_t k = 0; k < now.objects[a].nAreas; k++)
                 AddShowArea(shows, now.areas[now.objects[a].nFirstArea + k]);
-    view->HoldPresents();
-    int ok = 1;
-    for (const tagRECT& r : shows) {
-        tagRECT area = r;
-        ok &= view->Display(work, &area);
-    }
-    view->ReleasePresents();
+    int ok = ShowAreas(view, work, shows);
     for (size_t a = 0; a < n; a++)
         if (redraw[a])
             for (size_t k = 0; k < now.objects[a].nAreas; k++)
