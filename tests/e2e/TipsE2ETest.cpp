@@ -158,14 +158,10 @@ protected:
     bool ClickUntilLog(int x, int y, const std::string& line, int tries = 10)
     {
         int before = m_game.LogCount(line);
-        // A click the game took and came to rest after without the line was dropped: once more.
         for (int i = 0; i < tries; i++) {
             Serve();
             m_game.Click(x, y);
-            // A click that ends the program is answered in its last lines.
-            if (!m_game.WaitStill() && (!m_game.Running() || m_game.Ending()))
-                return m_game.WaitForLog(line, before + 1);
-            if (m_game.LogCount(line) > before)
+            if (m_game.WaitForLog(line, before + 1, 4000))
                 return true;
         }
         ADD_FAILURE() << "clicks at " << x << ", " << y << " never brought: " << line;
@@ -186,8 +182,10 @@ protected:
             || !m_game.WaitForLog("Screen GAMEPLAY opens"))
             return false;
         m_game.Settle();
-        for (int i = 0; i < 15 && m_game.LogCount("Screen GAMEPLAY closes") == 0; i++)
+        for (int i = 0; i < 15 && m_game.LogCount("Screen GAMEPLAY closes") == 0; i++) {
             m_game.Key("Return");
+            m_game.WaitForLog("Screen GAMEPLAY closes", 1, 2000);
+        }
         EXPECT_EQ(1, m_game.LogCount("Screen GAMEPLAY closes")) << "the how-to-play pages never closed";
         NewLevel();
         return true;
@@ -226,12 +224,12 @@ protected:
             std::string name = std::string("tips-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()
                 + "-" + std::to_string(tip);
             EXPECT_TRUE(lextest::SavePicture(with, GameUnderX::kWidth, GameUnderX::kHeight, m_game.PhotoPath(name), m_sDir));
-            // OK, until the sign has gone (a click the game took and rested after, the sign still
-            // up, came before the sign took clicks).
+            // OK, until the sign has gone (a click on a busy machine may come before it takes clicks).
             for (int i = 0; i < 6; i++) {
                 m_game.Click(kOkX, kOkY);
                 m_game.MoveMouse(100, 700);
-                without = m_game.Settle();
+                host::ClockSleep(1200);
+                ASSERT_TRUE(m_game.Shot(&without));
                 if (SignGone(with, without))
                     break;
             }
@@ -249,20 +247,18 @@ protected:
         std::vector<uint8_t> last;
         uint32_t start = host::ClockMs();
         int shots = 0;
-        // The patience guards against a hang; the sign comes on the game's own clock.
-        while (host::ClockMs() - start < lextest::kPatienceMs && m_game.Running()) {
+        while (host::ClockMs() - start < 20000) {
+            host::ClockSleep(400);
             if (m_game.TopScreen() == "MESSAGEBOX")
                 CloseBox(); // the play screen and its sign stand still under a box
-            m_game.WaitStill("CPopupTipState - tip ");
             if (!m_game.Shot(shot))
                 continue;
             shots++;
-            // Once the game rests with the sign in view, seen twice in place (one that stood aside
-            // for an award may be on its way back).
-            if (SignInView(*shot) && !last.empty() && SignInView(last) && !SignGone(last, *shot))
-                return true;
+            if (SignInView(*shot) && !last.empty() && !SignGone(last, *shot) && SignInView(last)) {
+                host::ClockSleep(600);
+                return m_game.Shot(shot);
+            }
             last = *shot;
-            host::ClockSleep(250);
         }
         *seen = std::to_string(shots) + " photographs, the last "
             + std::to_string(last.empty() ? 0 : (int)(100 * OrangeShare(last))) + " % orange where the sign stands, "
@@ -447,8 +443,7 @@ protected:
             int boxes = m_game.LogCount("Screen MESSAGEBOX opens");
             m_game.Drag(points);
             m_game.Key("Return", false);
-            m_game.WaitStill();
-            taken = m_game.LogCount("CPlayState - a word was accepted") > before;
+            taken = m_game.WaitForLog("CPlayState - a word was accepted", before + 1, 8000);
             if (taken)
                 break;
             // A tip called just as the drag began makes the game ignore its first press, and the
@@ -469,8 +464,10 @@ protected:
     // Closes the box in front with Return (its OK) until the play screen is in front again.
     void CloseBox()
     {
-        for (int i = 0; i < 6 && m_game.TopScreen() == "MESSAGEBOX"; i++)
-            m_game.Key("Return");
+        for (int i = 0; i < 6 && m_game.TopScreen() == "MESSAGEBOX"; i++) {
+            m_game.Key("Return", false);
+            m_game.WaitForLog("Screen MESSAGEBOX closes", m_game.LogCount("Screen MESSAGEBOX closes") + 1, 3000);
+        }
     }
     bool Walk(int c, int r, std::vector<std::pair<int, int>>* path, std::string* text)
     {
@@ -524,7 +521,7 @@ protected:
         m_game.Type(kPhrase);
         m_game.Key("Return", false);
         ASSERT_TRUE(m_game.WaitForLog("CPlayState - the guess was right", rights + 1));
-        host::ClockSleep(1500); // the level-end screen never comes to rest: a moment for the sign
+        host::ClockSleep(1500);
         ASSERT_TRUE(ClickUntilLog(650, 500, "CPlayState::SetSub_Reset() - ENTER (Level = " + std::to_string(next)));
         ASSERT_TRUE(m_game.WaitForLog("CPlayState - the level stands", next));
         m_game.Settle();
