@@ -321,12 +321,6 @@ TEST_F(TextsE2E, PartyWithoutAServerSaysSoInABox)
 
 TEST_F(TextsE2E, FrontEndBoxesAndANameInAccentedLetters)
 {
-#ifdef NDEBUG
-    // In the shipping build the click on the title's Options, after the profile boxes below, opens
-    // nothing since this test's waits became the game's rest; the sanitizer build passes it. Left out
-    // there until that is found, so it does not hide every other result of the pass.
-    GTEST_SKIP() << "the title's Options click after the profile boxes: open fault in the shipping build";
-#endif
     ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, LEX_DATA_DIR, { "Misc:DisableWorldRecords=1", "Content:NeverDownload=1" },
         { "--phrases", m_sPhrases }));
     m_game.Settle();

@@ -455,10 +455,44 @@ void GameUnderX::Type(const std::string& text)
 {
     Focus();
     EXPECT_TRUE(Xdotool({ "type", "--delay", "60", text })) << m_sName;
-    // A letter of the keyboard's is a key; one outside it may come as its text alone, not counted.
-    for (char c : text)
-        if (c >= 0x20 && c < 0x7f)
-            m_nInputs++;
+    // A printable ASCII letter is a key the game takes. A letter beyond ASCII is a key on a keyboard
+    // that has it (n-tilde on a Spanish one) and may come as its text alone on one that does not, so
+    // how many of those the game took is read from its log once it has rested after them: counted
+    // short, every later wait would be met by a rest from before the input it waits on.
+    int letters = 0, others = 0;
+    for (char c : text) {
+        unsigned char u = (unsigned char)c;
+        if (u >= 0x20 && u < 0x7f)
+            letters++;
+        else if (u >= 0xc0)
+            others++; // the first byte of a UTF-8 sequence
+    }
+    m_nInputs += letters;
+    if (others)
+        TakeInputsFromLog(m_nInputs + others);
+}
+
+void GameUnderX::TakeInputsFromLog(int most)
+{
+    uint32_t start = host::ClockMs();
+    do {
+        std::string log = Log();
+        size_t run = log.rfind("CGameMgr::Init() - Enter"), last = std::string::npos;
+        int inputs = 0;
+        for (size_t p = run == std::string::npos ? 0 : run; (p = log.find("\nInput ", p)) != std::string::npos; p++) {
+            inputs++;
+            last = p;
+        }
+        bool rested = last != std::string::npos && log.find("\nStill frame", last) != std::string::npos;
+        if (inputs >= most || (inputs >= m_nInputs && rested)) {
+            m_nInputs = std::min(inputs, most);
+            return;
+        }
+        if (!Running() || Ending())
+            return;
+        host::ClockSleep(50);
+    } while (host::ClockMs() - start < kPatienceMs);
+    ADD_FAILURE() << m_sName << ": the game never stood still after the typed text";
 }
 
 std::vector<std::pair<int, int>> FindThreeLetterWord(

@@ -138,6 +138,10 @@ public:
 
 private:
     bool Xdotool(std::vector<std::string> args);
+    // After text whose letters beyond ASCII may or may not each come as a key: waits until the game
+    // has taken at least m_nInputs inputs and rested after its last one (or taken most), then counts
+    // what it took.
+    void TakeInputsFromLog(int most);
 
     const XServer* m_pX;
     std::string m_sName;
@@ -145,7 +149,7 @@ private:
     std::string m_sWindow;
     pid_t m_pid = -1;
     int m_nExit = -1;
-    // Keys and clicks sent in this run, at least as many as the game's log will note.
+    // Keys and clicks sent in this run, as many as the game's log notes once it has taken them.
     int m_nInputs = 0;
     int m_nX = 0, m_nY = 0;
 };
