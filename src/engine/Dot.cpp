@@ -9,15 +9,16 @@
 // The largest move, per axis, still shown as one area.
 static const int kJoinSpan = 32;
 
+bool CDot::DrawsOn(CVirtPage* page) const
+{
+    if (HasClipRect())
+        return m_nX >= m_rcClip.left && m_nX <= m_rcClip.right && m_nY >= m_rcClip.top && m_nY <= m_rcClip.bottom;
+    return m_nX >= 0 && m_nX < page->GetWidth() && m_nY >= 0 && m_nY < page->GetHeight();
+}
+
 void CDot::Draw(CVirtPage* page)
 {
-    bool inside;
-    if (HasClipRect())
-        inside = m_nX >= m_rcClip.left && m_nX <= m_rcClip.right && m_nY >= m_rcClip.top
-            && m_nY <= m_rcClip.bottom;
-    else
-        inside = m_nX >= 0 && m_nX < page->GetWidth() && m_nY >= 0 && m_nY < page->GetHeight();
-    if (!inside) {
+    if (!DrawsOn(page)) {
         m_locDraw.Term();
         return;
     }

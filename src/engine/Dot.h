@@ -29,6 +29,8 @@ public:
 
     // Sets the pixel when it lies inside the clip rectangle (edges included) or, without one, the page.
     void Draw(CVirtPage* page) override;
+    // Whether Draw would set the pixel on this page as the dot stands.
+    bool DrawsOn(CVirtPage* page) const;
     // Puts the back page's pixel back where the dot was drawn.
     void Erase(CVirtPage* work, CVirtPage* back) override;
     // Shows where the dot is and where it was: one area when they are near, two when they are not.

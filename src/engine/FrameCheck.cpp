@@ -415,6 +415,13 @@ bool PlanObject(CDynamic* object, CVirtPage* page, std::vector<tagRECT>& out)
     case KEZTYPE_PROG:
         AddDrawnArea(out, object, page->GetWidth(), page->GetHeight());
         return true;
+    case KEZTYPE_DOT: {
+        CDot* dot = static_cast<CDot*>(object);
+        int x = dot->GetX(), y = dot->GetY();
+        if (dot->DrawsOn(page) && x >= 0 && y >= 0 && x < page->GetWidth() && y < page->GetHeight())
+            out.push_back(tagRECT { x, y, x + 1, y + 1 });
+        return true;
+    }
     default:
         return false;
     }

@@ -555,7 +555,6 @@ void CImage::Drawn(CVisual* v, const Placement& p)
 {
     CLocation& loc = v->GetDrawLocation();
     loc.Set(p.cl, p.ct, p.vw, p.vh);
-    loc.m_rc = CRect(p.cl, p.ct, p.cr, p.cb);
 }
 
 void CImage::DrawCustom(CVisual* v, CVirtPage* page)

@@ -21,11 +21,12 @@ public:
         m_rc.left = KEZ_NO_RECT;
         m_dwValid = 0xFFFFFFFF;
     }
-    // A drawn area at pt of the given size; the rectangle itself is left as it was.
+    // A drawn area at pt of the given size, and the rectangle of its edges.
     void Set(int x, int y, int cx, int cy)
     {
         m_pt = CPoint(x, y);
         m_size = CSize(cx, cy);
+        m_rc = CRect(x, y, x + cx - 1, y + cy - 1);
         m_dwValid = 0;
     }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Archiver.h"
+#include "engine/Dot.h"
 #include "engine/DynamicMgr.h"
 #include "engine/Fixed.h"
 #include "engine/FixedMgr.h"
@@ -304,6 +305,41 @@ TEST_F(SpriteTest, AnUnchangedFrameDrawsNothingAndAChangedOneShowsTheChangeAtOnc
     EXPECT_EQ(KEZFRAME_ALL, Frame(m_kez));
     EXPECT_EQ(kBlue, At(5, 5));
     EXPECT_EQ(KEZFRAME_SAME, Frame(m_kez));
+}
+
+TEST_F(SpriteTest, AMovedDotShowsWhereItIsAndLeavesNothingWhereItWas)
+{
+    // A dot beside a sprite: a frame where only objects changed shows the dot's new pixel and puts
+    // the background back at its old one, whether the sprite stands or moves with it.
+    ASSERT_NE(nullptr, Block("S", 1, kRed));
+    CSprite* sprite = m_kez.GetDynamicMgr()->AddSprite(1, 20, 20, 0, "Note", 0);
+    ASSERT_NE(nullptr, sprite);
+    sprite->SetImage("S", 1);
+    CDot* dot = m_kez.GetDynamicMgr()->AddDot(2, 70, 30, 0, "Note", 0xFF, 0);
+    ASSERT_NE(nullptr, dot);
+    Frame(m_kez);
+    Frame(m_kez);
+    EXPECT_EQ(KEZFRAME_SAME, Frame(m_kez));
+    const DWORD dotColour = At(70, 30);
+    ASSERT_NE(kBackground, dotColour);
+    struct Step {
+        int x, y;
+        bool spriteToo;
+    } steps[] = { { 90, 40, false }, { 91, 40, false }, { 10, 60, true }, { 12, 5, false } };
+    int wasX = 70, wasY = 30;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.x << ", " << s.y);
+        dot->SetX(s.x);
+        dot->SetY(s.y);
+        if (s.spriteToo)
+            sprite->SetX(sprite->GetX() + 8);
+        EXPECT_EQ(KEZFRAME_OBJECTS, Frame(m_kez));
+        EXPECT_EQ(dotColour, At(s.x, s.y));
+        EXPECT_EQ(kBackground, At(wasX, wasY));
+        EXPECT_EQ(KEZFRAME_SAME, Frame(m_kez));
+        wasX = s.x;
+        wasY = s.y;
+    }
 }
 
 TEST_F(SpriteTest, OnlyAChangedObjectIsShownAgainAndWhatItCoveredOrUncoveredShowsRight)
