@@ -33,6 +33,19 @@ GameUnderX::~GameUnderX()
     EXPECT_TRUE(missing.empty()) << m_sName << " drew stand-ins:\n" << missing;
     std::string reports = SanitizerReports();
     EXPECT_TRUE(reports.empty()) << m_sName << " has sanitizer reports:\n" << reports;
+    // A failed test's log and output stay beside the build, for a look at what the game did.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test && ::testing::Test::HasFailure()) {
+        std::string folder = std::string(LEX_BINARY_DIR) + "/failed-window-tests";
+        std::string file = std::string(test->test_suite_name()) + "." + test->name() + "-" + m_sName;
+        // A parameterised test's name holds slashes.
+        std::replace(file.begin(), file.end(), '/', '_');
+        mkdir(folder.c_str(), 0700);
+        std::string kept = folder + "/" + file;
+        WriteFile(kept + ".log", log);
+        WriteFile(kept + ".out", Output());
+        printf("%s: the game's log and output are kept in %s.log and .out\n", m_sName.c_str(), kept.c_str());
+    }
     RemoveTree(m_sDir);
 }
 

@@ -2,6 +2,7 @@
 // current screen, the switch between a window and full screen, recovery after lost surfaces, the
 // audio volumes; and the ordered shut-down that saves only what start-up had loaded.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -121,10 +122,27 @@ void TraceStill()
     DWORD whole = g_Kez.GetWholeFrameCount(), inputs = QorEventLoop().GetInputCount();
     uint64_t layout = g_Kez.GetLayoutSignature();
     uint32_t now = host::ClockMs();
-    bool due = Logic_TakeSettling();
-    due = due || (Cur() && Cur()->IsChangeDue());
+    bool settling = Logic_TakeSettling();
+    bool screenDue = Cur() && Cur()->IsChangeDue();
     // A screen ignoring clicks for a moment (after a sign or a change of look) does not rest yet.
-    due = due || (Utils_IsIgnoringClicks() && g_dwIgnoreClickTime - GetTickCount() < 10000);
+    bool ignoring = Utils_IsIgnoringClicks() && g_dwIgnoreClickTime - GetTickCount() < 10000;
+    bool due = settling || screenDue || ignoring;
+    // LEX_TRACE_FRAMES=1 also writes what keeps the screen from resting, each time that changes.
+    static int s_nTrace = -1;
+    if (s_nTrace < 0) {
+        const char* v = getenv("LEX_TRACE_FRAMES");
+        s_nTrace = v && *v && *v != '0';
+    }
+    if (s_nTrace) {
+        static std::string s_sWhy = "?";
+        std::string why = std::string(whole != s_dwWhole ? " whole" : "") + (inputs != s_dwInputs ? " input" : "")
+            + (layout != s_nLayout ? " layout" : "") + (settling ? " sequence" : "") + (screenDue ? " screen" : "")
+            + (ignoring ? " ignoring-clicks" : "");
+        if (why != s_sWhy) {
+            s_sWhy = why;
+            fprintf(stderr, "%u busy:%s\n", (unsigned)now, why.empty() ? " (none)" : why.c_str());
+        }
+    }
     if (whole != s_dwWhole || inputs != s_dwInputs || layout != s_nLayout || due) {
         s_dwWhole = whole;
         s_dwInputs = inputs;
