@@ -14,7 +14,8 @@
 //  - resident memory on a Classic play screen at rest;
 //  - idle processor time: the whole process's CPU (all its threads) over 30 s on the title and on a
 //    play screen at rest, as a share of one core.
-// Usage: bench_GameUnderX GAME DATA [launches] [idle seconds] (0 idle seconds: memory only). The log is off during the timed
+// Usage: bench_GameUnderX GAME DATA [launches] [idle seconds] (0 idle seconds: memory only;
+// LEX_BENCH_SMAPS=DIR keeps the memory maps on the settled title and the play screen). The log is off during the timed
 // start-ups (it is on only where the idle run needs it to know which screen stands).
 #include <algorithm>
 #include <chrono>
@@ -85,6 +86,18 @@ long ResidentKiB(pid_t pid)
         if (line.compare(0, 6, "VmRSS:") == 0)
             return std::atol(line.c_str() + 6);
     return -1;
+}
+
+// With LEX_BENCH_SMAPS=DIR in the environment, the game's memory map with each mapping's resident
+// size (/proc/PID/smaps) is copied to DIR/NAME.smaps, to see what holds the memory.
+void KeepSmaps(pid_t pid, const char* name)
+{
+    const char* dir = getenv("LEX_BENCH_SMAPS");
+    if (!dir || !*dir)
+        return;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    std::ofstream out(std::string(dir) + "/" + name + ".smaps");
+    out << in.rdbuf();
 }
 
 // A direct connection to the server: fast photographs of one window and the key that skips the logo.
@@ -413,6 +426,7 @@ int main(int argc, char** argv)
         }
         game.Settle();
         printf("resident on the settled title: %.1f MiB\n", ResidentKiB(game.Pid()) / 1024.0);
+        KeepSmaps(game.Pid(), "title");
         if (idle > 0) {
             double title = IdleShare(game.Pid(), idle);
             printf("idle on the title over %d s: %.1f %% of one core\n", idle, title * 100);
@@ -435,6 +449,7 @@ int main(int argc, char** argv)
         game.MoveMouse(1000, 20);
         game.Settle();
         printf("resident on a play screen at rest: %.1f MiB\n", ResidentKiB(game.Pid()) / 1024.0);
+        KeepSmaps(game.Pid(), "play");
         if (idle > 0) {
             double play = IdleShare(game.Pid(), idle);
             printf("idle on the play screen over %d s: %.1f %% of one core\n", idle, play * 100);
