@@ -7,21 +7,25 @@
 //    to the title drawn (the first photograph that matches the settled title, its opening transition
 //    over, in every sample that stood still while the reference stood: the Play button flashes and
 //    the stars twinkle, and a photograph caught in the other flash would otherwise not match for up
-//    to 0.3 s more), with the resident memory there. The first timed launch starts with an empty
-//    shader cache, as a first start on a new machine does, and is reported on its own line; the
-//    later ones share the cache it filled (each launch still has fresh game folders), and their
-//    medians are reported apart;
+//    to 0.3 s more), with the resident memory there. The launches go in rounds: the first launch of
+//    a round starts with an empty shader cache, as a first start on a new machine does, and the
+//    later ones of the round share the cache it filled (each launch still has fresh game folders).
+//    First and later launches are reported apart, with how many entries each one wrote into the
+//    cache (a later start that finds every program it draws writes none), and round by round how
+//    much later a first start drew the title than the later starts of its round (the rounds
+//    interleave first and later starts, so a change in the machine's load moves both);
 //  - resident memory on a Classic play screen at rest;
 //  - idle processor time: the whole process's CPU (all its threads) over 30 s on the title and on a
 //    play screen at rest, as a share of one core.
-// Usage: bench_GameUnderX GAME DATA [launches] [idle seconds] (0 idle seconds: memory only;
-// LEX_BENCH_SMAPS=DIR keeps the memory maps on the settled title and the play screen). The log is off during the timed
-// start-ups (it is on only where the idle run needs it to know which screen stands).
+// Usage: bench_GameUnderX GAME DATA [launches a round] [idle seconds] [rounds] (0 idle seconds:
+// memory only; LEX_BENCH_SMAPS=DIR keeps the memory maps on the settled title and the play screen).
+// The log is off during the timed start-ups (it is on only where the idle run needs it to know which screen stands).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -98,6 +102,30 @@ void KeepSmaps(pid_t pid, const char* name)
     std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
     std::ofstream out(std::string(dir) + "/" + name + ".smaps");
     out << in.rdbuf();
+}
+
+// How many files the tree at path holds, the cache's own index left out.
+int CountFiles(const std::string& path)
+{
+    DIR* dir = opendir(path.c_str());
+    if (!dir)
+        return 0;
+    int n = 0;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        std::string full = path + "/" + name;
+        struct stat st;
+        if (stat(full.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            n += CountFiles(full);
+        else if (S_ISREG(st.st_mode) && name != "index")
+            n++;
+    }
+    closedir(dir);
+    return n;
 }
 
 // A direct connection to the server: fast photographs of one window and the key that skips the logo.
@@ -365,12 +393,13 @@ double IdleShare(pid_t pid, int seconds)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        fprintf(stderr, "usage: %s GAME DATA [launches] [idle seconds]\n", argv[0]);
+        fprintf(stderr, "usage: %s GAME DATA [launches a round] [idle seconds] [rounds]\n", argv[0]);
         return 2;
     }
     std::string exe = argv[1], data = argv[2];
-    int launches = argc > 3 ? atoi(argv[3]) : 7;
+    int launches = argc > 3 ? std::max(2, atoi(argv[3])) : 3;
     int idle = argc > 4 ? atoi(argv[4]) : 30;
+    int rounds = argc > 5 ? std::max(1, atoi(argv[5])) : 3;
     lextest::XServer x;
     if (!x.Start(1280, 1024)) {
         fprintf(stderr, "no X server: %s\n", x.Error().c_str());
@@ -389,31 +418,59 @@ int main(int argc, char** argv)
     }
     printf("the settled title: %d of %zu samples move (the flashing Play button, the stars) and are not compared\n",
         (int)std::count(s_moving.begin(), s_moving.end(), 1), s_moving.size());
-    // The first timed launch fills this cache; the later ones find their shaders in it.
-    std::string shaders = root + "/shaders";
-    std::vector<double> firsts, titleFirsts, titles, rss;
-    for (int i = 0; i < launches; i++) {
-        Launch l;
-        if (!TimeLaunch(x, exe, data, root + "/run" + std::to_string(i), shaders, &titleShot, &l)) {
-            fprintf(stderr, "launch %d: the title did not show\n", i + 1);
-            continue;
+    // Each round's first launch fills the round's cache; its later ones find their programs in it.
+    std::vector<double> firstPictures, firstTitleFirsts, firstTitles, firstRss, firstWritten;
+    std::vector<double> firsts, titleFirsts, titles, rss, written, gaps;
+    for (int round = 0; round < rounds; round++) {
+        std::string shaders = root + "/shaders" + std::to_string(round);
+        double firstTitle = -1;
+        std::vector<double> laterTitles;
+        for (int i = 0; i < launches; i++) {
+            Launch l;
+            int before = CountFiles(shaders);
+            std::string dir = root + "/run" + std::to_string(round) + "-" + std::to_string(i);
+            if (!TimeLaunch(x, exe, data, dir, shaders, &titleShot, &l)) {
+                fprintf(stderr, "round %d, launch %d: the title did not show\n", round + 1, i + 1);
+                continue;
+            }
+            int entries = CountFiles(shaders) - before;
+            printf("round %d, launch %d%s: first picture %.3f s, title's first frame %.3f s, title drawn %.3f s, "
+                   "resident %.1f MiB, %d shader cache entries written\n",
+                round + 1, i + 1, i == 0 ? " (empty shader cache)" : "", l.firstPicture, l.titleFirstFrame, l.title,
+                l.rssKiB / 1024.0, entries);
+            if (i == 0) {
+                firstPictures.push_back(l.firstPicture);
+                firstTitleFirsts.push_back(l.titleFirstFrame);
+                firstTitles.push_back(l.title);
+                firstRss.push_back(l.rssKiB / 1024.0);
+                firstWritten.push_back(entries);
+                firstTitle = l.title;
+                continue;
+            }
+            firsts.push_back(l.firstPicture);
+            titleFirsts.push_back(l.titleFirstFrame);
+            titles.push_back(l.title);
+            rss.push_back(l.rssKiB / 1024.0);
+            written.push_back(entries);
+            laterTitles.push_back(l.title);
         }
-        printf("launch %d%s: first picture %.3f s, title's first frame %.3f s, title drawn %.3f s, resident %.1f MiB\n",
-            i + 1, i == 0 ? " (empty shader cache)" : "", l.firstPicture, l.titleFirstFrame, l.title, l.rssKiB / 1024.0);
-        if (i == 0) {
-            printf("first launch (empty shader cache): first picture %.3f s, title's first frame %.3f s, title drawn "
-                   "%.3f s, resident at the title %.1f MiB\n",
-                l.firstPicture, l.titleFirstFrame, l.title, l.rssKiB / 1024.0);
-            continue;
+        if (firstTitle >= 0 && !laterTitles.empty()) {
+            gaps.push_back(firstTitle - Median(laterTitles));
+            printf("round %d: the title drawn %.3f s later on the first start than the later starts' median\n",
+                round + 1, gaps.back());
         }
-        firsts.push_back(l.firstPicture);
-        titleFirsts.push_back(l.titleFirstFrame);
-        titles.push_back(l.title);
-        rss.push_back(l.rssKiB / 1024.0);
+        fflush(stdout);
     }
+    printf("first launches (empty shader cache), median of %zu: first picture %.3f s, title's first frame %.3f s, "
+           "title drawn %.3f s, resident at the title %.1f MiB, %.0f shader cache entries written\n",
+        firstTitles.size(), Median(firstPictures), Median(firstTitleFirsts), Median(firstTitles), Median(firstRss),
+        Median(firstWritten));
     printf("later launches (shaders cached), median of %zu: first picture %.3f s, title's first frame %.3f s, title "
-           "drawn %.3f s, resident at the title %.1f MiB\n",
-        titles.size(), Median(firsts), Median(titleFirsts), Median(titles), Median(rss));
+           "drawn %.3f s, resident at the title %.1f MiB, %.0f shader cache entries written (most %.0f)\n",
+        titles.size(), Median(firsts), Median(titleFirsts), Median(titles), Median(rss), Median(written),
+        written.empty() ? 0.0 : *std::max_element(written.begin(), written.end()));
+    printf("first start against later ones, median of %zu rounds: the title drawn %.3f s later\n", gaps.size(),
+        Median(gaps));
     fflush(stdout);
 
     // Idle: the title, then a Classic play screen once its first level stands and the how-to-play
