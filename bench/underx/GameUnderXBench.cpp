@@ -420,11 +420,11 @@ int main(int argc, char** argv)
         (int)std::count(s_moving.begin(), s_moving.end(), 1), s_moving.size());
     // Each round's first launch fills the round's cache; its later ones find their programs in it.
     std::vector<double> firstPictures, firstTitleFirsts, firstTitles, firstRss, firstWritten;
-    std::vector<double> firsts, titleFirsts, titles, rss, written, gaps;
+    std::vector<double> firsts, titleFirsts, titles, rss, written, gaps, firstFrameGaps;
     for (int round = 0; round < rounds; round++) {
         std::string shaders = root + "/shaders" + std::to_string(round);
-        double firstTitle = -1;
-        std::vector<double> laterTitles;
+        double firstTitle = -1, firstFrame = -1;
+        std::vector<double> laterTitles, laterFrames;
         for (int i = 0; i < launches; i++) {
             Launch l;
             int before = CountFiles(shaders);
@@ -445,6 +445,7 @@ int main(int argc, char** argv)
                 firstRss.push_back(l.rssKiB / 1024.0);
                 firstWritten.push_back(entries);
                 firstTitle = l.title;
+                firstFrame = l.titleFirstFrame;
                 continue;
             }
             firsts.push_back(l.firstPicture);
@@ -453,11 +454,16 @@ int main(int argc, char** argv)
             rss.push_back(l.rssKiB / 1024.0);
             written.push_back(entries);
             laterTitles.push_back(l.title);
+            laterFrames.push_back(l.titleFirstFrame);
         }
+        // The title's opening reveal is one of several drawn at random, of different lengths: its
+        // first frame is the fairer comparison, the title drawn the one a player waits for.
         if (firstTitle >= 0 && !laterTitles.empty()) {
             gaps.push_back(firstTitle - Median(laterTitles));
-            printf("round %d: the title drawn %.3f s later on the first start than the later starts' median\n",
-                round + 1, gaps.back());
+            firstFrameGaps.push_back(firstFrame - Median(laterFrames));
+            printf("round %d: on the first start the title's first frame %.3f s and the title drawn %.3f s later than "
+                   "the later starts' medians\n",
+                round + 1, firstFrameGaps.back(), gaps.back());
         }
         fflush(stdout);
     }
@@ -469,8 +475,9 @@ int main(int argc, char** argv)
            "drawn %.3f s, resident at the title %.1f MiB, %.0f shader cache entries written (most %.0f)\n",
         titles.size(), Median(firsts), Median(titleFirsts), Median(titles), Median(rss), Median(written),
         written.empty() ? 0.0 : *std::max_element(written.begin(), written.end()));
-    printf("first start against later ones, median of %zu rounds: the title drawn %.3f s later\n", gaps.size(),
-        Median(gaps));
+    printf("first start against later ones, median of %zu rounds: the title's first frame %.3f s later, the title "
+           "drawn %.3f s later\n",
+        gaps.size(), Median(firstFrameGaps), Median(gaps));
     fflush(stdout);
 
     // Idle: the title, then a Classic play screen once its first level stands and the how-to-play
