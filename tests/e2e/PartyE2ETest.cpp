@@ -690,3 +690,45 @@ TEST_F(PartyE2E, TheSessionEndsTheGameWhileItsPollWaitsOnASilentServer)
     EXPECT_NE(m_left.Log().find("Options saved"), std::string::npos) << "the stores were not written";
     EXPECT_EQ(m_left.SanitizerReports(), "");
 }
+
+// The player gives up a join the server holds and leaves the lobby for the title, with no signal:
+// the held poll is given up with the link, so the title comes at once rather than after the poll's
+// minute, and the game's own wait for its link stays well under a second.
+TEST_F(PartyE2E, LeavingThePartyWhileItsPollWaitsOnASilentServerIsPrompt)
+{
+    SilentPollProxy proxy;
+    int port = proxy.Start(m_nPort);
+    ASSERT_GT(port, 0);
+    std::string host = "localhost:" + std::to_string(m_nPort), party = "localhost:" + std::to_string(port);
+    ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf",
+        "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host + "\nmultigame=" + party
+            + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n"));
+    Launch(m_left, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    m_left.ClickToChange(kPlayX, kPlayY);
+    m_left.ClickToChange(kPartyX, kPartyY);
+    ASSERT_TRUE(m_left.WaitForLog("CJoinState::Init() - Exit")) << m_left.Log();
+    m_left.Settle();
+    m_left.Click(kJoinX, kJoinY);
+    for (uint32_t start = host::ClockMs(); proxy.Held() == 0 && host::ClockMs() - start < lextest::kPatienceMs;)
+        host::ClockSleep(100);
+    ASSERT_GT(proxy.Held(), 0) << "no poll reached the silent server\n" << m_left.Log();
+
+    // The join box's Cancel, then the lobby's way back to the title.
+    m_left.Focus();
+    m_left.Key("Escape");
+    ASSERT_TRUE(m_left.WaitForScreen("JOIN")) << m_left.Log();
+    m_left.Settle();
+    uint32_t asked = host::ClockMs();
+    ASSERT_TRUE(m_left.ClickControl(CMD_JOIN_MAINMENU)) << m_left.Log();
+    ASSERT_TRUE(m_left.WaitForScreen("TITLE")) << m_left.Log();
+    uint32_t took = host::ClockMs() - asked;
+    ASSERT_TRUE(m_left.WaitForLog("Party: the link closed in ")) << m_left.Log();
+    std::string log = m_left.Log();
+    int linkMs = atoi(log.c_str() + log.rfind("Party: the link closed in ") + strlen("Party: the link closed in "));
+    printf("the title came %u ms after the click; the link closed in %d ms\n", took, linkMs);
+    EXPECT_LT(linkMs, 1000) << "the game waited on the held poll";
+    EXPECT_LT(took, 30000u) << "the title waited for the poll's time-out";
+    EXPECT_TRUE(m_left.Running());
+    EXPECT_EQ(m_left.SanitizerReports(), "");
+}

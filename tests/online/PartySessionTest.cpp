@@ -2,7 +2,9 @@
 // two players joining one game and moving to TCP, the relay with the server's own sender stamp, a
 // round from its phrase through the final statistics and the medals to the next round, leaving, and a
 // table of hostile peers that leave the server running for everyone else.
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -709,4 +711,76 @@ TEST(PartyStatsRequest, TheRecordIsReadByItsBytesAndShortListsReadAsZero)
     stats.Term();
     host::CHttpStream::SetConnectOverride("");
     peer.Stop();
+}
+
+// A seat that plays by polls alone (a join answer that names no game port) leaves the party: with
+// the server answering, the leave reaches it and the seat empties at once; with the server holding
+// the polls, the player is let go promptly all the same, and so is a join still under way.
+TEST_F(PartySession, LeavingByPollsIsPromptWhetherTheServerAnswersOrNot)
+{
+    std::atomic<bool> silent { false };
+    lextest::HttpTestPeer front;
+    ASSERT_TRUE(front.Start([&](const HttpPeerRequest& r) {
+        HttpPeerReply rep;
+        bool poll = r.body.compare(0, 15, "action=message&") == 0;
+        if (poll && silent) {
+            rep.kind = HttpPeerReply::SILENT;
+            return rep;
+        }
+        rep.body = server.HandleHttpBody(r.body);
+        if (!poll)
+            return rep;
+        // The join answer cut after its address: no game port, so the client stays on polls.
+        std::string out = "retval=ok&data=";
+        for (const lextest::PartyRec& rec : lextest::PollRecords(rep.body)) {
+            std::vector<unsigned char> payload = rec.payload;
+            if (rec.type == QORMULTICLIENT_SERVER_JOIN_ANSWER && payload.size() > 18) {
+                auto nul = std::find(payload.begin() + 18, payload.end(), 0);
+                payload.erase(nul == payload.end() ? nul : nul + 1, payload.end());
+            }
+            out += lextest::PartyRecord(rec.type, rec.word2, rec.word3, payload);
+        }
+        rep.body = out;
+        return rep;
+    }));
+    host::CHttpStream::SetConnectOverride(front.Address().c_str());
+    auto timed = [](CPartyComm& comm) {
+        auto t0 = std::chrono::steady_clock::now();
+        comm.Term();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    };
+    {
+        Player ann;
+        ASSERT_TRUE(ann.Join("ANNID", "Ann", 3));
+        EXPECT_EQ(server.NumPlayers(), 1);
+        long long took = timed(ann.comm);
+        EXPECT_LT(took, 1000) << "leaving an answering server";
+        EXPECT_EQ(server.NumPlayers(), 0) << "the leave did not reach the server";
+        printf("left an answering server in %lld ms\n", took);
+    }
+    {
+        Player bob;
+        ASSERT_TRUE(bob.Join("BOBID", "Bob", 5));
+        silent = true;
+        size_t before = front.Requests().size();
+        for (int i = 0; i < 500 && front.Requests().size() == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        long long took = timed(bob.comm);
+        EXPECT_LT(took, 1000) << "leaving a server that holds the polls";
+        printf("left a silent server in %lld ms\n", took);
+    }
+    {
+        Player cy;
+        ASSERT_TRUE(cy.comm.JoinGame("CYID", "Cy", 1, nullptr, false, 15000, false));
+        size_t before = front.Requests().size();
+        for (int i = 0; i < 1000 && front.Requests().size() < before + 2; ++i) {
+            cy.comm.GetConnectionState();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_FALSE(cy.comm.IsJoined());
+        long long took = timed(cy.comm);
+        EXPECT_LT(took, 1000) << "leaving a join the server holds";
+    }
+    host::CHttpStream::SetConnectOverride("");
+    front.Stop();
 }

@@ -2,6 +2,7 @@
 // hostile peers (oversized, cut, short, lying counts, a closed link), HTTP polls (the request text,
 // the join-pending game id, the loss rule, records kept across a failed poll) and the queue limits.
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "peers/HttpTestPeer.h"
 #include "platform/host/HttpStream.h"
 #include "platform/host/QuitSignals.h"
+#include "support/PartyRecords.h"
 
 using lextest::HttpPeerReply;
 using lextest::HttpPeerRequest;
@@ -520,15 +522,52 @@ TEST_F(MultiClientPoll, RepliesThatRunPastTheirEndAreCutThere)
     EXPECT_EQ(client.GetConnectionState(), QORMULTICLIENT_STATE_CONNECTED);
 }
 
-// The session asks the program to end while the party link's poll waits on a server that took the
-// request and never answers: the poll is given up at once, so the link closes (and the program
-// can end) long before the poll's minute runs out.
-TEST(MultiClientEnd, ThePollOfASilentServerIsGivenUpWhenTheSessionEnds)
+// The link ends while its poll waits on a server that took the request and never answers, by the
+// session's signal or by the player leaving the party with no signal at all: the poll is given up
+// at once, so the link closes (and the game goes on, or ends) long before the poll's minute runs out.
+TEST(MultiClientEnd, ThePollOfASilentServerIsGivenUpWhenTheLinkEnds)
 {
+    for (int sig : { SIGTERM, 0 }) {
+        SCOPED_TRACE(sig ? "the session's signal" : "the party left");
+        lextest::HttpTestPeer peer;
+        ASSERT_TRUE(peer.Start([](const HttpPeerRequest&) {
+            HttpPeerReply rep;
+            rep.kind = HttpPeerReply::SILENT;
+            return rep;
+        }));
+        host::CHttpStream::SetConnectOverride(peer.Address().c_str());
+        CQorMultiClient client;
+        ASSERT_TRUE(client.Init("party.example", "QorLX2MultiGameServer/QorLX2MultiGameServer", 80, 32768, 2048, 100,
+            4096, 4096, 60000, 4, 0));
+        client.Connect();
+        for (int i = 0; i < 1000 && peer.Requests().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(peer.Requests().empty()) << "the poll never reached the server";
+        if (sig)
+            host::SetQuitSignalled(sig);
+        auto t0 = std::chrono::steady_clock::now();
+        client.Term();
+        auto took = std::chrono::steady_clock::now() - t0;
+        host::SetQuitSignalled(0);
+        host::CHttpStream::SetConnectOverride("");
+        peer.Stop();
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 5000)
+            << "the link waited for the poll's time-out";
+    }
+}
+
+// Giving up the poll in flight ends that poll only: what was queued before it goes out in the next
+// poll, which the server answers, and the link is still up.
+TEST(MultiClientEnd, GivingUpTheHeldPollSendsWhatWasQueuedInTheNext)
+{
+    std::atomic<int> polls { 0 };
     lextest::HttpTestPeer peer;
-    ASSERT_TRUE(peer.Start([](const HttpPeerRequest&) {
+    ASSERT_TRUE(peer.Start([&](const HttpPeerRequest&) {
         HttpPeerReply rep;
-        rep.kind = HttpPeerReply::SILENT;
+        if (polls++ == 0)
+            rep.kind = HttpPeerReply::SILENT;
+        else
+            rep.body = "retval=ok&data=";
         return rep;
     }));
     host::CHttpStream::SetConnectOverride(peer.Address().c_str());
@@ -539,12 +578,23 @@ TEST(MultiClientEnd, ThePollOfASilentServerIsGivenUpWhenTheSessionEnds)
     for (int i = 0; i < 1000 && peer.Requests().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(peer.Requests().empty()) << "the poll never reached the server";
-    host::SetQuitSignalled(SIGTERM);
+    ASSERT_TRUE(client.SendMessage(QORMULTICLIENT_SEND_EXIT_GAME, 2, 0, 0, nullptr, 0));
     auto t0 = std::chrono::steady_clock::now();
-    client.Term();
+    client.GiveUpPoll();
+    while (client.GetSendQueueState() != QORMULTICLIENT_QUEUE_EMPTY
+        && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     auto took = std::chrono::steady_clock::now() - t0;
-    host::SetQuitSignalled(0);
+    EXPECT_EQ(client.GetSendQueueState(), QORMULTICLIENT_QUEUE_EMPTY);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 5000)
+        << "the queued record waited for the held poll's time-out";
+    EXPECT_EQ(client.GetConnectionState(), QORMULTICLIENT_STATE_CONNECTED);
+    auto reqs = peer.Requests();
+    ASSERT_GE(reqs.size(), 2u);
+    std::string exitRecord = lextest::PartyRecord(QORMULTICLIENT_SEND_EXIT_GAME, 0, 2, nullptr, 0);
+    EXPECT_EQ(reqs[0].body.find(exitRecord), std::string::npos);
+    EXPECT_NE(reqs[1].body.find(exitRecord), std::string::npos) << reqs[1].body;
+    client.Term();
     host::CHttpStream::SetConnectOverride("");
     peer.Stop();
-    EXPECT_LT(took, std::chrono::seconds(10)) << "the link waited for the poll's time-out";
 }

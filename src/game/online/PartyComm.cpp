@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "game/kit/GameMgrOptions.h"
+#include "game/kit/UtilsSystem.h"
 #include "game/online/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
 #include "game/kit/ScoreContext.h"
@@ -58,12 +59,18 @@ void AppendValue(char* buf, size_t size, const char* key, const char* value)
 }
 
 // Real-time wait: the exit record must have its chance to leave whatever drives the game's clock.
-void WaitForSendQueue(CQorMultiClient& client, int ms)
+// The longest a leave waits for its record to go out.
+const int kLeaveWaitMs = 300;
+
+// True once the send queue is empty, false when ms ran out first.
+bool WaitForSendQueue(CQorMultiClient& client, int ms)
 {
-    for (int waited = 0; waited < ms; waited += 10) {
-        if (client.GetSendQueueState() != QORMULTICLIENT_QUEUE_HAS_MESSAGES
-            && client.GetSendQueueState() != QORMULTICLIENT_QUEUE_FULL)
-            return;
+    for (int waited = 0;; waited += 10) {
+        int state = client.GetSendQueueState();
+        if (state != QORMULTICLIENT_QUEUE_HAS_MESSAGES && state != QORMULTICLIENT_QUEUE_FULL)
+            return true;
+        if (waited >= ms)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
@@ -110,11 +117,17 @@ void CPartyComm::Term()
 {
     if (!m_bInitialized)
         return;
-    if (m_bJoined)
-        ExitGame();
-    if (m_Client.GetInitialized()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int64_t start = Qor_GetSystemTime_MS();
+    bool linked = m_Client.GetInitialized();
+    bool leaveSent = m_bJoined && ExitGame();
+    if (linked) {
+        // A leave that went out gets a moment on the wire before the link closes under it; the
+        // worker's request in flight, if any, is given up by Term at once.
+        if (leaveSent)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         m_Client.Term();
+        Utils_LogTrace("Party: the link closed in %d ms (the leave %s)\n", (int)(Qor_GetSystemTime_MS() - start),
+            leaveSent ? "sent" : "not sent");
     }
     TermCheckPost();
     m_bJoined = m_bConnecting = m_bCheckPending = m_bClientStarted = false;
@@ -348,20 +361,26 @@ int CPartyComm::GetConnectionState()
     return PARTYCOMM_STATE_NONE;
 }
 
-void CPartyComm::ExitGame()
+bool CPartyComm::ExitGame()
 {
     if (!m_bInitialized)
-        return;
+        return false;
+    bool sent = false;
     if (m_bJoined) {
         m_bJoined = m_bConnecting = false;
+        // The leave is sent as best it can be: a poll the server holds is given up so that the
+        // next one carries the leave, and a server that answers none of them costs the player only
+        // this short wait.
         m_Client.SendMessage(QORMULTICLIENT_SEND_EXIT_GAME, m_nPlayerIndex, 0, 0, nullptr, 0);
-        WaitForSendQueue(m_Client, 500);
+        m_Client.GiveUpPoll();
+        sent = WaitForSendQueue(m_Client, kLeaveWaitMs);
         m_Client.Disconnect();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } else if (m_bConnecting) {
         m_Client.Disconnect();
+        m_Client.GiveUpPoll();
         m_bJoined = m_bConnecting = false;
     }
+    return sent;
 }
 
 bool CPartyComm::Send(int type, const void* data, int length, bool needJoined)

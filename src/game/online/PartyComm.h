@@ -46,7 +46,9 @@ public:
         int timeoutMs, bool onlyOneOrEmpty);
     int GetConnectionState();
     bool JoinGameUpdate();
-    void ExitGame();
+    // Leaves the game: a joined seat sends its leave and waits a few hundred ms at most for it to go
+    // out (true when it went), a join under way is dropped. Never waits on a silent server.
+    bool ExitGame();
     bool IsJoined() const { return m_bJoined; }
     int GetPlayerIndex() const { return m_nPlayerIndex; }
 

@@ -423,6 +423,7 @@ CQorHTTPPost::CQorHTTPPost()
     , m_bExitThread(false)
     , m_bThreadHasFinished(false)
     , m_pQorLog(nullptr)
+    , m_pGiveUp(nullptr)
     , m_dwBytesRead(0)
 {
     m_szAddress[0] = 0;
@@ -572,7 +573,7 @@ int CQorHTTPPost::Post(const void* data, unsigned long dataLength, char* respons
     switch (m_nMode) {
     case QORHTTPPOST_MODE_SYNCHRONOUS:
         while (IsRunning(m_nState)) {
-            if (CheckForTimeout()) {
+            if (CheckForTimeout() || (m_pGiveUp && m_pGiveUp->load())) {
                 SessionCleanup();
                 m_nState = QORHTTPPOST_STATE_ERROR_TIMEOUT;
                 break;
@@ -606,7 +607,7 @@ int CQorHTTPPost::Update()
     if (!m_bInitialized)
         return QORHTTPPOST_STATE_ERROR_NOT_INITIALIZED;
     if (m_nMode == QORHTTPPOST_MODE_ASYNCHRONOUS_UPDATE) {
-        if (CheckForTimeout()) {
+        if (CheckForTimeout() || (m_pGiveUp && m_pGiveUp->load())) {
             SessionCleanup();
             m_nState = QORHTTPPOST_STATE_ERROR_TIMEOUT;
         } else if (IsRunning(m_nState)) {

@@ -4,6 +4,7 @@
 // whose bits 16 to 23 give its class: 0 none or completed, 1 waiting, 2 error, 3 set-up. It runs
 // synchronously, step by step from its owner's Update, or on a worker thread of its own.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -131,6 +132,9 @@ public:
     unsigned long GetNumBytesRead();
     void Cancel();
     void Term();
+    // A flag the owner raises from any thread to give up the request under way: the
+    // request ends at once as timed out, its connection closed (nullptr: none).
+    void SetGiveUpFlag(const std::atomic<bool>* flag) { m_pGiveUp = flag; }
     CQorLog* SetQorLog(CQorLog* log) { return m_pQorLog = log; }
 
     static bool IsStateWaiting(int state) { return ((state >> 16) & 0xff) == 1; }
@@ -190,6 +194,7 @@ private:
     bool m_bExitThread;
     bool m_bThreadHasFinished;
     CQorLog* m_pQorLog;
+    const std::atomic<bool>* m_pGiveUp;
     uint32_t m_dwBytesRead;
     char m_szAddress[MAX_ADDRESS];
 };

@@ -71,6 +71,7 @@ CQorMultiClient::CQorMultiClient()
     , m_bLockActive(false)
     , m_bExitRequest(false)
     , m_bThreadFinished(false)
+    , m_bRequestInFlight(false)
     , m_nRequestBufferSize(0)
     , m_nMessageSize(0)
     , m_nPeriodMs(0)
@@ -138,6 +139,9 @@ bool CQorMultiClient::Init(const char* host, const char* path, int port, int req
     int timeoutSeconds = httpTimeoutMs >= 1000 ? httpTimeoutMs / 1000 : 1;
     if (m_HTTPPost.Init(host, path, QORHTTPPOST_MODE_SYNCHRONOUS, timeoutSeconds) != QORHTTPPOST_STATE_INITIALIZED)
         return false;
+    m_HTTPPost.SetGiveUpFlag(&m_bGiveUp);
+    m_bGiveUp = false;
+    m_bRequestInFlight = false;
     m_nRequestBufferSize = requestBufferSize;
     m_nMessageSize = messageSize;
     m_nPeriodMs = periodMs;
@@ -193,6 +197,7 @@ void CQorMultiClient::Term()
     {
         std::lock_guard<std::recursive_mutex> g(m_Lock);
         m_bExitRequest = true;
+        m_bGiveUp = true;
     }
     m_cvExit.notify_all();
     if (m_Thread.joinable())
@@ -228,6 +233,18 @@ void CQorMultiClient::UnLockGetMessageVarAccess()
 {
     if (m_bLockActive)
         m_Lock.unlock();
+}
+
+void CQorMultiClient::GiveUpPoll()
+{
+    if (!m_bInitialized)
+        return;
+    // Under the lock the worker either has a request in flight (built before anything queued
+    // now) or has none: only the one in flight is given up, never the next, which carries what
+    // the caller has just queued.
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    if (m_bRequestInFlight)
+        m_bGiveUp = true;
 }
 
 bool CQorMultiClient::Connect()
@@ -648,10 +665,15 @@ void CQorMultiClient::StepPoll()
 
     // The lock is let go for the blocking POST, so the game can queue and read meanwhile. Only this
     // worker takes messages off the send queue, so the first `taken` are still the ones sent.
+    if (m_bExitRequest)
+        return;
+    m_bGiveUp = false;
+    m_bRequestInFlight = true;
     m_Lock.unlock();
     int result = m_HTTPPost.Post(req, (unsigned long)length, m_pReply, (unsigned long)m_nRequestBufferSize);
     int bytes = (int)m_HTTPPost.GetNumBytesRead();
     m_Lock.lock();
+    m_bRequestInFlight = false;
     if (m_bExitRequest)
         return;
 
@@ -692,6 +714,10 @@ void CQorMultiClient::StepOpenTcp()
     int port = m_nServerPort;
 
     // The connect may take a while: the game keeps its lock meanwhile.
+    if (m_bExitRequest)
+        return;
+    m_bGiveUp = false;
+    m_bRequestInFlight = true;
     m_Lock.unlock();
     int fd = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     bool ok = fd >= 0;
@@ -706,13 +732,14 @@ void CQorMultiClient::StepOpenTcp()
             fcntl(fd, F_SETFL, flags | O_NONBLOCK);
             int r = connect(fd, (sockaddr*)&sa, sizeof(sa));
             if (r < 0 && errno == EINPROGRESS) {
+                // Waited on in short slices, so that a give-up ends the wait.
                 pollfd pfd = { fd, POLLOUT, 0 };
+                int ready = 0;
+                for (int waited = 0; ready == 0 && waited < kConnectTimeoutMs && !m_bGiveUp; waited += 50)
+                    ready = poll(&pfd, 1, 50);
                 int err = 0;
                 socklen_t len = sizeof(err);
-                r = poll(&pfd, 1, kConnectTimeoutMs) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0
-                        && err == 0
-                    ? 0
-                    : -1;
+                r = ready == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0 ? 0 : -1;
             }
             ok = r == 0;
             fcntl(fd, F_SETFL, flags);
@@ -721,6 +748,7 @@ void CQorMultiClient::StepOpenTcp()
         }
     }
     m_Lock.lock();
+    m_bRequestInFlight = false;
     if (!ok || m_bExitRequest) {
         if (fd >= 0)
             close(fd);

@@ -229,6 +229,11 @@ public:
     // A hook for derived classes; this class never calls it.
     virtual bool MessageReceived(CQorMultiClientMessage*) { return false; }
 
+    // Gives up the poll in flight, if any (its records stay queued for the next one), and the TCP
+    // connect under way: leaving a party must not wait on a server that has stopped answering.
+    // Term does the same before it ends the worker.
+    void GiveUpPoll();
+
     // One exchange step; the worker runs it about once per period with the lock held.
     void DoGetMessageUpdateThread();
 
@@ -263,6 +268,9 @@ private:
     std::thread m_Thread;
     bool m_bExitRequest;
     bool m_bThreadFinished;
+    // Raised (under the lock) to end the blocking request the worker has in flight.
+    std::atomic<bool> m_bGiveUp { false };
+    bool m_bRequestInFlight;
 
     CQorBaseListWithCount m_lstFree;
     CQorBaseListWithCount m_lstHandedOut;
