@@ -713,6 +713,27 @@ TEST(PartyStatsRequest, TheRecordIsReadByItsBytesAndShortListsReadAsZero)
     peer.Stop();
 }
 
+namespace {
+
+// A poll reply of the server as a foreign one might send it: the join answer cut after its address
+// (no game port, so the client stays on polls), and each record then as change leaves it.
+std::string PollsOnly(const std::string& reply, const std::function<void(lextest::PartyRec&)>& change = nullptr)
+{
+    std::string out = "retval=ok&data=";
+    for (lextest::PartyRec rec : lextest::PollRecords(reply)) {
+        if (rec.type == QORMULTICLIENT_SERVER_JOIN_ANSWER && rec.payload.size() > 18) {
+            auto nul = std::find(rec.payload.begin() + 18, rec.payload.end(), 0);
+            rec.payload.erase(nul == rec.payload.end() ? nul : nul + 1, rec.payload.end());
+        }
+        if (change)
+            change(rec);
+        out += lextest::PartyRecord(rec.type, rec.word2, rec.word3, rec.payload);
+    }
+    return out;
+}
+
+} // namespace
+
 // A seat that plays by polls alone (a join answer that names no game port) leaves the party: with
 // the server answering, the leave reaches it and the seat empties at once; with the server holding
 // the polls, the player is let go promptly all the same, and so is a join still under way.
@@ -728,19 +749,8 @@ TEST_F(PartySession, LeavingByPollsIsPromptWhetherTheServerAnswersOrNot)
             return rep;
         }
         rep.body = server.HandleHttpBody(r.body);
-        if (!poll)
-            return rep;
-        // The join answer cut after its address: no game port, so the client stays on polls.
-        std::string out = "retval=ok&data=";
-        for (const lextest::PartyRec& rec : lextest::PollRecords(rep.body)) {
-            std::vector<unsigned char> payload = rec.payload;
-            if (rec.type == QORMULTICLIENT_SERVER_JOIN_ANSWER && payload.size() > 18) {
-                auto nul = std::find(payload.begin() + 18, payload.end(), 0);
-                payload.erase(nul == payload.end() ? nul : nul + 1, payload.end());
-            }
-            out += lextest::PartyRecord(rec.type, rec.word2, rec.word3, payload);
-        }
-        rep.body = out;
+        if (poll)
+            rep.body = PollsOnly(rep.body);
         return rep;
     }));
     host::CHttpStream::SetConnectOverride(front.Address().c_str());
@@ -781,6 +791,58 @@ TEST_F(PartySession, LeavingByPollsIsPromptWhetherTheServerAnswersOrNot)
         long long took = timed(cy.comm);
         EXPECT_LT(took, 1000) << "leaving a join the server holds";
     }
+    host::CHttpStream::SetConnectOverride("");
+    front.Stop();
+}
+
+namespace {
+std::vector<int> s_Posted;
+} // namespace
+
+// A foreign server deals a round whose phrase the board cannot hold: the round does not start with
+// the phrase cut; the player is told the server is at fault (the lobby's way back is the box's
+// answer), and nothing more of that server is taken.
+TEST_F(PartySession, ARoundThatDoesNotFitTheBoardIsRefusedAsABadReply)
+{
+    const char* tooLong = "THIS PHRASE RUNS ON FAR PAST THE END OF EVERY ROW THE BOARD HAS AND THEN SOME MORE WORDS "
+                          "STILL UNTIL NO BOARD COULD EVER HOLD IT WHOLE";
+    lextest::HttpTestPeer front;
+    ASSERT_TRUE(front.Start([&](const HttpPeerRequest& r) {
+        HttpPeerReply rep;
+        rep.body = server.HandleHttpBody(r.body);
+        if (r.body.compare(0, 15, "action=message&") == 0)
+            rep.body = PollsOnly(rep.body, [&](lextest::PartyRec& rec) {
+                if (rec.type != QORMULTICLIENT_SERVER_NEXT_ROUND)
+                    return;
+                unsigned char b[1024];
+                int n = QorMultiClient_Server_Next_Round_Data::Put(b, sizeof(b), 101, tooLong, "Saying", "");
+                rec.payload.assign(b, b + n);
+            });
+        return rep;
+    }));
+    host::CHttpStream::SetConnectOverride(front.Address().c_str());
+    g_tapPostCommand = [](WORD id, LPARAM) { s_Posted.push_back(id); };
+    s_Posted.clear();
+    g_NetPhrase.Clear();
+    SeatAnnInTheGame();
+    ASSERT_FALSE(HasFatalFailure());
+    g_NetPlayerMgr.SetWantNewPhraseInit(true);
+    for (int i = 0; i < 500 && !g_NetPlayerMgr.IsConnectionLost(); ++i) {
+        g_NetPlayerMgr.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(g_NetPlayerMgr.IsConnectionLost());
+    EXPECT_TRUE(g_NetPlayerMgr.IsDealRefused());
+    EXPECT_FALSE(g_NetPlayerMgr.IsNewPhraseArrived());
+    EXPECT_NE(g_NetPlayerMgr.GetState(), NETPLAYERMGR_STATE_PLAYING);
+    EXPECT_NE(g_NetPhrase.GetID(), 101u) << "the board took the cut phrase";
+    for (int i = 0; i < 20; ++i)
+        g_NetPlayerMgr.Update();
+    EXPECT_EQ(std::count(s_Posted.begin(), s_Posted.end(), 45121), 1) << "the lobby's way back is asked once";
+    g_tapPostCommand = nullptr;
+    g_NetPlayerMgr.Term();
+    g_PartyComm.Term();
+    g_NetPhrase.Clear();
     host::CHttpStream::SetConnectOverride("");
     front.Stop();
 }

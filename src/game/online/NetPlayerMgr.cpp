@@ -125,7 +125,7 @@ void CNetPlayerMgr::Clear()
     for (CNetPlayer& p : m_Players)
         p.Clear();
     m_NextPhrase.Clear();
-    m_bWantNewPhrase = m_bNewPhraseArrived = m_bConnectionLost = false;
+    m_bWantNewPhrase = m_bNewPhraseArrived = m_bConnectionLost = m_bDealRefused = false;
     m_dwWelcomeTick = m_dwLastUpdateTick = m_dwUpdateResendCountdown = 0;
     m_bContinueLevel = m_bAutoContinue = m_bPhraseRevealed = m_bHosedLevel = false;
     m_nState = NETPLAYERMGR_STATE_NONE;
@@ -315,7 +315,7 @@ void CNetPlayerMgr::Update()
         // The window was away (or the frames stalled): what came meanwhile is taken in order, as it
         // would have been, so no chat line is lost; the state asked for next brings back every other
         // seat's figures and reveals in case the queue overflowed.
-        while (CQorMultiClientMessage* m = g_PartyComm.GetMessage()) {
+        while (CQorMultiClientMessage* m = m_bConnectionLost ? nullptr : g_PartyComm.GetMessage()) {
             HandleServerMessage(m);
             g_PartyComm.FreeMessage(m);
         }
@@ -330,7 +330,7 @@ void CNetPlayerMgr::Update()
         m_bConnectionLost = true;
         Shell_PostCommand(kCmdDisconnected, 0);
     }
-    while (CQorMultiClientMessage* m = g_PartyComm.GetMessage()) {
+    while (CQorMultiClientMessage* m = m_bConnectionLost ? nullptr : g_PartyComm.GetMessage()) {
         HandleServerMessage(m);
         g_PartyComm.FreeMessage(m);
     }
@@ -417,9 +417,18 @@ void CNetPlayerMgr::HandleNextRound(const unsigned char* data, int length)
     QorMultiClient_Server_Next_Round_Data r;
     r.Get(data, length);
     // The party's servers play only phrases that fit the board (they refuse the others as they
-    // load them); one that does not still starts the round, and the log says so.
-    if (!m_NextPhrase.Init((DWORD)r.m_nPhraseID, r.m_sCategory, r.m_sPhrase, r.m_sCredit, 0))
-        Utils_LogTrace("Party round: phrase %u does not fit the board\n", (unsigned)r.m_nPhraseID);
+    // load them). A deal that does not (too long, or no phrase at all) is a bad reply: the round
+    // does not start with a cut phrase; the player is told and goes back to the lobby, which closes
+    // the link, and nothing more of this server is taken meanwhile.
+    if (!m_NextPhrase.Init((DWORD)r.m_nPhraseID, r.m_sCategory, r.m_sPhrase, r.m_sCredit, 0)) {
+        Utils_LogTrace("Party round: phrase %u refused: it does not fit the board\n", (unsigned)r.m_nPhraseID);
+        m_NextPhrase.Clear();
+        if (!m_bConnectionLost) {
+            m_bConnectionLost = m_bDealRefused = true;
+            Shell_PostCommand(kCmdDisconnected, 0);
+        }
+        return;
+    }
     LevelRemoveRequestServerDataSign(false);
     m_bNewPhraseArrived = true;
     m_bContinueLevel = true;

@@ -69,6 +69,8 @@ public:
     bool IsAutoContinue() const { return m_bAutoContinue; }
     bool IsHosedLevel() const { return m_bHosedLevel; }
     bool IsConnectionLost() const { return m_bConnectionLost; }
+    // The link was given up because the server dealt a round the board cannot show.
+    bool IsDealRefused() const { return m_bDealRefused; }
     bool ClickToContinueLevel();
     void SendExitStats();
 
@@ -115,6 +117,7 @@ private:
     bool m_bNewPhraseArrived;
     CPhrase m_NextPhrase;
     bool m_bConnectionLost;
+    bool m_bDealRefused;
     uint32_t m_dwWelcomeTick;
     uint32_t m_dwLastUpdateTick;
     uint32_t m_dwUpdateResendCountdown;

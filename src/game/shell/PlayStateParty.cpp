@@ -55,7 +55,11 @@ bool PlayParty_OnCommand(int id, LPARAM param)
         return true;
     case kCmdDisconnected:
         // The box's answer takes the player back to the lobby, as its text says.
-        Dlg_DoQnfMessageWithTitle("QIS_PARTY_DISCONNECTED_TITLE", "QIS_PARTY_DISCONNECTED_BODY", true, kCmdDisconnected);
+        if (g_NetPlayerMgr.IsDealRefused())
+            Dlg_DoQnfMessageWithTitle("QIS_PARTY_BAD_ROUND_TITLE", "QIS_PARTY_BAD_ROUND_BODY", true, kCmdDisconnected);
+        else
+            Dlg_DoQnfMessageWithTitle(
+                "QIS_PARTY_DISCONNECTED_TITLE", "QIS_PARTY_DISCONNECTED_BODY", true, kCmdDisconnected);
         return true;
     case kCmdPartyError: {
         const char* text = g_PartyComm.GetLastErrorMessage();
