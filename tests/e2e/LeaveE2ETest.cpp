@@ -790,36 +790,53 @@ TEST_F(LeaveE2E, KilledWhileTheNameBoxWaitsKeepsTheScore)
     EXPECT_EQ(rows.find(score, at + 1), std::string::npos) << "the score is in the table twice:\n" << rows;
 }
 
-// The display going away (the X server ends with the session), alone and just after SIGTERM: the
-// game ends once, with a clean status and no sanitizer report, and the game under way is saved
-// and continues on the next launch.
+// The display going away (the X server ends with the session), alone and just after SIGTERM, and
+// the window destroyed by another client: the game ends once, with a clean status and no sanitizer
+// report, and the game under way is saved and continues on the next launch.
 TEST_F(LeaveE2E, TheDisplayLostEndsTheGameCleanlyWithItsGameSaved)
 {
-    for (bool term : { false, true }) {
-        SCOPED_TRACE(term ? "the display lost after SIGTERM" : "the display lost");
+    enum { kLost, kLostAfterTerm, kWindowDestroyed };
+    for (int way : { kLost, kLostAfterTerm, kWindowDestroyed }) {
+        SCOPED_TRACE(way == kLost ? "the display lost"
+                : way == kLostAfterTerm ? "the display lost after SIGTERM"
+                                        : "the window destroyed from outside");
         ASSERT_TRUE(Launch());
         Figures had;
-        if (!term) {
-            ASSERT_TRUE(NewGame(CMD_MODE_CLASSIC));
-            ASSERT_TRUE(MakeWord()) << "no word made: " << m_sNoWord;
-            had = Now();
-        } else {
+        if (way == kLostAfterTerm) {
             ASSERT_TRUE(Continue(&had)) << "the game is not offered again";
             kill(m_game.Pid(), SIGTERM);
+        } else {
+            if (way == kLost)
+                ASSERT_TRUE(NewGame(CMD_MODE_CLASSIC));
+            else
+                ASSERT_TRUE(Continue(&had)) << "the game is not offered again";
+            ASSERT_TRUE(MakeWord()) << "no word made: " << m_sNoWord;
+            had = Now();
         }
-        m_x.Stop();
-        EXPECT_EQ(m_game.WaitExit(lextest::kPatienceMs), 0) << "no clean end";
+        if (way == kWindowDestroyed)
+            ASSERT_TRUE(m_game.DestroyWindow());
+        else
+            m_x.Stop();
+        EXPECT_EQ(m_game.WaitExit(lextest::kPatienceMs), 0) << "no clean end: " << m_game.Output();
         EXPECT_EQ(m_game.SanitizerReports(), "");
-        if (!term) {
+        if (way == kLost) {
             EXPECT_NE(m_game.Output().find("the display went away"), std::string::npos) << m_game.Output();
         }
         EXPECT_TRUE(HasSavedGame()) << "the game was not saved";
-        ASSERT_TRUE(m_x.Start(1280, 1024)) << m_x.Error();
-        m_x.UseInThisProcess();
+        if (way != kWindowDestroyed) {
+            ASSERT_TRUE(m_x.Start(1280, 1024)) << m_x.Error();
+            m_x.UseInThisProcess();
+        }
         ASSERT_TRUE(Launch());
         Figures resumed;
         ASSERT_TRUE(Continue(&resumed)) << "the game is not offered again";
         EXPECT_EQ(Text(resumed), Text(had));
         m_game.Stop(SIGTERM);
     }
+    // And at rest on the title, where the game asks little of the display.
+    ASSERT_TRUE(Launch());
+    m_game.Settle();
+    ASSERT_TRUE(m_game.DestroyWindow());
+    EXPECT_EQ(m_game.WaitExit(lextest::kPatienceMs), 0) << "the game outlived its window: " << m_game.Output();
+    EXPECT_EQ(m_game.SanitizerReports(), "");
 }

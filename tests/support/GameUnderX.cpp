@@ -459,6 +459,8 @@ void GameUnderX::Key(const std::string& key, bool settle)
         Settle();
 }
 
+bool GameUnderX::DestroyWindow() { return Xdotool({ "windowclose", m_sWindow }); }
+
 void GameUnderX::MoveMouse(int x, int y)
 {
     EXPECT_TRUE(Xdotool({ "mousemove", std::to_string(m_nX + x), std::to_string(m_nY + y) })) << m_sName;

@@ -89,6 +89,9 @@ public:
     // Waits until the log holds line at least count times; false after ms.
     bool WaitForLog(const std::string& line, int count = 1, uint32_t ms = kPatienceMs) const;
 
+    // Destroys the game's window from outside, as another client (a stray tool, a window manager's
+    // forced close) can.
+    bool DestroyWindow();
     // Moves the window's top left to (x, y) on the screen (no window manager runs, so it stays).
     bool MoveTo(int x, int y);
     // The window's picture as RGB triples, kWidth x kHeight.

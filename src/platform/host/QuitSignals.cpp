@@ -40,6 +40,41 @@ namespace {
         _exit(s_nDisplayLostExit);
     }
 
+    // Xlib's handler for a protocol error that no call of the program's was ready for (SDL, the GL
+    // driver and the partial present each put in a handler of their own around calls that may
+    // fail). Xlib's default one ends the program on the spot with nothing saved; a window destroyed
+    // by another client is one way to get there, every later draw into it failing. The game cannot
+    // go on drawing into a window it does not have, so it ends as on the display's loss, saving first.
+    // The event's fields as Xlib lays them out (XErrorEvent), fetched without an X header.
+    struct ErrorEventFields {
+        int type;
+        void* display;
+        unsigned long resource;
+        unsigned long serial;
+        unsigned char error, request, minor;
+    };
+    using GetErrorTextFn = int (*)(void*, int, char*, int);
+    GetErrorTextFn s_pGetErrorText = nullptr;
+
+    int OnProtocolError(void* display, void* event)
+    {
+        if (s_bDisplayLost)
+            return 0; // already saving and ending: the window's last requests fail the same way
+        s_bDisplayLost = 1;
+        const ErrorEventFields* e = static_cast<const ErrorEventFields*>(event);
+        char text[160] = "";
+        if (s_pGetErrorText)
+            s_pGetErrorText(display, e->error, text, (int)sizeof text);
+        fprintf(stderr,
+            "host: the display refused a request (%s; error %d, request %d.%d, resource 0x%lx), so the window "
+            "is gone or broken; what the game holds is saved and it ends\n",
+            text[0] ? text : "no text", e->error, e->request, e->minor, e->resource);
+        if (s_pfnSaveOnDisplayLost)
+            s_pfnSaveOnDisplayLost();
+        fflush(nullptr);
+        _exit(s_nDisplayLostExit);
+    }
+
 } // namespace
 
 void SetDisplayLostHandler(void (*pfnSave)(), int nExitCode)
@@ -57,6 +92,12 @@ void WatchDisplayLoss()
     auto set = x11 ? (SetIOErrorHandlerFn)dlsym(x11, "XSetIOErrorHandler") : nullptr;
     if (set)
         set(OnDisplayLost);
+    using ErrorHandlerFn = int (*)(void*, void*);
+    using SetErrorHandlerFn = ErrorHandlerFn (*)(ErrorHandlerFn);
+    auto setError = x11 ? (SetErrorHandlerFn)dlsym(x11, "XSetErrorHandler") : nullptr;
+    s_pGetErrorText = x11 ? (GetErrorTextFn)dlsym(x11, "XGetErrorText") : nullptr;
+    if (setError)
+        setError(OnProtocolError);
     if (x11)
         dlclose(x11);
 }

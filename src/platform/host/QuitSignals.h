@@ -19,9 +19,11 @@ void SetQuitSignalled(int sig);
 // allows its handler no return, and the window and its context can no longer be closed. The
 // handler runs pfnSave once (what the program holds is written), then ends the program at once
 // with nExitCode, before any exit handler could close the window a second time. A second loss
-// met while saving ends it straight away.
+// met while saving ends it straight away. A protocol error that no caller was ready for (the
+// window destroyed by another client, say) is met the same way, where Xlib's default would end
+// the program with nothing saved.
 void SetDisplayLostHandler(void (*pfnSave)(), int nExitCode);
-// Puts the handler in place in the X library the video driver has loaded; nothing on a display
+// Puts the handlers in place in the X library the video driver has loaded; nothing on a display
 // of another kind.
 void WatchDisplayLoss();
 
