@@ -84,12 +84,20 @@ int CSound::Init(const BYTE* data, DWORD size, CSoundDecoderBase* decoder)
 {
     if (!decoder)
         return Init(data, size);
+    CDirectSoundMgrStreamRez* layer = m_pKez ? m_pKez->GetDirectSoundMgr() : nullptr;
+    WAVEFORMATEX streamFormat;
+    DWORD streamBytes = 0;
+    if (layer && data) {
+        if (host::MixerSource* source = decoder->OpenStream(data, size, &streamFormat, &streamBytes)) {
+            m_pBuffer = layer->CreateBufferOverSource(&streamFormat, streamBytes, SOUND_BUFFER_FLAGS, source);
+            return m_pBuffer != nullptr;
+        }
+    }
     WAVEFORMATEX* format = nullptr;
     BYTE* samples = nullptr;
     DWORD sampleBytes = 0;
     if (!data || !decoder->Decode(data, size, &format, &samples, &sampleBytes))
         return 0;
-    CDirectSoundMgrStreamRez* layer = m_pKez ? m_pKez->GetDirectSoundMgr() : nullptr;
     if (layer && format && samples)
         m_pBuffer = layer->CreateBufferFromSplitWaveData(format, samples, sampleBytes, SOUND_BUFFER_FLAGS, 0);
     // The decoded copy is ours whether or not a buffer could be made from it.

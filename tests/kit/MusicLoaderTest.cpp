@@ -2,7 +2,11 @@
 // unloading queue and its limits, and a fading track let go in the first frame after it stopped.
 #include "shell/ShellSoundTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+
+#include "lib/oggvorbis/QorOggVorbis.h"
 
 using shelltest::Bytes;
 
@@ -112,6 +116,66 @@ TEST_F(MusicLoaderTest, AFadingTrackIsUnloadedInTheFirstFrameAfterItStopped)
 
     // Loaded again, the track is a new sound.
     EXPECT_NE(nullptr, g_MusicLoader.LoadMusicFromRez("MUSIC_PLAY1", "MUSIC_PLAY1"));
+}
+
+// A long track is decoded as it plays rather than held whole, and sounds the same: looping at full
+// volume it gives the whole decode's samples exactly, through its first seconds, round the loop
+// point twice, and again from the start after a stop; a second play at once gets its own decoding.
+TEST_F(MusicLoaderTest, ALongTrackPlaysAsItIsDecodedWithTheWholeDecodesSamples)
+{
+    Bytes ogg = shelltest::EncodeOggTone(2, 44100, 3.2);
+    m_archive.Put("MUSIC/LONG.OGG", ogg);
+    g_RezMgr.Close();
+    ASSERT_TRUE(m_archive.OpenAsGameArchive());
+    WAVEFORMATEX* format = nullptr;
+    unsigned char* pcm = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(QOROGG_OK,
+        QorDecodeOggFromMemToMem(ogg.data(), ogg.size(), &format, &pcm, &size, kQorOggNoRateLimit, 0));
+    std::unique_ptr<WAVEFORMATEX> formatOwner(format);
+    std::unique_ptr<unsigned char[]> pcmOwner(pcm);
+    ASSERT_GE(size, 512u * 1024);
+
+    CSound* track = g_MusicLoader.LoadMusicFromRez("MUSIC_LONG", "MUSIC_LONG");
+    ASSERT_NE(nullptr, track);
+    ASSERT_NE(nullptr, track->GetBuffer()->GetDirectSoundBuffer()->GetSource()) << "decoded as it plays";
+    EXPECT_EQ(size, track->GetBufferSize());
+    EXPECT_EQ(16, BitsOf(track));
+    // The short tracks are still decoded whole.
+    CSound* shortTrack = g_MusicLoader.LoadMusicFromRez("MUSIC_PLAY1", "MUSIC_PLAY1");
+    ASSERT_NE(nullptr, shortTrack);
+    EXPECT_EQ(nullptr, shortTrack->GetBuffer()->GetDirectSoundBuffer()->GetSource());
+
+    const size_t frames = size / 4;
+    auto expectWhole = [&](const std::vector<int16_t>& out, size_t startFrame, const char* what) {
+        size_t bad = 0, first = out.size();
+        for (size_t i = 0; i < out.size(); ++i) {
+            size_t at = ((startFrame + i / 2) % frames) * 4 + (i % 2) * 2;
+            int16_t want = (int16_t)(pcm[at] | (pcm[at + 1] << 8));
+            if (out[i] != want && !bad++)
+                first = i;
+        }
+        EXPECT_EQ(0u, bad) << what << ", first at value " << first;
+    };
+    track->PlayBuf(100, 0, 0, 1);
+    std::vector<int16_t> out = Render((int)(frames * 2 + 30000));
+    expectWhole(out, 0, "looping");
+    track->Stop();
+    track->PlayBuf(100, 0, 0, 1);
+    expectWhole(Render(50000), 0, "after a stop");
+    // Played again while it plays: a second instance from its own start, summed with the first.
+    track->Play(100, 0, 0, 1);
+    std::vector<int16_t> both = Render(10);
+    for (int i = 0; i < 20; ++i) {
+        size_t a = ((50000 + (size_t)i / 2) % frames) * 4 + (size_t)(i % 2) * 2, b = (size_t)(i / 2) * 4 + (size_t)(i % 2) * 2;
+        int sum = (int16_t)(pcm[a] | (pcm[a + 1] << 8)) + (int16_t)(pcm[b] | (pcm[b + 1] << 8));
+        EXPECT_EQ(std::max(-32768, std::min(32767, sum)), both[(size_t)i]) << i;
+    }
+    track->Stop();
+    // Played as the title plays its music: a plain play, not looping.
+    track->Play(100, 0, 0, 0);
+    expectWhole(Render(30000), 0, "a plain play");
+    track->Stop();
 }
 
 TEST(MusicItemTest, NamesTheTrackFromFolderAndFile)

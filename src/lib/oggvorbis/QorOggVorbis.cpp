@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 
@@ -127,8 +129,12 @@ private:
 // when asked, and never past the buffer's end.
 class CPcmWriter {
 public:
-    CPcmWriter(unsigned char* out, unsigned long size, int channels, bool halve, bool eightBit)
+    // With out null the bytes go to the end of the sink instead, the position still counting them
+    // against size.
+    CPcmWriter(unsigned char* out, unsigned long size, int channels, bool halve, bool eightBit,
+        std::vector<unsigned char>* sink = nullptr)
         : m_pOut(out)
+        , m_pSink(sink)
         , m_dwSize(size)
         , m_dwPos(0)
         , m_nChannels(channels)
@@ -166,6 +172,8 @@ public:
         m_dwPos = m_dwSize;
     }
     unsigned long GetWritten() const { return m_dwPos; }
+    unsigned long GetSize() const { return m_dwSize; }
+    unsigned char GetSilence() const { return m_bEightBit ? 127 : 0; }
 
 private:
     // sum is `count` 16-bit values added together.
@@ -176,15 +184,24 @@ private:
         if (m_bEightBit) {
             // Centred on 127; the loudest negative value would land on -1, so the byte is clamped.
             int v = sum / (256 * count) + 127;
-            m_pOut[m_dwPos++] = (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
+            Put((unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v));
         } else {
             int v = sum / count;
-            m_pOut[m_dwPos++] = (unsigned char)(v & 0xFF);
-            m_pOut[m_dwPos++] = (unsigned char)((v >> 8) & 0xFF);
+            Put((unsigned char)(v & 0xFF));
+            Put((unsigned char)((v >> 8) & 0xFF));
         }
+    }
+    void Put(unsigned char b)
+    {
+        if (m_pOut)
+            m_pOut[m_dwPos] = b;
+        else if (m_pSink)
+            m_pSink->push_back(b);
+        ++m_dwPos;
     }
 
     unsigned char* m_pOut;
+    std::vector<unsigned char>* m_pSink;
     unsigned long m_dwSize;
     unsigned long m_dwPos;
     int m_nChannels;
@@ -274,23 +291,36 @@ bool ReadHeaders(COggInput& input, COggStreams& s, bool* eos, unsigned long* hol
     return true;
 }
 
-} // namespace
-
-int QorDecodeOggFromMemToMem(unsigned char* data, unsigned long length, WAVEFORMATEX** format,
-    unsigned char** pcm, unsigned long* pcmSize, unsigned long rateLimit, unsigned long flags)
-{
-    if (!data || !format || !pcm || !pcmSize)
-        return QOROGG_NOT_VORBIS;
-
-    COggInput input(data, length);
+// Everything one decode of a stream holds, from the headers read to the last packet decoded. The
+// whole decode and the stream share it, so a stream gives exactly the bytes the whole decode gives.
+struct OggDecodeState {
+    OggDecodeState(const unsigned char* data, unsigned long length)
+        : input(data, length)
+    {
+    }
+    COggInput input;
     COggStreams s;
+    std::unique_ptr<CPcmWriter> writer;
     unsigned long holes = 0;
+    bool eos = false;
+    bool ended = false; // the stream's last page is in
+    bool traced = false;
+    WAVEFORMATEX format = {};
+};
+
+// Reads the headers and the size comment and sets up the writer: over the memory pfnAlloc gives
+// for the whole size, or, with no pfnAlloc, appending to sink.
+int OpenDecode(OggDecodeState& d, unsigned long length, unsigned long rateLimit, unsigned long flags,
+    unsigned char* (*pfnAlloc)(unsigned long size, void* ctx), void* ctx, std::vector<unsigned char>* sink,
+    unsigned long* sizeOut)
+{
+    COggStreams& s = d.s;
     ogg_page page;
-    if (!input.NextPage(&page, &holes)) {
+    if (!d.input.NextPage(&page, &d.holes)) {
         QorLog_Trace("QorDecodeOggFromMemToMem - no Ogg page in %lu bytes\n", length);
         return QOROGG_NOT_VORBIS;
     }
-    bool eos = ogg_page_eos(&page) != 0;
+    d.eos = ogg_page_eos(&page) != 0;
     ogg_packet packet;
     if (!s.OpenStream(ogg_page_serialno(&page)) || ogg_stream_pagein(&s.m_Stream, &page) != 0
         || ogg_stream_packetout(&s.m_Stream, &packet) != 1
@@ -298,7 +328,7 @@ int QorDecodeOggFromMemToMem(unsigned char* data, unsigned long length, WAVEFORM
         QorLog_Trace("QorDecodeOggFromMemToMem - the first Ogg page holds no Vorbis stream\n");
         return QOROGG_NOT_VORBIS;
     }
-    if (!ReadHeaders(input, s, &eos, &holes))
+    if (!ReadHeaders(d.input, s, &d.eos, &d.holes))
         return QOROGG_NOT_VORBIS;
 
     const char* origSizeText = vorbis_comment_query(&s.m_Comment, "ORIGSIZE", 0);
@@ -321,14 +351,12 @@ int QorDecodeOggFromMemToMem(unsigned char* data, unsigned long length, WAVEFORM
     unsigned long outRate = halve ? (rate / 2) & ~1ul : rate;
     unsigned int bytesPerSample = eightBit ? 1 : 2;
 
-    WAVEFORMATEX* wfx = new (std::nothrow) WAVEFORMATEX;
-    unsigned char* out = new (std::nothrow) unsigned char[size ? size : 1];
-    if (!wfx || !out) {
+    unsigned char* out = pfnAlloc ? pfnAlloc(size, ctx) : nullptr;
+    if (pfnAlloc && !out) {
         QorLog_Trace("QorDecodeOggFromMemToMem - out of memory for %lu bytes of PCM\n", size);
-        delete wfx;
-        delete[] out;
         return QOROGG_NO_SIZE;
     }
+    WAVEFORMATEX* wfx = &d.format;
     wfx->wFormatTag = 1;
     wfx->nChannels = (WORD)channels;
     wfx->nSamplesPerSec = (DWORD)outRate;
@@ -337,37 +365,188 @@ int QorDecodeOggFromMemToMem(unsigned char* data, unsigned long length, WAVEFORM
     wfx->wBitsPerSample = (WORD)(8 * bytesPerSample);
     wfx->cbSize = 0;
 
-    CPcmWriter writer(out, size, channels, halve, eightBit);
+    d.writer.reset(new (std::nothrow) CPcmWriter(out, size, channels, halve, eightBit, sink));
+    if (!d.writer)
+        return QOROGG_NO_SIZE;
     if (!s.OpenSynthesis()) {
         QorLog_Trace(
             "QorDecodeOggFromMemToMem - the Vorbis synthesis cannot be set up (%d channels, %lu Hz)\n",
             channels, rate);
-        delete wfx;
-        delete[] out;
         return QOROGG_NOT_VORBIS;
     }
+    *sizeOut = size;
     // Audio packets may share the last header page.
-    DecodePackets(s, writer, &holes);
-    bool ended = eos;
-    while (!ended && !writer.IsFull()) {
-        if (!input.NextPage(&page, &holes))
+    DecodePackets(s, *d.writer, &d.holes);
+    d.ended = d.eos;
+    return QOROGG_OK;
+}
+
+// Decodes the packets of the next page of the stream; false once no more will come (its last page
+// in, its input used up, or the output full).
+bool DecodeNextPage(OggDecodeState& d)
+{
+    while (!d.ended && !d.writer->IsFull()) {
+        ogg_page page;
+        if (!d.input.NextPage(&page, &d.holes))
             break;
         // Pages of another logical stream are refused by this one and skipped.
-        if (ogg_stream_pagein(&s.m_Stream, &page) != 0)
+        if (ogg_stream_pagein(&d.s.m_Stream, &page) != 0)
             continue;
-        ended = ogg_page_eos(&page) != 0;
-        DecodePackets(s, writer, &holes);
+        d.ended = ogg_page_eos(&page) != 0;
+        DecodePackets(d.s, *d.writer, &d.holes);
+        return true;
     }
-    if (!ended && !writer.IsFull())
-        QorLog_Trace("QorDecodeOggFromMemToMem - the stream breaks off after %lu bytes; %lu of %lu PCM bytes "
-                     "decoded, the rest is silence\n",
-            input.GetFed(), writer.GetWritten(), size);
-    if (holes)
-        QorLog_Trace("QorDecodeOggFromMemToMem - %lu damaged places in the stream skipped\n", holes);
-    writer.Pad();
+    if (!d.traced) {
+        d.traced = true;
+        if (!d.ended && !d.writer->IsFull())
+            QorLog_Trace("QorDecodeOggFromMemToMem - the stream breaks off after %lu bytes; %lu of %lu PCM bytes "
+                         "decoded, the rest is silence\n",
+                d.input.GetFed(), d.writer->GetWritten(), d.writer->GetSize());
+        if (d.holes)
+            QorLog_Trace("QorDecodeOggFromMemToMem - %lu damaged places in the stream skipped\n", d.holes);
+    }
+    return false;
+}
 
+unsigned char* NewPcm(unsigned long size, void* ctx)
+{
+    unsigned char* out = new (std::nothrow) unsigned char[size ? size : 1];
+    *static_cast<unsigned char**>(ctx) = out;
+    return out;
+}
+
+} // namespace
+
+int QorDecodeOggFromMemToMem(unsigned char* data, unsigned long length, WAVEFORMATEX** format,
+    unsigned char** pcm, unsigned long* pcmSize, unsigned long rateLimit, unsigned long flags)
+{
+    if (!data || !format || !pcm || !pcmSize)
+        return QOROGG_NOT_VORBIS;
+    OggDecodeState d(data, length);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    int r = OpenDecode(d, length, rateLimit, flags, &NewPcm, &out, nullptr, &size);
+    WAVEFORMATEX* wfx = nullptr;
+    if (r == QOROGG_OK) {
+        wfx = new (std::nothrow) WAVEFORMATEX(d.format);
+        if (!wfx) {
+            QorLog_Trace("QorDecodeOggFromMemToMem - out of memory for %lu bytes of PCM\n", size);
+            r = QOROGG_NO_SIZE;
+        }
+    }
+    if (r != QOROGG_OK) {
+        delete[] out;
+        return r;
+    }
+    while (DecodeNextPage(d)) {
+    }
+    d.writer->Pad();
     *format = wfx;
     *pcm = out;
     *pcmSize = size;
     return QOROGG_OK;
+}
+
+// ---- a stream decoded as it is read
+
+struct CQorOggStream::Impl {
+    std::shared_ptr<const std::vector<unsigned char>> data;
+    unsigned long rateLimit = 0;
+    unsigned long flags = 0;
+    std::unique_ptr<OggDecodeState> state;
+    std::vector<unsigned char> pending; // decoded and not yet read
+    size_t pendingRead = 0;
+    unsigned long pos = 0;
+    unsigned long size = 0;
+};
+
+CQorOggStream::CQorOggStream()
+    : m_p(new (std::nothrow) Impl)
+{
+}
+
+CQorOggStream::~CQorOggStream() = default;
+
+int CQorOggStream::Open(
+    std::shared_ptr<const std::vector<unsigned char>> data, unsigned long rateLimit, unsigned long flags)
+{
+    if (!m_p || !data || data->empty())
+        return QOROGG_NOT_VORBIS;
+    m_p->data = std::move(data);
+    m_p->rateLimit = rateLimit;
+    m_p->flags = flags;
+    return Restart();
+}
+
+int CQorOggStream::Restart()
+{
+    if (!m_p || !m_p->data)
+        return QOROGG_NOT_VORBIS;
+    Impl& p = *m_p;
+    p.pending.clear();
+    p.pendingRead = 0;
+    p.pos = 0;
+    p.size = 0;
+    p.state.reset(new (std::nothrow) OggDecodeState(p.data->data(), (unsigned long)p.data->size()));
+    if (!p.state)
+        return QOROGG_NO_SIZE;
+    unsigned long size = 0;
+    int r = OpenDecode(
+        *p.state, (unsigned long)p.data->size(), p.rateLimit, p.flags, nullptr, nullptr, &p.pending, &size);
+    if (r != QOROGG_OK) {
+        p.state.reset();
+        return r;
+    }
+    p.size = size;
+    return QOROGG_OK;
+}
+
+const WAVEFORMATEX* CQorOggStream::GetFormat() const
+{
+    return m_p && m_p->state ? &m_p->state->format : nullptr;
+}
+
+unsigned long CQorOggStream::GetSize() const
+{
+    return m_p ? m_p->size : 0;
+}
+
+unsigned long CQorOggStream::GetPos() const
+{
+    return m_p ? m_p->pos : 0;
+}
+
+unsigned long CQorOggStream::Read(unsigned char* out, unsigned long bytes)
+{
+    if (!m_p || !m_p->state || !out)
+        return 0;
+    Impl& p = *m_p;
+    unsigned long done = 0;
+    while (done < bytes && p.pos < p.size) {
+        if (p.pendingRead == p.pending.size()) {
+            p.pending.clear();
+            p.pendingRead = 0;
+            bool more = true;
+            while (p.pending.empty() && (more = DecodeNextPage(*p.state))) {
+            }
+            if (p.pending.empty()) {
+                // What the stream does not fill is silence, up to the size.
+                unsigned long n = bytes - done < p.size - p.pos ? bytes - done : p.size - p.pos;
+                memset(out + done, p.state->writer->GetSilence(), n);
+                done += n;
+                p.pos += n;
+                break;
+            }
+        }
+        unsigned long n = (unsigned long)(p.pending.size() - p.pendingRead);
+        if (n > bytes - done)
+            n = bytes - done;
+        if (n > p.size - p.pos)
+            n = p.size - p.pos;
+        memcpy(out + done, p.pending.data() + p.pendingRead, n);
+        p.pendingRead += n;
+        done += n;
+        p.pos += n;
+    }
+    return done;
 }

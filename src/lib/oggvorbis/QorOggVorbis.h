@@ -2,6 +2,9 @@
 // manager keeps plain PCM buffers, so an Ogg item is turned into one at load time, optionally at half
 // its rate or in 8-bit samples to save memory.
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "platform/dsound/DSoundTypes.h"
 
 // Results of QorDecodeOggFromMemToMem.
@@ -32,3 +35,30 @@ constexpr unsigned long kQorOggFlag8Bit = 1;
 // to the caller and *pcmSize is the size of *pcm; on any other result the outputs are not touched.
 int QorDecodeOggFromMemToMem(unsigned char* data, unsigned long length, WAVEFORMATEX** format,
     unsigned char** pcm, unsigned long* pcmSize, unsigned long rateLimit, unsigned long flags);
+
+// The same decoding a piece at a time, for a long sound that is played as it is decoded: Read gives
+// exactly the bytes QorDecodeOggFromMemToMem would give whole, from the start, silence included,
+// holding only a page's samples at a time. The stream keeps the encoded bytes it is given.
+class CQorOggStream {
+public:
+    CQorOggStream();
+    ~CQorOggStream();
+    CQorOggStream(const CQorOggStream&) = delete;
+    CQorOggStream& operator=(const CQorOggStream&) = delete;
+
+    // Reads the headers; the results of QorDecodeOggFromMemToMem.
+    int Open(std::shared_ptr<const std::vector<unsigned char>> data, unsigned long rateLimit, unsigned long flags);
+    // Back to the first byte (the headers read again).
+    int Restart();
+    // The format of the bytes and their whole size; null and 0 when not open.
+    const WAVEFORMATEX* GetFormat() const;
+    unsigned long GetSize() const;
+    // The bytes read since the start.
+    unsigned long GetPos() const;
+    // Copies the next bytes (fewer only at the end); 0 at the end or when not open.
+    unsigned long Read(unsigned char* out, unsigned long bytes);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_p;
+};

@@ -10,6 +10,7 @@
 
 #include "std/QorSystem.h"
 #include "platform/dsound/MacDirectSound.h"
+#include "platform/host/Mixer.h"
 
 int VolumePercentToDBTable[101];
 
@@ -222,7 +223,8 @@ void CDirectSoundMgr::ReleaseDSB(macDirectSoundBuffer*& dsb)
     dsb = nullptr;
 }
 
-macDirectSoundBuffer* CDirectSoundMgr::MakeDSB(const WAVEFORMATEX* format, DWORD size, DWORD flags)
+macDirectSoundBuffer* CDirectSoundMgr::MakeDSB(
+    const WAVEFORMATEX* format, DWORD size, DWORD flags, host::MixerSource* source)
 {
     WAVEFORMATEX copy;
     memcpy(&copy, format, sizeof(copy));
@@ -234,7 +236,8 @@ macDirectSoundBuffer* CDirectSoundMgr::MakeDSB(const WAVEFORMATEX* format, DWORD
     desc.dwReserved = 0;
     desc.lpwfxFormat = &copy;
     macDirectSoundBuffer* dsb = nullptr;
-    HRESULT hr = m_pDirectSound->CreateSoundBuffer(&desc, &dsb, nullptr);
+    HRESULT hr = source ? m_pDirectSound->CreateSoundBufferOverSource(&desc, source, &dsb)
+                        : m_pDirectSound->CreateSoundBuffer(&desc, &dsb, nullptr);
     if (hr != DS_OK) {
         DSOUND_REPORT(hr);
         // A failed buffer may still have been handed out; it is of no use to anyone.
@@ -356,6 +359,26 @@ CDirectSoundBuffer* CDirectSoundMgr::CreateBufferFromWaveData(
     if (!GetWaveData(data, dataSize, &format, &samples, &size))
         return nullptr;
     return LoadBuffer(&format, samples, size, flags, convert);
+}
+
+CDirectSoundBuffer* CDirectSoundMgr::CreateBufferOverSource(
+    const WAVEFORMATEX* format, DWORD size, DWORD flags, host::MixerSource* source)
+{
+    if (!m_bInitialized || !size || !format || format->wFormatTag != WAVE_FORMAT_PCM || !source) {
+        delete source;
+        return nullptr;
+    }
+    macDirectSoundBuffer* dsb = MakeDSB(format, size, flags, source);
+    if (!dsb)
+        return nullptr;
+    CDirectSoundBuffer* sound = new (std::nothrow) CDirectSoundBuffer(dsb, this);
+    if (!sound) {
+        ReleaseDSB(dsb);
+        return nullptr;
+    }
+    SetupNewBuffer(sound, format, size);
+    m_BufList.Insert(sound);
+    return sound;
 }
 
 CDirectSoundBuffer* CDirectSoundMgr::CreateBufferFromSplitWaveData(

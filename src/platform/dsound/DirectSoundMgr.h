@@ -8,6 +8,9 @@
 
 class MACDIRECTSOUND;
 class macDirectSoundBuffer;
+namespace host {
+class MixerSource;
+}
 
 // Percent volume (0..100) to hundredths of a decibel, for every percent.
 extern int VolumePercentToDBTable[101];
@@ -119,6 +122,10 @@ public:
     // RIFF/WAVE data of dataSize bytes; nothing past dataSize is read.
     CDirectSoundBuffer* CreateBufferFromWaveData(
         const BYTE* data, DWORD dataSize, DWORD flags, DWORD convert);
+    // A buffer of size bytes in format whose samples come from source as they play (a long piece of
+    // music decoded as it goes), never held whole; it takes the source, whatever the result.
+    CDirectSoundBuffer* CreateBufferOverSource(
+        const WAVEFORMATEX* format, DWORD size, DWORD flags, host::MixerSource* source);
     // A format and a block of samples; a conversion rewrites the caller's format to 8 bits.
     CDirectSoundBuffer* CreateBufferFromSplitWaveData(
         WAVEFORMATEX* format, const BYTE* samples, DWORD size, DWORD flags, DWORD convert);
@@ -167,7 +174,9 @@ public:
 
 protected:
     // Wraps a new DirectSound buffer for format and size; null (reported) on failure.
-    macDirectSoundBuffer* MakeDSB(const WAVEFORMATEX* format, DWORD size, DWORD flags);
+    // Over a source when one is given (taken whatever the result).
+    macDirectSoundBuffer* MakeDSB(
+        const WAVEFORMATEX* format, DWORD size, DWORD flags, host::MixerSource* source = nullptr);
     void SetupNewBuffer(CDirectSoundBuffer* sound, const WAVEFORMATEX* format, DWORD size);
     CDirectSoundBuffer* LoadBuffer(
         WAVEFORMATEX* format, const BYTE* samples, DWORD size, DWORD flags, DWORD convert);

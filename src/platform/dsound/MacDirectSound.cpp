@@ -95,6 +95,7 @@ macDirectSoundBuffer::macDirectSoundBuffer(host::Mixer* pMixer)
     m_nPan = 128;
     m_bLooping = false;
     m_bDuplicate = false;
+    m_pSource = nullptr;
     m_bRestartQueued = false;
     m_nLocks = 0;
     m_pMixer = pMixer;
@@ -323,6 +324,9 @@ HRESULT macDirectSoundBuffer::Release()
     }
     if (m_Header.m_pSamples && !m_bDuplicate)
         delete[] m_Header.m_pSamples;
+    // After the channel: the audio thread reads the source only through it.
+    delete m_pSource;
+    m_pSource = nullptr;
     m_Header.m_pSamples = nullptr;
     return DS_OK;
 }
@@ -339,18 +343,39 @@ MACDIRECTSOUND::~MACDIRECTSOUND() { }
 
 HRESULT MACDIRECTSOUND::CreateSoundBuffer(const _DSBUFFERDESC* desc, macDirectSoundBuffer** out, void*)
 {
-    if (!desc || !out)
+    return MakeBuffer(desc, nullptr, out);
+}
+
+HRESULT MACDIRECTSOUND::CreateSoundBufferOverSource(
+    const _DSBUFFERDESC* desc, host::MixerSource* source, macDirectSoundBuffer** out)
+{
+    if (!source) {
+        if (out)
+            *out = nullptr;
         return DSERR_INVALIDPARAM;
+    }
+    return MakeBuffer(desc, source, out);
+}
+
+HRESULT MACDIRECTSOUND::MakeBuffer(const _DSBUFFERDESC* desc, host::MixerSource* source, macDirectSoundBuffer** out)
+{
+    if (!desc || !out) {
+        delete source;
+        return DSERR_INVALIDPARAM;
+    }
     macDirectSoundBuffer* buf = new (std::nothrow) macDirectSoundBuffer(m_pMixer);
     *out = buf;
-    if (!buf)
+    if (!buf) {
+        delete source;
         return DSERR_OUTOFMEMORY;
+    }
+    buf->m_pSource = source;
     MixerLock lock(m_pMixer->GetLock());
     buf->m_dwBufferBytes = desc->dwBufferBytes;
     if (desc->lpwfxFormat)
         memcpy(&buf->m_Format, desc->lpwfxFormat, sizeof(WAVEFORMATEX));
     BYTE* pMem = nullptr;
-    if (buf->m_dwBufferBytes) {
+    if (buf->m_dwBufferBytes && !source) {
         pMem = new (std::nothrow) BYTE[buf->m_dwBufferBytes];
         if (!pMem)
             return DSERR_OUTOFMEMORY;
@@ -374,9 +399,14 @@ HRESULT MACDIRECTSOUND::CreateSoundBuffer(const _DSBUFFERDESC* desc, macDirectSo
     h.m_dRate = buf->m_Format.nSamplesPerSec;
 
     int nVoice = m_pMixer->CreateVoice();
-    if (pMem && desc->lpwfxFormat
-        && !m_pMixer->SetVoiceData(nVoice, pMem, buf->m_dwBufferBytes, buf->m_Format.nChannels,
-            buf->m_Format.wBitsPerSample, buf->m_Format.nSamplesPerSec)) {
+    bool bPlayable = true;
+    if (source && desc->lpwfxFormat)
+        bPlayable = m_pMixer->SetVoiceSource(nVoice, source, buf->m_dwBufferBytes, buf->m_Format.nChannels,
+            buf->m_Format.wBitsPerSample, buf->m_Format.nSamplesPerSec);
+    else if (pMem && desc->lpwfxFormat)
+        bPlayable = m_pMixer->SetVoiceData(nVoice, pMem, buf->m_dwBufferBytes, buf->m_Format.nChannels,
+            buf->m_Format.wBitsPerSample, buf->m_Format.nSamplesPerSec);
+    if (!bPlayable) {
         fprintf(stderr, "sound: cannot play %u-bit, %u-channel samples at %u Hz\n",
             (unsigned)buf->m_Format.wBitsPerSample, (unsigned)buf->m_Format.nChannels,
             (unsigned)buf->m_Format.nSamplesPerSec);
@@ -403,7 +433,16 @@ HRESULT MACDIRECTSOUND::DuplicateSoundBuffer(macDirectSoundBuffer* source, macDi
     buf->m_bDuplicate = true;
     // The duplicate's own size stays 0: the memory, and what its Lock may reach, is the source's.
     int nVoice = m_pMixer->CreateVoice();
-    if (buf->m_Header.m_pSamples && source->m_nChannel
+    if (source->m_pSource) {
+        // Samples that come as they play: the duplicate reads them from its own start.
+        buf->m_pSource = source->m_pSource->Clone();
+        if (!buf->m_pSource || !source->m_nChannel
+            || !m_pMixer->SetVoiceSource(nVoice, buf->m_pSource, source->m_dwBufferBytes, buf->m_Format.nChannels,
+                buf->m_Format.wBitsPerSample, buf->m_Format.nSamplesPerSec)) {
+            m_pMixer->DestroyVoice(nVoice);
+            return DSERR_BADFORMAT;
+        }
+    } else if (buf->m_Header.m_pSamples && source->m_nChannel
         && !m_pMixer->SetVoiceData(nVoice, buf->m_Header.m_pSamples, buf->m_Header.m_dwLoopEnd,
             buf->m_Format.nChannels, buf->m_Format.wBitsPerSample, buf->m_Format.nSamplesPerSec)) {
         m_pMixer->DestroyVoice(nVoice);

@@ -7,6 +7,7 @@
 
 namespace host {
 class Mixer;
+class MixerSource;
 }
 
 // What the channel is told about the samples it plays: where they are, how they are laid out and
@@ -47,7 +48,8 @@ public:
     // memory only as it renders.
     HRESULT GetCurrentPosition(DWORD* play, DWORD* write);
     // Direct access to bytes of the memory, the part past the end wrapping to the start. Holds the
-    // mixer until Unlock, so the audio thread never plays a half-written region.
+    // mixer until Unlock, so the audio thread never plays a half-written region. A buffer over a
+    // source has no memory to hand out: both parts come back empty.
     HRESULT Lock(DWORD offset, DWORD bytes, void** p1, DWORD* len1, void** p2, DWORD* len2, DWORD flags);
     HRESULT Unlock(void* p1, DWORD len1, void* p2, DWORD len2);
     // Hundredths of a decibel, -10000 (silent) .. 0 (full); applied at once.
@@ -64,7 +66,7 @@ public:
     HRESULT SetFormat(const WAVEFORMATEX* wfx);
     HRESULT GetCaps(_DSBCAPS* caps);
     HRESULT Restore();
-    // Stops and frees the channel and, unless this is a duplicate, the memory. The object itself
+    // Stops and frees the channel and, unless this is a duplicate, the memory (or the source). The object itself
     // stays for its owner to delete.
     HRESULT Release();
 
@@ -73,6 +75,8 @@ public:
     int GetLevel() const { return m_nLevel; }
     int GetPanLevel() const { return m_nPan; }
     bool IsDuplicate() const { return m_bDuplicate; }
+    // The source the buffer's samples come from as they play, null for a buffer in memory.
+    host::MixerSource* GetSource() const { return m_pSource; }
 
 private:
     friend class MACDIRECTSOUND;
@@ -90,6 +94,7 @@ private:
     int m_nPan; // 0 all left, 128 centre, 256 all right
     bool m_bLooping;
     bool m_bDuplicate;
+    host::MixerSource* m_pSource; // owned; a duplicate has a clone of its own
     // A looping Play leaves a request behind the samples to play them again; Stop drops it.
     bool m_bRestartQueued;
     int m_nLocks; // Lock calls still holding the mixer
@@ -107,6 +112,10 @@ public:
     // and DSERR_BADFORMAT for a format the mixer cannot play: the buffer is handed out all the same,
     // without a channel, and its caller releases it.
     HRESULT CreateSoundBuffer(const _DSBUFFERDESC* desc, macDirectSoundBuffer** out, void* outer);
+    // A buffer of desc's size and format whose samples come from source as they play (it takes the
+    // source, whatever the result); it holds no memory of them. A duplicate plays a clone of it.
+    HRESULT CreateSoundBufferOverSource(
+        const _DSBUFFERDESC* desc, host::MixerSource* source, macDirectSoundBuffer** out);
     // A buffer that plays the source's memory on a channel of its own.
     HRESULT DuplicateSoundBuffer(macDirectSoundBuffer* source, macDirectSoundBuffer** out);
     HRESULT GetCaps(_DSCAPS* caps);
@@ -124,6 +133,8 @@ public:
     static void SetOutputMixer(host::Mixer* pMixer);
 
 private:
+    HRESULT MakeBuffer(const _DSBUFFERDESC* desc, host::MixerSource* source, macDirectSoundBuffer** out);
+
     host::Mixer* m_pMixer;
 };
 

@@ -105,14 +105,23 @@ int Mixer::CreateVoice()
     v.m_bBusy = false;
     v.m_pfnDone = nullptr;
     v.m_pDoneCtx = nullptr;
+    v.m_pSource = nullptr;
+    v.m_head.clear();
+    v.m_window.clear();
+    v.m_dwHeadFrames = v.m_dwWinFirst = v.m_dwWinFrames = v.m_dwSourceFrame = 0;
     return (int)n + 1;
 }
 
 void Mixer::DestroyVoice(int nVoice)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (Voice* v = Find(nVoice))
+    if (Voice* v = Find(nVoice)) {
         v->m_bUsed = false;
+        v->m_pSource = nullptr;
+        // A source voice's buffers go with it.
+        std::vector<uint8_t>().swap(v->m_head);
+        std::vector<uint8_t>().swap(v->m_window);
+    }
 }
 
 bool Mixer::SetVoiceData(
@@ -124,6 +133,7 @@ bool Mixer::SetVoiceData(
         || dwRate > kMaxRate || (!pData && dwBytes))
         return false;
     v->m_pData = (const uint8_t*)pData;
+    v->m_pSource = nullptr;
     v->m_nChannels = nChannels;
     v->m_nBits = nBits;
     v->m_dwFrames = dwBytes / (uint32_t)(nChannels * nBits / 8);
@@ -131,6 +141,26 @@ bool Mixer::SetVoiceData(
     v->m_qwStep = StepFor(dwRate);
     v->m_qwPos = 0;
     v->m_bBusy = false;
+    return true;
+}
+
+bool Mixer::SetVoiceSource(
+    int nVoice, MixerSource* pSource, uint32_t dwBytes, int nChannels, int nBits, uint32_t dwRate)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    Voice* v = Find(nVoice);
+    if (!pSource || !v || !SetVoiceData(nVoice, nullptr, 0, nChannels, nBits, dwRate))
+        return false;
+    uint32_t fb = (uint32_t)(nChannels * nBits / 8);
+    v->m_dwFrames = dwBytes / fb;
+    v->m_pSource = pSource;
+    v->m_head.assign((size_t)kWindowFrames * fb, 0);
+    v->m_window.assign((size_t)kWindowFrames * fb, 0);
+    v->m_dwWinFirst = v->m_dwWinFrames = 0;
+    uint32_t want = v->m_dwFrames < kWindowFrames ? v->m_dwFrames : kWindowFrames;
+    pSource->Rewind();
+    v->m_dwHeadFrames = pSource->Read(v->m_head.data(), want * fb) / fb;
+    v->m_dwSourceFrame = v->m_dwHeadFrames;
     return true;
 }
 
@@ -236,9 +266,70 @@ int Mixer::GetRightLevel(int nVoice) const
     return v ? v->m_nRight : 0;
 }
 
-void Mixer::ReadFrame(const Voice& v, uint32_t dwFrame, int* pnLeft, int* pnRight) const
+void Mixer::FillWindow(Voice& v, uint32_t dwFrame)
 {
-    const uint8_t* p = v.m_pData + (size_t)dwFrame * (size_t)(v.m_nChannels * v.m_nBits / 8);
+    const uint32_t fb = (uint32_t)(v.m_nChannels * v.m_nBits / 8);
+    // The window starts a frame early: a frame is read again with the next one for interpolation.
+    uint32_t start = dwFrame > 0 ? dwFrame - 1 : 0;
+    uint8_t kept[4 * 4];
+    uint32_t nKept = 0;
+    bool bOn = start < v.m_dwSourceFrame && v.m_dwSourceFrame - start <= 4;
+    // Playing on: the few frames from start to what the source gives next are known already.
+    for (uint32_t f = start; bOn && f < v.m_dwSourceFrame; ++f) {
+        const uint8_t* p = nullptr;
+        if (f < v.m_dwHeadFrames)
+            p = &v.m_head[(size_t)f * fb];
+        else if (f >= v.m_dwWinFirst && f < v.m_dwWinFirst + v.m_dwWinFrames)
+            p = &v.m_window[(size_t)(f - v.m_dwWinFirst) * fb];
+        if (!p)
+            bOn = false;
+        else
+            memcpy(kept + (size_t)nKept++ * fb, p, fb);
+    }
+    if (!bOn) {
+        // A jump: back to the start when it lies behind, then on to the frame.
+        nKept = 0;
+        if (start < v.m_dwSourceFrame) {
+            v.m_pSource->Rewind();
+            v.m_dwSourceFrame = 0;
+        }
+        while (v.m_dwSourceFrame < start) {
+            uint32_t n = start - v.m_dwSourceFrame < kWindowFrames ? start - v.m_dwSourceFrame : kWindowFrames;
+            uint32_t got = v.m_pSource->Read(v.m_window.data(), n * fb) / fb;
+            if (!got)
+                break;
+            v.m_dwSourceFrame += got;
+        }
+        if (v.m_dwSourceFrame < start) {
+            v.m_dwWinFirst = v.m_dwWinFrames = 0;
+            return;
+        }
+    }
+    memcpy(v.m_window.data(), kept, (size_t)nKept * fb);
+    uint32_t got = v.m_pSource->Read(v.m_window.data() + (size_t)nKept * fb, (kWindowFrames - nKept) * fb) / fb;
+    v.m_dwSourceFrame += got;
+    v.m_dwWinFirst = start;
+    v.m_dwWinFrames = nKept + got;
+}
+
+const uint8_t* Mixer::SourceFrame(Voice& v, uint32_t dwFrame)
+{
+    static const uint8_t s_silence8[4] = { 128, 128, 128, 128 };
+    static const uint8_t s_silence16[4] = { 0, 0, 0, 0 };
+    const uint32_t fb = (uint32_t)(v.m_nChannels * v.m_nBits / 8);
+    if (dwFrame < v.m_dwHeadFrames)
+        return &v.m_head[(size_t)dwFrame * fb];
+    if (!(dwFrame >= v.m_dwWinFirst && dwFrame < v.m_dwWinFirst + v.m_dwWinFrames))
+        FillWindow(v, dwFrame);
+    if (dwFrame >= v.m_dwWinFirst && dwFrame < v.m_dwWinFirst + v.m_dwWinFrames)
+        return &v.m_window[(size_t)(dwFrame - v.m_dwWinFirst) * fb];
+    return v.m_nBits == 8 ? s_silence8 : s_silence16;
+}
+
+void Mixer::ReadFrame(Voice& v, uint32_t dwFrame, int* pnLeft, int* pnRight)
+{
+    const uint8_t* p = v.m_pSource ? SourceFrame(v, dwFrame)
+                                   : v.m_pData + (size_t)dwFrame * (size_t)(v.m_nChannels * v.m_nBits / 8);
     if (v.m_nBits == 8) {
         *pnLeft = ((int)p[0] - 128) * 256;
         *pnRight = v.m_nChannels == 2 ? ((int)p[1] - 128) * 256 : *pnLeft;

@@ -15,11 +15,26 @@ namespace host {
 // wait for a lock that a thread calling the mixer may hold.
 typedef void (*VoiceDoneFn)(void* ctx, int nVoice, bool bLooped);
 
+// Samples decoded as they play rather than held whole (a long piece of music): a voice over a
+// source plays them as if they were all in memory, reading them through a small window.
+class MixerSource {
+public:
+    virtual ~MixerSource() { }
+    // Back to the first byte.
+    virtual bool Rewind() = 0;
+    // Copies the next bytes from where the last read ended; fewer only at the end.
+    virtual uint32_t Read(uint8_t* pOut, uint32_t dwBytes) = 0;
+    // A new source over the same samples, at their start, for another voice; null when none can be made.
+    virtual MixerSource* Clone() const = 0;
+};
+
 class Mixer {
 public:
     static const int kLevelFull = 256; // unity gain
     static const int kLevelMax = 511; // levels above full amplify
     static const int kDefaultRate = 44100;
+    // A voice over a source keeps this many of its first frames, and reads this many at a time.
+    static const uint32_t kWindowFrames = 4096;
 
     Mixer();
     ~Mixer();
@@ -42,6 +57,13 @@ public:
     // rewinds it. False (and nothing changes) for a format the mixer cannot play.
     bool SetVoiceData(
         int nVoice, const void* pData, uint32_t dwBytes, int nChannels, int nBits, uint32_t dwRate);
+    // Points the voice at dwBytes of samples that pSource gives in order (it stays the caller's, and
+    // must live until the voice is given other samples or destroyed). The voice plays, positions,
+    // loops and ends exactly as over the same bytes in memory; it reads them on the audio thread, a
+    // window of frames at a time, and keeps its first frames so that a loop goes round without a
+    // wait for the source to start again. Stops and rewinds the voice.
+    bool SetVoiceSource(
+        int nVoice, MixerSource* pSource, uint32_t dwBytes, int nChannels, int nBits, uint32_t dwRate);
     // Gains per output side, 0 (silent) .. 511, 256 unchanged; values outside are clamped.
     bool SetLevels(int nVoice, int nLeft, int nRight);
     // A looping voice goes on from its first frame when it reaches the end of its samples.
@@ -85,13 +107,26 @@ private:
         bool m_bBusy;
         VoiceDoneFn m_pfnDone;
         void* m_pDoneCtx;
+        // A voice over a source: its first frames, the window of frames read last, and the frame
+        // the source gives next.
+        MixerSource* m_pSource;
+        std::vector<uint8_t> m_head;
+        std::vector<uint8_t> m_window;
+        uint32_t m_dwHeadFrames;
+        uint32_t m_dwWinFirst;
+        uint32_t m_dwWinFrames;
+        uint32_t m_dwSourceFrame;
     };
+
 
     void Clear();
     Voice* Find(int nVoice);
     const Voice* Find(int nVoice) const;
     uint64_t StepFor(uint32_t dwRate) const;
-    void ReadFrame(const Voice& v, uint32_t dwFrame, int* pnLeft, int* pnRight) const;
+    void ReadFrame(Voice& v, uint32_t dwFrame, int* pnLeft, int* pnRight);
+    // The bytes of a frame of a voice over a source (silence past what the source gives).
+    const uint8_t* SourceFrame(Voice& v, uint32_t dwFrame);
+    void FillWindow(Voice& v, uint32_t dwFrame);
     void MixVoice(size_t nIndex, int32_t* pAcc, int nFrames);
 
     mutable std::recursive_mutex m_lock;

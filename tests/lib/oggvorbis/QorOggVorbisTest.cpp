@@ -381,3 +381,63 @@ TEST(QorOggVorbis, OnlyTheFirstStreamIsDecoded)
             ASSERT_EQ(d.Value16(i), ref[i]) << i;
     }
 }
+
+// The stream decoder gives the whole decode's bytes exactly, read in pieces of any size, for every
+// form of output (padded, cut, halved, 8-bit, broken off, damaged), and again after a restart.
+TEST(QorOggVorbis, AStreamReadInPiecesGivesTheWholeDecodesBytes)
+{
+    std::vector<float> tone = Tone(2, 44100, 0.6);
+    unsigned long exact = tone.size() * 2;
+    Bytes ogg = Encode(2, 44100, tone, std::to_string(exact));
+    Bytes damaged = ogg;
+    host::RandomSeed(46);
+    for (int i = 0; i < 6; ++i)
+        damaged[ogg.size() * 2 / 3 + host::RandomBelow((uint32_t)(ogg.size() / 4))] ^= 0x5A;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        unsigned long rateLimit;
+        unsigned long flags;
+    } cases[] = {
+        { "exact", ogg, kQorOggNoRateLimit, 0 },
+        { "padded", Encode(2, 44100, tone, std::to_string(exact + 10001)), kQorOggNoRateLimit, 0 },
+        { "cut", Encode(2, 44100, tone, std::to_string(exact / 3 + 1)), kQorOggNoRateLimit, 0 },
+        { "halved", ogg, 44100, 0 },
+        { "8-bit", ogg, kQorOggNoRateLimit, kQorOggFlag8Bit },
+        { "halved 8-bit", ogg, 44100, kQorOggFlag8Bit },
+        { "broken off", Bytes(ogg.begin(), ogg.begin() + ogg.size() * 2 / 3), kQorOggNoRateLimit, 0 },
+        { "damaged", damaged, kQorOggNoRateLimit, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded whole;
+        Decode(c.bytes, &whole, c.rateLimit, c.flags);
+        ASSERT_EQ(whole.result, QOROGG_OK);
+        CQorOggStream stream;
+        ASSERT_EQ(stream.Open(std::make_shared<const Bytes>(c.bytes), c.rateLimit, c.flags), QOROGG_OK);
+        ASSERT_EQ(stream.GetSize(), whole.size);
+        EXPECT_EQ(memcmp(stream.GetFormat(), whole.format, sizeof(WAVEFORMATEX)), 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            Bytes got;
+            unsigned long piece = 1;
+            for (;;) {
+                unsigned char buf[7000];
+                unsigned long n = stream.Read(buf, piece);
+                if (!n)
+                    break;
+                got.insert(got.end(), buf, buf + n);
+                piece = piece * 3 % 6997 + 1;
+            }
+            ASSERT_EQ(got.size(), whole.size) << pass;
+            EXPECT_EQ(memcmp(got.data(), whole.pcm, got.size()), 0) << pass;
+            EXPECT_EQ(stream.GetPos(), whole.size);
+            ASSERT_EQ(stream.Restart(), QOROGG_OK);
+            EXPECT_EQ(stream.GetPos(), 0u);
+        }
+    }
+    CQorOggStream none;
+    EXPECT_EQ(none.Open(std::make_shared<const Bytes>(Bytes(100, 7)), kQorOggNoRateLimit, 0), QOROGG_NOT_VORBIS);
+    unsigned char b[4];
+    EXPECT_EQ(none.Read(b, 4), 0u);
+    EXPECT_EQ(none.GetFormat(), nullptr);
+}

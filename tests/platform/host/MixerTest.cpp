@@ -2,6 +2,7 @@
 // and restarts from its completion hook, and that a render cut into pieces is the same render.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -270,4 +271,113 @@ TEST(Mixer, ARenderCutIntoPiecesIsTheSameRender)
     EXPECT_EQ(got, expected);
     EXPECT_EQ(d1.looped, d2.looped);
     EXPECT_EQ(d1.looped.size(), 3u);
+}
+
+namespace {
+
+// Samples in memory given in order, counting what is read again.
+class VectorSource : public host::MixerSource {
+public:
+    explicit VectorSource(const std::vector<uint8_t>& bytes)
+        : m_bytes(bytes)
+    {
+    }
+    bool Rewind() override
+    {
+        m_pos = 0;
+        ++m_nRewinds;
+        return true;
+    }
+    uint32_t Read(uint8_t* pOut, uint32_t dwBytes) override
+    {
+        uint32_t n = (uint32_t)std::min<size_t>(dwBytes, m_bytes.size() - m_pos);
+        std::copy(m_bytes.begin() + (long)m_pos, m_bytes.begin() + (long)(m_pos + n), pOut);
+        m_pos += n;
+        m_nRead += n;
+        return n;
+    }
+    host::MixerSource* Clone() const override { return new VectorSource(m_bytes); }
+
+    std::vector<uint8_t> m_bytes;
+    size_t m_pos = 0;
+    int m_nRewinds = 0;
+    size_t m_nRead = 0;
+};
+
+} // namespace
+
+// A voice over a source puts out exactly what the same voice over the bytes in memory puts out:
+// played through, at another rate (interpolated between window edges), looping round many times,
+// positioned, stopped and started again, 8-bit and stereo; and a loop does not read its start again.
+TEST(Mixer, AVoiceOverASourcePlaysAsTheSameBytesInMemory)
+{
+    struct Case {
+        const char* name;
+        int channels;
+        int bits;
+        uint32_t rate;
+        uint32_t frames;
+    } cases[] = {
+        { "mono 16-bit, the output rate", 1, 16, 44100, 20000 },
+        { "stereo 16-bit at half rate", 2, 16, 22050, 9001 },
+        { "stereo 8-bit, a little faster", 2, 8, 48000, 13000 },
+        { "shorter than the window", 1, 16, 44100, 1000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes;
+        uint32_t seed = 46;
+        for (uint32_t i = 0; i < c.frames * (uint32_t)c.channels * (uint32_t)(c.bits / 8); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            bytes.push_back((uint8_t)(seed >> 16));
+        }
+        VectorSource source(bytes);
+        host::Mixer inMemory, streamed;
+        ASSERT_TRUE(inMemory.Init(44100));
+        ASSERT_TRUE(streamed.Init(44100));
+        int a = inMemory.CreateVoice(), b = streamed.CreateVoice();
+        ASSERT_TRUE(inMemory.SetVoiceData(a, bytes.data(), (uint32_t)bytes.size(), c.channels, c.bits, c.rate));
+        ASSERT_TRUE(streamed.SetVoiceSource(b, &source, (uint32_t)bytes.size(), c.channels, c.bits, c.rate));
+        int rewindsAtStart = source.m_nRewinds;
+        auto same = [&](int nFrames, const char* step) {
+            std::vector<int16_t> x = Render(inMemory, nFrames), y = Render(streamed, nFrames);
+            size_t bad = 0;
+            for (size_t i = 0; i < x.size(); ++i)
+                bad += x[i] != y[i];
+            EXPECT_EQ(bad, 0u) << step;
+        };
+        // Through once, then looping round three times.
+        inMemory.Start(a);
+        streamed.Start(b);
+        same((int)c.frames * 2 + 777, "through to the end");
+        EXPECT_FALSE(streamed.IsBusy(b));
+        inMemory.SetLooping(a, true);
+        streamed.SetLooping(b, true);
+        inMemory.Start(a);
+        streamed.Start(b);
+        size_t readBefore = source.m_nRead;
+        same((int)c.frames * 3 * 2, "looping");
+        EXPECT_EQ(inMemory.GetPosition(a), streamed.GetPosition(b));
+        if (c.frames > host::Mixer::kWindowFrames) {
+            // Each time round the samples are read once: the start comes from what the voice kept.
+            size_t rounds = (size_t)((uint64_t)c.frames * 6 * c.rate / 44100 / c.frames) + 1;
+            EXPECT_LE(source.m_nRead - readBefore, bytes.size() * rounds);
+        } else {
+            EXPECT_EQ(source.m_nRead, bytes.size()) << "a short sound is read once";
+            EXPECT_EQ(source.m_nRewinds, rewindsAtStart);
+        }
+        // Positioned into the middle and back, stopped and started again.
+        uint32_t frameBytes = (uint32_t)(c.channels * c.bits / 8);
+        for (uint32_t frame : { c.frames / 2, c.frames / 5, 0u, c.frames - 3 }) {
+            ASSERT_TRUE(inMemory.SetPosition(a, frame * frameBytes));
+            ASSERT_TRUE(streamed.SetPosition(b, frame * frameBytes));
+            same(1500, "positioned");
+        }
+        inMemory.Stop(a);
+        streamed.Stop(b);
+        same(100, "stopped");
+        inMemory.Start(a);
+        streamed.Start(b);
+        same(5000, "started again");
+    }
 }
