@@ -23,6 +23,8 @@ CSound::CSound(CKez* kez, DWORD id, DWORD flags)
     , m_bStarted(0)
     , m_dwNoReplayTime(0)
     , m_dwTypeFlags(0)
+    , m_pLazyItem(nullptr)
+    , m_dwLazySize(0)
 {
 }
 
@@ -40,6 +42,8 @@ void CSound::Term()
             m_pBuffer = nullptr;
         }
     }
+    m_pLazyItem = nullptr;
+    m_dwLazySize = 0;
     m_dwTypeFlags = 0;
 }
 
@@ -47,6 +51,27 @@ int CSound::Init(CRezItm* item)
 {
     if (!item)
         return 0;
+    // Samples the buffer would play as they stand are left in the archive until first wanted: most
+    // sounds of a screen are never played, and a copy of each would be held from start-up on.
+    if (const BYTE* view = item->View()) {
+        WAVEFORMATEX format;
+        const BYTE* samples = nullptr;
+        DWORD size = 0;
+        if (m_pKez && m_pKez->GetDirectSoundMgr()
+            && CDirectSoundMgr::GetWaveData(view, item->GetSize(), &format, &samples, &size) && size
+            && format.wFormatTag == WAVE_FORMAT_PCM && (format.nChannels == 1 || format.nChannels == 2)
+            && (format.wBitsPerSample == 8 || format.wBitsPerSample == 16) && format.nSamplesPerSec >= 1000
+            && format.nSamplesPerSec <= 384000) {
+            m_pLazyItem = item;
+            m_dwLazySize = size;
+            return 1;
+        }
+    }
+    return LoadNow(item);
+}
+
+int CSound::LoadNow(CRezItm* item)
+{
     BYTE* data = item->Load();
     if (!data) {
         fprintf(stderr, "CSound: cannot load the bytes of sound item %s\n", item->GetName());
@@ -124,9 +149,21 @@ int CSound::Init(const WAVEFORMATEX* format, DWORD size, DWORD flags)
     return m_pBuffer != nullptr;
 }
 
+CDirectSoundBuffer* CSound::GetBuffer()
+{
+    if (!m_pBuffer && m_pLazyItem) {
+        CRezItm* item = m_pLazyItem;
+        m_pLazyItem = nullptr;
+        m_dwLazySize = 0;
+        if (!LoadNow(item))
+            fprintf(stderr, "CSound: the buffer of sound item %s could not be made\n", item->GetName());
+    }
+    return m_pBuffer;
+}
+
 int CSound::Play(int volume, int pan, int freqPercent, int loop)
 {
-    if (!s_bSoundOn || !m_pBuffer)
+    if (!s_bSoundOn || !GetBuffer())
         return 0;
     if (m_bStarted && CKezObj::s_timeCur - m_dwLastStart < m_dwNoReplayTime)
         return 0;
@@ -137,7 +174,7 @@ int CSound::Play(int volume, int pan, int freqPercent, int loop)
 
 int CSound::PlayBuf(int volume, int pan, int freqPercent, int loop)
 {
-    if (!s_bSoundOn || !m_pBuffer)
+    if (!s_bSoundOn || !GetBuffer())
         return 0;
     return m_pBuffer->Play(volume, pan, freqPercent, loop != 0);
 }
@@ -162,7 +199,9 @@ int CSound::IsBufPlaying()
 
 DWORD CSound::GetBufferSize() const
 {
-    return m_pBuffer ? m_pBuffer->GetBufferSize() : 0;
+    if (!m_pBuffer)
+        return m_dwLazySize;
+    return m_pBuffer->GetBufferSize();
 }
 
 int CSound::GetDirectionalPan(int x, int centreX, int maxDistance, int panRange)
@@ -193,7 +232,7 @@ static int ViewPageWidth(CKez* kez)
 
 int CSound::PlayDirectional(int x, int centreX, int maxDistance, int panRange)
 {
-    if (!s_bSoundOn || !m_pBuffer)
+    if (!s_bSoundOn || !GetBuffer())
         return 0;
     // The position of the world's main plane stands in for a missing centre. This game leaves the
     // world empty, and such a play is not heard.

@@ -59,7 +59,11 @@ public:
     void SetTypeFlags(DWORD flags) { m_dwTypeFlags = flags; }
     DWORD GetTypeFlags() const { return m_dwTypeFlags; }
     DWORD IsTypeFlagsSet(DWORD mask) const { return m_dwTypeFlags & mask; }
-    CDirectSoundBuffer* GetBuffer() const { return m_pBuffer; }
+    // The buffer, made now when the sound was loaded without one (a WAV item of an archive held in
+    // memory keeps its samples there until the sound is first wanted).
+    CDirectSoundBuffer* GetBuffer();
+    // The buffer only when it has been made: a sound never played has no instance to stop or set.
+    CDirectSoundBuffer* GetMadeBuffer() const { return m_pBuffer; }
     DWORD GetBufferSize() const;
 
     // Percent volume of plain plays, 100 at start; nothing clamps it.
@@ -68,9 +72,16 @@ public:
     static int s_bSoundOn;
 
 protected:
+    // Makes the buffer from the item's bytes at once.
+    int LoadNow(CRezItm* item);
+
     CDirectSoundBuffer* m_pBuffer;
     DWORD m_dwLastStart; // s_timeCur of the last counted start
     int m_bStarted; // the no-replay time only counts from a first start
     DWORD m_dwNoReplayTime;
     DWORD m_dwTypeFlags;
+    // A WAV item whose buffer is made when the sound is first wanted, and the size of its samples.
+    // The archive outlives every sound (the engine ends before it closes).
+    CRezItm* m_pLazyItem;
+    DWORD m_dwLazySize;
 };

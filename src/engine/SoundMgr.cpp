@@ -394,7 +394,7 @@ bool CSoundMgr::CanSelectByType(DWORD mask) const
 
 bool CSoundMgr::IsSelected(CSound* sound, DWORD mask, int except) const
 {
-    if (!sound->GetBuffer())
+    if (!sound->GetMadeBuffer())
         return false;
     bool shares = sound->IsTypeFlagsSet(mask) != 0;
     return except ? !shares : shares;

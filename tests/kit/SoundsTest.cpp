@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "std/HostRandom.h"
+#include "platform/dsound/DirectSoundStream.h"
 #include "platform/dsound/MacDirectSound.h"
 
 namespace {
@@ -73,6 +74,36 @@ protected:
 };
 
 } // namespace
+
+// The sounds of an archive held in memory are listed at start-up but get their buffers only when
+// first played: none is made for the cues a screen never plays, the first play is heard at once with
+// the item's samples, and the rest stay without one.
+TEST_F(SoundsTest, ASoundGetsItsBufferWhenFirstPlayed)
+{
+    CDirectSoundMgrStreamRez* layer = g_Kez.GetDirectSoundMgr();
+    ASSERT_NE(nullptr, layer);
+    for (const char* name : kCueSounds) {
+        CSound* sound = Sounds()->GetSound((std::string("GAME_") + name).c_str());
+        ASSERT_NE(nullptr, sound) << name;
+        EXPECT_EQ(nullptr, sound->GetMadeBuffer()) << name;
+        EXPECT_EQ(400u, sound->GetBufferSize()) << name;
+    }
+    EXPECT_EQ(nullptr, layer->GetFirstBuffer());
+    // Stopping or setting the volume of sounds by type makes no buffer.
+    Sounds()->StopSoundsExceptType(SOUNDTYPE_MUSIC);
+    Sounds()->SetVolumeForType(SOUNDTYPE_MUSIC, 50);
+    EXPECT_EQ(nullptr, layer->GetFirstBuffer());
+
+    Sounds_ButtonClick(); // answers 0 without frequency control, though the sound plays
+    CSound* click = Sounds()->GetSound("GAME_BUTTONCLICK");
+    ASSERT_NE(nullptr, click->GetMadeBuffer());
+    EXPECT_TRUE(click->IsBufPlaying());
+    std::vector<int16_t> out = Render(100);
+    // Wav8's samples are all 200: (200 - 128) * 256 at full volume, resampled from 11,025 Hz.
+    for (int f = 0; f < 100; ++f)
+        ASSERT_EQ((200 - 128) * 256, out[2 * (size_t)f]) << f;
+    EXPECT_EQ(nullptr, Sounds()->GetSound("GAME_TOKENSPENT")->GetMadeBuffer());
+}
 
 TEST_F(SoundsTest, EachCuePlaysItsOwnSound)
 {
