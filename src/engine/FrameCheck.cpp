@@ -345,13 +345,22 @@ void CKez::KeepShown(ShownFrame& now)
         TraceObjects(m_pDynamicMgr, true);
 }
 
+bool CKez::CanShowParts() const
+{
+    // Full screen the work page is the back buffer of the screen's chain, which stands from one
+    // frame to the next as a window's work page does; only a chain of two would hand back an older
+    // picture after each flip.
+    return m_pPageMgr && m_pPageMgr->GetViewPage() && m_pPageMgr->GetWorkPage() && m_pPageMgr->GetBackPage()
+        && (IsWindowed() || !IsFlagSet(KEZFLAG_TWOBACKBUFFERS));
+}
+
 int CKez::ObjectSwap()
 {
-    CViewPage* view = m_pPageMgr ? m_pPageMgr->GetViewPage() : nullptr;
-    CVirtPage* work = m_pPageMgr ? m_pPageMgr->GetWorkPage() : nullptr;
-    CVirtPage* back = m_pPageMgr ? m_pPageMgr->GetBackPage() : nullptr;
-    if (!view || !work || !back || !IsWindowed())
+    if (!CanShowParts())
         return FullSwap();
+    CViewPage* view = m_pPageMgr->GetViewPage();
+    CVirtPage* work = m_pPageMgr->GetWorkPage();
+    CVirtPage* back = m_pPageMgr->GetBackPage();
     ShownFrame& now = m_now;
     CollectShownObjects(now);
     // Only where an object changed, came or went does the screen change: at the areas it was
@@ -563,13 +572,13 @@ bool CKez::ClippedFrame(int* result)
 
 int CKez::ObjectFrame()
 {
-    CViewPage* view = m_pPageMgr ? m_pPageMgr->GetViewPage() : nullptr;
-    CVirtPage* work = m_pPageMgr ? m_pPageMgr->GetWorkPage() : nullptr;
-    CVirtPage* back = m_pPageMgr ? m_pPageMgr->GetBackPage() : nullptr;
-    if (!view || !work || !back || !IsWindowed() || !m_pDynamicMgr) {
+    if (!CanShowParts() || !m_pDynamicMgr) {
         DrawDynamicObjects();
-        return view && work && back && IsWindowed() ? ObjectSwap() : FullSwap();
+        return CanShowParts() ? ObjectSwap() : FullSwap();
     }
+    CViewPage* view = m_pPageMgr->GetViewPage();
+    CVirtPage* work = m_pPageMgr->GetWorkPage();
+    CVirtPage* back = m_pPageMgr->GetBackPage();
     int clipped = 0;
     if (ClippedFrame(&clipped))
         return clipped;
@@ -695,6 +704,28 @@ int CKez::GetFrameChange()
     return scene == m_nShownScene ? KEZFRAME_SAME : KEZFRAME_OBJECTS;
 }
 
+void CKez::SetRestlessID(DWORD id)
+{
+    if (!id) {
+        for (DWORD& kept : m_aRestlessIDs)
+            kept = 0;
+        return;
+    }
+    for (DWORD& kept : m_aRestlessIDs)
+        if (kept == id || !kept) {
+            kept = id;
+            return;
+        }
+}
+
+bool CKez::IsRestless(DWORD id) const
+{
+    for (DWORD kept : m_aRestlessIDs)
+        if (kept && kept == id)
+            return true;
+    return false;
+}
+
 uint64_t CKez::GetLayoutSignature() const
 {
     SceneHash s;
@@ -704,7 +735,7 @@ uint64_t CKez::GetLayoutSignature() const
         for (POSITION pos = list->GetHeadPosition(); pos;) {
             CDynamic* object = static_cast<CDynamic*>(list->GetNext(pos));
             s.Add(object);
-            if (!m_dwRestlessID || object->GetID() != m_dwRestlessID) {
+            if (!IsRestless(object->GetID())) {
                 s.Add(object->GetX());
                 s.Add(object->GetY());
             }

@@ -122,13 +122,14 @@ public:
     // only motion is in place (a spinning star, a twinkle, a flashing prompt) keeps it; anything
     // that slides, comes or goes changes it.
     uint64_t GetLayoutSignature() const;
-    // Objects of this id bob in place for as long as they show (a pointing arrow): the layout
-    // leaves their place out, keeping the rest of their state. 0 for none.
-    void SetRestlessID(DWORD id) { m_dwRestlessID = id; }
+    // Objects of this id keep moving for as long as they show, going nowhere (a pointing arrow that
+    // bobs, a shower of stars that fly out again and again): the layout leaves their place out,
+    // keeping the rest of their state. Up to kMaxRestless ids are kept; 0 forgets them all.
+    void SetRestlessID(DWORD id);
     // After the objects were drawn on a frame of KEZFRAME_OBJECTS: shows only the areas the objects
     // cover now or covered in the frame shown, then restores the background under them, which is
-    // what FullSwap would show at a fraction of its drawing. FullSwap when the screen is not a
-    // window.
+    // what FullSwap would show at a fraction of its drawing; in a window and full screen alike.
+    // FullSwap when the pages are not there to show parts of (see CanShowParts).
     int ObjectSwap();
     // A whole frame of KEZFRAME_OBJECTS in place of DrawDynamicObjects and ObjectSwap: draws only
     // the objects that changed and those whose areas meet theirs, over the background, shows only
@@ -137,8 +138,12 @@ public:
     // will draw before it draws, an unchanged object is drawn only inside the areas that change,
     // clipped to them, so a small object crossing a large one redraws only the part it crosses.
     // Draws every object when a changed one now meets one it did not before; FullSwap when the
-    // screen is not a window.
+    // pages are not there to show parts of.
     int ObjectFrame();
+    // Whether a frame may show only parts of the work page: the three pages stand, and the work
+    // page keeps what it showed (a window's, or the back buffer of a full screen flipping through
+    // one).
+    bool CanShowParts() const;
     // Makes the next frame draw whatever it finds (after the screen was shown some other way).
     void ForgetFrameShown();
     int Swap() { return FullSwap(); }
@@ -265,7 +270,9 @@ protected:
     uint64_t m_nShownScene = 0;
     DWORD m_dwShownWrites = 0;
     DWORD m_dwWholeFrames = 0;
-    DWORD m_dwRestlessID = 0;
+    static const int kMaxRestless = 4;
+    DWORD m_aRestlessIDs[kMaxRestless] = {};
+    bool IsRestless(DWORD id) const;
     ShownFrame m_shown; // the objects of the frame shown
     ShownFrame m_before, m_now; // the frame being composed, before and after drawing
     std::vector<tagRECT> m_showAreas; // where the frame being composed is shown

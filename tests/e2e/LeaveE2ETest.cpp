@@ -185,8 +185,8 @@ protected:
         bool ok = m_game.WaitForLog("\nSwitched to full screen", 1 + m_nFullScreens);
         if (ok)
             m_nFullScreens++;
-        // A moment in full screen; the level-end screen there never rests, so no sign of rest.
-        host::ClockSleep(500);
+        // Full screen until the game has come to rest there.
+        m_game.WaitStill("\nSwitched to full screen");
         m_game.Key(key, false);
         ok = ok && m_game.WaitForLog("\nSwitched to ", switched + 2);
         // The window comes back where it stood.
@@ -386,22 +386,13 @@ protected:
         return false;
     }
 
-    // Waits until the sign's text stands in the w x h area at (x, y): the count of its bright
-    // pixels stops changing. The last count. The game's own sign of rest does not come here: after
-    // a display switch the level-end screen is drawn whole every frame.
+    // The count of bright pixels in the w x h area at (x, y) once the sign stands (it has slid in
+    // and the game rests; its stars fly on).
     int SignText(int x, int y, int w, int h)
     {
-        int last = -1, now = 0;
-        for (int i = 0, still = 0; i < 60 && still < 2; i++) {
-            host::ClockSleep(500);
-            std::vector<uint8_t> shot;
-            if (!m_game.Shot(&shot))
-                continue;
-            now = BrightPixels(shot, x, y, w, h);
-            still = now > 0 && abs(now - last) * 10 <= now ? still + 1 : 0;
-            last = now;
-        }
-        return now;
+        m_game.WaitStill();
+        std::vector<uint8_t> shot;
+        return m_game.Shot(&shot) ? BrightPixels(shot, x, y, w, h) : 0;
     }
 
     // The rows of the local table of the mode's high scores as the scores screen lists them
@@ -598,6 +589,7 @@ TEST_F(LeaveE2E, ClassicSignsKeepTheirTextAndAFinishedGameItsScore)
     m_game.Type(kPhrase);
     m_game.Key("Return", false);
     ASSERT_TRUE(m_game.WaitForLog("bonus points"));
+    m_game.WaitStill("bonus points");
     int shown = SignText(652, 362, 200, 172);
     m_game.PhotoNow("leave-levelend");
     EXPECT_GT(shown, 100) << "the level-end sign shows no figures";

@@ -238,8 +238,7 @@ TEST_F(PlayE2E, ClassicFromTheFirstWordToTheTimedGuess)
     EXPECT_EQ(WaitFor("the guess was right").score, 175);
     Figures bonus = WaitFor("3325 bonus points");
     EXPECT_EQ(bonus.score, 175 + 19 * 175);
-    // The level-end screen never comes to rest (it is drawn whole every frame): a moment for the sign.
-    host::ClockSleep(1500); // the sign has slid in; its stars twinkle on
+    m_game.WaitStill("3325 bonus points"); // the sign has slid in; its stars fly on
     m_game.PhotoNow("play-level-end");
     ASSERT_TRUE(ClickUntilLog(650, 500, "CPlayState::SetSub_Reset() - ENTER (Level = 2"));
     ASSERT_TRUE(m_game.WaitForLog("CPlayState - the level stands", 2));

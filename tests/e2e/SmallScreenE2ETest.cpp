@@ -124,12 +124,10 @@ protected:
     {
         if (!m_game.WaitForLog("CGameMgr::Init() - Exit"))
             return false;
-        // In full screen the game is drawn whole every frame and never says it rests.
-        for (int i = 0; i < 20 && m_game.TopScreen() != "TITLE"; i++) {
-            m_game.Key("space", false);
-            m_game.WaitForScreen("TITLE", 1000);
-        }
-        return m_game.WaitForScreen("TITLE", 10000);
+        m_game.WaitStill("CGameMgr::Init() - Exit");
+        for (int i = 0; i < 20 && m_game.TopScreen() != "TITLE"; i++)
+            m_game.Key("space");
+        return m_game.WaitForScreen("TITLE");
     }
 
     // The title's controls clicked where the scale puts them: the profile list opens and closes by

@@ -521,7 +521,7 @@ protected:
         m_game.Type(kPhrase);
         m_game.Key("Return", false);
         ASSERT_TRUE(m_game.WaitForLog("CPlayState - the guess was right", rights + 1));
-        host::ClockSleep(1500);
+        m_game.WaitStill("CPlayState - the guess was right"); // the sign has slid in
         ASSERT_TRUE(ClickUntilLog(650, 500, "CPlayState::SetSub_Reset() - ENTER (Level = " + std::to_string(next)));
         ASSERT_TRUE(m_game.WaitForLog("CPlayState - the level stands", next));
         m_game.Settle();

@@ -2,6 +2,7 @@
 // through the engine's pages and read back from the presented frame.
 #include "PictureTestEnv.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -460,6 +461,127 @@ TEST_F(SpriteTest, SmallObjectsCrossingALargeOneShowWhatEveryObjectDrawnAfreshWo
 
 namespace {
 
+// The engine started full screen, where the picture is scaled onto the screen.
+class FullScreenFrameTest : public pictest::PictureTest {
+protected:
+    void SetUp() override
+    {
+        host::WindowDesc desc = { "full screen frame test", kWidth, kHeight, false, true, false };
+        ASSERT_TRUE(m_window.Open(desc));
+        ASSERT_EQ(1, m_kez.Init(&m_window, kWidth, kHeight, 32, 0x1480));
+        ASSERT_TRUE(m_kez.IsFullScreen());
+        m_kez.GetImageMgr()->SetSourceColorKeyForBitDepth(255, 0, 255);
+        m_kez.GetLogicMgr()->AddLogic(Note, "Note", 0);
+    }
+    // The whole screen as the last present left it.
+    std::vector<DWORD> Shown() const
+    {
+        int w = 0, h = 0;
+        m_window.GetDrawableSize(&w, &h);
+        std::vector<DWORD> out;
+        out.reserve((size_t)w * h);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                out.push_back(m_window.FramePixel(x, y));
+        return out;
+    }
+    // What the screen would show were the frame drawn whole now; the frames after it are drawn
+    // as before (the first one whole, as after any whole frame).
+    std::vector<DWORD> FreshPaint()
+    {
+        m_kez.ForgetFrameShown();
+        EXPECT_EQ(KEZFRAME_ALL, Frame(m_kez));
+        std::vector<DWORD> out = Shown();
+        EXPECT_EQ(KEZFRAME_ALL, Frame(m_kez));
+        EXPECT_EQ(KEZFRAME_SAME, Frame(m_kez));
+        return out;
+    }
+};
+
+} // namespace
+
+// A sign slides up from below the screen over a striped background while stars, some blended,
+// fly out over it and under it, full screen: no frame is drawn whole, and every frame, while the
+// sign slides and once it stands with the stars still flying, shows on the screen exactly what a
+// frame drawn whole would; at rest nothing is drawn.
+TEST_F(FullScreenFrameTest, MovingObjectsShowOnlyWhatChangedAndWhatAWholeFrameWould)
+{
+    const DWORD clear = 0x00FF00FF;
+    for (int band = 0; band < 8; band++) {
+        tagRECT r = { band * kWidth / 8, 0, (band + 1) * kWidth / 8, kHeight };
+        Back()->GetSurface()->FillRect(&r, Rgb(30 * band, 200 - 20 * band, 90));
+    }
+    Work()->Copy(Back());
+    ASSERT_NE(nullptr, Paint(1, 90, 50, [clear](int x, int y) {
+        return (x / 9 + y / 9) % 5 == 0 ? clear : Rgb(240 - x, 200, 40 + 3 * y);
+    }));
+    ASSERT_NE(nullptr, Paint(2, 10, 10, [clear](int x, int y) {
+        int dx = 2 * x - 9, dy = 2 * y - 9, d = dx * dx + dy * dy;
+        return d <= 81 && d >= 25 ? Rgb(250, 20 * x, 20 * y) : clear;
+    }));
+    const int restY = 55;
+    int signY = kHeight + 30;
+    CSprite* sign = m_kez.GetDynamicMgr()->AddSprite(1, 80, signY, 10, "Note", 0);
+    ASSERT_NE(nullptr, sign);
+    sign->SetImage("TEST", 1);
+    struct Star {
+        int x, y, dx, dy, z;
+        BYTE alpha;
+        CSprite* sprite;
+    };
+    std::vector<Star> stars = { { 80, 60, 5, -3, 12, 0, nullptr }, { 75, 55, -6, 2, 13, 160, nullptr },
+        { 85, 65, 3, 5, 5, 0, nullptr }, { 70, 62, -4, -4, 14, 90, nullptr } };
+    for (size_t i = 0; i < stars.size(); i++) {
+        Star& st = stars[i];
+        st.sprite = m_kez.GetDynamicMgr()->AddSprite(10 + (DWORD)i, st.x, st.y, st.z, "Note", 0);
+        ASSERT_NE(nullptr, st.sprite);
+        st.sprite->SetImage("TEST", 2);
+        if (st.alpha) {
+            st.sprite->SetDrawFlag(DRAWFLAG_ALPHA);
+            st.sprite->SetAlphaValue(st.alpha);
+        }
+    }
+    Frame(m_kez);
+    Frame(m_kez);
+    ASSERT_EQ(KEZFRAME_SAME, Frame(m_kez));
+    for (int step = 0; step < 20; step++) {
+        SCOPED_TRACE("frame " + std::to_string(step) + (signY > restY ? ", the sign sliding" : ", the sign standing"));
+        signY = std::max(restY, signY - 9);
+        sign->SetY(signY);
+        for (Star& st : stars) {
+            // Out to the edge and back in from the middle, as a shower does.
+            st.x += st.dx;
+            st.y += st.dy;
+            if (st.x < -10 || st.x > kWidth + 10 || st.y < -10 || st.y > kHeight + 10) {
+                st.x = 80;
+                st.y = 60;
+            }
+            st.sprite->SetX(st.x);
+            st.sprite->SetY(st.y);
+        }
+        DWORD whole = m_kez.GetWholeFrameCount();
+        ASSERT_EQ(KEZFRAME_OBJECTS, Frame(m_kez));
+        EXPECT_EQ(whole, m_kez.GetWholeFrameCount()) << "the frame was drawn whole";
+        std::vector<DWORD> shown = Shown();
+        std::vector<DWORD> fresh = FreshPaint();
+        ASSERT_EQ(fresh.size(), shown.size());
+        size_t wrong = 0;
+        for (size_t i = 0; i < shown.size(); i++)
+            if (shown[i] != fresh[i] && wrong++ < 5)
+                ADD_FAILURE() << "pixel " << i << ": " << std::hex << shown[i] << " instead of " << fresh[i];
+        ASSERT_EQ(0u, wrong);
+    }
+    // At rest: nothing drawn, and the screen as a whole frame would show it.
+    std::vector<DWORD> rest = Shown();
+    DWORD whole = m_kez.GetWholeFrameCount();
+    EXPECT_EQ(KEZFRAME_SAME, Frame(m_kez));
+    EXPECT_EQ(whole, m_kez.GetWholeFrameCount());
+    EXPECT_EQ(rest, Shown());
+    EXPECT_TRUE(rest == FreshPaint()) << "the screen at rest differs from a whole frame";
+}
+
+namespace {
+
 // A window whose partial presents are taken: each records the parts it was given, with the back
 // buffer's pixels as they were drawn for them.
 const DWORD kPartsBackground = Rgb(20, 30, 40);
@@ -584,7 +706,15 @@ TEST_F(PartialPresentTest, TheLayoutKeepsAnimationInPlaceAndTellsMovesAndNewObje
     CSprite* other = m_kez.GetDynamicMgr()->AddSprite(2, 90, 20, 0, "Note", 0);
     ASSERT_NE(nullptr, other);
     EXPECT_NE(layout, m_kez.GetLayoutSignature()) << "an object come";
+    // A second kind of restless object (a shower of stars beside the arrow) keeps the first.
+    m_kez.SetRestlessID(2);
+    layout = m_kez.GetLayoutSignature();
+    other->SetY(25);
+    sprite->SetX(62);
+    EXPECT_EQ(layout, m_kez.GetLayoutSignature()) << "both restless objects' places are left out";
     m_kez.SetRestlessID(0);
+    sprite->SetX(63);
+    EXPECT_NE(layout, m_kez.GetLayoutSignature()) << "once forgotten, a move counts again";
 
     Frame(m_kez);
     whole = m_kez.GetWholeFrameCount();

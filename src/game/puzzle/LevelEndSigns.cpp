@@ -110,6 +110,9 @@ int LevelGetRating()
 int LevelAddStars(int count, unsigned long delay)
 {
     s_bStopStars = false;
+    // The shower flies out again and again for as long as the sign stands: the screen is at rest
+    // with it, as with a twinkle.
+    g_Kez.SetRestlessID(SPRITEID_GOLDSTARS);
     for (int i = 0; i < count; i++)
         if (CSprite* star = AddSprite(nullptr, SPRITEID_GOLDSTARS, 0, 0, 2800, "LevelStarLogic"))
             star->GetLogic()->SetTimeDelay(delay);
@@ -243,6 +246,29 @@ void PartyWaiting(CDynamic* object, CLogic* logic, LogicSlots& slots, DWORD now)
 }
 
 } // namespace
+
+bool LevelEndIsSettling()
+{
+    if (!Shell_IsKezValid())
+        return false;
+    CDynamicMgr* objects = g_Kez.GetDynamicMgr();
+    // A sign waiting out a delay runs no logic meanwhile, so its state is read here.
+    if (CSprite* bonus = objects->GetSpriteFromID(SPRITEID_BONUSSIGN, "LevelEndBonusSignLogic"))
+        if (bonus->GetLogic() && bonus->GetLogic()->GetState() != BONUS_REST)
+            return true;
+    CDynamic* sign = objects->GetDynamicFromID(SPRITEID_LEVELENDSIGN);
+    CLogic* logic = sign ? sign->GetLogic() : nullptr;
+    if (!logic)
+        return false;
+    switch (logic->GetState()) {
+    case LOGIC_STATE_RUN:
+        return LogicSlots(logic).m_nValue2 != 0; // the prompt still to come
+    case LEVELEND_PARTY_CLICKED:
+        return false;
+    default:
+        return true;
+    }
+}
 
 // Slots: m_dwTime1/2 the slide, m_nUser4/5 start and rest y, m_nValue1 the slide cue played,
 // m_dwTime3 the prompt time, m_nValue2 the prompt pending; in Party m_dwTime4 the reveal deadline.

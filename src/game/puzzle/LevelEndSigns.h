@@ -52,5 +52,10 @@ void LevelRemoveAllSprites();
 void LevelAddRequestServerDataSign();
 void LevelRemoveRequestServerDataSign(bool now);
 
+// Whether the level's end is still on its way: the bonus sign before it glows, or the level-end
+// sign before it stands with its prompt (coming, sliding, waiting between, or going). Standing
+// for the click, or a party sign waiting for the other players, it is at rest.
+bool LevelEndIsSettling();
+
 // The rating under the pointer when the sign was dismissed (0 = not rated), 0..5.
 int LevelGetRating();

@@ -490,7 +490,7 @@ bool CPlayState::OnPop(UINT poppedId)
 bool CPlayState::IsChangeDue() const
 {
     return ExistSubStateDelay() || ExistCommandDelay() || g_PhraseDisplay.GetNumRevealingLetters() > 0
-        || g_PhraseDisplay.GetNumFlyingLetters() > 0
+        || g_PhraseDisplay.GetNumFlyingLetters() > 0 || LevelEndIsSettling()
         // Only while a level starts or plays: at its end the tiles wait in their turn for the next.
         || ((m_nSubState == PLAYSUB_PLAY || m_nSubState == PLAYSUB_RESET || m_nSubState == PLAYSUB_INTRO_LEVEL
                 || m_nSubState == PLAYSUB_INTRO_GAMEPLAY || m_nSubState == PLAYSUB_INTRO_GO)
