@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <csignal>
@@ -30,6 +31,7 @@
 #include "lib/word/QorWordMgr.h"
 #include "std/HostClock.h"
 #include "support/GameUnderX.h"
+#include "support/PartyRecords.h"
 #include "support/ServerUnderTest.h"
 #include "support/TestEnv.h"
 #include "support/XServer.h"
@@ -174,6 +176,11 @@ public:
     }
     // Polls taken and left unanswered.
     int Held() const { return m_nHeld; }
+    // Whether polls are held (from the start, unless told otherwise) or passed on; with polls passed
+    // on, join answers may come cut after their address, as from a server with no game port, so that
+    // the game stays on polls through its rounds.
+    void HoldPolls(bool hold) { m_bHold = hold; }
+    void KeepOnPolls(bool keep) { m_bKeepOnPolls = keep; }
 
 private:
     // One whole HTTP message (its head and the body its Content-Length gives); false when the link
@@ -211,13 +218,14 @@ private:
         size_t head = message.find("\r\n\r\n");
         return head == std::string::npos ? "" : message.substr(head + 4);
     }
-    std::string Forward(const std::string& request)
+    // Polls go on to the party port the check named, everything else to the server's web port.
+    std::string Forward(const std::string& request, bool poll = false)
     {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in sa {};
         sa.sin_family = AF_INET;
         sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        sa.sin_port = htons((uint16_t)m_nServerPort);
+        sa.sin_port = htons((uint16_t)(poll && m_nPartyPort > 0 ? m_nPartyPort : m_nServerPort));
         std::string reply;
         if (fd >= 0 && connect(fd, (sockaddr*)&sa, sizeof sa) == 0
             && send(fd, request.data(), request.size(), MSG_NOSIGNAL) == (ssize_t)request.size())
@@ -227,6 +235,9 @@ private:
         std::string body = Body(reply);
         const std::string address = "retval=ok&address=";
         if (body.compare(0, address.size(), address) == 0) {
+            size_t colon = body.rfind(':');
+            if (colon != std::string::npos)
+                m_nPartyPort = atoi(body.c_str() + colon + 1);
             body = address + "127.0.0.1:" + std::to_string(m_nPort);
             reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size())
                 + "\r\nConnection: close\r\n\r\n" + body;
@@ -247,18 +258,38 @@ private:
                 close(fd);
                 continue;
             }
-            if (Body(request).compare(0, 14, "action=message") == 0) {
+            bool poll = Body(request).compare(0, 14, "action=message") == 0;
+            if (poll && m_bHold) {
                 m_held.push_back(fd);
                 m_nHeld++;
                 continue;
             }
-            std::string reply = Forward(request);
+            std::string reply = Forward(request, poll);
+            if (poll && m_bKeepOnPolls)
+                reply = CutJoinAnswers(reply);
             send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
             close(fd);
         }
     }
 
-    int m_nListen = -1, m_nPort = 0, m_nServerPort = 0;
+    static std::string CutJoinAnswers(const std::string& reply)
+    {
+        std::string body = "retval=ok&data=";
+        for (lextest::PartyRec rec : lextest::PollRecords(Body(reply))) {
+            if (rec.type == QORMULTICLIENT_SERVER_JOIN_ANSWER && rec.payload.size() > 18) {
+                auto nul = std::find(rec.payload.begin() + 18, rec.payload.end(), 0);
+                rec.payload.erase(nul == rec.payload.end() ? nul : nul + 1, rec.payload.end());
+            }
+            body += lextest::PartyRecord(rec.type, rec.word2, rec.word3, rec.payload);
+        }
+        if (Body(reply).compare(0, 15, "retval=ok&data=") != 0)
+            return reply;
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size())
+            + "\r\nConnection: close\r\n\r\n" + body;
+    }
+
+    int m_nListen = -1, m_nPort = 0, m_nServerPort = 0, m_nPartyPort = 0;
+    std::atomic<bool> m_bHold { true }, m_bKeepOnPolls { false };
     std::atomic<bool> m_bStop { false };
     std::atomic<int> m_nHeld { 0 };
     std::vector<int> m_held;
@@ -729,6 +760,53 @@ TEST_F(PartyE2E, LeavingThePartyWhileItsPollWaitsOnASilentServerIsPrompt)
     printf("the title came %u ms after the click; the link closed in %d ms\n", took, linkMs);
     EXPECT_LT(linkMs, 1000) << "the game waited on the held poll";
     EXPECT_LT(took, 30000u) << "the title waited for the poll's time-out";
+    EXPECT_TRUE(m_left.Running());
+    EXPECT_EQ(m_left.SanitizerReports(), "");
+}
+
+// A game that plays its rounds by polls (a server with no game port) quits from the play screen's
+// menu while the server holds its poll: the way to the scores comes at once, the link closed well
+// within a second of the game's own waiting, not at the poll's minute.
+TEST_F(PartyE2E, QuittingARoundPlayedByPollsWhileTheServerHoldsThePollIsPrompt)
+{
+    SilentPollProxy proxy;
+    proxy.HoldPolls(false);
+    proxy.KeepOnPolls(true);
+    int port = proxy.Start(m_nPort);
+    ASSERT_GT(port, 0);
+    std::string host = "localhost:" + std::to_string(m_nPort), party = "localhost:" + std::to_string(port);
+    ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf",
+        "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host + "\nmultigame=" + party
+            + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n"));
+    Launch(m_left, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    Join(m_left, "polls-left", "Ann");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitFor(m_left, "Party round: phrase ")) << m_left.Log();
+    proxy.HoldPolls(true);
+    for (uint32_t start = host::ClockMs(); proxy.Held() == 0 && host::ClockMs() - start < lextest::kPatienceMs;)
+        host::ClockSleep(100);
+    ASSERT_GT(proxy.Held(), 0) << "no poll was held\n" << m_left.Log();
+
+    m_left.Focus();
+    m_left.Key("Escape");
+    ASSERT_TRUE(m_left.WaitForScreen("MENU")) << m_left.Log();
+    m_left.Settle();
+    ASSERT_TRUE(m_left.ClickControl(CMD_MENU_QUIT)) << m_left.Log();
+    ASSERT_TRUE(m_left.WaitForScreen("QUIT")) << m_left.Log();
+    m_left.Settle();
+    uint32_t asked = host::ClockMs();
+    ASSERT_TRUE(m_left.ClickControl(CMD_QUIT_TO_TITLE)) << m_left.Log();
+    ASSERT_TRUE(m_left.WaitForLog("Party: the link closed in ")) << m_left.Log();
+    uint32_t took = host::ClockMs() - asked;
+    std::string log = m_left.Log();
+    int linkMs = atoi(log.c_str() + log.rfind("Party: the link closed in ") + strlen("Party: the link closed in "));
+    printf("the link closed %u ms after the click, in %d ms of the game's own waiting\n", took, linkMs);
+    EXPECT_LT(linkMs, 1000) << "the game waited on the held poll";
+    EXPECT_LT(took, 30000u) << "the way out waited for the poll's time-out";
+    std::vector<std::string> screens = m_left.OpenScreens();
+    ASSERT_FALSE(screens.empty());
+    EXPECT_TRUE(screens.back() == "SCORENAME" || screens.back() == "SCORES") << m_left.Log();
     EXPECT_TRUE(m_left.Running());
     EXPECT_EQ(m_left.SanitizerReports(), "");
 }
