@@ -135,6 +135,43 @@ TEST_F(QorDrawTextTest, AFieldShowsTheEndOfATextTooLongForIt)
     g_QorText.Term();
 }
 
+TEST_F(QorDrawTextTest, AGreetingTooLongForItsLineEndsInDotsAfterItsFixedStart)
+{
+    ASSERT_TRUE(g_QorText.Init(nullptr, nullptr, nullptr, false));
+    ASSERT_NE(g_QorText.LoadFont(kSans, "Arial", false, 0, true, false, 3000), nullptr);
+    auto fits = [](const std::string& text) {
+        int left = 0, top = 0, right = 300, bottom = 100;
+        g_QorText.Draw((CDirectSurf*)nullptr, text.c_str(), left, top, right, bottom, "Arial", 0, 18 * 64, 0, 255, 0,
+            0, 0, 0, 0, QORTEXT_LEFT | QORTEXT_NO_WRAP, 75);
+        return !g_QorText.DidLastDrawExceedMaxX();
+    };
+    const std::string hello = "Welcome, ";
+    // Short: whole. Long (wide letters, two-byte letters): cut at a whole character, "..." after,
+    // and the cut line fits where the whole did not.
+    EXPECT_EQ(CBasicEditCtrl::HeadThatFits("Welcome, Zo\xC3\xAB", hello.size(), "Arial", 18 * 64, 300, 75),
+        "Welcome, Zo\xC3\xAB");
+    for (const std::string& name : { std::string(40, 'W'), [] {
+             std::string s;
+             for (int i = 0; i < 30; i++)
+                 s += "\xC3\x89";
+             return s;
+         }() }) {
+        std::string whole = hello + name;
+        ASSERT_FALSE(fits(whole));
+        std::string shown = CBasicEditCtrl::HeadThatFits(whole.c_str(), hello.size(), "Arial", 18 * 64, 300, 75);
+        ASSERT_GT(shown.size(), hello.size() + 3) << shown;
+        EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+        std::string head = shown.substr(0, shown.size() - 3);
+        EXPECT_EQ(whole.compare(0, head.size(), head), 0) << shown;
+        EXPECT_NE((unsigned char)whole[head.size()] & 0xC0, 0x80) << "cut inside a letter";
+        EXPECT_TRUE(fits(shown)) << shown;
+    }
+    // The fixed start is kept even when nothing else fits.
+    EXPECT_EQ(CBasicEditCtrl::HeadThatFits((hello + "WWWW").c_str(), hello.size(), "Arial", 18 * 64, 20, 75),
+        hello + "...");
+    g_QorText.Term();
+}
+
 } // namespace
 
 TEST_F(QorDrawTextTest, DefaultsDrawWhiteTenPixelsCentredBothWays)

@@ -7,6 +7,9 @@
 
 #include "game/shell/UserListState.h"
 #include "game/kit/UserMgr.h"
+#include "game/shell/BasicEditCtrl.h"
+#include "lib/font/QorFont.h"
+#include "lib/font/QorText.h"
 #include "std/HostClock.h"
 #include "platform/host/fake/FakeClock.h"
 
@@ -95,6 +98,35 @@ TEST_F(Profiles, NamesAddReselectAndStopAtFive)
     EXPECT_EQ(25, CurAs<CUserNameState>()->GetEdit()->GetLength());
     Key(0x35, 27);
     EXPECT_EQ("Cmd 44069 42033", Log().back());
+}
+
+TEST_F(Profiles, ANameStopsAtTheEdgeOfItsBox)
+{
+    // With the name's font loaded the box measures what it shows: wide letters stop before the
+    // 25-character limit, with the field-full notice, and what stays (and its cursor) fits the box.
+    ASSERT_TRUE(CQorFont::InitFreeTypeLibrary());
+    ASSERT_TRUE(g_QorText.Init(nullptr, nullptr, nullptr, false));
+    ASSERT_NE(g_QorText.LoadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "Comic", false, 0, true, false,
+                  3000),
+        nullptr);
+    CUserNameState::Do(false);
+    ASSERT_EQ((UINT)STATE_USERNAME, Cur());
+    Type(std::string(40, 'W'));
+    CBasicEditCtrl* edit = CurAs<CUserNameState>()->GetEdit();
+    std::string kept = edit->GetText();
+    EXPECT_GT(kept.size(), 5u);
+    EXPECT_LT(kept.size(), (size_t)CUserNameState::MAX_NAME);
+    EXPECT_EQ(std::string(kept.size(), 'W'), kept);
+    EXPECT_TRUE(CBasicEditCtrl::Fits((kept + "_").c_str(), "Comic", CUserNameState::kNameSize,
+        2 * CUserNameState::kNameHalfWidth + 1, CUserNameState::kNameAdvance));
+    EXPECT_STREQ("No more fits here", edit->GetTextWithCursor());
+    // Narrow letters still go up to the length limit.
+    Key(0x35, 27);
+    CUserNameState::Do(false);
+    Type(std::string(30, 'i'));
+    EXPECT_EQ(25, CurAs<CUserNameState>()->GetEdit()->GetLength());
+    Key(0x35, 27);
+    g_QorText.Term();
 }
 
 TEST_F(Profiles, ButtonsStandInTheirRowsAndClicksSwitchKeepingEveryProfilesData)

@@ -195,16 +195,41 @@ void CBasicEditCtrl::UpdateCursor()
     }
 }
 
+bool CBasicEditCtrl::Fits(const char* text, const char* font, int sizeY, int width, int extraAdvance)
+{
+    if (!text || !*text)
+        return true;
+    int left = 0, top = 0, right = width, bottom = 1000;
+    g_QorText.Draw((CDirectSurf*)nullptr, text, left, top, right, bottom, font, 0, sizeY, 0, 255, 0, 0, 0, 0, 0,
+        QORTEXT_LEFT | QORTEXT_TOP | QORTEXT_NO_WRAP, extraAdvance);
+    return !g_QorText.DidLastDrawExceedMaxX();
+}
+
+std::string CBasicEditCtrl::HeadThatFits(
+    const char* text, size_t keep, const char* font, int sizeY, int width, int extraAdvance)
+{
+    std::string shown = text ? text : "";
+    if (Fits(shown.c_str(), font, sizeY, width, extraAdvance))
+        return shown;
+    const std::string whole = shown;
+    size_t end = whole.size();
+    do {
+        if (end > 0)
+            end--;
+        while (end > keep && ((unsigned char)whole[end] & 0xC0) == 0x80)
+            end--;
+        shown = whole.substr(0, end) + "...";
+    } while (end > keep && !Fits(shown.c_str(), font, sizeY, width, extraAdvance));
+    return shown;
+}
+
 const char* CBasicEditCtrl::TailThatFits(const char* text, const char* font, int sizeY, int width)
 {
     if (!text)
         return "";
     const char* tail = text;
     while (*tail) {
-        int left = 0, top = 0, right = width, bottom = 1000;
-        g_QorText.Draw((CDirectSurf*)nullptr, tail, left, top, right, bottom, font, 0, sizeY, 0, 255, 0, 0, 0, 0, 0,
-            QORTEXT_LEFT | QORTEXT_TOP | QORTEXT_NO_WRAP, 0);
-        if (!g_QorText.DidLastDrawExceedMaxX())
+        if (Fits(tail, font, sizeY, width))
             break;
         // One character on, never inside a UTF-8 sequence.
         tail++;

@@ -2,6 +2,10 @@
 // chat panel. It is not a GUI control: its owner feeds it characters and Backspace, calls UpdateCursor
 // every frame, and draws GetTextWithCursor() at the field's position while the field is dirty.
 #pragma once
+
+#include <cstddef>
+#include <string>
+
 #include "platform/win/WinTypes.h"
 
 class CBasicEditCtrl {
@@ -69,6 +73,13 @@ public:
     bool IsDirty() const { return m_bDirty; }
     int GetX() const { return m_nX; }
 
+    // Whether text laid out on one line in the font (sizes in 1/64 pixel) stays within width pixels.
+    // A font that is not loaded measures nothing and so fits.
+    static bool Fits(const char* text, const char* font, int sizeY, int width, int extraAdvance = 0);
+    // text whole when it fits width on one line, else its start cut at a whole character after at
+    // least its first keep bytes and ended in "..." so that it fits (or the first keep bytes then).
+    static std::string HeadThatFits(
+        const char* text, size_t keep, const char* font, int sizeY, int width, int extraAdvance = 0);
     // The end of a UTF-8 text that fits a field width pixels wide in the font at sizeY (1/64 pixel)
     // on one line: a field longer than its box shows its last characters, as a typist needs.
     static const char* TailThatFits(const char* text, const char* font, int sizeY, int width);

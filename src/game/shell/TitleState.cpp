@@ -19,6 +19,7 @@
 #include "game/puzzle/PlayRound.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/Dialogs.h"
+#include "game/shell/BasicEditCtrl.h"
 #include "game/shell/DownloadState.h"
 #include "game/shell/Fades.h"
 #include "game/shell/GameMgr.h"
@@ -279,7 +280,11 @@ void CTitleState::DrawUserText()
     char text[160];
     snprintf(text, sizeof(text), "%s %s", welcome, g_User.GetName());
     tagRECT r = { 250, 10, 780, 30 };
-    Utils_DrawQorTextToPages(text, &r, "COMIC", 0, 1800, 0x0FFFFFFF, 255, 1, 1, 0, 128, 0, 1028, 75);
+    // A name too wide for the line is cut at a whole character and ends in "...", so the greeting
+    // stays one line beside the Change player button instead of wrapping up off the window.
+    const int width = (int)(r.right - r.left);
+    std::string shown = CBasicEditCtrl::HeadThatFits(text, strlen(welcome) + 1, "COMIC", 1800, width, 75);
+    Utils_DrawQorTextToPages(shown.c_str(), &r, "COMIC", 0, 1800, 0x0FFFFFFF, 255, 1, 1, 0, 128, 0, 1028, 75);
 }
 
 bool CTitleState::DoExternalScreen()

@@ -277,10 +277,24 @@ void CUserNameState::DrawEditControl(CBasicEditCtrl* edit)
         g_Kez.GetFixedMgr()->AddTile(x, y, "USERNAME_EDIT", edit->IsFocus() ? 2 : 1, 0);
         g_Kez.DrawFixedObjects();
     }
-    tagRECT rect = { x - 186, y - 20, x + 187, y + 20 };
-    Utils_DrawQorTextToPages(edit->GetTextWithCursor(), &rect, "Comic", 0, 1500,
-        edit->IsFocus() ? 0xFFFFFF : 0xC8C8C8, 255, 0, 0, 0x777777, 100, 0, 3092, 75);
+    tagRECT rect = { x - kNameHalfWidth, y - 20, x + kNameHalfWidth + 1, y + 20 };
+    Utils_DrawQorTextToPages(edit->GetTextWithCursor(), &rect, "Comic", 0, kNameSize,
+        edit->IsFocus() ? 0xFFFFFF : 0xC8C8C8, 255, 0, 0, 0x777777, 100, 0, 3092, kNameAdvance);
     edit->SetDirty(false);
+}
+
+bool CUserNameState::KeepIfItFits()
+{
+    // The field holds what its box shows: a character that would push the name (and its cursor)
+    // past the box's edge is refused like the one past the length limit, so the name never runs
+    // out over the dialog.
+    char withCursor[CBasicEditCtrl::TEXT_SIZE + 1];
+    snprintf(withCursor, sizeof(withCursor), "%s_", m_Edit.GetText());
+    if (CBasicEditCtrl::Fits(withCursor, "Comic", kNameSize, 2 * kNameHalfWidth + 1, kNameAdvance))
+        return true;
+    m_Edit.DeleteLastChar();
+    m_Edit.ShowFullNotice();
+    return false;
 }
 
 bool CUserNameState::OnChar(int ch, LONG)
@@ -289,7 +303,7 @@ bool CUserNameState::OnChar(int ch, LONG)
     if (ch == 8)
         changed = m_Edit.DeleteLastChar();
     else if (ch >= 32 && ch <= 126)
-        changed = m_Edit.AddChar((char)ch);
+        changed = m_Edit.AddChar((char)ch) && KeepIfItFits();
     if (changed)
         Sounds_Tick();
     return true;
@@ -301,7 +315,7 @@ bool CUserNameState::OnUniChar(UINT ch, LONG)
     // without a key code of its own (a composed or remapped one) brings alone. Anything else typed is
     // answered in words.
     if (ch >= 0x80 && CBasicEditCtrl::IsUsableChar(ch)) {
-        if (m_Edit.AddLatin1((int)ch))
+        if (m_Edit.AddLatin1((int)ch) && KeepIfItFits())
             Sounds_Tick();
     } else if (!CBasicEditCtrl::IsUsableChar(ch)) {
         m_Edit.ShowCannotUseNotice();

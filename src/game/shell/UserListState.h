@@ -40,6 +40,10 @@ private:
 class CUserNameState : public CMessageBoxState {
 public:
     enum { MAX_NAME = 25 };
+    // The name's font size (1/64 pixel), extra advance per character and the half width of its box.
+    static const int kNameSize = 1500;
+    static const int kNameAdvance = 75;
+    static const int kNameHalfWidth = 186;
 
     static void Do(bool darken);
 
@@ -54,6 +58,10 @@ public:
     CBasicEditCtrl* GetEdit() { return &m_Edit; }
 
 private:
+    // After a character went in: keeps it when the name still fits its box, else takes it out again
+    // and says the field is full; whether it stayed.
+    bool KeepIfItFits();
+
     CBasicEditCtrl m_Edit;
 };
 
