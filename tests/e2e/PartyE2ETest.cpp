@@ -181,6 +181,8 @@ public:
     // the game stays on polls through its rounds.
     void HoldPolls(bool hold) { m_bHold = hold; }
     void KeepOnPolls(bool keep) { m_bKeepOnPolls = keep; }
+    // With polls passed on and kept on polls, every round's phrase becomes this one (set before Start).
+    void DealPhrase(const std::string& phrase) { m_sDeal = phrase; }
 
 private:
     // One whole HTTP message (its head and the body its Content-Length gives); false when the link
@@ -266,19 +268,25 @@ private:
             }
             std::string reply = Forward(request, poll);
             if (poll && m_bKeepOnPolls)
-                reply = CutJoinAnswers(reply);
+                reply = CutJoinAnswers(reply, m_sDeal);
             send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
             close(fd);
         }
     }
 
-    static std::string CutJoinAnswers(const std::string& reply)
+    static std::string CutJoinAnswers(const std::string& reply, const std::string& deal)
     {
         std::string body = "retval=ok&data=";
         for (lextest::PartyRec rec : lextest::PollRecords(Body(reply))) {
             if (rec.type == QORMULTICLIENT_SERVER_JOIN_ANSWER && rec.payload.size() > 18) {
                 auto nul = std::find(rec.payload.begin() + 18, rec.payload.end(), 0);
                 rec.payload.erase(nul == rec.payload.end() ? nul : nul + 1, rec.payload.end());
+            }
+            if (rec.type == QORMULTICLIENT_SERVER_NEXT_ROUND && !deal.empty() && rec.payload.size() >= 4) {
+                unsigned char b[1024];
+                int id = rec.payload[0] | rec.payload[1] << 8 | rec.payload[2] << 16 | rec.payload[3] << 24;
+                int n = QorMultiClient_Server_Next_Round_Data::Put(b, sizeof(b), id, deal.c_str(), "Test", "");
+                rec.payload.assign(b, b + n);
             }
             body += lextest::PartyRecord(rec.type, rec.word2, rec.word3, rec.payload);
         }
@@ -290,6 +298,7 @@ private:
 
     int m_nListen = -1, m_nPort = 0, m_nServerPort = 0, m_nPartyPort = 0;
     std::atomic<bool> m_bHold { true }, m_bKeepOnPolls { false };
+    std::string m_sDeal;
     std::atomic<bool> m_bStop { false };
     std::atomic<int> m_nHeld { 0 };
     std::vector<int> m_held;
@@ -807,6 +816,39 @@ TEST_F(PartyE2E, QuittingARoundPlayedByPollsWhileTheServerHoldsThePollIsPrompt)
     std::vector<std::string> screens = m_left.OpenScreens();
     ASSERT_FALSE(screens.empty());
     EXPECT_TRUE(screens.back() == "SCORENAME" || screens.back() == "SCORES") << m_left.Log();
+    EXPECT_TRUE(m_left.Running());
+    EXPECT_EQ(m_left.SanitizerReports(), "");
+}
+
+// A foreign server deals a round whose phrase cannot fit the board: no round starts with the phrase
+// cut; the player reads that the server is at fault and is taken back to the lobby, the link closed.
+TEST_F(PartyE2E, ARoundThatCannotFitTheBoardSendsThePlayerBackToTheLobbyWithAWord)
+{
+    SilentPollProxy proxy;
+    proxy.HoldPolls(false);
+    proxy.KeepOnPolls(true);
+    proxy.DealPhrase("THIS PHRASE RUNS ON FAR PAST THE END OF EVERY ROW THE BOARD HAS AND THEN SOME MORE WORDS STILL "
+                     "UNTIL NO BOARD COULD EVER HOLD IT WHOLE");
+    int port = proxy.Start(m_nPort);
+    ASSERT_GT(port, 0);
+    std::string host = "localhost:" + std::to_string(m_nPort), party = "localhost:" + std::to_string(port);
+    ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf",
+        "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host + "\nmultigame=" + party
+            + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n"));
+    Launch(m_left, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    m_left.ClickToChange(kPlayX, kPlayY);
+    m_left.ClickToChange(kPartyX, kPartyY);
+    ASSERT_TRUE(m_left.WaitForLog("CJoinState::Init() - Exit")) << m_left.Log();
+    m_left.Settle();
+    m_left.Click(kJoinX, kJoinY);
+    ASSERT_TRUE(m_left.WaitForLog("refused: it does not fit the board")) << m_left.Log();
+    ASSERT_TRUE(m_left.WaitForScreen("MESSAGEBOX")) << m_left.Log();
+    m_left.Photo("deal-refused");
+    EXPECT_EQ(m_left.Log().find(" on the board\n"), std::string::npos) << "a round started with the phrase cut";
+    ASSERT_TRUE(m_left.ClickControl(MB_OK)) << m_left.Log();
+    ASSERT_TRUE(m_left.WaitForScreen("JOIN")) << m_left.Log();
+    EXPECT_TRUE(m_left.WaitForLog("Party: the link closed in ")) << m_left.Log();
     EXPECT_TRUE(m_left.Running());
     EXPECT_EQ(m_left.SanitizerReports(), "");
 }
