@@ -41,6 +41,9 @@ public:
     virtual bool OnLButtonDblClick(unsigned short keys, int x, int y);
     virtual bool OnRButtonDblClick(unsigned short keys, int x, int y);
     virtual void ChangeFocus(bool gained);
+    // Whether the control follows the pointer wherever it goes until the button is let go (a slider's
+    // thumb being dragged): the manager then sends it every move, not only those over its rectangle.
+    virtual bool HoldsPointer() const { return false; }
     virtual bool Update();
     virtual bool Draw();
     virtual bool PlayGuiSound();

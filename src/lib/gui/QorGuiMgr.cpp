@@ -270,6 +270,12 @@ bool CQorGuiMgr::OnRelease(bool left, unsigned short keys, int x, int y)
 
 bool CQorGuiMgr::OnMouseMove(unsigned short keys, int x, int y)
 {
+    // A thumb being dragged goes on following a pointer that has left its strip (or the window, the
+    // button still held), so a fast drag past the track's end reaches the end.
+    if (m_pFocus && m_pFocus->HoldsPointer() && !m_pFocus->IsDisabled()) {
+        m_pFocus->OnMouseMove(keys, x - m_pFocus->GetRectLeft(), y - m_pFocus->GetRectTop());
+        return true;
+    }
     CQorGuiCtrl* ctrl = GetControlFromPoint(x, y);
     if (m_pHover && m_pHover->IsFlagSet(QORGUI_HILITEONHOVER) && m_pHover != ctrl) {
         m_pHover->ClearHilited();

@@ -16,6 +16,7 @@ public:
     bool OnLButtonDown(unsigned short keys, int x, int y) override;
     bool OnLButtonUp(unsigned short keys, int x, int y) override;
     void ChangeFocus(bool gained) override;
+    bool HoldsPointer() const override { return m_nDragging != 0; }
 
     using CQorGuiCtrl::Init;
     // The track runs from (x1, y1) (value min) to (x2, y2) (value max), in window pixels. False for a

@@ -199,3 +199,38 @@ TEST(QorGuiSliderCtrl, DragPostsPressChangeAndReleaseAndALostFocusEndsItQuietly)
     EXPECT_FALSE(s.IsDragging());
     EXPECT_EQ(posted.Take(), (std::vector<int> { 44001, 44002 }));
 }
+
+TEST(QorGuiSliderCtrl, ADraggedThumbFollowsThePointerOffItsStripToTheTracksEnds)
+{
+    CPostedCommands posted;
+    CQorGuiSliderCtrl s;
+    ASSERT_TRUE(s.Init(1, Rect(90, 90, 310, 110), 44001, 44002, 44003, 100, 100, 300, 100, 0, 100, 50, 20, 20,
+        nullptr, 0, 0x80));
+    CQorGuiButtonCtrl below;
+    ASSERT_TRUE(below.Init(2, Rect(90, 120, 310, 160), 42001, 0, 0x80));
+    CQorGuiMgr mgr;
+    mgr.Init(guitest::TestWnd(), nullptr);
+    mgr.AddControl(&s, false);
+    mgr.AddControl(&below, false);
+
+    ASSERT_TRUE(mgr.OnLButtonDown(1, 250, 100)); // the thumb jumps there, grabbed at its centre
+    ASSERT_EQ(s.GetVal(), 75);
+    posted.Take();
+    // Pointer | value: past the left end and above the strip, out of the window to the right, over
+    // another control, back inside the strip.
+    const struct {
+        int x, y, value;
+    } moves[] = { { 20, 40, 0 }, { 2000, -50, 100 }, { 150, 140, 25 }, { 250, 100, 75 } };
+    for (const auto& m : moves) {
+        mgr.OnMouseMove(1, m.x, m.y);
+        EXPECT_EQ(s.GetVal(), m.value) << m.x << "," << m.y;
+    }
+    EXPECT_FALSE(below.IsHilited());
+    EXPECT_EQ(posted.Take(), (std::vector<int> { 44002, 44002, 44002, 44002 }));
+    // Let go off the strip: the drag ends there, and later moves over the track change nothing.
+    mgr.OnLButtonUp(0, 20, 40);
+    EXPECT_FALSE(s.IsDragging());
+    mgr.OnMouseMove(0, 120, 100);
+    EXPECT_EQ(s.GetVal(), 75);
+    EXPECT_TRUE(posted.Take().empty());
+}
