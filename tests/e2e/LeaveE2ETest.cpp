@@ -301,6 +301,10 @@ protected:
             return false;
         }
         int made = m_game.LogCount("CPlayState - a word was accepted");
+        // A chain left from before (a continued game keeps it) is let go first, as a player would
+        // with the right button: a press on its last letter would submit it, not start the word.
+        m_game.RightClick(lextest::PlayTileX(3), lextest::PlayTileY(3));
+        m_game.WaitStill();
         // A drag the board did not take (it was still busy) is made again once it rests; a chain cut
         // short the first time brings a box that says so, whose OK closes it first.
         for (int i = 0; i < 3 && m_game.LogCount("CPlayState - a word was accepted") == made; i++) {
