@@ -326,6 +326,11 @@ bool GameUnderX::WaitStill(const std::string& after)
             inputs++;
             at = p;
         }
+        // A screen that opened or closed since (a box the game put up on its own, say) has come to
+        // rest too.
+        size_t screen = log.rfind("\nScreen ");
+        if (screen != std::string::npos && (run == std::string::npos || screen > run))
+            at = std::max(at, screen);
         if (!after.empty()) {
             size_t mark = log.rfind(after);
             if (mark == std::string::npos || (run != std::string::npos && mark < run))

@@ -97,9 +97,10 @@ public:
     // The window's picture as RGB triples, kWidth x kHeight.
     bool Shot(std::vector<uint8_t>* out) const;
     // Waits until the game has taken every key and click sent to it in this run (its log notes each
-    // as it arrives) and its screen has stood still after the last of them (the log says so once
-    // nothing has been drawn for a few frames: transitions, fades and slides are over), or after the
-    // last line after in this run when that comes later; false when the game ends (or begins to) first or the
+    // as it arrives) and its screen has stood still after the last of them and after the last screen
+    // that opened or closed (the log says so once nothing has been drawn for a few frames:
+    // transitions, fades and slides are over), or after the last line after in this run when that
+    // comes later; false when the game ends (or begins to) first or the
     // patience, a guard against a hang, runs out.
     bool WaitStill(const std::string& after = std::string());
     // WaitStill, then the window's photograph; a failure when the game never stood still.

@@ -40,6 +40,8 @@ bool s_bReCreating = false;
 
 } // namespace
 
+DWORD CBaseState::s_dwScreenChanges = 0;
+
 CBaseState::CBaseState()
 {
     CBaseState::Clear();
@@ -56,6 +58,7 @@ bool CBaseState::Init(UINT id, int param, void* data, UINT flags)
     if (!CQorGameState::Init(id, param, data, flags))
         return false;
     Utils_LogTrace("Screen %s opens\n", GetStateName());
+    s_dwScreenChanges++;
     m_pRezDir = g_RezMgr.IsOpen() ? g_RezMgr.GetDirFromPath(GetStateName()) : nullptr;
     if (!m_pRezDir)
         Utils_LogTrace("WARNING - Can't get rez dir for %s state!\n", GetStateName());
@@ -69,8 +72,10 @@ bool CBaseState::Init(UINT id, int param, void* data, UINT flags)
 
 void CBaseState::Term()
 {
-    if (m_nID != CQorGameStateMgr::kNoState)
+    if (m_nID != CQorGameStateMgr::kNoState) {
         Utils_LogTrace("Screen %s closes\n", GetStateName());
+        s_dwScreenChanges++;
+    }
     // A state that never started (or was already ended) has no resources under any name.
     if (m_nID != CQorGameStateMgr::kNoState && !(m_nFlags & BASESTATE_KEEPRES) && g_Kez.IsValid()) {
         // Tiles still waiting to be painted may show this screen's pictures, which go now.

@@ -31,6 +31,9 @@ public:
     bool Init(UINT id, int param, void* data, UINT flags) override;
     void Term() override;
     void Clear() override;
+    // How many screens have opened or closed since the program started (a box over a screen that
+    // stands still is a change of what the player sees, however it is drawn).
+    static DWORD GetScreenChangeCount() { return s_dwScreenChanges; }
     bool OnUpdate() override;
     bool OnChar(int ch, LONG flags) override;
     bool OnImeChar(UINT ch, LONG flags) override;
@@ -72,6 +75,9 @@ public:
     virtual bool OnDisplaySwitched() { return OnScreenChange(); }
     // The frame rate (and text) in the lower left corner of both pages.
     bool DrawStatusInfo(const char* text);
+
+private:
+    static DWORD s_dwScreenChanges;
 
 protected:
     // The controls the screen's pointer events go to, and which events (MOUSECONTROLS_*); a screen

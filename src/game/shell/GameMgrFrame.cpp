@@ -100,11 +100,12 @@ void TraceControls()
     g_Log.printString(text.c_str());
 }
 
-// With the log on, "Still frame" each time the screen has come to rest: no input taken, no frame
-// drawn whole (nothing drawn on a page or picture, no transition), no object come, gone or moved,
-// no change of the screen's own due on a timer, no sprite's sequence (a fade, a slide, a wait
-// before one) under way and no clicks being ignored, for a few frames and a tenth of a second. Animation in place (a spinning
-// star, a twinkle, a glow, a flashing prompt) is rest. A test driving the window from outside
+// With the log on, "Still frame" each time the screen has come to rest: no input taken, no screen
+// opened or closed, no frame drawn whole (nothing drawn on a page or picture, no transition), no
+// object come, gone or moved, no change of the screen's own due on a timer, no sprite's sequence
+// (a fade, a slide, a wait before one) under way and no clicks being ignored, for a few frames and
+// a tenth of a second. Animation in place (a spinning star, a twinkle, a glow, a flashing prompt)
+// is rest. A test driving the window from outside
 // waits for it after its input (which the log notes as it arrives) to photograph or press on the
 // screen that input led to, at whatever pace a loaded machine lets the frames go. A screen that
 // changes now and then (a caret, a clock) says it again after each change.
@@ -112,7 +113,7 @@ void TraceStill()
 {
     const int kStillFrames = 3;
     const uint32_t kStillMs = 100;
-    static DWORD s_dwWhole = 0, s_dwInputs = 0;
+    static DWORD s_dwWhole = 0, s_dwInputs = 0, s_dwScreens = 0;
     static uint64_t s_nLayout = 0;
     static uint32_t s_nSince = 0;
     static int s_nFrames = 0;
@@ -120,6 +121,8 @@ void TraceStill()
     if (!g_bUseAppLog || !g_Kez.IsValidFast())
         return;
     DWORD whole = g_Kez.GetWholeFrameCount(), inputs = QorEventLoop().GetInputCount();
+    // A screen that opened or closed (a box drawn over one that stood still) is a change too.
+    DWORD screens = CBaseState::GetScreenChangeCount();
     uint64_t layout = g_Kez.GetLayoutSignature();
     uint32_t now = host::ClockMs();
     bool settling = Logic_TakeSettling();
@@ -136,6 +139,7 @@ void TraceStill()
     if (s_nTrace) {
         static std::string s_sWhy = "?";
         std::string why = std::string(whole != s_dwWhole ? " whole" : "") + (inputs != s_dwInputs ? " input" : "")
+            + (screens != s_dwScreens ? " screens" : "")
             + (layout != s_nLayout ? " layout" : "") + (settling ? " sequence" : "") + (screenDue ? " screen" : "")
             + (ignoring ? " ignoring-clicks" : "");
         if (why != s_sWhy) {
@@ -143,9 +147,10 @@ void TraceStill()
             fprintf(stderr, "%u busy:%s\n", (unsigned)now, why.empty() ? " (none)" : why.c_str());
         }
     }
-    if (whole != s_dwWhole || inputs != s_dwInputs || layout != s_nLayout || due) {
+    if (whole != s_dwWhole || inputs != s_dwInputs || screens != s_dwScreens || layout != s_nLayout || due) {
         s_dwWhole = whole;
         s_dwInputs = inputs;
+        s_dwScreens = screens;
         s_nLayout = layout;
         s_nSince = now;
         s_nFrames = 0;

@@ -19,6 +19,7 @@
 #include "game/kit/UtilsPrefs.h"
 #include "lib/font/QorText.h"
 #include "lib/gui/QorGuiKez32.h"
+#include "platform/ddraw/DirectDraw.h"
 #include "platform/ddraw/DirectSurf.h"
 #include "platform/win/StringResources.h"
 #include "platform/win/WinUtils.h"
@@ -248,6 +249,8 @@ void CMessageBoxState::Clear()
     m_rcBox = { 0, 0, 0, 0 };
     m_bControlsAdded = false;
     m_dwSavedGameTime = 0;
+    m_dwShownWrites = 0;
+    m_bShown = false;
     CBaseState::Clear();
 }
 
@@ -435,13 +438,18 @@ bool CMessageBoxState::OnUpdate()
 {
     m_QorGui.Update();
     m_QorGui.Draw(false);
-    UpdateMBDisplay(true);
+    // The box stands on the back page; it is put in the window again only when something was
+    // drawn since (a button lit, the box built again), not every frame a player sees no change in.
+    UpdateMBDisplay(!m_bShown || DDraw_GetWriteCount() != m_dwShownWrites);
+    m_dwShownWrites = DDraw_GetWriteCount();
+    m_bShown = true;
     return true;
 }
 
 bool CMessageBoxState::OnPaint()
 {
     UpdateMBDisplay(true);
+    m_dwShownWrites = DDraw_GetWriteCount();
     return true;
 }
 

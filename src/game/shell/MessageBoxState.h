@@ -128,6 +128,10 @@ protected:
     CQorGuiMgr m_QorGui;
     bool m_bControlsAdded;
     DWORD m_dwSavedGameTime;
+    // What had been drawn into any surface when the box was last put in the window, and whether it
+    // has been: a frame in which nothing was drawn since shows nothing again.
+    DWORD m_dwShownWrites;
+    bool m_bShown;
 };
 
 // Shows and hides the mouse pointer on the game's display.
