@@ -153,16 +153,42 @@ protected:
         return name;
     }
 
+    // Whether the game's last trace of its controls was written for the screen in front: a screen's
+    // line of opening or closing comes a frame before the trace of what the screen in front shows.
+    bool Traced() const
+    {
+        std::string top = m_game.TopScreen(), log = m_game.Log();
+        size_t at = log.rfind("Controls on ");
+        return !top.empty() && at != std::string::npos && log.compare(at + 12, top.size() + 1, top + ":") == 0;
+    }
+
+    // Waits until the trace of the controls is the front screen's (the patience guards against a
+    // hang); false when it never came or the program ended first.
+    bool WaitTraced()
+    {
+        for (uint32_t start = host::ClockMs(); host::ClockMs() - start < lextest::kPatienceMs;) {
+            if (Traced())
+                return true;
+            if (!m_game.Running() || m_game.Ending())
+                return false;
+            host::ClockSleep(50);
+        }
+        return false;
+    }
+
+    // The controls on the front screen, once the game has traced them.
+    std::vector<Control> FrontControls()
+    {
+        return WaitTraced() ? m_game.Controls() : std::vector<Control>();
+    }
+
     // Keeps the front screen and its controls in the record.
     std::string Note()
     {
         std::vector<Control> fresh;
+        // A screen just opened may not have traced its controls yet.
+        WaitTraced();
         std::string name = Front(&fresh);
-        // A box just opened may not have traced its controls yet.
-        for (int i = 0; i < 10 && name == "MESSAGEBOX"; i++) {
-            host::ClockSleep(200);
-            name = Front(&fresh);
-        }
         std::string top = Base(name);
         if (top.empty())
             return top;
@@ -260,20 +286,9 @@ protected:
         XCloseDisplay(dpy);
     }
 
-    // Waits until the screens stop changing (a press may open, close or replace several).
-    void Calm()
-    {
-        std::string last = m_game.TopScreen();
-        int still = 0;
-        for (int i = 0; i < 60 && still < 3; i++) {
-            host::ClockSleep(250);
-            if (!m_game.Running())
-                return;
-            std::string now = m_game.TopScreen();
-            still = now == last ? still + 1 : 0;
-            last = now;
-        }
-    }
+    // Waits until the game has come to rest after the last input (a press may open, close or
+    // replace several screens); a box still working on its own is waited out by the caller.
+    void Calm() { m_game.WaitStill(); }
 
     // Presses the control at key on the front screen; false when it is not on show or the game
     // took no command from it. A click that lands during a screen's opening is dropped, so it is
@@ -281,7 +296,7 @@ protected:
     bool Press(const std::string& key)
     {
         std::string top = Front();
-        for (const Control& c : m_game.Controls())
+        for (const Control& c : FrontControls())
             if (Key(c) == key) {
                 m_tries[top + " " + key]++;
                 std::string command = "\nCommand " + std::to_string(c.id) + " ";
@@ -289,13 +304,12 @@ protected:
                 for (int i = 0; i < 3 && !took; i++) {
                     int before = m_game.LogCount(command), screens = m_game.LogCount("\nScreen ");
                     m_game.Click(c.X(), c.Y());
-                    for (int t = 0; t < 25 && !took; t++) {
-                        host::ClockSleep(100);
-                        // A control without a command of its own (a list, a text entry) shows
-                        // only in what it changes.
-                        took = !m_game.Running() || m_game.Ending() || m_game.LogCount(command) > before
-                            || (c.id == 0 && m_game.LogCount("\nScreen ") > screens);
-                    }
+                    // The game has taken the click and answered it once it rests after it.
+                    m_game.WaitStill();
+                    // A control without a command of its own (a list, a text entry) shows only in
+                    // what it changes.
+                    took = !m_game.Running() || m_game.Ending() || m_game.LogCount(command) > before
+                        || (c.id == 0 && m_game.LogCount("\nScreen ") > screens);
                 }
                 if (took || c.id == 0 || m_tries[top + " " + key] >= 3)
                     m_pressed[top].insert(key);
@@ -308,7 +322,7 @@ protected:
     // Presses the control that posts command on the front screen.
     bool PressCommand(int command)
     {
-        for (const Control& c : m_game.Controls())
+        for (const Control& c : FrontControls())
             if (c.id == command)
                 return Press(Key(c));
         return false;
@@ -361,8 +375,10 @@ protected:
                     break;
                 }
             if (!acted && (top.compare(0, 7, "WORKING") == 0 || top == "LOADING" || top == "NETCHECK" || top == "MESSAGEBOX")) {
-                // A box that works on its own closes by itself.
-                host::ClockSleep(1000);
+                // A box that works on its own closes by itself (the patience guards against a hang).
+                for (uint32_t start = host::ClockMs();
+                     m_game.TopScreen() == Base(top) && m_game.Running() && host::ClockMs() - start < lextest::kPatienceMs;)
+                    host::ClockSleep(100);
                 continue;
             }
             // A box off the route is answered No, Cancel or OK, the way it closes with nothing done.
@@ -540,16 +556,17 @@ protected:
     // Waits until the board in front takes moves: its level stands (or a saved one was continued).
     void BoardReady()
     {
-        for (int i = 0; i < 100; i++) {
+        // The patience guards against a hang.
+        for (uint32_t start = host::ClockMs(); host::ClockMs() - start < lextest::kPatienceMs && m_game.Running();) {
             std::string log = m_game.Log();
             size_t play = log.rfind("Screen PLAY opens");
             if (play == std::string::npos || log.find("CPlayState - the level stands", play) != std::string::npos
                 || log.find("CPlayState - a saved game was continued", play) != std::string::npos)
                 break;
-            host::ClockSleep(300);
+            host::ClockSleep(100);
         }
-        // The letters fall in for a moment more.
-        host::ClockSleep(1500);
+        // The letters fall in for a moment more, and the how-to-play pages may follow.
+        m_game.WaitStill();
     }
 
     // To the play screen by route, with its board in front and taking moves (the first game's
@@ -840,7 +857,7 @@ TEST_F(ScreenWalk, OnlineWithAServer)
     std::vector<Step> round = party;
     round.push_back({ "JOIN", [this] { PressCommand(CMD_JOIN_JOIN); } });
     if (Reach(round, "PLAY")) {
-        PressAll(round, "PLAY", { CMD_PLAY_QUIT_DIALOG }, [this] { host::ClockSleep(1000); });
+        PressAll(round, "PLAY", { CMD_PLAY_QUIT_DIALOG }, [this] { m_game.WaitStill(); });
     }
     Reach(party, "JOIN");
     // The offer to download phrases, made from the second run on, once a run: where Play goes
