@@ -124,7 +124,8 @@ private:
             *text += 'U';
         path->push_back({ c, r });
         if (text->size() <= 6 && m_Words.ExistStartOfWord(text->c_str(), (int)text->size(), 6)) {
-            if (text->size() >= 3 && m_Words.ExistWord(text->c_str()))
+            // The board takes a word of three tiles at least: a "QU" tile spells two letters.
+            if (path->size() >= 3 && m_Words.ExistWord(text->c_str()))
                 return true;
             for (int dr = -1; dr <= 1; dr++)
                 for (int dc = -1; dc <= 1; dc++)

@@ -482,7 +482,8 @@ protected:
             *text += 'U';
         path->push_back({ c, r });
         if (text->size() <= 6 && m_Words.ExistStartOfWord(text->c_str(), (int)text->size(), 6)) {
-            if (text->size() >= 3 && m_Words.ExistWord(text->c_str())) {
+            // The board takes a word of three tiles at least: a "QU" tile spells two letters.
+            if (path->size() >= 3 && m_Words.ExistWord(text->c_str())) {
                 if (!m_bLongest)
                     return true;
                 if (text->size() > m_sBest.size())
