@@ -122,6 +122,10 @@ TEST_F(LogicTest, ClicksAreIgnoredUpToTheStoredTickInclusive)
     EXPECT_TRUE(Utils_IsIgnoringClicks());
     m_clock.Set(until + 1);
     EXPECT_FALSE(Utils_IsIgnoringClicks());
+    // A saved game continued after the computer was restarted brings a tick from the clock's last
+    // run, days ahead of the new one: the board takes clicks at once.
+    g_dwIgnoreClickTime = until + 1 + 5u * 24 * 3600 * 1000;
+    EXPECT_FALSE(Utils_IsIgnoringClicks());
 }
 
 TEST_F(LogicTest, AlphaFlightsStartBlended)

@@ -310,5 +310,9 @@ void Utils_AddIgnoreClickTime(DWORD ms)
 
 bool Utils_IsIgnoringClicks()
 {
-    return GetTickCount() <= g_dwIgnoreClickTime;
+    // A pause is set a moment ahead, never more than a few seconds. A tick further ahead came with a
+    // saved game from another run of the machine's clock (the computer was restarted since), where
+    // it would have stopped every click on the board for as long as that clock had run.
+    const DWORD kLongestPause = 10000;
+    return g_dwIgnoreClickTime - GetTickCount() <= kLongestPause;
 }

@@ -128,7 +128,7 @@ void TraceStill()
     bool settling = Logic_TakeSettling();
     bool screenDue = Cur() && Cur()->IsChangeDue();
     // A screen ignoring clicks for a moment (after a sign or a change of look) does not rest yet.
-    bool ignoring = Utils_IsIgnoringClicks() && g_dwIgnoreClickTime - GetTickCount() < 10000;
+    bool ignoring = Utils_IsIgnoringClicks();
     bool due = settling || screenDue || ignoring;
     // LEX_TRACE_FRAMES=1 also writes what keeps the screen from resting, each time that changes.
     static int s_nTrace = -1;
