@@ -264,6 +264,28 @@ TEST_F(PlayE2E, ClassicFromTheFirstWordToTheTimedGuess)
     m_game.PhotoNow("play-game-over");
 }
 
+// Clicks that come faster than the vowel dialog closes are one choice: the vowel is paid for once.
+TEST_F(PlayE2E, StrategyABurstOfClicksOnAVowelPaysForItOnce)
+{
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(ChooseMode(408)); // Strategy
+    EXPECT_EQ(WaitFor("the level stands").tokens, 20);
+    m_game.Settle();
+    m_game.Key("Return");
+    ASSERT_TRUE(ClickUntilLog(kStrategyVowel[0], kStrategyVowel[1], "Screen VOWEL opens"));
+    EXPECT_EQ(WaitFor("the vowel dialog opens").tokens, 20);
+    m_game.Settle();
+    m_game.ClickBurst(291 + 86 * 2, 415, 5); // I, five times
+    Figures bought = WaitFor("a vowel was bought");
+    ASSERT_TRUE(m_game.WaitForLog("Screen VOWEL closes"));
+    m_game.WaitStill();
+    EXPECT_EQ(m_game.LogCount("CPlayState - a vowel was bought"), 1);
+    Figures now;
+    ASSERT_TRUE(Last("a vowel was bought", &now));
+    EXPECT_EQ(now.tokens, bought.tokens);
+    EXPECT_EQ(bought.tokens, 18);
+}
+
 TEST_F(PlayE2E, StrategyLeftAndContinuedInTheNextRunUntilTheTokensRunOut)
 {
     ASSERT_TRUE(StartToTitle());

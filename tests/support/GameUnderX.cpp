@@ -413,6 +413,15 @@ void GameUnderX::Click(int x, int y)
     m_nInputs++;
 }
 
+void GameUnderX::ClickBurst(int x, int y, int clicks)
+{
+    Focus();
+    EXPECT_TRUE(Xdotool({ "mousemove", std::to_string(m_nX + x), std::to_string(m_nY + y), "sleep", "0.2", "click",
+        "--repeat", std::to_string(clicks), "--delay", "40", "1" }))
+        << m_sName;
+    m_nInputs += clicks;
+}
+
 void GameUnderX::RightClick(int x, int y)
 {
     Focus();

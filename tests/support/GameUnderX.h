@@ -118,6 +118,8 @@ public:
     // name ("Return", "ctrl+q") and settles unless told not to; Type types text.
     void Click(int x, int y);
     void RightClick(int x, int y);
+    // clicks quick left clicks at (x, y), 40 ms apart, as an impatient player makes them.
+    void ClickBurst(int x, int y, int clicks);
     // Clicks where the screen is expected to change, as a player would: when the picture the game
     // stands on after taking the click still looks as before (a click that landed while a screen
     // took no input yet is dropped), clicks once more, at most tries times. The settled picture

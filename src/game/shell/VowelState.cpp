@@ -76,6 +76,7 @@ bool CVowelState::Init(UINT id, int param, void* data, UINT flags)
     m_nButton1 = ButtonTypeToButtonIndex(MB_CANCEL);
     Setup(id, param, data, flags);
     m_nAcceptID = m_nCancelID = MB_CANCEL;
+    m_bChosen = false;
     return true;
 }
 
@@ -113,6 +114,10 @@ bool CVowelState::AddGuiControls()
 
 bool CVowelState::OnCommand(WORD, DWORD id, LPARAM)
 {
+    // The box's pause before it closes runs the event loop, which hands it the rest of a burst of
+    // clicks: once a vowel is chosen they are swallowed, so one choice is paid for once.
+    if (m_bChosen && (id == MB_CANCEL || FindVowel((int)id)))
+        return true;
     if (id == MB_CANCEL) {
         OnUpdate();
         g_StateMgr.PopState();
@@ -125,6 +130,7 @@ bool CVowelState::OnCommand(WORD, DWORD id, LPARAM)
     if (ctrl && ctrl->IsDisabled())
         return true;
     int letter = row->nLetter, powerup = row->nPowerup;
+    m_bChosen = true;
     OnUpdate();
     Sleep(350);
     g_StateMgr.PopState();
@@ -140,6 +146,8 @@ bool CVowelState::OnCommand(WORD, DWORD id, LPARAM)
 
 bool CVowelState::OnKeyDown(int ch, LONG)
 {
+    if (m_bChosen)
+        return true;
     if (ch == 27 || ch == 8) {
         g_StateMgr.PopState();
         return true;

@@ -17,4 +17,8 @@ public:
     bool OnKeyDown(int ch, LONG key) override;
     bool AddGuiControls() override;
     bool BuildBox(bool fromWorkPage) override;
+
+private:
+    // A vowel was chosen and the box is on its way out.
+    bool m_bChosen = false;
 };
