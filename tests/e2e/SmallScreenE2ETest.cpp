@@ -134,6 +134,8 @@ protected:
     // its OK, and the Options button in the bottom row opens the options.
     void ClickTheTitlesControls(const PictureOnScreen& pic, const std::string& photo)
     {
+        // The title says where its controls are a moment after it opens.
+        ASSERT_TRUE(m_game.WaitForLog("Controls on TITLE"));
         ASSERT_TRUE(ClickControlUntilLeaving(pic, kChangePlayer, "TITLE"));
         EXPECT_EQ(m_game.TopScreen(), "USERLIST");
         ASSERT_TRUE(m_game.WaitForLog("Controls on USERLIST"));
