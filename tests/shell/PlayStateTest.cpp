@@ -16,6 +16,7 @@
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/UtilsSystem.h"
 #include "platform/host/EventHost.h"
+#include "std/HostClock.h"
 #include "platform/host/MacKeyCodes.h"
 
 namespace {
@@ -177,6 +178,52 @@ TEST_F(PlayTest, AnEmptyGuessIsRefusedAndCostsNothing)
     Pump();
     PlayFor(500);
     EXPECT_EQ(g_nTurns, turns - 1);
+}
+
+// The timed guess pauses a second when its time runs out, and the event loop runs in that pause:
+// an answer sent then (Return, OK) closes the box under the pause. The box is closed once, its
+// result given once, and nothing of the freed box is used after the pause.
+struct AnswerInThePause {
+    uint32_t now = 0;
+    bool answered = false;
+    static uint32_t Read(void* ctx) { return static_cast<AnswerInThePause*>(ctx)->now; }
+    static void Advance(void* ctx, uint32_t ms)
+    {
+        AnswerInThePause* self = static_cast<AnswerInThePause*>(ctx);
+        self->now += ms;
+        CQorGameState* cur = g_StateMgr.GetCurState();
+        if (ms >= 1000 && !self->answered && cur && cur->GetID() == (UINT)STATE_GUESS) {
+            self->answered = true;
+            cur->OnCommand(0, MB_OK, 0);
+        }
+    }
+};
+
+TEST_F(PlayTest, AnAnswerSentAsTheTimedGuessRunsOutIsTakenOnce)
+{
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    ASSERT_TRUE(RunUntilPlay());
+    Play_SetTurns(0);
+    PlayFor(1500);
+    ASSERT_EQ(Cur(), (UINT)STATE_GUESS);
+    ASSERT_TRUE(dynamic_cast<CGuessState*>(g_StateMgr.GetCurState())->IsTimed());
+    // Outlives the test: the clock stays on it until the fixture's own clock is let go.
+    static AnswerInThePause s_clock;
+    s_clock = AnswerInThePause();
+    s_clock.now = host::ClockMs();
+    host::SetClockTap(&AnswerInThePause::Read, &s_clock, &AnswerInThePause::Advance);
+    for (int i = 0; i < 4000 && Cur() == (UINT)STATE_GUESS; i++)
+        PlayFrame(100);
+    EXPECT_TRUE(s_clock.answered);
+    EXPECT_NE(Cur(), (UINT)STATE_GUESS);
+    for (int i = 0; i < 20; i++)
+        PlayFrame(100);
+    int results = 0;
+    for (const auto& c : Commands())
+        results += c.first == CMD_GUESS_RESULT;
+    for (const auto& c : m_log)
+        results += c.first == CMD_GUESS_RESULT;
+    EXPECT_EQ(results, 1);
 }
 
 TEST_F(PlayTest, TheGameOverSignGivesTheReasonTheGameEnded)

@@ -198,8 +198,13 @@ bool CGuessState::OnLButtonDown(WORD flags, int x, int y)
     return CMessageBoxState::OnLButtonDown(flags, x, y);
 }
 
+bool CGuessState::s_bInPause = false;
+bool CGuessState::s_bClosedInPause = false;
+
 void CGuessState::Close(int button)
 {
+    if (s_bInPause)
+        s_bClosedInPause = true;
     m_nButtonPressed = button;
     OnUpdate();
     if (CBaseState* covered = dynamic_cast<CBaseState*>(g_StateMgr.GetSaveState()))
@@ -260,10 +265,20 @@ bool CGuessState::OnUpdate()
                 Sounds_TickTock(100 - 5 * seconds);
         }
         if (m_dwRemaining == 0) {
-            Sounds_GuessTimerDone();
-            Sleep(1000);
-            PostMessage(g_hWnd, WM_COMMAND, MB_OK, m_nID);
+            // The second's pause runs the event loop, and an answer the player sends in it (Return,
+            // OK) closes and frees this box before the pause ends: nothing of the box is touched
+            // after it unless it is still open, and the time's end is taken once.
             m_bTimerDone = true;
+            Sounds_GuessTimerDone();
+            m_MBDraw.UpdateDisplay(true);
+            UINT id = m_nID;
+            s_bClosedInPause = false;
+            s_bInPause = true;
+            Sleep(1000);
+            s_bInPause = false;
+            if (s_bClosedInPause)
+                return true;
+            PostMessage(g_hWnd, WM_COMMAND, MB_OK, id);
         }
     }
     m_MBDraw.UpdateDisplay(true);

@@ -47,4 +47,7 @@ private:
     static bool s_bFinal;
     static bool s_bNoTokens;
     static int s_nLastSecondsShown;
+    // Set while the box pauses at its time's end, and when it was closed during that pause.
+    static bool s_bInPause;
+    static bool s_bClosedInPause;
 };
