@@ -469,6 +469,32 @@ protected:
         return "";
     }
 
+    // The left game launched with its party link through proxy, the other services straight to the
+    // server.
+    void LaunchThrough(SilentPollProxy& proxy)
+    {
+        int port = proxy.Start(m_nPort);
+        ASSERT_GT(port, 0);
+        std::string host = "localhost:" + std::to_string(m_nPort), party = "localhost:" + std::to_string(port);
+        ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf",
+            "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host + "\nmultigame=" + party
+                + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n"));
+        Launch(m_left, 0);
+    }
+
+    // From the left game's title to the lobby and its Join, until the proxy holds a poll.
+    void JoinUntilAPollIsHeld(SilentPollProxy& proxy)
+    {
+        m_left.ClickToChange(kPlayX, kPlayY);
+        m_left.ClickToChange(kPartyX, kPartyY);
+        ASSERT_TRUE(m_left.WaitForLog("CJoinState::Init() - Exit")) << m_left.Log();
+        m_left.Settle();
+        m_left.Click(kJoinX, kJoinY);
+        for (uint32_t start = host::ClockMs(); proxy.Held() == 0 && host::ClockMs() - start < lextest::kPatienceMs;)
+            host::ClockSleep(100);
+        ASSERT_GT(proxy.Held(), 0) << "no poll reached the silent server\n" << m_left.Log();
+    }
+
     std::string m_sDir, m_sData;
     lextest::XServer m_x;
     GameUnderX m_left { &m_x, "left" };
@@ -705,22 +731,10 @@ TEST_F(PartyE2E, APlayerWhoLeavesForTheScoresIsGoneForTheOthersAndCanJoinAgain)
 TEST_F(PartyE2E, TheSessionEndsTheGameWhileItsPollWaitsOnASilentServer)
 {
     SilentPollProxy proxy;
-    int port = proxy.Start(m_nPort);
-    ASSERT_GT(port, 0);
-    std::string host = "localhost:" + std::to_string(m_nPort), party = "localhost:" + std::to_string(port);
-    ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf",
-        "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host + "\nmultigame=" + party
-            + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n"));
-    Launch(m_left, 0);
+    LaunchThrough(proxy);
     ASSERT_FALSE(HasFatalFailure());
-    m_left.ClickToChange(kPlayX, kPlayY);
-    m_left.ClickToChange(kPartyX, kPartyY);
-    ASSERT_TRUE(m_left.WaitForLog("CJoinState::Init() - Exit")) << m_left.Log();
-    m_left.Settle();
-    m_left.Click(kJoinX, kJoinY);
-    for (uint32_t start = host::ClockMs(); proxy.Held() == 0 && host::ClockMs() - start < lextest::kPatienceMs;)
-        host::ClockSleep(100);
-    ASSERT_GT(proxy.Held(), 0) << "no poll reached the silent server\n" << m_left.Log();
+    JoinUntilAPollIsHeld(proxy);
+    ASSERT_FALSE(HasFatalFailure());
     uint32_t asked = host::ClockMs();
     kill(m_left.Pid(), SIGTERM);
     int rc = m_left.WaitExit(lextest::kPatienceMs);
@@ -738,22 +752,10 @@ TEST_F(PartyE2E, TheSessionEndsTheGameWhileItsPollWaitsOnASilentServer)
 TEST_F(PartyE2E, LeavingThePartyWhileItsPollWaitsOnASilentServerIsPrompt)
 {
     SilentPollProxy proxy;
-    int port = proxy.Start(m_nPort);
-    ASSERT_GT(port, 0);
-    std::string host = "localhost:" + std::to_string(m_nPort), party = "localhost:" + std::to_string(port);
-    ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf",
-        "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host + "\nmultigame=" + party
-            + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n"));
-    Launch(m_left, 0);
+    LaunchThrough(proxy);
     ASSERT_FALSE(HasFatalFailure());
-    m_left.ClickToChange(kPlayX, kPlayY);
-    m_left.ClickToChange(kPartyX, kPartyY);
-    ASSERT_TRUE(m_left.WaitForLog("CJoinState::Init() - Exit")) << m_left.Log();
-    m_left.Settle();
-    m_left.Click(kJoinX, kJoinY);
-    for (uint32_t start = host::ClockMs(); proxy.Held() == 0 && host::ClockMs() - start < lextest::kPatienceMs;)
-        host::ClockSleep(100);
-    ASSERT_GT(proxy.Held(), 0) << "no poll reached the silent server\n" << m_left.Log();
+    JoinUntilAPollIsHeld(proxy);
+    ASSERT_FALSE(HasFatalFailure());
 
     // The join box's Cancel, then the lobby's way back to the title.
     m_left.Focus();
@@ -782,13 +784,7 @@ TEST_F(PartyE2E, QuittingARoundPlayedByPollsWhileTheServerHoldsThePollIsPrompt)
     SilentPollProxy proxy;
     proxy.HoldPolls(false);
     proxy.KeepOnPolls(true);
-    int port = proxy.Start(m_nPort);
-    ASSERT_GT(port, 0);
-    std::string host = "localhost:" + std::to_string(m_nPort), party = "localhost:" + std::to_string(port);
-    ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf",
-        "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host + "\nmultigame=" + party
-            + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n"));
-    Launch(m_left, 0);
+    LaunchThrough(proxy);
     ASSERT_FALSE(HasFatalFailure());
     Join(m_left, "polls-left", "Ann");
     ASSERT_FALSE(HasFatalFailure());
@@ -830,13 +826,7 @@ TEST_F(PartyE2E, ARoundThatCannotFitTheBoardSendsThePlayerBackToTheLobbyWithAWor
     proxy.KeepOnPolls(true);
     proxy.DealPhrase("THIS PHRASE RUNS ON FAR PAST THE END OF EVERY ROW THE BOARD HAS AND THEN SOME MORE WORDS STILL "
                      "UNTIL NO BOARD COULD EVER HOLD IT WHOLE");
-    int port = proxy.Start(m_nPort);
-    ASSERT_GT(port, 0);
-    std::string host = "localhost:" + std::to_string(m_nPort), party = "localhost:" + std::to_string(port);
-    ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf",
-        "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host + "\nmultigame=" + party
-            + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n"));
-    Launch(m_left, 0);
+    LaunchThrough(proxy);
     ASSERT_FALSE(HasFatalFailure());
     m_left.ClickToChange(kPlayX, kPlayY);
     m_left.ClickToChange(kPartyX, kPartyY);

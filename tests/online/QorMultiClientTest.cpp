@@ -522,6 +522,18 @@ TEST_F(MultiClientPoll, RepliesThatRunPastTheirEndAreCutThere)
     EXPECT_EQ(client.GetConnectionState(), QORMULTICLIENT_STATE_CONNECTED);
 }
 
+// A party link to peer (whatever host it names), connected, once its first poll has reached the peer.
+static void ConnectThrough(lextest::HttpTestPeer& peer, CQorMultiClient* client)
+{
+    host::CHttpStream::SetConnectOverride(peer.Address().c_str());
+    ASSERT_TRUE(client->Init("party.example", "QorLX2MultiGameServer/QorLX2MultiGameServer", 80, 32768, 2048, 100,
+        4096, 4096, 60000, 4, 0));
+    client->Connect();
+    for (int i = 0; i < 1000 && peer.Requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(peer.Requests().empty()) << "the poll never reached the server";
+}
+
 // The link ends while its poll waits on a server that took the request and never answers, by the
 // session's signal or by the player leaving the party with no signal at all: the poll is given up
 // at once, so the link closes (and the game goes on, or ends) long before the poll's minute runs out.
@@ -535,14 +547,9 @@ TEST(MultiClientEnd, ThePollOfASilentServerIsGivenUpWhenTheLinkEnds)
             rep.kind = HttpPeerReply::SILENT;
             return rep;
         }));
-        host::CHttpStream::SetConnectOverride(peer.Address().c_str());
         CQorMultiClient client;
-        ASSERT_TRUE(client.Init("party.example", "QorLX2MultiGameServer/QorLX2MultiGameServer", 80, 32768, 2048, 100,
-            4096, 4096, 60000, 4, 0));
-        client.Connect();
-        for (int i = 0; i < 1000 && peer.Requests().empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_FALSE(peer.Requests().empty()) << "the poll never reached the server";
+        ConnectThrough(peer, &client);
+        ASSERT_FALSE(HasFatalFailure());
         if (sig)
             host::SetQuitSignalled(sig);
         auto t0 = std::chrono::steady_clock::now();
@@ -570,14 +577,9 @@ TEST(MultiClientEnd, GivingUpTheHeldPollSendsWhatWasQueuedInTheNext)
             rep.body = "retval=ok&data=";
         return rep;
     }));
-    host::CHttpStream::SetConnectOverride(peer.Address().c_str());
     CQorMultiClient client;
-    ASSERT_TRUE(client.Init("party.example", "QorLX2MultiGameServer/QorLX2MultiGameServer", 80, 32768, 2048, 100,
-        4096, 4096, 60000, 4, 0));
-    client.Connect();
-    for (int i = 0; i < 1000 && peer.Requests().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(peer.Requests().empty()) << "the poll never reached the server";
+    ConnectThrough(peer, &client);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(client.SendMessage(QORMULTICLIENT_SEND_EXIT_GAME, 2, 0, 0, nullptr, 0));
     auto t0 = std::chrono::steady_clock::now();
     client.GiveUpPoll();

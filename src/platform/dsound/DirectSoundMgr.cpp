@@ -261,7 +261,11 @@ CDirectSoundBuffer* CDirectSoundMgr::CreateBuffer(const WAVEFORMATEX* format, DW
 {
     if (!m_bInitialized || !size || !format || format->wFormatTag != WAVE_FORMAT_PCM)
         return nullptr;
-    macDirectSoundBuffer* dsb = MakeDSB(format, size, flags);
+    return ListNewBuffer(MakeDSB(format, size, flags), format, size);
+}
+
+CDirectSoundBuffer* CDirectSoundMgr::ListNewBuffer(macDirectSoundBuffer* dsb, const WAVEFORMATEX* format, DWORD size)
+{
     if (!dsb)
         return nullptr;
     CDirectSoundBuffer* sound = new (std::nothrow) CDirectSoundBuffer(dsb, this);
@@ -368,17 +372,7 @@ CDirectSoundBuffer* CDirectSoundMgr::CreateBufferOverSource(
         delete source;
         return nullptr;
     }
-    macDirectSoundBuffer* dsb = MakeDSB(format, size, flags, source);
-    if (!dsb)
-        return nullptr;
-    CDirectSoundBuffer* sound = new (std::nothrow) CDirectSoundBuffer(dsb, this);
-    if (!sound) {
-        ReleaseDSB(dsb);
-        return nullptr;
-    }
-    SetupNewBuffer(sound, format, size);
-    m_BufList.Insert(sound);
-    return sound;
+    return ListNewBuffer(MakeDSB(format, size, flags, source), format, size);
 }
 
 CDirectSoundBuffer* CDirectSoundMgr::CreateBufferFromSplitWaveData(

@@ -178,6 +178,9 @@ protected:
     macDirectSoundBuffer* MakeDSB(
         const WAVEFORMATEX* format, DWORD size, DWORD flags, host::MixerSource* source = nullptr);
     void SetupNewBuffer(CDirectSoundBuffer* sound, const WAVEFORMATEX* format, DWORD size);
+    // The sound over a new DirectSound buffer (null when making it failed), set up and listed; the
+    // buffer is released when the sound cannot be made.
+    CDirectSoundBuffer* ListNewBuffer(macDirectSoundBuffer* dsb, const WAVEFORMATEX* format, DWORD size);
     CDirectSoundBuffer* LoadBuffer(
         WAVEFORMATEX* format, const BYTE* samples, DWORD size, DWORD flags, DWORD convert);
     // Removes the effects of a sound and its instances, then its duplicates.
