@@ -164,7 +164,10 @@ private:
         if (word.size() > 7 || !m_words.ExistStartOfWord(word.c_str(), (int)word.size(), 12))
             return;
         path->push_back({ c, r });
-        if (path->size() >= 3 && word.size() >= 4 && m_words.ExistWord(word.c_str()) && !m_pPlayed->count(word)) {
+        // A word shows its first letter in the phrase (and nothing else of it): one whose first letter
+        // is still hidden there, the more of the phrase's letters it holds the better.
+        if (path->size() >= 3 && word.size() >= 4 && m_sHidden.find(word[0]) != std::string::npos
+            && m_words.ExistWord(word.c_str()) && !m_pPlayed->count(word)) {
             std::set<char> distinct(word.begin(), word.end());
             int worth = 0;
             for (char d : distinct)
@@ -356,11 +359,9 @@ protected:
             m_game.RightClick(CellLeft(path[0].first) + kTile / 2, CellTop(path[0].second) + kTile / 2);
         }
         m_played.insert(word);
-        for (char l : word) {
-            size_t at = m_sHidden.find(l);
-            if (at != std::string::npos)
-                m_sHidden.erase(at, 1);
-        }
+        size_t at = m_sHidden.find(word[0]);
+        if (at != std::string::npos)
+            m_sHidden.erase(at, 1);
         m_last = path.back();
         return word;
     }

@@ -52,10 +52,17 @@ TEST(StartupOptionsE2E, TheSessionsSignalEndsTheProgramFromTheDialogAtOnce)
     ASSERT_TRUE(lextest::WriteFile(game.ConfigFile("preferences"), prefs));
 
     // Shift is held (by a client that keeps the key down until it ends) as the game starts.
-    pid_t shift = lextest::Spawn({ "env", "DISPLAY=" + x.Display(), "xdotool", "keydown", "shift", "sleep", "600" });
+    // A client refused its connection (a busy server, now and then) ends at once: it is started again.
+    std::vector<std::string> hold = { "env", "DISPLAY=" + x.Display(), "xdotool", "keydown", "shift", "sleep", "600" };
+    pid_t shift = lextest::Spawn(hold);
     ASSERT_GT(shift, 0);
-    for (uint32_t start = host::ClockMs(); !ShiftDown(x.Display()) && host::ClockMs() - start < lextest::kPatienceMs;)
+    for (uint32_t start = host::ClockMs(); !ShiftDown(x.Display()) && host::ClockMs() - start < lextest::kPatienceMs;) {
+        if (waitpid(shift, nullptr, WNOHANG) == shift) {
+            shift = lextest::Spawn(hold);
+            ASSERT_GT(shift, 0);
+        }
         host::ClockSleep(50);
+    }
     ASSERT_TRUE(ShiftDown(x.Display()));
     int out = open((game.Dir() + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     pid_t pid = lextest::Spawn({ "env", "HOME=" + game.Dir(), "XDG_DATA_HOME=" + game.Dir() + "/data",
