@@ -158,7 +158,8 @@ private:
     void Walk(int c, int r, std::string word, Path* path)
     {
         char l = m_pGrid[r][c];
-        if (l == '?' || std::find(path->begin(), path->end(), std::make_pair(c, r)) != path->end())
+        // Words over the QU tile are left out: its chained picture is not the one the chain check reads.
+        if (l == '?' || l == 'Q' || std::find(path->begin(), path->end(), std::make_pair(c, r)) != path->end())
             return;
         word += l == 'Q' ? std::string("QU") : std::string(1, l);
         if (word.size() > 7 || !m_words.ExistStartOfWord(word.c_str(), (int)word.size(), 12))
