@@ -515,6 +515,9 @@ protected:
     // The right guess, the level-end sign clicked away, and the next level's grid.
     void GuessToNextLevel(int next)
     {
+        // A tip the last word brings (the full meter's) comes once its points have flown: after the
+        // rest, so that the guess box does not open over its sign.
+        m_game.WaitStill();
         Serve();
         int rights = m_game.LogCount("CPlayState - the guess was right");
         ASSERT_TRUE(ClickUntilLog(938, m_nMode == PLAYMODE_CLASSIC ? 91 : 85, "Screen GUESS opens"));
