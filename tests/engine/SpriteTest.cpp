@@ -634,6 +634,24 @@ protected:
         m_kez.Term();
         m_window.Close();
     }
+    // A 6 x 6 sprite at (20, 20) with a red frame shown and a green one to come ("S" 1 and 2), once
+    // the screen has come to rest with it.
+    void ShowRestingSprite(CSprite** out)
+    {
+        for (int f = 1; f <= 2; f++) {
+            CImage* image = m_kez.GetImageMgr()->AddImage(6, 6, "S", f, 0);
+            ASSERT_NE(nullptr, image);
+            image->GetSurface()->Fill(f == 1 ? kRed : kGreen);
+        }
+        CSprite* sprite = m_kez.GetDynamicMgr()->AddSprite(1, 20, 20, 0, "Note", 0);
+        ASSERT_NE(nullptr, sprite);
+        sprite->SetImage("S", 1);
+        Frame(m_kez);
+        Frame(m_kez);
+        ASSERT_EQ(KEZFRAME_SAME, Frame(m_kez));
+        *out = sprite;
+    }
+
     CPartsWindow m_window;
     CKez m_kez;
 };
@@ -642,17 +660,9 @@ protected:
 
 TEST_F(PartialPresentTest, ASpriteAnimatingInPlaceIsShownOnceAndAMovedOneWhereItWasAndIs)
 {
-    for (int f = 1; f <= 2; f++) {
-        CImage* image = m_kez.GetImageMgr()->AddImage(6, 6, "S", f, 0);
-        ASSERT_NE(nullptr, image);
-        image->GetSurface()->Fill(f == 1 ? kRed : kGreen);
-    }
-    CSprite* sprite = m_kez.GetDynamicMgr()->AddSprite(1, 20, 20, 0, "Note", 0);
-    ASSERT_NE(nullptr, sprite);
-    sprite->SetImage("S", 1);
-    Frame(m_kez);
-    Frame(m_kez);
-    ASSERT_EQ(KEZFRAME_SAME, Frame(m_kez));
+    CSprite* sprite = nullptr;
+    ShowRestingSprite(&sprite);
+    ASSERT_FALSE(HasFatalFailure());
 
     // The sprite covers x and y 17 to 22; a part is a pixel wider each side.
     sprite->SetImage("S", 2);
@@ -678,17 +688,9 @@ TEST_F(PartialPresentTest, ASpriteAnimatingInPlaceIsShownOnceAndAMovedOneWhereIt
 // object that bobs for as long as it shows is left out.
 TEST_F(PartialPresentTest, TheLayoutKeepsAnimationInPlaceAndTellsMovesAndNewObjects)
 {
-    for (int f = 1; f <= 2; f++) {
-        CImage* image = m_kez.GetImageMgr()->AddImage(6, 6, "S", f, 0);
-        ASSERT_NE(nullptr, image);
-        image->GetSurface()->Fill(f == 1 ? kRed : kGreen);
-    }
-    CSprite* sprite = m_kez.GetDynamicMgr()->AddSprite(1, 20, 20, 0, "Note", 0);
-    ASSERT_NE(nullptr, sprite);
-    sprite->SetImage("S", 1);
-    Frame(m_kez);
-    Frame(m_kez);
-    ASSERT_EQ(KEZFRAME_SAME, Frame(m_kez));
+    CSprite* sprite = nullptr;
+    ShowRestingSprite(&sprite);
+    ASSERT_FALSE(HasFatalFailure());
     uint64_t layout = m_kez.GetLayoutSignature();
     DWORD whole = m_kez.GetWholeFrameCount();
 
