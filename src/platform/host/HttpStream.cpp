@@ -1,10 +1,15 @@
-// libcurl is set up once for the process, before the first request, under a lock: curl_global_init
-// is not safe to race. Certificate checks stay on for https addresses, as libcurl has them by default,
-// and are asked for explicitly so that no later option can turn them off by accident.
+// libcurl is loaded on the first request, not linked: it brings its whole TLS and sign-in stack
+// with it (a few MiB resident and their relocations at every start), and most sessions never go
+// online. The functions used here are resolved into one table, under a lock, where curl is also set
+// up once for the process (curl_global_init is not safe to race). Without the library a request
+// fails as an unreachable server does, with a plain line saying why. Certificate checks stay on
+// for https addresses, as libcurl has them by default, and are asked for explicitly so that no
+// later option can turn them off by accident.
 #include "platform/host/HttpStream.h"
 
 #include <curl/curl.h>
 #include "platform/host/QuitSignals.h"
+#include <dlfcn.h>
 #include <mutex>
 #include <stdio.h>
 #include <string.h>
@@ -12,22 +17,91 @@
 namespace host {
 namespace {
 
+    // The library's functions, typed from its header; called only through this table.
+    struct CurlApi {
+        decltype(&::curl_global_init) global_init;
+        decltype(&::curl_easy_strerror) easy_strerror;
+        decltype(&::curl_easy_init) easy_init;
+        decltype(&::curl_easy_setopt) easy_setopt;
+        decltype(&::curl_easy_getinfo) easy_getinfo;
+        decltype(&::curl_easy_cleanup) easy_cleanup;
+        decltype(&::curl_slist_append) slist_append;
+        decltype(&::curl_slist_free_all) slist_free_all;
+        decltype(&::curl_multi_init) multi_init;
+        decltype(&::curl_multi_add_handle) multi_add_handle;
+        decltype(&::curl_multi_remove_handle) multi_remove_handle;
+        decltype(&::curl_multi_perform) multi_perform;
+        decltype(&::curl_multi_poll) multi_poll;
+        decltype(&::curl_multi_info_read) multi_info_read;
+        decltype(&::curl_multi_strerror) multi_strerror;
+        decltype(&::curl_multi_cleanup) multi_cleanup;
+    };
+
     std::mutex s_lock;
-    bool s_bGlobalInit = false;
+    CurlApi s_api;
+    bool s_bLoadTried = false;
+    bool s_bReady = false;
+    std::string s_sLoadError;
+    std::string s_sLibrary = "libcurl.so.4";
     std::string s_sConnectOverride;
 
-    bool EnsureCurl()
+    template <typename F> bool Resolve(void* lib, const char* name, F* out, std::string* error)
     {
-        std::lock_guard<std::mutex> g(s_lock);
-        if (!s_bGlobalInit) {
-            CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
-            if (rc != CURLE_OK) {
-                fprintf(stderr, "HttpStream: curl_global_init failed: %s\n", curl_easy_strerror(rc));
-                return false;
-            }
-            s_bGlobalInit = true;
+        *out = reinterpret_cast<F>(dlsym(lib, name));
+        if (!*out && error->empty())
+            *error = std::string("the HTTP library could not be loaded: ") + name + " is missing";
+        return *out != nullptr;
+    }
+
+    bool LoadCurl(std::string* error)
+    {
+        void* lib = dlopen(s_sLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            *error = std::string("the HTTP library could not be loaded: ") + (why ? why : s_sLibrary.c_str());
+            return false;
+        }
+        CurlApi& a = s_api;
+        bool ok = Resolve(lib, "curl_global_init", &a.global_init, error);
+        ok = Resolve(lib, "curl_easy_strerror", &a.easy_strerror, error) && ok;
+        ok = Resolve(lib, "curl_easy_init", &a.easy_init, error) && ok;
+        ok = Resolve(lib, "curl_easy_setopt", &a.easy_setopt, error) && ok;
+        ok = Resolve(lib, "curl_easy_getinfo", &a.easy_getinfo, error) && ok;
+        ok = Resolve(lib, "curl_easy_cleanup", &a.easy_cleanup, error) && ok;
+        ok = Resolve(lib, "curl_slist_append", &a.slist_append, error) && ok;
+        ok = Resolve(lib, "curl_slist_free_all", &a.slist_free_all, error) && ok;
+        ok = Resolve(lib, "curl_multi_init", &a.multi_init, error) && ok;
+        ok = Resolve(lib, "curl_multi_add_handle", &a.multi_add_handle, error) && ok;
+        ok = Resolve(lib, "curl_multi_remove_handle", &a.multi_remove_handle, error) && ok;
+        ok = Resolve(lib, "curl_multi_perform", &a.multi_perform, error) && ok;
+        ok = Resolve(lib, "curl_multi_poll", &a.multi_poll, error) && ok;
+        ok = Resolve(lib, "curl_multi_info_read", &a.multi_info_read, error) && ok;
+        ok = Resolve(lib, "curl_multi_strerror", &a.multi_strerror, error) && ok;
+        ok = Resolve(lib, "curl_multi_cleanup", &a.multi_cleanup, error) && ok;
+        if (!ok)
+            return false; // the library stays loaded: unloading TLS code mid-run is not safe
+        CURLcode rc = a.global_init(CURL_GLOBAL_DEFAULT);
+        if (rc != CURLE_OK) {
+            *error = std::string("the HTTP library could not be set up: ") + a.easy_strerror(rc);
+            return false;
         }
         return true;
+    }
+
+    // True once the library is loaded and set up; otherwise false with why in *why. A failed load
+    // is not tried again: the library will not appear while the program runs.
+    bool EnsureCurl(std::string* why)
+    {
+        std::lock_guard<std::mutex> g(s_lock);
+        if (!s_bLoadTried) {
+            s_bLoadTried = true;
+            s_bReady = LoadCurl(&s_sLoadError);
+            if (!s_bReady)
+                fprintf(stderr, "HttpStream: %s\n", s_sLoadError.c_str());
+        }
+        if (!s_bReady && why)
+            *why = s_sLoadError;
+        return s_bReady;
     }
 
     std::string ConnectOverride()
@@ -47,23 +121,24 @@ namespace {
     // The options every request of the game shares; false when curl refuses one.
     bool SetCommonOptions(CURL* easy, const char* url, curl_slist** connectTo)
     {
-        bool ok = curl_easy_setopt(easy, CURLOPT_URL, url) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 8L) == CURLE_OK;
+        const CurlApi& a = s_api;
+        bool ok = a.easy_setopt(easy, CURLOPT_URL, url) == CURLE_OK;
+        ok = ok && a.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+        ok = ok && a.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
+        ok = ok && a.easy_setopt(easy, CURLOPT_MAXREDIRS, 8L) == CURLE_OK;
         // Redirects may not leave the web for files or other schemes.
-        ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &AbortOnQuit) == CURLE_OK;
+        ok = ok && a.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+        ok = ok && a.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+        ok = ok && a.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+        ok = ok && a.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+        ok = ok && a.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L) == CURLE_OK;
+        ok = ok && a.easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+        ok = ok && a.easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &AbortOnQuit) == CURLE_OK;
         std::string over = ConnectOverride();
         if (ok && !over.empty()) {
             std::string rule = "::" + over;
-            *connectTo = curl_slist_append(nullptr, rule.c_str());
-            ok = *connectTo && curl_easy_setopt(easy, CURLOPT_CONNECT_TO, *connectTo) == CURLE_OK;
+            *connectTo = a.slist_append(nullptr, rule.c_str());
+            ok = *connectTo && a.easy_setopt(easy, CURLOPT_CONNECT_TO, *connectTo) == CURLE_OK;
         }
         return ok;
     }
@@ -90,6 +165,13 @@ CHttpStream::~CHttpStream()
     Close();
 }
 
+void HttpSetLibraryName(const char* soname)
+{
+    std::lock_guard<std::mutex> g(s_lock);
+    if (!s_bLoadTried && soname && *soname)
+        s_sLibrary = soname;
+}
+
 void CHttpStream::SetConnectOverride(const char* hostAndPort)
 {
     std::lock_guard<std::mutex> g(s_lock);
@@ -100,16 +182,21 @@ bool CHttpStream::Open(const char* url, const char* verb, const void* body, size
     const char* contentType, size_t maxReplyBytes)
 {
     Close();
-    if (!url || !*url || !EnsureCurl())
+    if (!url || !*url)
         return false;
-    CURL* easy = curl_easy_init();
-    CURLM* multi = curl_multi_init();
+    std::string why;
+    if (!EnsureCurl(&why)) {
+        snprintf(m_szError, sizeof(m_szError), "%s", why.c_str());
+        return false;
+    }
+    CURL* easy = s_api.easy_init();
+    CURLM* multi = s_api.multi_init();
     if (!easy || !multi) {
         fprintf(stderr, "HttpStream: curl handles for %s not made\n", url);
         if (easy)
-            curl_easy_cleanup(easy);
+            s_api.easy_cleanup(easy);
         if (multi)
-            curl_multi_cleanup(multi);
+            s_api.multi_cleanup(multi);
         return false;
     }
     m_pEasy = easy;
@@ -129,24 +216,24 @@ bool CHttpStream::Open(const char* url, const char* verb, const void* body, size
     m_pConnectTo = connectTo;
     if (ok && contentType) {
         std::string line = std::string("Content-Type: ") + contentType;
-        m_pHeaders = curl_slist_append(nullptr, line.c_str());
-        ok = m_pHeaders && curl_easy_setopt(easy, CURLOPT_HTTPHEADER, (curl_slist*)m_pHeaders) == CURLE_OK;
+        m_pHeaders = s_api.slist_append(nullptr, line.c_str());
+        ok = m_pHeaders && s_api.easy_setopt(easy, CURLOPT_HTTPHEADER, (curl_slist*)m_pHeaders) == CURLE_OK;
     }
-    ok = ok && curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_szError) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CHttpStream::OnWrite) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK;
+    ok = ok && s_api.easy_setopt(easy, CURLOPT_ERRORBUFFER, m_szError) == CURLE_OK;
+    ok = ok && s_api.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CHttpStream::OnWrite) == CURLE_OK;
+    ok = ok && s_api.easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK;
     const char* method = verb && *verb ? verb : "POST";
     if (ok && strcmp(method, "GET") == 0) {
-        ok = curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+        ok = s_api.easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK;
     } else if (ok) {
-        ok = curl_easy_setopt(easy, CURLOPT_POST, 1L) == CURLE_OK;
+        ok = s_api.easy_setopt(easy, CURLOPT_POST, 1L) == CURLE_OK;
         ok = ok
-            && curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)m_sBody.size()) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_POSTFIELDS, m_sBody.data()) == CURLE_OK;
+            && s_api.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)m_sBody.size()) == CURLE_OK;
+        ok = ok && s_api.easy_setopt(easy, CURLOPT_POSTFIELDS, m_sBody.data()) == CURLE_OK;
         if (ok && strcmp(method, "POST") != 0)
-            ok = curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method) == CURLE_OK;
+            ok = s_api.easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method) == CURLE_OK;
     }
-    ok = ok && curl_multi_add_handle(multi, easy) == CURLM_OK;
+    ok = ok && s_api.multi_add_handle(multi, easy) == CURLM_OK;
     if (!ok) {
         fprintf(stderr, "HttpStream: request to %s not started: %s\n", url, m_szError);
         Close();
@@ -186,11 +273,11 @@ int CHttpStream::Pump()
     }
     CURLM* multi = (CURLM*)m_pMulti;
     int running = 0;
-    CURLMcode mc = curl_multi_perform(multi, &running);
+    CURLMcode mc = s_api.multi_perform(multi, &running);
     int events = 0;
     if (!m_bOpenReported) {
         long code = 0;
-        curl_easy_getinfo((CURL*)m_pEasy, CURLINFO_RESPONSE_CODE, &code);
+        s_api.easy_getinfo((CURL*)m_pEasy, CURLINFO_RESPONSE_CODE, &code);
         if (code > 0 || !m_sPending.empty()) {
             m_nStatus = code;
             m_bOpenReported = true;
@@ -200,21 +287,21 @@ int CHttpStream::Pump()
     if (HasBytesAvailable())
         events |= HTTPSTREAM_EVENT_BYTES_AVAILABLE;
     if (mc != CURLM_OK) {
-        snprintf(m_szError, sizeof(m_szError), "%s", curl_multi_strerror(mc));
+        snprintf(m_szError, sizeof(m_szError), "%s", s_api.multi_strerror(mc));
         m_bEnded = true;
         return events | HTTPSTREAM_EVENT_ERROR_OCCURRED;
     }
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = s_api.multi_info_read(multi, &left)) {
         if (msg->msg != CURLMSG_DONE)
             continue;
         m_bEnded = true;
-        curl_easy_getinfo((CURL*)m_pEasy, CURLINFO_RESPONSE_CODE, &m_nStatus);
+        s_api.easy_getinfo((CURL*)m_pEasy, CURLINFO_RESPONSE_CODE, &m_nStatus);
         if (msg->data.result == CURLE_OK) {
             events |= HTTPSTREAM_EVENT_END_ENCOUNTERED;
         } else {
             if (!m_szError[0])
-                snprintf(m_szError, sizeof(m_szError), "%s", curl_easy_strerror(msg->data.result));
+                snprintf(m_szError, sizeof(m_szError), "%s", s_api.easy_strerror(msg->data.result));
             events |= HTTPSTREAM_EVENT_ERROR_OCCURRED;
         }
     }
@@ -239,15 +326,15 @@ size_t CHttpStream::Read(char* out, size_t max)
 void CHttpStream::Close()
 {
     if (m_pMulti && m_pEasy)
-        curl_multi_remove_handle((CURLM*)m_pMulti, (CURL*)m_pEasy);
+        s_api.multi_remove_handle((CURLM*)m_pMulti, (CURL*)m_pEasy);
     if (m_pEasy)
-        curl_easy_cleanup((CURL*)m_pEasy);
+        s_api.easy_cleanup((CURL*)m_pEasy);
     if (m_pMulti)
-        curl_multi_cleanup((CURLM*)m_pMulti);
+        s_api.multi_cleanup((CURLM*)m_pMulti);
     if (m_pHeaders)
-        curl_slist_free_all((curl_slist*)m_pHeaders);
+        s_api.slist_free_all((curl_slist*)m_pHeaders);
     if (m_pConnectTo)
-        curl_slist_free_all((curl_slist*)m_pConnectTo);
+        s_api.slist_free_all((curl_slist*)m_pConnectTo);
     m_pEasy = nullptr;
     m_pMulti = nullptr;
     m_pHeaders = nullptr;
@@ -274,44 +361,44 @@ namespace {
 
 bool HttpCheckDownload(const char* url, const std::atomic<bool>* stop)
 {
-    if (!url || !*url || !EnsureCurl())
+    if (!url || !*url || !EnsureCurl(nullptr))
         return false;
-    CURL* easy = curl_easy_init();
-    CURLM* multi = curl_multi_init();
+    CURL* easy = s_api.easy_init();
+    CURLM* multi = s_api.multi_init();
     curl_slist* connectTo = nullptr;
     bool ok = easy && multi && SetCommonOptions(easy, url, &connectTo);
-    ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Discard) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_XFERINFODATA, (void*)stop) == CURLE_OK;
-    ok = ok && curl_multi_add_handle(multi, easy) == CURLM_OK;
+    ok = ok && s_api.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Discard) == CURLE_OK;
+    ok = ok && s_api.easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    ok = ok && s_api.easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress) == CURLE_OK;
+    ok = ok && s_api.easy_setopt(easy, CURLOPT_XFERINFODATA, (void*)stop) == CURLE_OK;
+    ok = ok && s_api.multi_add_handle(multi, easy) == CURLM_OK;
     bool result = false;
     if (ok) {
         int running = 1;
         while (running && !stop->load() && !QuitSignalled()) {
-            if (curl_multi_perform(multi, &running) != CURLM_OK)
+            if (s_api.multi_perform(multi, &running) != CURLM_OK)
                 break;
             if (running)
-                curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+                s_api.multi_poll(multi, nullptr, 0, 50, nullptr);
         }
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* msg = s_api.multi_info_read(multi, &left)) {
             if (msg->msg != CURLMSG_DONE)
                 continue;
             long status = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            s_api.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             result = msg->data.result == CURLE_OK && status < 400 && !stop->load();
         }
-        curl_multi_remove_handle(multi, easy);
+        s_api.multi_remove_handle(multi, easy);
     } else {
         fprintf(stderr, "HttpStream: check download of %s not started\n", url);
     }
     if (easy)
-        curl_easy_cleanup(easy);
+        s_api.easy_cleanup(easy);
     if (multi)
-        curl_multi_cleanup(multi);
+        s_api.multi_cleanup(multi);
     if (connectTo)
-        curl_slist_free_all(connectTo);
+        s_api.slist_free_all(connectTo);
     return result;
 }
 

@@ -2,7 +2,9 @@
 // through it. It never blocks: the owner pumps it from its frame or worker loop and learns of its
 // progress as stream events, and it can be closed at any moment. Reply bytes wait in a bounded
 // buffer until the owner reads them. Once the session asks the program to end (QuitSignals.h), a
-// request under way fails at its next pump instead of waiting for its server.
+// request under way fails at its next pump instead of waiting for its server. libcurl is loaded by
+// the first request; without it every request fails and GetErrorText says the library could not
+// be loaded.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -37,7 +39,8 @@ public:
     size_t Read(char* out, size_t max);
     bool HasBytesAvailable() const { return m_nPendingRead < m_sPending.size(); }
     bool IsOpen() const { return m_pEasy != nullptr; }
-    // The HTTP status of the reply (0 before its headers), and curl's words for a failed transfer.
+    // The HTTP status of the reply (0 before its headers), and curl's words for a failed transfer
+    // (or for a request that could not start because the library could not be loaded).
     long GetStatus() const { return m_nStatus; }
     const char* GetErrorText() const { return m_szError; }
     void Close();
@@ -67,5 +70,9 @@ private:
 // Downloads a URL and throws the bytes away; true when the transfer finished with a status below 400.
 // Returns false early once *stop becomes true, checking it at least every 50 ms of real time.
 bool HttpCheckDownload(const char* url, const std::atomic<bool>* stop);
+
+// The library file the first request loads ("libcurl.so.4"); a call after that first request has
+// no effect. The tests name a missing one with it.
+void HttpSetLibraryName(const char* soname);
 
 } // namespace host
