@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <strings.h>
 
 #include "engine/DynamicMgr.h"
@@ -428,6 +429,8 @@ bool CSkinItem::OnScreenChange()
 
 void CSkinMgr::Clear()
 {
+    for (CSkinItem*& item : m_aryItems)
+        item = nullptr;
     m_nNumItems = 0;
     m_nCurItem = 0;
     m_bLocked = false;
@@ -448,16 +451,19 @@ bool CSkinMgr::Init()
         if (!bytes)
             continue;
         CQorInfo info;
-        if (info.LoadFromBuf(reinterpret_cast<const char*>(bytes), (long)item->GetSize())) {
-            if (m_aryItems[m_nNumItems].Init(info)) {
-                if (ExistSkinName(m_aryItems[m_nNumItems].GetName())) {
-                    Utils_LogTrace("CSkinMgr::Init() - theme %s is there twice\n", m_aryItems[m_nNumItems].GetName());
-                    m_aryItems[m_nNumItems].Term();
-                } else {
-                    m_nNumItems++;
-                }
+        // A theme is made only when one is read: the table of every possible theme would hold
+        // most of a megabyte that only the few a build has use.
+        CSkinItem* skin = nullptr;
+        if (info.LoadFromBuf(reinterpret_cast<const char*>(bytes), (long)item->GetSize())
+            && (skin = new (std::nothrow) CSkinItem) && skin->Init(info)) {
+            if (ExistSkinName(skin->GetName())) {
+                Utils_LogTrace("CSkinMgr::Init() - theme %s is there twice\n", skin->GetName());
+            } else {
+                m_aryItems[m_nNumItems++] = skin;
+                skin = nullptr;
             }
         }
+        delete skin;
         item->UnLoad();
     }
     return true;
@@ -465,8 +471,8 @@ bool CSkinMgr::Init()
 
 void CSkinMgr::Term()
 {
-    for (CSkinItem& item : m_aryItems)
-        item.Term();
+    for (int i = 0; i < m_nNumItems; i++)
+        delete m_aryItems[i];
     Clear();
 }
 
@@ -474,13 +480,13 @@ bool CSkinMgr::GetCurItemName(char* out, int size) const
 {
     if (!out || size < 1 || m_nNumItems == 0)
         return false;
-    snprintf(out, (size_t)size, "%s", m_aryItems[m_nCurItem].GetName());
+    snprintf(out, (size_t)size, "%s", m_aryItems[m_nCurItem]->GetName());
     return true;
 }
 
 CSkinItem* CSkinMgr::GetCurItem()
 {
-    return m_nNumItems ? &m_aryItems[m_nCurItem] : nullptr;
+    return m_nNumItems ? m_aryItems[m_nCurItem] : nullptr;
 }
 
 bool CSkinMgr::ExistSkinName(const char* name) const
@@ -488,7 +494,7 @@ bool CSkinMgr::ExistSkinName(const char* name) const
     if (!name || !*name)
         return false;
     for (int i = 0; i < m_nNumItems; i++)
-        if (!strcasecmp(m_aryItems[i].GetName(), name))
+        if (!strcasecmp(m_aryItems[i]->GetName(), name))
             return true;
     return false;
 }
@@ -502,7 +508,7 @@ bool CSkinMgr::ActivateItemByName(const char* name)
         name = g_sLockTheme;
     }
     for (int i = 0; i < m_nNumItems; i++)
-        if (!strcasecmp(m_aryItems[i].GetName(), name)) {
+        if (!strcasecmp(m_aryItems[i]->GetName(), name)) {
             m_nCurItem = i;
             return true;
         }
@@ -524,7 +530,7 @@ bool CSkinMgr::ActivateItem(CSkinItem* item)
 
 bool CSkinMgr::ActivateCurItem(DWORD)
 {
-    return m_nNumItems ? ActivateItem(&m_aryItems[m_nCurItem]) : false;
+    return m_nNumItems ? ActivateItem(m_aryItems[m_nCurItem]) : false;
 }
 
 bool CSkinMgr::ActivateNextItem(DWORD)
@@ -532,7 +538,7 @@ bool CSkinMgr::ActivateNextItem(DWORD)
     if (!m_nNumItems)
         return false;
     m_nCurItem = (m_nCurItem + 1) % m_nNumItems;
-    return ActivateItem(&m_aryItems[m_nCurItem]);
+    return ActivateItem(m_aryItems[m_nCurItem]);
 }
 
 bool CSkinMgr::ActivatePrevItem(DWORD)
@@ -540,20 +546,20 @@ bool CSkinMgr::ActivatePrevItem(DWORD)
     if (!m_nNumItems)
         return false;
     m_nCurItem = (m_nCurItem + m_nNumItems - 1) % m_nNumItems;
-    return ActivateItem(&m_aryItems[m_nCurItem]);
+    return ActivateItem(m_aryItems[m_nCurItem]);
 }
 
 void CSkinMgr::DeactivateItems()
 {
     for (int i = 0; i < m_nNumItems; i++)
-        if (m_aryItems[i].IsActive())
-            m_aryItems[i].Deactivate();
+        if (m_aryItems[i]->IsActive())
+            m_aryItems[i]->Deactivate();
     StopMusicItems(1000);
 }
 
 int CSkinMgr::Draw()
 {
-    return m_nNumItems ? m_aryItems[m_nCurItem].Draw() : 0;
+    return m_nNumItems ? m_aryItems[m_nCurItem]->Draw() : 0;
 }
 
 void CSkinMgr::EraseLabel()
@@ -577,7 +583,7 @@ bool CSkinMgr::StopMusicItems(unsigned long fadeMs)
 {
     CSoundMgr* sounds = g_Kez.GetSoundMgr();
     for (int i = 0; i < m_nNumItems; i++) {
-        CMusicItem* music = m_aryItems[i].GetMusicItem();
+        CMusicItem* music = m_aryItems[i]->GetMusicItem();
         if (!music->IsPlaying())
             continue;
         char track[2 * CMusicItem::MAX_PART];
@@ -613,17 +619,17 @@ bool CSkinMgr::PlayMusicItem(CMusicItem* item, unsigned long fadeMs)
 
 bool CSkinMgr::PlayCurMusicItem(unsigned long fadeMs)
 {
-    return m_nNumItems ? PlayMusicItem(m_aryItems[m_nCurItem].GetMusicItem(), fadeMs) : false;
+    return m_nNumItems ? PlayMusicItem(m_aryItems[m_nCurItem]->GetMusicItem(), fadeMs) : false;
 }
 
 bool CSkinMgr::OnScreenChange()
 {
-    return m_nNumItems ? m_aryItems[m_nCurItem].OnScreenChange() : false;
+    return m_nNumItems ? m_aryItems[m_nCurItem]->OnScreenChange() : false;
 }
 
 bool CSkinMgr::OnRestore()
 {
-    return m_nNumItems ? m_aryItems[m_nCurItem].OnRestore() : false;
+    return m_nNumItems ? m_aryItems[m_nCurItem]->OnRestore() : false;
 }
 
 int SkinSpriteLogic(CDynamic* object)

@@ -134,7 +134,7 @@ public:
     bool IsLocked() const { return m_bLocked; }
     bool GetCurItemName(char* out, int size) const;
     CSkinItem* GetCurItem();
-    CSkinItem* GetItem(int i) { return i >= 0 && i < m_nNumItems ? &m_aryItems[i] : nullptr; }
+    CSkinItem* GetItem(int i) { return i >= 0 && i < m_nNumItems ? m_aryItems[i] : nullptr; }
     int GetCurItemIndex() const { return m_nCurItem; }
     bool ExistSkinName(const char* name) const;
     // Selects (does not show) a theme; the build's locked theme wins over any name.
@@ -156,7 +156,7 @@ public:
     unsigned char* Load(unsigned char* p) { return p; }
 
 private:
-    CSkinItem m_aryItems[MAX_ITEMS];
+    CSkinItem* m_aryItems[MAX_ITEMS]; // owned, the first m_nNumItems
     int m_nNumItems;
     int m_nCurItem;
     bool m_bLocked;

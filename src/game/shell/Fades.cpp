@@ -10,11 +10,13 @@
 #include "engine/SoundMgr.h"
 #include "engine/ViewPage.h"
 #include "engine/VirtPage.h"
+#include "engine/rez/RezMgr.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsNumbers.h"
 #include "std/HostClock.h"
 #include "std/QorRandom.h"
 #include "std/QorSystem.h"
+#include "platform/host/HostMemory.h"
 #include "platform/win/Clock.h"
 
 namespace {
@@ -369,8 +371,13 @@ bool ShowTransitionFrame(CPageMgr* pages)
 {
     DWORD elapsed = GetTickCount() - s_frames.start;
     if (!s_frames.kind || elapsed >= Fades_TransitionLength(s_frames.kind, s_frames.duration)) {
-        // The last frame is the whole picture, shown as usual.
+        // The last frame is the whole picture, shown as usual. The screen has made all it opens
+        // with: the archive's pages it read and the memory it freed go back now rather than at the
+        // next once-a-second return, so the screen stands at its settled size from its first
+        // whole frame.
         Fades_StopTransition();
+        g_RezMgr.ReleaseMappedPages();
+        host::TrimHeap();
         return false;
     }
     int step = StepAt(s_frames.kind, s_frames.duration, s_frames.cells.size(), elapsed);
