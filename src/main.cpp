@@ -16,7 +16,9 @@
 #include "platform/host/HostMemory.h"
 #include "platform/host/HostPaths.h"
 #include "platform/host/HostWindow.h"
+#include "platform/host/InstanceLock.h"
 #include "platform/host/LaunchKeys.h"
+#include "platform/host/Preferences.h"
 #include "platform/host/QuitSignals.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Messages.h"
@@ -41,6 +43,35 @@ const char kUsage[] = "usage: lexitrope2 [--windowed] [--data DIR] [--phrases FI
                       "  --version       show the version\n"
                       "Hold Shift while the game starts for the start-up options.\n"
                       "keys: Ctrl+Q quit, Alt+Enter or F11 full screen, F1 help\n";
+
+// How long a start waits for a copy that is still ending (saving its game and preferences) to let go
+// of the one-copy lock.
+const uint32_t kLockWaitMs = 10000;
+
+// One copy per player's folders: a second copy would overwrite what the first saves. Keeps the lock
+// for the rest of the process; false when another copy runs (the player has been told).
+bool HoldTheOnlyCopy()
+{
+    static host::InstanceLock s_lock;
+    std::string prefs = host::Preferences::DefaultPath();
+    if (prefs.empty())
+        return true;
+    std::string path = host::InstanceLock::PathBeside(prefs);
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        host::MakeDirs(path.substr(0, slash));
+    if (s_lock.Init(path, kLockWaitMs) != host::InstanceLock::kBusy)
+        return true;
+    fprintf(stderr, "lexitrope2: another copy of the game is running for this player (it holds %s)\n", path.c_str());
+    host::AlertRequest req;
+    req.m_nKind = host::kAlertCaution;
+    req.m_nButtons = host::kAlertOk;
+    req.m_sCaption = "Lexitrope 2 is already running.";
+    req.m_sText = "Only one copy of the game can run at a time, so that neither undoes what the other saves. "
+                  "Switch to the game that is open, or close it and start again.";
+    host::AlertHost::Show(req);
+    return false;
+}
 
 // Start-up flags: windowed and centred (0x01 | 0x04) and two the framework carries.
 const DWORD kStartFlags = 0x115;
@@ -145,6 +176,9 @@ int main(int argc, char** argv)
         fprintf(stderr, "lexitrope2: no display to open the game's window on (DISPLAY and WAYLAND_DISPLAY are not set)\n");
         return 1;
     }
+
+    if (!HoldTheOnlyCopy())
+        return 1;
 
     g_hInst = reinterpret_cast<void*>(0xDEADBEEF);
     // The start-up file is optional: without it the defaults apply.

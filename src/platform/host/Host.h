@@ -19,6 +19,7 @@
 #include "platform/host/HostPaths.h" // paths and files: user and resources folders, folder listing
 #include "platform/host/AtomicFile.h" // saving a file: whole or not at all, never a damaged old file
 #include "platform/host/Preferences.h" // preferences: options, profiles and settings under "section:key"
+#include "platform/host/InstanceLock.h" // one copy per player: the lock a second copy finds taken
 #include "platform/host/AlertHost.h" // alerts: modal message boxes (fake/ScriptedAlerts.h answers them)
 #include "platform/host/DialogHost.h" // dialogs: the native dialogs (fake/ScriptedDialogs.h plays them)
 #include "platform/host/FileChooser.h" // dialogs: the file and folder chooser
