@@ -680,6 +680,7 @@ std::vector<std::string> CheckFileWrites(const fs::path& root)
         { std::regex(R"(\b(O_TRUNC|creat\s*\())"), "creates a file" },
         { std::regex(R"(\bO_CREAT\b)"), "creates a file" },
         { std::regex(R"(\bCFile::modeCreate\b)"), "creates a file" },
+        { std::regex(R"(\b(copy_file|copy_symlink)\s*\(|\bfilesystem::(copy|rename)\s*\()"), "copies a file in place" },
     };
     std::vector<std::string> faults;
     for (const SourceFile& f : Sources(root, kWriteScope)) {
@@ -695,7 +696,8 @@ std::vector<std::string> CheckFileWrites(const fs::path& root)
                 continue;
             if (line.find("rename") == std::string::npos && line.find("open") == std::string::npos
                 && line.find("stream") == std::string::npos && line.find("O_") == std::string::npos
-                && line.find("creat") == std::string::npos && line.find("modeCreate") == std::string::npos)
+                && line.find("creat") == std::string::npos && line.find("modeCreate") == std::string::npos
+                && line.find("copy") == std::string::npos)
                 continue; // most lines: not worth the expressions
             for (const auto& way : ways) {
                 if (!std::regex_search(line, way.first))
@@ -730,11 +732,12 @@ TEST(Layering, FilesAreMadeAndReplacedOnlyByTheAtomicWriter)
                                                      "if (std::rename(a, b) != 0) {}\n"
                                                      "std::ofstream out(p);\n"
                                                      "int fd = open(p, O_WRONLY | O_CREAT | O_TRUNC, 0600);\n"
-                                                     "file.Open(p, CFile::modeCreate | CFile::modeWrite);\n";
+                                                     "file.Open(p, CFile::modeCreate | CFile::modeWrite);\n"
+                                                     "std::filesystem::copy_file(a, b, ec);\n";
     std::ofstream(root / "tools/t/main.cpp") << "if (!out || rename(tmp.c_str(), path.c_str()) != 0) {}\n";
     faults = CheckFileWrites(root);
-    ASSERT_EQ(6u, faults.size()) << Joined(faults);
-    for (int line = 1; line <= 5; line++)
+    ASSERT_EQ(7u, faults.size()) << Joined(faults);
+    for (int line = 1; line <= 6; line++)
         EXPECT_NE(std::string::npos, Joined(faults).find("src/game/kit/Save.cpp:" + std::to_string(line) + ":"));
     EXPECT_NE(std::string::npos, Joined(faults).find("tools/t/main.cpp:1: renames a file"));
     lextest::RemoveTree(root.string());

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -57,6 +56,7 @@
 #include "lib/word/QorWordMgr.h"
 #include "platform/ddraw/DirectSurfCustomImageDecoderBase.h"
 #include "platform/dsound/DirectSoundStream.h"
+#include "platform/host/AtomicFile.h"
 #include "platform/host/HostMemory.h"
 #include "platform/host/HostWindow.h"
 #include "platform/host/HostPaths.h"
@@ -231,12 +231,11 @@ void CGameMgr::InitPhraseDatabase()
     std::string shipped = host::ResourcesDir() + "Lexitrope2.dat";
     if (LoadPhrasesFrom(shipped.c_str())) {
         m_bLoadedPhrases = true;
-        std::error_code ec;
-        std::filesystem::copy_file(
-            shipped, g_sDatabaseFile, std::filesystem::copy_options::overwrite_existing, ec);
-        Utils_LogTrace(ec ? "Copying the phrase database to the user folder failed: %s\n"
-                          : "Copied the phrase database to the user folder%s\n",
-            ec ? ec.message().c_str() : "");
+        // Copied whole or not at all: a copy cut short by a full disk or a kill would load as a
+        // smaller database next time, and be saved back so at the end of that run.
+        bool copied = host::CopyFileAtomic(shipped.c_str(), g_sDatabaseFile, "the phrase database");
+        Utils_LogTrace(copied ? "Copied the phrase database to the user folder\n"
+                              : "Copying the phrase database to the user folder failed\n");
         return;
     }
     if (Utils_ExtractResourceToFile(g_hInst, "CONTENT", "QORDB", g_sDatabaseFile)

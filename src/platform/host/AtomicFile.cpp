@@ -129,6 +129,30 @@ bool WriteFileAtomic(const char* path, const void* data, size_t size, const char
     return true;
 }
 
+bool CopyFileAtomic(const char* from, const char* to, const char* who, const AtomicFileOptions* options)
+{
+    if (!who)
+        who = "copying";
+    FILE* f = from ? fopen(from, "rb") : nullptr;
+    if (!f) {
+        fprintf(stderr, "%s: cannot read %s (%s); %s is unchanged\n", who, from ? from : "(none)", strerror(errno),
+            to ? to : "(none)");
+        return false;
+    }
+    std::string bytes;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        bytes.append(buf, n);
+    bool readError = ferror(f) != 0;
+    fclose(f);
+    if (readError) {
+        fprintf(stderr, "%s: reading %s failed; %s is unchanged\n", who, from, to ? to : "(none)");
+        return false;
+    }
+    return WriteFileAtomic(to, bytes.data(), bytes.size(), who, options);
+}
+
 bool SetFileAside(const char* path, const char* suffix, std::string* aside)
 {
     if (!path || !*path || !suffix)

@@ -35,6 +35,11 @@ inline bool WriteFileAtomic(const std::string& path, const std::string& bytes, c
     return WriteFileAtomic(path.c_str(), bytes.data(), bytes.size(), who, options);
 }
 
+// Replaces to's contents with a copy of the file from, read whole first, as WriteFileAtomic does:
+// a full disk or a kill mid-copy leaves no part of a copy where the next start would read it. False
+// when from cannot be read or the copy not saved.
+bool CopyFileAtomic(const char* from, const char* to, const char* who, const AtomicFileOptions* options = nullptr);
+
 // Moves a file that could not be read out of the way, to path + suffix (or path + suffix + ".2", ".3",
 // ... when that is taken), so the next save starts afresh and the old bytes stay for a look. False
 // when it stays where it is; *aside (when given) is where it went.

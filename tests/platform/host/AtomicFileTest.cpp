@@ -142,6 +142,35 @@ TEST_F(AtomicFile, AFullDiskOrARefusedRenameLeavesTheOldFile)
     EXPECT_EQ(FolderEntries(dir), std::vector<std::string> { "saved.dat" });
 }
 
+// A copy (the shipped phrase database into the user folder) meets a full disk: no part of a copy is
+// left where the next start would read it as a smaller file, and an old copy stays whole.
+TEST_F(AtomicFile, ACopyIsWholeOrNotThere)
+{
+    std::string from = dir + "/shipped.dat", to = dir + "/copy.dat";
+    std::string bytes(100000, 'p');
+    bytes[777] = 0;
+    ASSERT_TRUE(lextest::WriteFile(from, bytes));
+    for (bool old : { false, true }) {
+        SCOPED_TRACE(old ? "over an old copy" : "a first copy");
+        if (old) {
+            ASSERT_TRUE(host::WriteFileAtomic(to, std::string("the old copy"), "test"));
+        }
+        int code = InChild([&] {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = { 4096, 4096 };
+            setrlimit(RLIMIT_FSIZE, &limit);
+            return host::CopyFileAtomic(from.c_str(), to.c_str(), "test");
+        });
+        EXPECT_EQ(code, 1) << "a copy past the disk's end must report failure";
+        EXPECT_EQ(Read(to), old ? "the old copy" : "<missing>");
+    }
+    EXPECT_TRUE(host::CopyFileAtomic(from.c_str(), to.c_str(), "test"));
+    EXPECT_EQ(Read(to), bytes);
+    EXPECT_FALSE(host::CopyFileAtomic((dir + "/none").c_str(), to.c_str(), "test"));
+    EXPECT_EQ(Read(to), bytes);
+    EXPECT_EQ(FolderEntries(dir), (std::vector<std::string> { "copy.dat", "saved.dat", "shipped.dat" }));
+}
+
 TEST_F(AtomicFile, AFolderThatCannotBeWrittenLeavesTheOldFile)
 {
     // The superuser writes through permissions; /proc refuses new files to everyone.
