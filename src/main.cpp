@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "game/shell/GameApp.h"
 #include "game/shell/GameMgr.h"
@@ -67,10 +68,34 @@ bool HoldTheOnlyCopy()
     req.m_nKind = host::kAlertCaution;
     req.m_nButtons = host::kAlertOk;
     req.m_sCaption = "Lexitrope 2 is already running.";
-    req.m_sText = "Only one copy of the game can run at a time, so that neither undoes what the other saves. "
+    req.m_sText = "Only one copy of the game can run at a time, so that neither undoes what the other saves.\n"
                   "Switch to the game that is open, or close it and start again.";
     host::AlertHost::Show(req);
     return false;
+}
+
+// A settings folder that cannot be written (a read-only or full home) would lose every option,
+// player and score changed in this run without a word: the player is told once, at the start, and
+// the game goes on.
+void WarnWhenSettingsCannotBeSaved()
+{
+    std::string prefs = host::Preferences::DefaultPath();
+    size_t slash = prefs.rfind('/');
+    if (prefs.empty() || slash == std::string::npos || slash == 0)
+        return;
+    std::string dir = prefs.substr(0, slash);
+    bool writable = access(dir.c_str(), W_OK) == 0 && (access(prefs.c_str(), F_OK) != 0 || access(prefs.c_str(), W_OK) == 0);
+    if (writable)
+        return;
+    fprintf(stderr, "lexitrope2: the settings folder %s cannot be written; changes last for this run only\n", dir.c_str());
+    host::AlertRequest req;
+    req.m_nKind = host::kAlertCaution;
+    req.m_nButtons = host::kAlertOk;
+    req.m_sCaption = "Lexitrope 2 cannot save your settings.";
+    req.m_sText = "Its settings folder cannot be written:\n" + dir
+        + "\nThe options, players and scores changed in this game last until it ends;\n"
+          "what was saved before is kept as it was.";
+    host::AlertHost::Show(req);
 }
 
 // Start-up flags: windowed and centred (0x01 | 0x04) and two the framework carries.
@@ -179,6 +204,7 @@ int main(int argc, char** argv)
 
     if (!HoldTheOnlyCopy())
         return 1;
+    WarnWhenSettingsCannotBeSaved();
 
     g_hInst = reinterpret_cast<void*>(0xDEADBEEF);
     // The start-up file is optional: without it the defaults apply.

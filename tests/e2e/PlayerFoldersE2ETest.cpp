@@ -1,0 +1,83 @@
+// What a start tells the player about the folders the game keeps its files in: a second copy started
+// for a player whose copy runs already says so and ends without touching the player's files (the
+// first copy would otherwise have undone them, or they the first's, at the next save); a settings
+// folder that cannot be written is named in a box, and the game goes on.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/host/InstanceLock.h"
+#include "std/HostClock.h"
+#include "support/TestEnv.h"
+#include "support/XServer.h"
+
+namespace {
+
+TEST(PlayerFoldersE2E, ASecondCopyForTheSamePlayerSaysSoAndLeavesTheFilesAlone)
+{
+    std::string home = lextest::MakeTempDir("lexonecopy");
+    std::string config = home + "/config/lexitrope2";
+    ASSERT_EQ(system(("mkdir -p '" + config + "' '" + home + "/data'").c_str()), 0);
+    const std::string prefs = "Info:Game=Lexitrope 2\nUser0:Name=first\n";
+    ASSERT_TRUE(lextest::WriteFile(config + "/preferences", prefs));
+    // The first copy, as far as the lock goes: this process holds it.
+    host::InstanceLock first;
+    ASSERT_EQ(first.Init(config + "/lock", 0), host::InstanceLock::kHeld);
+
+    // No display answers the box on stderr (a player sees it on the screen).
+    std::string line = "env HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/config' XDG_DATA_HOME='" + home
+        + "/data' DISPLAY=:9999 SDL_AUDIODRIVER=dummy '" LEX_GAME_EXE "' --windowed --data '" LEX_DATA_DIR "' 2>&1";
+    FILE* p = popen(line.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_NE(out.find("Lexitrope 2 is already running."), std::string::npos) << out;
+    EXPECT_EQ(lextest::ReadText(config + "/preferences"), prefs) << "the second copy wrote the preferences";
+    EXPECT_EQ(system(("test -z \"$(ls -A '" + home + "/data')\"").c_str()), 0) << "the second copy wrote the user folder";
+    lextest::RemoveTree(home);
+}
+
+TEST(PlayerFoldersE2E, ASettingsFolderThatCannotBeWrittenIsNamedAndTheGameGoesOn)
+{
+    std::string home = lextest::MakeTempDir("lexrosettings");
+    // No settings folder can be made under /proc, even by the superuser.
+    const std::string config = "/proc/self/lexitrope2-settings";
+    std::string outPath = home + "/output.txt";
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(out, 0);
+    // Without a display the box's text goes to the error output.
+    pid_t game = lextest::Spawn({ "env", "-u", "DISPLAY", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                    "HOME=" + home, "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + config,
+                                    LEX_GAME_EXE, "--windowed", "--data", LEX_DATA_DIR },
+        out, lextest::ErrorOutput::kWithOutput);
+    close(out);
+    ASSERT_GT(game, 0);
+    // The game goes on past the box: it copies the phrase database into the user folder.
+    const std::string phrases = home + "/data/LEXITROPE2/Lexitrope2.dat";
+    std::vector<uint8_t> bytes;
+    for (uint32_t start = host::ClockMs(); host::ClockMs() - start < lextest::kPatienceMs;) {
+        if (lextest::ReadFile(phrases, &bytes) && !bytes.empty())
+            break;
+        host::ClockSleep(100);
+    }
+    lextest::StopChild(&game, SIGKILL);
+    std::string said = lextest::ReadText(outPath);
+    EXPECT_NE(said.find("Lexitrope 2 cannot save your settings."), std::string::npos) << said;
+    EXPECT_NE(said.find(config + "/lexitrope2"), std::string::npos) << "the box does not name the folder: " << said;
+    EXPECT_FALSE(bytes.empty()) << "the game did not go on past the box: " << said;
+    lextest::RemoveTree(home);
+}
+
+} // namespace
