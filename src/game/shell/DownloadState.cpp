@@ -186,7 +186,7 @@ bool CDownloadState::OnUpdate()
         if (m_nSubState == SUBSTATE_DOWNLOADING)
             UpdateWorkingDisplay();
     }
-    UpdateMBDisplay(true);
+    ShowChanges();
     return false;
 }
 

@@ -104,7 +104,7 @@ bool COneFieldEntryState::OnUpdate()
     m_Edit.UpdateCursor();
     if (m_Edit.IsDirty())
         BuildBox(true);
-    UpdateMBDisplay(true);
+    ShowChanges();
     return true;
 }
 
@@ -277,7 +277,7 @@ bool CEmailCaptureState::OnUpdate()
         m_dwBlinkTime = g_dwGameTime;
         DrawText();
     }
-    UpdateMBDisplay(true);
+    ShowChanges();
     return true;
 }
 

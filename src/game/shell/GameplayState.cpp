@@ -165,6 +165,6 @@ bool CGameplayState::OnUpdate()
 {
     m_QorGui.Update();
     m_QorGui.Draw(false);
-    m_MBDraw.UpdateDisplay(true);
+    ShowChanges();
     return true;
 }

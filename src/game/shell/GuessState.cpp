@@ -281,6 +281,6 @@ bool CGuessState::OnUpdate()
             PostMessage(g_hWnd, WM_COMMAND, MB_OK, id);
         }
     }
-    m_MBDraw.UpdateDisplay(true);
+    ShowChanges();
     return true;
 }

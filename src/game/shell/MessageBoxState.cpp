@@ -438,12 +438,17 @@ bool CMessageBoxState::OnUpdate()
 {
     m_QorGui.Update();
     m_QorGui.Draw(false);
-    // The box stands on the back page; it is put in the window again only when something was
-    // drawn since (a button lit, the box built again), not every frame a player sees no change in.
-    UpdateMBDisplay(!m_bShown || DDraw_GetWriteCount() != m_dwShownWrites);
+    ShowChanges();
+    return true;
+}
+
+bool CMessageBoxState::ShowChanges()
+{
+    // The box stands on the back page; a frame a player would see no change in is not presented.
+    bool shown = UpdateMBDisplay(!m_bShown || DDraw_GetWriteCount() != m_dwShownWrites);
     m_dwShownWrites = DDraw_GetWriteCount();
     m_bShown = true;
-    return true;
+    return shown;
 }
 
 bool CMessageBoxState::OnPaint()

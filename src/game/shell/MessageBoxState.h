@@ -82,6 +82,9 @@ public:
     bool BuildBoxSetup(bool fromWorkPage);
     bool BuildBoxFinish(bool fromWorkPage);
     bool UpdateMBDisplay(bool force);
+    // A frame's update: the box is put in the window again only when something was drawn since it
+    // last was (a button lit, a caret blinked, a line of progress), not every frame.
+    bool ShowChanges();
     void SetSubState(int subState);
     void Finish();
 

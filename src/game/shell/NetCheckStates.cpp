@@ -68,7 +68,7 @@ bool CNetCheckState::BuildBox(bool fromWorkPage)
 
 bool CNetCheckState::OnUpdate()
 {
-    UpdateMBDisplay(true);
+    ShowChanges();
     DoUpdateCheck(false);
     return true;
 }
@@ -150,7 +150,7 @@ bool CNoNetState::OnUpdate()
 {
     m_QorGui.Update();
     m_QorGui.Draw(false);
-    UpdateMBDisplay(true);
+    ShowChanges();
     return true;
 }
 

@@ -676,7 +676,7 @@ bool CScoreNameState::OnUpdate()
         DrawName(true);
         m_dwCursorTime = g_dwGameTime;
     }
-    m_MBDraw.UpdateDisplay(true);
+    ShowChanges();
     return true;
 }
 

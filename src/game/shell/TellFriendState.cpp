@@ -119,7 +119,7 @@ bool CTellFriendState::OnUpdate()
         if (m_aryFields[i].IsDirty())
             DrawField(i);
     }
-    UpdateMBDisplay(true);
+    ShowChanges();
     return true;
 }
 

@@ -189,7 +189,7 @@ bool CUserListState::OnUpdate()
 {
     m_QorGui.Update();
     m_QorGui.Draw(false);
-    m_MBDraw.UpdateDisplay(true);
+    ShowChanges();
     return true;
 }
 
@@ -340,7 +340,7 @@ bool CUserNameState::OnUpdate()
     m_Edit.UpdateCursor();
     if (m_Edit.IsDirty())
         DrawEditControl(&m_Edit);
-    m_MBDraw.UpdateDisplay(true);
+    ShowChanges();
     return true;
 }
 

@@ -96,7 +96,7 @@ bool CWorkingNetCommBaseState::OnUpdate()
         if (m_nSubState == SUBSTATE_WORKING)
             UpdateWorkingDisplay();
     }
-    UpdateMBDisplay(true);
+    ShowChanges();
     return false;
 }
 
