@@ -532,17 +532,23 @@ protected:
         NewLevel();
     }
 
-    // Shuffles until the counter (turns in Classic, tokens in Strategy) is at most left.
+    // The counter (turns in Classic, tokens in Strategy) as the game's log last gave it.
+    int Counter()
+    {
+        std::string log = m_game.Log();
+        size_t at = log.rfind(": level ");
+        int level = 0, score = 0, turns = 99, tokens = 99;
+        if (at != std::string::npos)
+            sscanf(log.c_str() + at, ": level %d, score %d, turns %d, tokens %d", &level, &score, &turns, &tokens);
+        return m_nMode == PLAYMODE_CLASSIC ? turns : tokens;
+    }
+
+    // Shuffles until the counter is at most left.
     void ShuffleDownTo(int left)
     {
         const int x = m_nMode == PLAYMODE_CLASSIC ? 953 : 961, y = m_nMode == PLAYMODE_CLASSIC ? 647 : 607;
         for (int i = 0; i < 60; i++) {
-            std::string log = m_game.Log();
-            size_t at = log.rfind(": level ");
-            int level = 0, score = 0, turns = 99, tokens = 99;
-            if (at != std::string::npos)
-                sscanf(log.c_str() + at, ": level %d, score %d, turns %d, tokens %d", &level, &score, &turns, &tokens);
-            if ((m_nMode == PLAYMODE_CLASSIC ? turns : tokens) <= left)
+            if (Counter() <= left)
                 return;
             ClickUntilLog(x, y, "CPlayState - the grid was shuffled");
             Idle(800);
@@ -634,8 +640,9 @@ TEST_F(TipsE2E, ClassicSecondAndThirdLevels)
 
 // The first level: words of five consonants and none of a vowel bring the tip about Buy a vowel; a
 // vowel bought (or T, C, N, P, S and H) shows most of the phrase, which brings the one about
-// guessing; more words leave a token tile;
-// a quarter of a minute without a new word brings the one about Shuffle.
+// guessing; more words leave a token tile (on the second level's grid when the first one's
+// known letters run out before one came); a quarter of a minute without a new word brings the one
+// about Shuffle.
 TEST_F(TipsE2E, StrategyFirstLevel)
 {
     ASSERT_TRUE(StartMode(PLAYMODE_STRATEGY));
@@ -651,11 +658,21 @@ TEST_F(TipsE2E, StrategyFirstLevel)
         ClickUntilLog(291, 415, "CPlayState - a vowel was bought");
         Idle(20000, 20);
     }
+    // A word's tiles bring a token tile now and then (about one word in three after the level's
+    // first three): words until one has. The tiles a word turns are letters the test does not
+    // know, so when the known ones run out first the next level's grid is played on.
     for (int i = 0; i < 6 && !m_Seen.count(13); i++)
         if (!PlayWord(consonants) && !PlayWord(""))
             break;
     Idle(40000, 18);
     Idle(6000);
+    if (!m_Seen.count(13)) {
+        GuessToNextLevel(2);
+        for (int i = 0; i < 10 && !m_Seen.count(13) && Counter() > 3; i++)
+            if (!PlayWord("") && !PlayWord("", false, true))
+                break;
+        Idle(6000, 13);
+    }
     ExpectSeen({ 13, 15, 18, 20 });
 }
 
