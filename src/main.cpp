@@ -1,6 +1,7 @@
 // The program entry: reads the command line and the start-up file, offers the start-up options
 // dialog while Shift is held, and hands over to the game's application object, which opens the
 // window, starts the game manager and runs the game frame by frame until the player quits.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,7 +75,7 @@ bool HoldTheOnlyCopy()
     return false;
 }
 
-// A settings folder that cannot be written (a read-only or full home) would lose every option,
+// A settings folder that cannot be written (a read-only home, another user's) would lose every option,
 // player and score changed in this run without a word: the player is told once, at the start, and
 // the game goes on.
 void WarnWhenSettingsCannotBeSaved()
@@ -84,10 +85,12 @@ void WarnWhenSettingsCannotBeSaved()
     if (prefs.empty() || slash == std::string::npos || slash == 0)
         return;
     std::string dir = prefs.substr(0, slash);
-    bool writable = access(dir.c_str(), W_OK) == 0 && (access(prefs.c_str(), F_OK) != 0 || access(prefs.c_str(), W_OK) == 0);
+    bool writable = access(dir.c_str(), W_OK) == 0
+        && (access(prefs.c_str(), F_OK) != 0 || access(prefs.c_str(), W_OK) == 0);
     if (writable)
         return;
-    fprintf(stderr, "lexitrope2: the settings folder %s cannot be written; changes last for this run only\n", dir.c_str());
+    fprintf(stderr, "lexitrope2: the settings folder %s cannot be written; changes last for this run only\n",
+        dir.c_str());
     host::AlertRequest req;
     req.m_nKind = host::kAlertCaution;
     req.m_nButtons = host::kAlertOk;

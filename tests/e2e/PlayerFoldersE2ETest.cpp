@@ -32,7 +32,8 @@ TEST(PlayerFoldersE2E, ASecondCopyForTheSamePlayerSaysSoAndLeavesTheFilesAlone)
 
     // No display answers the box on stderr (a player sees it on the screen).
     std::string line = "env HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/config' XDG_DATA_HOME='" + home
-        + "/data' DISPLAY=:9999 SDL_AUDIODRIVER=dummy '" LEX_GAME_EXE "' --windowed --data '" LEX_DATA_DIR "' 2>&1";
+        + "/data' DISPLAY=:9999 SDL_AUDIODRIVER=dummy '" LEX_GAME_EXE "' --windowed --data '" LEX_DATA_DIR
+          "' 2>&1";
     FILE* p = popen(line.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
@@ -45,7 +46,8 @@ TEST(PlayerFoldersE2E, ASecondCopyForTheSamePlayerSaysSoAndLeavesTheFilesAlone)
     EXPECT_EQ(WEXITSTATUS(status), 1) << out;
     EXPECT_NE(out.find("Lexitrope 2 is already running."), std::string::npos) << out;
     EXPECT_EQ(lextest::ReadText(config + "/preferences"), prefs) << "the second copy wrote the preferences";
-    EXPECT_EQ(system(("test -z \"$(ls -A '" + home + "/data')\"").c_str()), 0) << "the second copy wrote the user folder";
+    EXPECT_EQ(system(("test -z \"$(ls -A '" + home + "/data')\"").c_str()), 0)
+        << "the second copy wrote the user folder";
     lextest::RemoveTree(home);
 }
 
@@ -58,10 +60,11 @@ TEST(PlayerFoldersE2E, ASettingsFolderThatCannotBeWrittenIsNamedAndTheGameGoesOn
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(out, 0);
     // Without a display the box's text goes to the error output.
-    pid_t game = lextest::Spawn({ "env", "-u", "DISPLAY", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-                                    "HOME=" + home, "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + config,
-                                    LEX_GAME_EXE, "--windowed", "--data", LEX_DATA_DIR },
-        out, lextest::ErrorOutput::kWithOutput);
+    pid_t game
+        = lextest::Spawn({ "env", "-u", "DISPLAY", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                             "HOME=" + home, "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + config,
+                             LEX_GAME_EXE, "--windowed", "--data", LEX_DATA_DIR },
+            out, lextest::ErrorOutput::kWithOutput);
     close(out);
     ASSERT_GT(game, 0);
     // The game goes on past the box: it copies the phrase database into the user folder.
@@ -75,7 +78,8 @@ TEST(PlayerFoldersE2E, ASettingsFolderThatCannotBeWrittenIsNamedAndTheGameGoesOn
     lextest::StopChild(&game, SIGKILL);
     std::string said = lextest::ReadText(outPath);
     EXPECT_NE(said.find("Lexitrope 2 cannot save your settings."), std::string::npos) << said;
-    EXPECT_NE(said.find(config + "/lexitrope2"), std::string::npos) << "the box does not name the folder: " << said;
+    EXPECT_NE(said.find(config + "/lexitrope2"), std::string::npos)
+        << "the box does not name the folder: " << said;
     EXPECT_FALSE(bytes.empty()) << "the game did not go on past the box: " << said;
     lextest::RemoveTree(home);
 }

@@ -54,7 +54,8 @@ InstanceLock::Result InstanceLock::Init(const std::string& path, uint32_t waitMs
         int err = errno;
         close(fd);
         if (err != EWOULDBLOCK && err != EINTR) {
-            fprintf(stderr, "lexitrope2: cannot lock %s (%s); running without it\n", path.c_str(), strerror(err));
+            fprintf(
+                stderr, "lexitrope2: cannot lock %s (%s); running without it\n", path.c_str(), strerror(err));
             return kUnavailable;
         }
         if (ClockMs() - start >= waitMs)
