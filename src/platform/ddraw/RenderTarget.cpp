@@ -166,11 +166,13 @@ void GLDrawQuad(GLuint texture, LONG left, LONG top, LONG right, LONG bottom, co
         glDisable(GL_TEXTURE_RECTANGLE);
     const GLfloat corners[8] = { (GLfloat)left, (GLfloat)top, (GLfloat)right, (GLfloat)top, (GLfloat)right,
         (GLfloat)bottom, (GLfloat)left, (GLfloat)bottom };
+    // Three coordinates, as the text library gives its quads: the software renderer compiles a
+    // vertex program for each layout of the vertices, so both draw with one.
     glBegin(GL_QUADS);
     for (int i = 0; i < 4; i++) {
         if (texture)
             glTexCoord2f(texels[2 * i], texels[2 * i + 1]);
-        glVertex2f(corners[2 * i], corners[2 * i + 1]);
+        glVertex3f(corners[2 * i], corners[2 * i + 1], 0);
     }
     glEnd();
     glEnable(GL_TEXTURE_RECTANGLE);

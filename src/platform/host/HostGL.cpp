@@ -2,6 +2,7 @@
 #include "platform/host/HostGL.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/host/HostWindow.h"
@@ -34,6 +35,40 @@ bool CGLFuncs::Load(CHostWindow* window)
     bool optional = false; // already "missing": Fetch stays quiet
     BlitFramebuffer = (PFNGLBLITFRAMEBUFFERPROC)Fetch(window, "glBlitFramebuffer", &optional);
     return ok;
+}
+
+void SettleImmediateArrays(CHostWindow* window)
+{
+    auto genQueries = (PFNGLGENQUERIESPROC)window->GetGLProc("glGenQueries");
+    auto deleteQueries = (PFNGLDELETEQUERIESPROC)window->GetGLProc("glDeleteQueries");
+    auto beginQuery = (PFNGLBEGINQUERYPROC)window->GetGLProc("glBeginQuery");
+    auto endQuery = (PFNGLENDQUERYPROC)window->GetGLProc("glEndQuery");
+    auto beginCondition = (PFNGLBEGINCONDITIONALRENDERNVPROC)window->GetGLProc("glBeginConditionalRenderNV");
+    auto endCondition = (PFNGLENDCONDITIONALRENDERNVPROC)window->GetGLProc("glEndConditionalRenderNV");
+    const char* extensions = (const char*)glGetString(GL_EXTENSIONS);
+    if (!genQueries || !deleteQueries || !beginQuery || !endQuery || !beginCondition || !endCondition
+        || !extensions || !strstr(extensions, "GL_NV_conditional_render"))
+        return;
+    GLuint query = 0;
+    genQueries(1, &query);
+    if (!query)
+        return;
+    beginQuery(GL_SAMPLES_PASSED, query);
+    endQuery(GL_SAMPLES_PASSED);
+    beginCondition(query, GL_QUERY_WAIT_NV);
+    for (int i = 0; i < 8; i++) {
+        // One point four times over: no area even where the condition were not kept. The flush
+        // hands each to the driver on its own, which is what the count goes by.
+        glBegin(GL_QUADS);
+        for (int v = 0; v < 4; v++) {
+            glTexCoord2f(0, 0);
+            glVertex3f(0, 0, 0);
+        }
+        glEnd();
+        glFlush();
+    }
+    endCondition();
+    deleteQueries(1, &query);
 }
 
 } // namespace host

@@ -22,4 +22,14 @@ struct CGLFuncs {
     bool Load(CHostWindow* window);
 };
 
+// Mesa lays the vertices of glBegin/glEnd out in one buffer, attributes interleaved, for a context's
+// first few draws, and in one buffer an attribute once it has seen the layout change draw after
+// draw; its software renderer compiles a vertex program for each layout, and a variant made after
+// another one compiled was found under a different key on every later start. Eight empty quads
+// drawn under a condition that is false (an occlusion query that counted nothing) move the arrays
+// to their lasting layout before anything is drawn, so the display's quads and the text library's
+// draw with the one vertex program from the first. Draws nothing; does nothing where the driver
+// lacks conditional rendering.
+void SettleImmediateArrays(CHostWindow* window);
+
 } // namespace host
