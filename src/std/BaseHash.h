@@ -49,8 +49,9 @@ public:
     CBaseHashItem* GetLastInBin(unsigned int bin) const;
     unsigned int GetNumBins() const { return m_nNumBins; }
 
-    // A bin is a list item only by descent; its own links are not used.
-    class CHashBin : public CBaseListItem {
+    // A bin is its list alone: the archive's tree makes a table for every folder and type, some
+    // 17,000 bins, so links a bin never used would double their memory.
+    class CHashBin {
     public:
         CBaseList m_lstItems;
     };
