@@ -1,7 +1,8 @@
 // What a start tells the player about the folders the game keeps its files in: a second copy started
 // for a player whose copy runs already says so and ends without touching the player's files (the
 // first copy would otherwise have undone them, or they the first's, at the next save); a settings
-// folder that cannot be written is named in a box, and the game goes on.
+// folder that cannot be written is named in a box, and the game goes on; a player deleted takes their
+// saved game along, which no other player could ever continue.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -14,6 +15,8 @@
 
 #include "platform/host/InstanceLock.h"
 #include "std/HostClock.h"
+#include "game/kit/CommandIds.h"
+#include "support/GameUnderX.h"
 #include "support/TestEnv.h"
 #include "support/XServer.h"
 
@@ -82,6 +85,48 @@ TEST(PlayerFoldersE2E, ASettingsFolderThatCannotBeWrittenIsNamedAndTheGameGoesOn
         << "the box does not name the folder: " << said;
     EXPECT_FALSE(bytes.empty()) << "the game did not go on past the box: " << said;
     lextest::RemoveTree(home);
+}
+
+class PlayerFoldersWindowE2E : public lextest::GameWindowTest {
+protected:
+    PlayerFoldersWindowE2E()
+        : GameWindowTest("players")
+    {
+    }
+};
+
+TEST_F(PlayerFoldersWindowE2E, ADeletedPlayerTakesTheirSavedGameAlong)
+{
+    // Two players, the first chosen, with a saved game each that looks whole (size, version, mode).
+    const std::string first = "11111111-2222-3333-44-55-66-77-88-99-AA-BB",
+                      second = "CCCCCCCC-DDDD-EEEE-FF-00-11-22-33-44-55-66";
+    std::string saved(100000, 'q');
+    saved[99905] = 3; // the format's version
+    saved[99910] = 0; // Classic
+    ASSERT_EQ(system(("mkdir -p '" + m_game.UserFile("") + "'").c_str()), 0);
+    for (const std::string& guid : { first, second })
+        ASSERT_TRUE(lextest::WriteFile(m_game.UserFile("Lexitrope2_" + guid + ".sav"), saved));
+    ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, LEX_DATA_DIR,
+        { "Misc:DisableWorldRecords=1", "Content:NeverDownload=1", "Misc:NumUsers=2",
+            "Misc:DefaultUserGuid=" + first, "User0:Guid=" + first, "User0:Name=Ada", "User1:Guid=" + second,
+            "User1:Name=Bo" }));
+    ASSERT_TRUE(m_game.WaitForScreen("TITLE"));
+    m_game.WaitStill();
+    ASSERT_TRUE(m_game.ClickControl(CMD_CHANGE_PROFILE));
+    ASSERT_TRUE(m_game.WaitForScreen("USERLIST"));
+    m_game.WaitStill();
+    ASSERT_TRUE(m_game.ClickControl(CMD_USERLIST_DELETE));
+    ASSERT_TRUE(m_game.WaitForScreen("MESSAGEBOX"));
+    m_game.WaitStill();
+    ASSERT_TRUE(m_game.ClickControl(MB_YES));
+    // The list opens again without the player.
+    ASSERT_TRUE(m_game.WaitForScreen("USERLIST"));
+    m_game.WaitStill();
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(lextest::ReadFile(m_game.UserFile("Lexitrope2_" + first + ".sav"), &bytes))
+        << "the deleted player's saved game is still there";
+    EXPECT_TRUE(lextest::ReadFile(m_game.UserFile("Lexitrope2_" + second + ".sav"), &bytes))
+        << "the other player's saved game went too";
 }
 
 } // namespace

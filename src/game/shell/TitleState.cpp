@@ -615,6 +615,9 @@ struct CTitleState::Commands {
     static bool DeleteProfileAnswered(CTitleState&, LPARAM)
     {
         if (CMessageBoxState::m_nButtonPressed == MB_YES) {
+            // The profile's saved game goes with it: it is named after the profile's GUID, which no
+            // profile has again, so it would stay on the disk for good.
+            g_GameMgr.DeleteSaveFile();
             g_UserMgr.DeleteUser(g_User.GetGuid());
             g_User.Clear();
             g_UserMgr.UpdateDefaultUser();
