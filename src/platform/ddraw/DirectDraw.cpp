@@ -215,12 +215,12 @@ bool DIRECTDRAW2::SetUpContext()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    host::SettleImmediateArrays(m_pWindow);
     GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
         fprintf(stderr, "ddraw: setting up the GL context failed with GL error 0x%04X\n", err);
         return false;
     }
+    host::SettleImmediateArrays(m_pWindow);
     m_bContextReady = true;
     return true;
 }

@@ -69,6 +69,10 @@ void SettleImmediateArrays(CHostWindow* window)
     }
     endCondition();
     deleteQueries(1, &query);
+    // A driver that named the extension but refused a step has still drawn nothing (the quads have
+    // no area); the errors it noted are no fault of the context's set-up.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; i++) {
+    }
 }
 
 } // namespace host

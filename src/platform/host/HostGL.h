@@ -28,8 +28,8 @@ struct CGLFuncs {
 // another one compiled was found under a different key on every later start. Eight empty quads
 // drawn under a condition that is false (an occlusion query that counted nothing) move the arrays
 // to their lasting layout before anything is drawn, so the display's quads and the text library's
-// draw with the one vertex program from the first. Draws nothing; does nothing where the driver
-// lacks conditional rendering.
+// draw with the one vertex program from the first. Draws nothing, and leaves no GL error behind;
+// does nothing where the driver lacks conditional rendering.
 void SettleImmediateArrays(CHostWindow* window);
 
 } // namespace host
