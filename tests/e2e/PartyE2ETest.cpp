@@ -333,8 +333,10 @@ protected:
         for (const char* p : kPhrases)
             text += std::string("Test|") + p + "|Party test\n";
         ASSERT_TRUE(lextest::WriteFile(phrases, text));
+        // The standings stand for two minutes rather than 15 s: the signs of two games that share one
+        // display and the machine's cores can take longer than that to slide in.
         m_nPort = m_server.Start({ LEX_SERVER_EXE, "--port", "0", "--data", m_sDir + "/server.db", "--key",
-            LEX_SOURCE_DIR "/data/online/scrambler.key", "--phrases", phrases });
+            LEX_SOURCE_DIR "/data/online/scrambler.key", "--phrases", phrases, "--party-standings-seconds", "120" });
         ASSERT_GT(m_nPort, 0) << m_server.Error();
     }
     // The game's data with a machine-side information file that points every service at the server.
@@ -614,11 +616,12 @@ TEST_F(PartyE2E, TwoPlayersJoinPlayARoundSeeTheStandingsAndGoOnToTheNext)
     for (GameUnderX* g : { &m_left, &m_right })
         ASSERT_TRUE(WaitFor(*g, "Party round: standings of phrase " + std::to_string(phrase))) << g->Log();
     // The signs slide in over the panels and the grid while their game runs (only the game with the
-    // focus runs); the server moves on by itself 15 s after the standings, so from the standings on
-    // the time goes to the games whose sign has not shown yet, and the rest is checked after.
+    // focus runs); the server moves on by itself two minutes after the standings, so from the
+    // standings on the time goes to the games whose sign has not shown yet, and the rest is checked
+    // after.
     bool leftShown = false, rightShown = false;
     uint32_t signsFrom = host::ClockMs();
-    while (!(leftShown && rightShown) && host::ClockMs() - signsFrom < 14000) {
+    while (!(leftShown && rightShown) && host::ClockMs() - signsFrom < 110000) {
         if (!leftShown)
             leftShown = StandingsShow(Snap(m_left, "left-standings"));
         if (!rightShown)

@@ -782,6 +782,7 @@ const LimitOption kLimitOptions[] = {
     { "--party-games-per-address", &GameServerLimits::maxGamesPerAddress, 60000, 1 },
     { "--party-poll-seats-per-address", &GameServerLimits::maxPollSeatsPerAddress, 1000000, 1 },
     { "--party-hello-seconds", &GameServerLimits::helloMs, 3600, 1000 },
+    { "--party-standings-seconds", &GameServerLimits::displayMs, 3600, 1000 },
 };
 
 } // namespace
@@ -801,10 +802,12 @@ const char* GameServerLimitsHelp()
         "  --party-seats-per-address N  players seated from one address (default %d)\n"
         "  --party-games-per-address N  games the seats of one address sit in (default %d)\n"
         "  --party-poll-seats-per-address N  seats of one address kept by polls alone, without a TCP link (default %d)\n"
+        "  --party-standings-seconds N  how long a round's standings show before the next round starts, unless\n"
+        "                             every player clicks on first (default %d)\n"
         "  A player whose unsent records pass %zu kB is dropped. The server keeps the lifetime records of at\n"
         "  most %d players not seated, each for %d s after its last use.\n",
         d.maxGames, d.maxConnections, d.maxPerAddress, d.helloMs / 1000, d.maxSeatsPerAddress, d.maxGamesPerAddress,
-        d.maxPollSeatsPerAddress, kMaxPending / 1024, d.maxLifeRecords, d.lifeExpiryMs / 1000);
+        d.maxPollSeatsPerAddress, d.displayMs / 1000, kMaxPending / 1024, d.maxLifeRecords, d.lifeExpiryMs / 1000);
     return text;
 }
 

@@ -44,6 +44,7 @@ struct GameServerLimits {
     int maxGamesPerAddress = 16; // games that seats from one client address sit in
     int maxPollSeatsPerAddress = 16; // seats from one address held by polls alone (no TCP link)
     int helloMs = 5000; // an HTTP link must bring its whole request, a TCP link its hello, within this
+    int displayMs = 15000; // standings shown; the next round then starts unless all clicked before
 };
 
 struct GameServerSettings : GameServerLimits {
@@ -59,7 +60,6 @@ struct GameServerSettings : GameServerLimits {
     std::string keyFile;
     int roundMs = 300000; // a round ends when a board shows the whole phrase, or after this
     int statsWaitMs = 3000; // the wait for every player's round-end statistics
-    int displayMs = 15000; // standings shown; the next round then starts unless all clicked before
     int warningMs = 5000; // the "next round soon" warning comes this long before the next round
     int keepAliveMs = 10000; // the keep-alive period the join answer gives
     int silenceMs = 30000; // a player silent this long times out
