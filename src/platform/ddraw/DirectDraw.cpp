@@ -59,6 +59,7 @@ DIRECTDRAW2::DIRECTDRAW2(host::CHostWindow* window)
     , m_nWholeWidth(0)
     , m_nWholeHeight(0)
     , m_nWhiteTexture(0)
+    , m_pSwatch(nullptr)
 {
     g_DDraw = this;
     if (window)
@@ -70,6 +71,7 @@ DIRECTDRAW2::~DIRECTDRAW2()
     // Whatever the manager left is released with the display it belongs to.
     while (!m_surfaces.empty())
         m_surfaces.back()->Release();
+    delete m_pSwatch;
     if (g_DDraw == this)
         g_DDraw = nullptr;
 }
@@ -355,6 +357,35 @@ GLuint DIRECTDRAW2::GetWhiteTexture()
     return m_nWhiteTexture;
 }
 
+bool DIRECTDRAW2::FillOpaque(CRenderTarget* into, const LONG rect[4], DWORD word)
+{
+    if (!into || !m_bContextReady || !m_gl.BlitFramebuffer)
+        return false;
+    if (!m_pSwatch) {
+        m_pSwatch = new (std::nothrow) CRenderTarget();
+        if (!m_pSwatch || !m_pSwatch->Init(&m_gl, 1, 1)) {
+            delete m_pSwatch;
+            m_pSwatch = nullptr;
+            return false;
+        }
+    }
+    // A quad drawn corner to corner covers the same pixels whichever way round they are given.
+    int w = into->GetWidth(), h = into->GetHeight();
+    LONG left = std::max<LONG>(std::min(rect[0], rect[2]), 0), top = std::max<LONG>(std::min(rect[1], rect[3]), 0);
+    LONG right = std::min<LONG>(std::max(rect[0], rect[2]), w), bottom = std::min<LONG>(std::max(rect[1], rect[3]), h);
+    if (left >= right || top >= bottom)
+        return true;
+    m_pSwatch->Bind();
+    glClearColor((BYTE)word / 255.0f, (BYTE)(word >> 8) / 255.0f, (BYTE)(word >> 16) / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The copy keeps to the target's clip, which its binding sets as the scissor.
+    into->Bind();
+    m_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_pSwatch->GetFramebuffer());
+    m_gl.BlitFramebuffer(0, 0, 1, 1, left, h - bottom, right, h - top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    m_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, into->GetFramebuffer());
+    return true;
+}
+
 void DIRECTDRAW2::MakeMainCurrent()
 {
     MakeCurrent(m_pPrimary ? m_pPrimary->m_pTarget : nullptr);
@@ -420,6 +451,37 @@ void DIRECTDRAW2::Show()
     int dw, dh, vx, vy, vw, vh;
     m_pWindow->GetDrawableSize(&dw, &dh);
     m_pWindow->GetViewport(&vx, &vy, &vw, &vh);
+    if (picture->IsWindow()) {
+        // The picture is in the back buffer already: a present only copies the parts that changed,
+        // or the whole, to the window, and the back buffer stays as it is.
+        int pw = picture->GetWidth(), ph = picture->GetHeight();
+        if (dw == pw && dh == ph && vx == 0 && vy == 0 && vw == pw && vh == ph) {
+            m_windowParts.clear();
+            bool partial = !all && dw == m_nWholeWidth && dh == m_nWholeHeight;
+            for (size_t i = 0; i < parts.size() && partial; i++)
+                partial = PresentPart(parts[i], dw, dh, vx, vy, vw, vh);
+            if (!partial)
+                m_windowParts.assign({ 0, 0, dw, dh });
+            if (m_windowParts.empty() || m_pWindow->SwapParts(m_windowParts.data(), (int)(m_windowParts.size() / 4))) {
+                if (!partial) {
+                    m_nWholeWidth = dw;
+                    m_nWholeHeight = dh;
+                }
+                return;
+            }
+        }
+        // The window's size changed, or its copy failed: the back buffer is made again at the
+        // new size and loses what it holds. The picture moves into a texture of its own, as the
+        // back buffer has it now, and is shown the ordinary way from now on.
+        bool left = picture->LeaveWindow();
+        m_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        if (!left) {
+            m_pWindow->Swap();
+            return;
+        }
+        all = true;
+    }
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, picture->GetWidth(), picture->GetHeight(), 0, -1, 1);
@@ -485,6 +547,9 @@ bool DIRECTDRAW2::PresentPart(const tagRECT& part, int dw, int dh, int vx, int v
         return true;
     for (int v : { x0, y0, x1 - x0, y1 - y0 })
         m_windowParts.push_back(v);
+    // The window's own picture is in the back buffer already.
+    if (picture->IsWindow())
+        return true;
     // Unscaled, the part is a framebuffer copy of the picture's pixels, which shades none.
     if (vw == pw && vh == ph && m_gl.BlitFramebuffer) {
         m_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, picture->GetFramebuffer());
@@ -506,6 +571,16 @@ bool DIRECTDRAW2::PresentPart(const tagRECT& part, int dw, int dh, int vx, int v
     glDisable(GL_SCISSOR_TEST);
     (void)dw;
     return true;
+}
+
+bool DIRECTDRAW2::CanDrawIntoWindow(int width, int height) const
+{
+    if (!m_pWindow || m_bFullScreen || !m_gl.BlitFramebuffer || !m_pWindow->KeepsBackBuffer())
+        return false;
+    int dw, dh, vx, vy, vw, vh;
+    m_pWindow->GetDrawableSize(&dw, &dh);
+    m_pWindow->GetViewport(&vx, &vy, &vw, &vh);
+    return dw == width && dh == height && vx == 0 && vy == 0 && vw == width && vh == height;
 }
 
 int DIRECTDRAW2::GivePixelsBackToTextures()

@@ -58,6 +58,11 @@ public:
     // fill drawn as a quad of it in its colour is the same drawing as a blit of a picture, so the
     // software renderer needs no program of its own for fills. 0 when GL cannot make it.
     GLuint GetWhiteTexture();
+    // Sets the rectangle (left, top, right, bottom; top row first) of the bound target into,
+    // inside its clip, to the opaque colour of word (red in the low byte) by a framebuffer copy of
+    // one pixel of it, which draws nothing: the pixels an opaque fill gives. False, with nothing
+    // done, where the driver cannot.
+    bool FillOpaque(CRenderTarget* into, const LONG rect[4], DWORD word);
     void MakeCurrent(CRenderTarget* target);
     void MakeMainCurrent();
     // Draws the primary surface's picture into the window and shows it. With changed (picture
@@ -74,6 +79,10 @@ public:
     // presents its own area keeps the flag as it was before it drew.
     bool IsPrimaryDrawnOn() const { return m_bPrimaryDrawnOn; }
     void SetPrimaryDrawnOn(bool drawn) { m_bPrimaryDrawnOn = drawn; }
+    // Whether the primary surface's picture (width x height) can be drawn straight into the
+    // window's back buffer, with no texture of its own: windowed, unscaled, and in a window that
+    // keeps its back buffer from present to present (see CHostWindow::KeepsBackBuffer).
+    bool CanDrawIntoWindow(int width, int height) const;
     // The surface list keeps the record of which surfaces exist, so that a released render
     // target is never made current again.
     void ForgetSurface(DIRECTDRAWSURFACE3* surface);
@@ -104,6 +113,7 @@ private:
     int m_nWholeWidth;
     int m_nWholeHeight;
     GLuint m_nWhiteTexture;
+    CRenderTarget* m_pSwatch; // one pixel, the colour of an opaque fill; made on first use
 
     // Draws and shows what changed since the window was last shown.
     void Show();

@@ -49,6 +49,13 @@ HRESULT DIRECTDRAWSURFACE3::CreateFrame()
     DDraw_NoteWrite();
     if (m_dwCaps & (DDSCAPS_RESERVED1 | DDSCAPS_PRIMARYSURFACE)) {
         m_pTarget = new (std::nothrow) CRenderTarget();
+        // The window's picture lives in the window's own back buffer where that keeps it, rather
+        // than in a window-sized texture of its own.
+        if (m_pTarget && IsPrimary() && g_DDraw->CanDrawIntoWindow(m_nWidth, m_nHeight)) {
+            m_pTarget->InitWindow(g_DDraw->GetGL(), m_nWidth, m_nHeight);
+            g_DDraw->MakeCurrent(m_pTarget);
+            return DD_OK;
+        }
         if (m_pTarget && m_pTarget->Init(g_DDraw->GetGL(), m_nWidth, m_nHeight)) {
             g_DDraw->MakeCurrent(m_pTarget);
             return DD_OK;
@@ -252,10 +259,11 @@ HRESULT DIRECTDRAWSURFACE3::Unlock(void*)
     glColor4f(1, 1, 1, 1);
     LONG box[4];
     bool drawn = NonZeroBounds(m_pPixels, m_nWidth, m_nHeight, box);
-    if (drawn && !m_pTarget->HasClip() && IsOpaque(m_pPixels, m_nWidth, box)) {
+    if (drawn && !m_pTarget->HasClip() && !m_pTarget->IsWindow() && IsOpaque(m_pPixels, m_nWidth, box)) {
         // Opaque throughout, the rectangle replaces what is under it: it goes into the target's
         // texture as it is (the rows turned over, as the target keeps them), with no drawing. A
-        // clipped target is drawn into, as the upload would not keep to the clip.
+        // clipped target is drawn into, as the upload would not keep to the clip, and so is the
+        // window's, which has no texture.
         LONG w = box[2] - box[0], h = box[3] - box[1];
         std::vector<BYTE> rows((size_t)w * h * 4);
         for (LONG y = 0; y < h; y++)

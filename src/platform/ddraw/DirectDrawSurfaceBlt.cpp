@@ -189,6 +189,15 @@ void DIRECTDRAWSURFACE3::Fill(const tagRECT& rect, DWORD word)
         bool drawnOn = g_DDraw->IsPrimaryDrawnOn();
         g_DDraw->MakeCurrent(m_pTarget);
         BYTE alpha = (BYTE)(word >> 24);
+        // An opaque fill of the window's back buffer is a framebuffer copy of one pixel of the
+        // colour: a drawn quad would need a program of its own for the window's pixel format,
+        // which the software renderer would compile on the way to the title (the loading bar
+        // fills the window).
+        const LONG box[4] = { rect.left, rect.top, rect.right, rect.bottom };
+        if (m_pTarget->IsWindow() && (alpha == 0 || alpha == 255) && g_DDraw->FillOpaque(m_pTarget, box, word)) {
+            PresentArea(rect, drawnOn);
+            return;
+        }
         // Alpha 0 would draw nothing; a fill of it is meant as opaque.
         glColor4ub((BYTE)word, (BYTE)(word >> 8), (BYTE)(word >> 16), alpha ? alpha : 255);
         // White modulated by the colour is the colour exactly; every corner samples the middle texel.
@@ -241,24 +250,44 @@ void DIRECTDRAWSURFACE3::GLBlt(const tagRECT& dst, DIRECTDRAWSURFACE3* src, cons
         texture = src->m_nTexture;
         textureHeight = src->m_nHeight;
     }
-    // GL leaves undefined what a target shows when it samples itself, so it is drawn from a copy.
-    GLuint copy = 0;
-    if (isTarget && src->m_pTarget == into) {
-        glGenTextures(1, &copy);
-        glBindTexture(GL_TEXTURE_RECTANGLE, copy);
-        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, GLTextureSide(into->GetWidth()),
-            GLTextureSide(into->GetHeight()), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glCopyTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, 0, 0, into->GetWidth(), into->GetHeight());
-        texture = copy;
-    }
 
     GLfloat alpha = 1.0f;
     if (flags & DDBLT_ALPHADEST)
         alpha = std::min(1.0f, (GLfloat)fx->dwAlphaDestConst / 255.0f);
-    glColor4f(1, 1, 1, alpha);
     bool blend = !((src->m_dwCaps & DDSCAPS_VISIBLE) || IsPrimary());
+    // An unblended copy of a target's pixels at their own size (a page shown on the screen) is a
+    // framebuffer copy, which the driver does without shading a pixel.
+    bool plain = isTarget && src->m_pTarget != into && into && !blend && alpha >= 1.0f && !mirrorX && !mirrorY
+        && (int64_t)dst.right - dst.left == (int64_t)srcRect.right - srcRect.left
+        && (int64_t)dst.bottom - dst.top == (int64_t)srcRect.bottom - srcRect.top;
+    const LONG from[4] = { srcRect.left, srcRect.top, srcRect.right, srcRect.bottom };
+    if (plain && into->CopyFrom(*src->m_pTarget, from, dst.left, dst.top)) {
+        glColor4f(1, 1, 1, alpha);
+        into->SetBlend(blend);
+        return;
+    }
+
+    // GL leaves undefined what a target shows when it samples itself, and the window's target has
+    // no texture to sample: such a source is drawn from a copy.
+    GLuint copy = 0;
+    if (isTarget && (src->m_pTarget == into || src->m_pTarget->IsWindow())) {
+        CRenderTarget* picture = src->m_pTarget;
+        glGenTextures(1, &copy);
+        glBindTexture(GL_TEXTURE_RECTANGLE, copy);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, GLTextureSide(picture->GetWidth()),
+            GLTextureSide(picture->GetHeight()), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        const host::CGLFuncs* gl = g_DDraw->GetGL();
+        if (picture != into)
+            gl->BindFramebuffer(GL_READ_FRAMEBUFFER, picture->GetFramebuffer());
+        glCopyTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, 0, 0, picture->GetWidth(), picture->GetHeight());
+        if (picture != into)
+            gl->BindFramebuffer(GL_READ_FRAMEBUFFER, into ? into->GetFramebuffer() : 0);
+        texture = copy;
+    }
+
+    glColor4f(1, 1, 1, alpha);
     if (into)
         into->SetBlend(blend);
     else if (blend)
@@ -267,16 +296,6 @@ void DIRECTDRAWSURFACE3::GLBlt(const tagRECT& dst, DIRECTDRAWSURFACE3* src, cons
         glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, (flags & DDBLT_ALPHASRC) ? GL_ZERO : GL_ONE_MINUS_SRC_ALPHA);
 
-    const LONG from[4] = { srcRect.left, srcRect.top, srcRect.right, srcRect.bottom };
-    // An unblended copy of a target's pixels at their own size (a page shown on the screen) is a
-    // framebuffer copy, which the driver does without shading a pixel.
-    bool plain = isTarget && !copy && into && !blend && alpha >= 1.0f && !mirrorX && !mirrorY
-        && (int64_t)dst.right - dst.left == (int64_t)srcRect.right - srcRect.left
-        && (int64_t)dst.bottom - dst.top == (int64_t)srcRect.bottom - srcRect.top;
-    if (plain && into->CopyFrom(*src->m_pTarget, from, dst.left, dst.top)) {
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        return;
-    }
     GLfloat texels[8];
     GLSourceTexels(from, textureHeight, isTarget, mirrorX, mirrorY, texels);
     GLDrawQuad(texture, dst.left, dst.top, dst.right, dst.bottom, texels);

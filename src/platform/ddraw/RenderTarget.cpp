@@ -14,6 +14,7 @@ CRenderTarget::CRenderTarget()
     , m_nWidth(0)
     , m_nHeight(0)
     , m_bBlend(true)
+    , m_bWindow(false)
     , m_bClip(false)
     , m_clip()
 {
@@ -56,6 +57,44 @@ bool CRenderTarget::Init(const host::CGLFuncs* gl, int width, int height)
     return true;
 }
 
+void CRenderTarget::InitWindow(const host::CGLFuncs* gl, int width, int height)
+{
+    Term();
+    m_pGL = gl;
+    m_nWidth = width;
+    m_nHeight = height;
+    m_bBlend = true;
+    m_bWindow = true;
+    Bind();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+bool CRenderTarget::LeaveWindow()
+{
+    if (!m_bWindow)
+        return true;
+    const host::CGLFuncs* gl = m_pGL;
+    int width = m_nWidth, height = m_nHeight;
+    bool blend = m_bBlend;
+    m_bWindow = false;
+    if (!gl->BlitFramebuffer || !Init(gl, width, height)) {
+        // Still the window's, as it was.
+        m_pGL = gl;
+        m_nWidth = width;
+        m_nHeight = height;
+        m_bWindow = true;
+        m_bBlend = blend;
+        return false;
+    }
+    gl->BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    gl->BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    m_bBlend = blend;
+    Bind();
+    return true;
+}
+
 void CRenderTarget::Term()
 {
     if (m_nFramebuffer)
@@ -65,6 +104,7 @@ void CRenderTarget::Term()
     m_nFramebuffer = 0;
     m_nTexture = 0;
     m_nWidth = m_nHeight = 0;
+    m_bWindow = false;
 }
 
 void CRenderTarget::Bind()
@@ -102,7 +142,8 @@ void CRenderTarget::ApplyClip()
 
 bool CRenderTarget::CopyFrom(const CRenderTarget& src, const LONG rect[4], LONG x, LONG y)
 {
-    if (!m_pGL || !m_pGL->BlitFramebuffer || &src == this || !src.m_nFramebuffer || !m_nFramebuffer)
+    if (!m_pGL || !m_pGL->BlitFramebuffer || &src == this || (!src.m_nFramebuffer && !src.m_bWindow)
+        || (!m_nFramebuffer && !m_bWindow))
         return false;
     LONG w = rect[2] - rect[0], h = rect[3] - rect[1];
     if (rect[0] < 0 || rect[1] < 0 || rect[2] > src.m_nWidth || rect[3] > src.m_nHeight || w <= 0 || h <= 0)

@@ -20,6 +20,16 @@ public:
     // Makes the texture and the framebuffer over it, cleared to opaque black; false, saying why,
     // when the driver cannot. The GL context must be current.
     bool Init(const host::CGLFuncs* gl, int width, int height);
+    // The window's own back buffer as the target (framebuffer 0, no texture of its own), cleared to
+    // black: for the window's picture where the back buffer keeps what is drawn into it and has the
+    // picture's size. Its rows run bottom up as a framebuffer object's do; it has no alpha, so
+    // every pixel read from it is opaque. The GL context must be current.
+    void InitWindow(const host::CGLFuncs* gl, int width, int height);
+    // A window target becomes an ordinary one, its texture filled from what the back buffer holds:
+    // for when the back buffer can no longer keep the picture. False, with the target as it was,
+    // when the driver cannot make it.
+    bool LeaveWindow();
+    bool IsWindow() const { return m_bWindow; }
     void Term();
 
     // Binds the framebuffer with a viewport over the whole target and a projection whose y grows
@@ -30,9 +40,10 @@ public:
     // the same size at (x, y) here, clipped to this target: the pixels an unblended draw of src in
     // white would give, without shading them. False, with nothing done, where the driver has no
     // framebuffer blit, the rectangle is empty or leaves src, or src is this target. This target
-    // must be bound, and no scissor set.
+    // must be bound, and no scissor set. Either target may be the window's.
     bool CopyFrom(const CRenderTarget& src, const LONG rect[4], LONG x, LONG y);
 
+    // 0 for the window's target, which is sampled only through a copy.
     GLuint GetTexture() const { return m_nTexture; }
     GLuint GetFramebuffer() const { return m_nFramebuffer; }
     int GetWidth() const { return m_nWidth; }
@@ -56,6 +67,7 @@ private:
     int m_nWidth;
     int m_nHeight;
     bool m_bBlend;
+    bool m_bWindow; // framebuffer 0: the window's back buffer
     bool m_bClip;
     LONG m_clip[4];
 };

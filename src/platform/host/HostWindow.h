@@ -43,6 +43,11 @@ public:
     // with nothing done, where the driver has no such present, and false when a copy failed: the
     // caller then draws everything and swaps. A count of 0 only asks whether the driver has it.
     virtual bool SwapParts(const int*, int) { return false; }
+    // Whether what is drawn into the back buffer stays there from present to present, so that the
+    // window's picture can live in it alone: a window with partial presents (which copy from the
+    // back buffer and leave it as it was) whose size has not changed since it opened. The driver
+    // makes the back buffer again when the window's size changes, which loses it.
+    virtual bool KeepsBackBuffer() { return false; }
     // Reads w x h pixels of the back buffer of the window (not of a bound framebuffer object) at
     // (x, y), origin top left, into rgba as rows top first, 4 bytes a pixel (red first). Read before
     // Swap: the back buffer is undefined afterwards.

@@ -149,6 +149,7 @@ CSdlWindow::CSdlWindow()
     , m_nPictureHeight(0)
     , m_pCopySubBuffer(nullptr)
     , m_nPartialPresent(0)
+    , m_bResized(false)
 {
 }
 
@@ -214,6 +215,7 @@ bool CSdlWindow::Open(const WindowDesc& desc)
     m_bCentred = desc.bCentred;
     m_nPictureWidth = desc.nWidth;
     m_nPictureHeight = desc.nHeight;
+    m_bResized = false;
     // A desktop smaller than the picture (or than the picture and the window's frame) gets a
     // smaller window rather than one cut off at the screen's edge.
     if (!desc.bHidden)
@@ -295,6 +297,17 @@ bool CSdlWindow::SwapParts(const int* xywh, int count)
     s_pSync(dpy, 0);
     s_pSetErrorHandler(before);
     return !s_bCopyFailed;
+}
+
+bool CSdlWindow::KeepsBackBuffer()
+{
+    // Partial presents copy from the back buffer and leave it as it was; only a new size (which
+    // the driver follows some frames later, making the back buffer again) loses it.
+    if (m_bResized || m_bFullScreen || !SwapParts(nullptr, 0))
+        return false;
+    int dw, dh;
+    GetDrawableSize(&dw, &dh);
+    return dw == m_nPictureWidth && dh == m_nPictureHeight;
 }
 
 bool CSdlWindow::ReadPixels(int x, int y, int w, int h, BYTE* rgba)
@@ -389,6 +402,7 @@ bool CSdlWindow::SetFullScreen(bool on)
         return false;
     }
     m_bFullScreen = on;
+    m_bResized = true;
     if (!on)
         FitOnDesktop(m_nPictureWidth, m_nPictureHeight, m_bCentred);
     return true;
@@ -439,8 +453,10 @@ void CSdlWindow::FitOnDesktop(int wantW, int wantH, bool centre)
     ScreenRect fit = FitWindow(ScreenRect { free.x, free.y, free.w, free.h }, left, top, right, bottom, wantW, wantH);
     int w = 0, h = 0;
     SDL_GetWindowSize(m_pWindow, &w, &h);
-    if (fit.w != w || fit.h != h)
+    if (fit.w != w || fit.h != h) {
         SDL_SetWindowSize(m_pWindow, fit.w, fit.h);
+        m_bResized = true;
+    }
     // Where a window had to shrink, the place asked for is no longer one it fits in.
     if (centre || fit.w != wantW || fit.h != wantH)
         SDL_SetWindowPosition(m_pWindow, fit.x, fit.y);

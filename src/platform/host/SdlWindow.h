@@ -21,6 +21,7 @@ public:
     bool MakeCurrent() override;
     void Swap() override;
     bool SwapParts(const int* xywh, int count) override;
+    bool KeepsBackBuffer() override;
     bool ReadPixels(int x, int y, int w, int h, BYTE* rgba) override;
     void* GetGLProc(const char* name) override;
 
@@ -63,6 +64,7 @@ private:
     int m_nPictureHeight;
     void* m_pCopySubBuffer; // the driver's partial present, once looked for
     int m_nPartialPresent; // 0 not looked for yet, 1 there, -1 not there
+    bool m_bResized; // sized again, or switched to or from full screen, since it opened
 };
 
 } // namespace host
