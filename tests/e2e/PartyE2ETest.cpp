@@ -339,6 +339,68 @@ protected:
             LEX_SOURCE_DIR "/data/online/scrambler.key", "--phrases", phrases, "--party-standings-seconds", "120" });
         ASSERT_GT(m_nPort, 0) << m_server.Error();
     }
+    // The server started again as the README's "Host the online services" starts it (its database,
+    // the scrambler key, the passwords from the environment), on a port of its own, with a database
+    // of its own and the options given; the games' information file then points at it.
+    void RestartAsTheReadmeSays(const std::vector<std::string>& options)
+    {
+        m_server.Stop();
+        std::vector<std::string> command = { "env", "LEXITROPE2_GET_PASSWORD=pick-one",
+            "LEXITROPE2_SUBMIT_PASSWORD=pick-another", LEX_SERVER_EXE, "--data", m_sDir + "/readme-server.db", "--key",
+            LEX_SOURCE_DIR "/data/online/scrambler.key", "--port", "0" };
+        command.insert(command.end(), options.begin(), options.end());
+        m_nPort = m_server.Start(command);
+        ASSERT_GT(m_nPort, 0) << m_server.Error();
+        std::string host = "localhost:" + std::to_string(m_nPort);
+        ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf",
+            "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host + "\nmultigame=" + host
+                + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n"));
+    }
+    // The round number of the game's last "on the board" line, 0 when there is none.
+    static int LastRound(const GameUnderX& game)
+    {
+        std::string log = game.Log();
+        size_t at = log.rfind(" on the board, round ");
+        return at == std::string::npos ? 0 : atoi(log.c_str() + at + 21);
+    }
+    // The game's log since its last "on the board" line.
+    static std::string SinceTheBoard(const GameUnderX& game)
+    {
+        std::string log = game.Log();
+        size_t at = log.rfind(" on the board, round ");
+        return at == std::string::npos ? std::string() : log.substr(at);
+    }
+    // The left player's words reveal the phrase until a board shows it whole; both games then show
+    // the standings of the round, and both signs are photographed as prefix-left/right-standings.
+    void PlayTheRoundToItsStandings(const std::string& phrase, int phraseId, int round, const std::string& prefix)
+    {
+        std::set<char> wanted;
+        for (char c : phrase)
+            if (isalpha((unsigned char)c))
+                wanted.insert((char)toupper((unsigned char)c));
+        const std::string whole = "Party round: the whole phrase " + std::to_string(phraseId);
+        int wholeBefore = m_left.LogCount(whole) + m_right.LogCount(whole);
+        while (!wanted.empty() && m_left.LogCount(whole) + m_right.LogCount(whole) == wholeBefore) {
+            std::string next = PlayWord(m_left, wanted);
+            ASSERT_FALSE(next.empty()) << "no word for the rest of " << phrase << "\n" << m_left.Log();
+            wanted.erase(next[0]);
+        }
+        const std::string standings
+            = "Party round: standings of phrase " + std::to_string(phraseId) + ", round " + std::to_string(round) + "\n";
+        for (GameUnderX* g : { &m_left, &m_right })
+            ASSERT_TRUE(WaitFor(*g, standings)) << g->Log();
+        bool leftShown = false, rightShown = false;
+        uint32_t signsFrom = host::ClockMs();
+        while (!(leftShown && rightShown) && host::ClockMs() - signsFrom < 50000) {
+            if (!leftShown)
+                leftShown = StandingsShow(Snap(m_left, prefix + "-left-standings"));
+            if (!rightShown)
+                rightShown = StandingsShow(Snap(m_right, prefix + "-right-standings"));
+        }
+        EXPECT_TRUE(leftShown) << prefix << ": no standings sign on the left";
+        EXPECT_TRUE(rightShown) << prefix << ": no standings sign on the right";
+    }
+
     // The game's data with a machine-side information file that points every service at the server.
     void MakeDataDir()
     {
@@ -647,6 +709,112 @@ TEST_F(PartyE2E, TwoPlayersJoinPlayARoundSeeTheStandingsAndGoOnToTheNext)
     EXPECT_TRUE(m_right.Running());
 }
 
+// Three rounds in a row of one phrase, on a server started as the README says with a phrase file of
+// that one phrase: each round ends in its standings on both games and the next starts clean, told
+// from the one before by its own number and not by its phrase: the board shows none of the phrase,
+// the letter tracker marks nothing and no seat's figures of the round before come back until a word
+// of the new round is played. Each round's start and standings are photographed on both games.
+TEST_F(PartyE2E, ThreeRoundsOfOnePhraseEachEndInStandingsAndStartClean)
+{
+    ASSERT_TRUE(m_words.Init());
+    const std::string phrase = "TEA";
+    ASSERT_TRUE(lextest::WriteFile(m_sDir + "/one-phrase.txt", "Test|" + phrase + "|Party test\n"));
+    RestartAsTheReadmeSays({ "--phrases", m_sDir + "/one-phrase.txt", "--party-standings-seconds", "60" });
+    ASSERT_FALSE(HasFatalFailure());
+    Launch(m_left, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    Launch(m_right, 1024);
+    ASSERT_FALSE(HasFatalFailure());
+    Join(m_left, "same-left", "Ann");
+    ASSERT_FALSE(HasFatalFailure());
+    Join(m_right, "same-right", "Bob");
+    ASSERT_FALSE(HasFatalFailure());
+    const int phraseId = LastPhrase(m_left);
+    ASSERT_GT(phraseId, 0);
+    std::set<int> rounds;
+    for (int k = 1; k <= 3; k++) {
+        const std::string prefix = "same-round" + std::to_string(k);
+        for (GameUnderX* g : { &m_left, &m_right })
+            ASSERT_TRUE(WaitFor(*g, " on the board, round ", k)) << g->Log();
+        int round = LastRound(m_left);
+        EXPECT_EQ(round, LastRound(m_right)) << prefix;
+        EXPECT_EQ(phraseId, LastPhrase(m_left)) << prefix;
+        EXPECT_EQ(phraseId, LastPhrase(m_right)) << prefix;
+        EXPECT_TRUE(rounds.insert(round).second) << prefix << ": round " << round << " again";
+        // A few seconds of play with nobody playing: whatever of the round before could come back
+        // (a seat's last update, with the whole phrase shown and its tried letters) would by now.
+        Pump(6000);
+        Snap(m_left, prefix + "-left-start");
+        Snap(m_right, prefix + "-right-start");
+        for (GameUnderX* g : { &m_left, &m_right }) {
+            std::string since = SinceTheBoard(*g);
+            EXPECT_EQ(std::string::npos, since.find("Party round: the whole phrase")) << prefix << ": solved\n" << since;
+            EXPECT_EQ(std::string::npos, since.find(" marked")) << prefix << ": the tracker marks\n" << since;
+            EXPECT_EQ(std::string::npos, since.find("Party update: seat ")) << prefix << ": a seat's figures\n" << since;
+            EXPECT_EQ(std::string::npos, since.find("Party round: standings")) << prefix << "\n" << since;
+            // The tracker was cleared for this round's board.
+            std::string log = g->Log();
+            size_t board = log.rfind(" on the board, round ");
+            size_t cleared = log.rfind("CLetterTracker - cleared", board);
+            size_t lastStandings = log.rfind("Party round: standings", board);
+            EXPECT_TRUE(cleared != std::string::npos && (lastStandings == std::string::npos || cleared > lastStandings))
+                << prefix << ": the tracker was not cleared for the round";
+        }
+        PlayTheRoundToItsStandings(phrase, phraseId, round, prefix);
+        ASSERT_FALSE(HasFatalFailure());
+        for (GameUnderX* g : { &m_left, &m_right })
+            EXPECT_EQ(std::string::npos, g->Log().find("(out of step)")) << g->Log();
+        // Both click on to the next round.
+        m_left.Click(700, 300);
+        m_right.Click(700, 300);
+    }
+    EXPECT_TRUE(m_left.Running());
+    EXPECT_TRUE(m_right.Running());
+    EXPECT_EQ(m_left.SanitizerReports(), "");
+    EXPECT_EQ(m_right.SanitizerReports(), "");
+}
+
+// A server started exactly as the README says, with no phrase file, deals the game's own phrases: both
+// games meet one of the shipped phrases on their boards (by its id, the game's own numbering), and
+// the round after it is another of them.
+TEST_F(PartyE2E, AServerStartedAsTheReadmeSaysDealsTheGamesOwnPhrases)
+{
+    RestartAsTheReadmeSays({ "--party-standings-seconds", "60" });
+    ASSERT_FALSE(HasFatalFailure());
+    // The game's own phrases by their ids: the phrase lines of the source, numbered from 1.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(lextest::ReadFile(LEX_SOURCE_DIR "/data/phrases/phrases.txt", &bytes));
+    std::vector<std::string> shipped(1);
+    std::string text(bytes.begin(), bytes.end());
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        size_t bar = line.find('|');
+        if (!line.empty() && line[0] != '#' && bar != std::string::npos)
+            shipped.push_back(line.substr(bar + 1, line.find('|', bar + 1) - bar - 1));
+    }
+    ASSERT_GT(shipped.size(), 300u);
+    Launch(m_left, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    Launch(m_right, 1024);
+    ASSERT_FALSE(HasFatalFailure());
+    Join(m_left, "readme-left", "Ann");
+    ASSERT_FALSE(HasFatalFailure());
+    Join(m_right, "readme-right", "Bob");
+    ASSERT_FALSE(HasFatalFailure());
+    int phraseId = LastPhrase(m_left);
+    EXPECT_EQ(phraseId, LastPhrase(m_right));
+    ASSERT_GT(phraseId, 0);
+    ASSERT_LT(phraseId, (int)shipped.size());
+    printf("the README's server dealt the game's phrase %d, \"%s\"\n", phraseId, shipped[phraseId].c_str());
+    Pump(3000);
+    Snap(m_left, "readme-left-round");
+    Snap(m_right, "readme-right-round");
+    EXPECT_TRUE(m_left.Running());
+    EXPECT_TRUE(m_right.Running());
+}
+
 // A player who leaves the party for the scores leaves it at once: the others see the seat empty
 // while the leaver reads the scores, and a join afterwards seats the player afresh beside them, with
 // no seat of the earlier visit left over.
@@ -839,7 +1007,7 @@ TEST_F(PartyE2E, ARoundThatCannotFitTheBoardSendsThePlayerBackToTheLobbyWithAWor
     ASSERT_TRUE(m_left.WaitForLog("refused: it does not fit the board")) << m_left.Log();
     ASSERT_TRUE(m_left.WaitForScreen("MESSAGEBOX")) << m_left.Log();
     m_left.Photo("deal-refused");
-    EXPECT_EQ(m_left.Log().find(" on the board\n"), std::string::npos) << "a round started with the phrase cut";
+    EXPECT_EQ(m_left.Log().find(" on the board, round"), std::string::npos) << "a round started with the phrase cut";
     ASSERT_TRUE(m_left.ClickControl(MB_OK)) << m_left.Log();
     ASSERT_TRUE(m_left.WaitForScreen("JOIN")) << m_left.Log();
     EXPECT_TRUE(m_left.WaitForLog("Party: the link closed in ")) << m_left.Log();

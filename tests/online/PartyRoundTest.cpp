@@ -44,6 +44,7 @@ PartyMsg_Update_struct SampleUpdate()
     u.nPoints = 900;
     memcpy(u.sShownLetters, "AQZ", 3);
     u.nNumShownLetters = 3;
+    u.nRound = 0x0A0B0C0D;
     u.GameStats.SetScore(0x0000000500000006LL);
     u.GameStats.SetBestWords(1);
     u.GameStats.SetMinutesPlayed(9);
@@ -159,6 +160,7 @@ TEST(PartyUpdateMessage, PacksToTheGoldenBytesAndBack)
     put(76, 900);
     memcpy(expect.data() + 80, "AQZ", 3);
     put(112, 3);
+    put(116, 0x0A0B0C0D);
     // Session statistics at 120, life at 160, each 36 bytes: 64-bit score then seven counts.
     put(120, 6);
     put(124, 5);
@@ -174,6 +176,7 @@ TEST(PartyUpdateMessage, PacksToTheGoldenBytesAndBack)
     EXPECT_EQ(back.nPhraseID, 0x01020304);
     EXPECT_STREQ(back.sCurWord, "QUARTZ");
     EXPECT_EQ(back.nNumShownLetters, 3);
+    EXPECT_EQ(back.nRound, 0x0A0B0C0D);
     EXPECT_EQ(back.GameStats.GetScore(), 0x0000000500000006LL);
     EXPECT_EQ(back.GameStats.GetMinutesPlayed(), 9);
     EXPECT_EQ(back.LifeStats.GetScore(), -2);
@@ -324,6 +327,82 @@ TEST_F(PartyRound, TheRoundFollowsTheServer)
     EXPECT_TRUE(g_NetPlayerMgr.IsAutoContinue());
     EXPECT_FALSE(Handle(99, 0, 0, {}));
     EXPECT_TRUE(Handle(4, 0, 0, {}));
+}
+
+// A round is known by its own number, not its phrase: a round dealt with the phrase of the one before
+// starts clean, and what a seat sent in the earlier round (its last figures, the whole phrase shown,
+// its tried letters) never reaches the new board. A server that numbers no rounds is followed by
+// its phrases, as before.
+TEST_F(PartyRound, ARoundWithThePhraseOfTheOneBeforeStartsClean)
+{
+    Handle(QORMULTICLIENT_SERVER_PLAYER_JOINED, 5, 7, PlayerRecord("Bob", 4));
+    CNetPlayer* bob = g_NetPlayerMgr.GetPlayerFromBoIndex(7);
+    ASSERT_NE(bob, nullptr);
+    auto deal = [&](int round) {
+        unsigned char nr[128];
+        int n = QorMultiClient_Server_Next_Round_Data::Put(nr, sizeof(nr), 41, "A STITCH IN TIME", "Saying", "", round);
+        EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, Bytes(nr, nr + n)));
+    };
+    auto update = [&](int round, int points) {
+        PartyMsg_Update_struct u = SampleUpdate();
+        u.nPhraseID = 41;
+        u.nRound = round;
+        u.nPoints = points;
+        memcpy(u.sShownLetters, "ACEHIMNST", 9);
+        u.nNumShownLetters = 9;
+        unsigned char w[200];
+        u.Pack(w);
+        Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(1001, Bytes(w, w + 200)));
+    };
+    auto ends = [&](int type, int round) {
+        Bytes b(8);
+        QorMultiClientPutInt(b.data(), 41);
+        QorMultiClientPutInt(b.data() + 4, round);
+        Handle(type, 0, 0, b);
+    };
+    // Round 7 on the board.
+    g_NetPlayerMgr.SetWantNewPhraseInit(true);
+    deal(7);
+    g_NetPlayerMgr.Update();
+    ASSERT_EQ(g_NetPlayerMgr.GetRound(), 7);
+    ends(QORMULTICLIENT_SERVER_NEED_STATS, 7);
+    ends(QORMULTICLIENT_SERVER_DISPLAY_STATS, 7);
+    EXPECT_FALSE(g_NetPlayerMgr.IsHosedLevel());
+    // Round 8 is dealt with the same phrase; Bob's last update of round 7 comes after it.
+    deal(8);
+    update(7, 900);
+    EXPECT_TRUE(bob->HasPendingUpdate());
+    // The board takes round 8: the update of round 7 goes, and the board is not shown by it.
+    g_NetPlayerMgr.SetWantNewPhraseInit(true);
+    g_NetPlayerMgr.Update();
+    ASSERT_EQ(g_NetPlayerMgr.GetRound(), 8);
+    g_NetPlayerMgr.ResetLevelStats();
+    Play_MirrorSubState(2);
+    bob->Update();
+    EXPECT_FALSE(bob->HasPendingUpdate());
+    EXPECT_EQ(bob->GetPoints(), 0);
+    // Later ones of round 7 are not even kept; round 8's own count.
+    update(7, 901);
+    EXPECT_FALSE(bob->HasPendingUpdate());
+    update(8, 5);
+    bob->Update();
+    EXPECT_EQ(bob->GetPoints(), 5);
+    // Round 8's end is round 8's, not the earlier round's under the same phrase.
+    ends(QORMULTICLIENT_SERVER_NEED_STATS, 7);
+    EXPECT_TRUE(g_NetPlayerMgr.IsHosedLevel());
+    Play_MirrorSubState(0);
+
+    // An update of the round dealt next, come before the board has it, waits for that board.
+    deal(9);
+    update(9, 12);
+    Play_MirrorSubState(2);
+    bob->Update();
+    EXPECT_TRUE(bob->HasPendingUpdate());
+    g_NetPlayerMgr.SetWantNewPhraseInit(true);
+    g_NetPlayerMgr.Update();
+    bob->Update();
+    EXPECT_EQ(bob->GetPoints(), 12);
+    Play_MirrorSubState(0);
 }
 
 TEST_F(PartyRound, MutedPlayersFastChatIsIgnored)

@@ -79,11 +79,11 @@ struct PollPlayer {
     std::string token, phrase;
     Seen seen;
 
-    bool Join(int partyPort, const std::string& id, const char* table)
+    bool Join(int partyPort, const std::string& id, const char* table, const char* name = "Ann")
     {
         port = partyPort;
         seen.Take(PartyPost(port, std::string("action=message&game=-2&player=0&gameinstname=") + table
-            + "&installguid=G1&data=" + lextest::JoinRecord(id.c_str(), "Ann")));
+            + "&installguid=G1&data=" + lextest::JoinRecord(id.c_str(), name)));
         int a = seen.Find(QORMULTICLIENT_SERVER_JOIN_ANSWER);
         int r = seen.Find(QORMULTICLIENT_SERVER_NEXT_ROUND);
         if (a < 0 || r < 0 || seen.payloads[a].size() < 18)
@@ -104,8 +104,9 @@ struct PollPlayer {
                 + "&token=" + token + "&data=" + records));
     }
     // Words that reveal the phrase letter by letter, then the round's end and its statistics; the
-    // points the round earned, or -1 when the standings never came.
-    int PlayRound()
+    // points the round earned, or -1 when the standings never came. A mate at the table gives its
+    // figures when the round asks for them.
+    int PlayRound(PollPlayer* mate = nullptr)
     {
         std::string letters, records;
         for (char c : phrase)
@@ -130,9 +131,17 @@ struct PollPlayer {
                     + lextest::PartyRecord(QORMULTICLIENT_SEND_ROUND_END_STATS, 0, 0, lextest::Envelope(1001, u));
         }
         Poll(records);
+        bool mateGave = false;
         for (int i = 0; i < 300 && seen.Find(QORMULTICLIENT_SERVER_DISPLAY_STATS) < 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             Poll();
+            if (mate) {
+                bool asked = !mateGave && mate->seen.Find(QORMULTICLIENT_SERVER_NEED_STATS) >= 0;
+                mate->Poll(asked ? lextest::PartyRecord(QORMULTICLIENT_SEND_ROUND_END_STATS, 0, 0,
+                                       lextest::Envelope(1001, Bytes(200, 0)))
+                                 : std::string());
+                mateGave = mateGave || asked;
+            }
         }
         return seen.Find(QORMULTICLIENT_SERVER_DISPLAY_STATS) < 0 ? -1 : points;
     }
@@ -282,6 +291,35 @@ TEST_P(PartyStats, AJoinWhoseReadFailedLeavesTheStoredRecordAsItWas)
     ASSERT_GT(points, 0);
     EXPECT_EQ(WaitForRounds(a, id, 3), 3);
     EXPECT_EQ(Stored(a, id, "score"), score + points);
+}
+
+// A name of sixteen two-byte letters is cut at a whole letter within the 31 bytes a record holds, so
+// every store takes it: the round of the table it played at is kept for both of its players.
+TEST_P(PartyStats, ANameOfManyTwoByteLettersKeepsTheTablesRound)
+{
+    CServerApp* a = NewServer();
+    ASSERT_NE(a, nullptr);
+    std::string annId = NewId(a), bobId = NewId(a);
+    ASSERT_FALSE(annId.empty());
+    ASSERT_FALSE(bobId.empty());
+    std::string name;
+    for (int i = 0; i < 16; ++i)
+        name += "\xC3\xA9"; // é
+    PollPlayer ann, bob;
+    ASSERT_TRUE(ann.Join(a->GameServer().HttpPort(), annId, "accents", name.c_str()));
+    ASSERT_TRUE(bob.Join(a->GameServer().HttpPort(), bobId, "accents", "Bob"));
+    ASSERT_EQ(ann.game, bob.game);
+    // Bob plays the round through; Ann gives her figures when asked.
+    ASSERT_GT(bob.PlayRound(&ann), 0);
+    EXPECT_EQ(WaitForRounds(a, bobId, 1), 1);
+    EXPECT_EQ(WaitForRounds(a, annId, 1), 1);
+    CServerStmt s(a->Db(), "SELECT name FROM player_stats WHERE qorid = ?");
+    s.Bind(1, annId);
+    ASSERT_TRUE(s.Step());
+    EXPECT_EQ(s.Text(0), name.substr(0, 30));
+    printf("%s: the round was kept for both players, the name stored as %zu bytes\n", GetParam(), s.Text(0).size());
+    ann.Leave();
+    bob.Leave();
 }
 
 // The server's own word-list edits decide, as they do in the games that downloaded them: a word the

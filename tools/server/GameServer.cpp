@@ -8,7 +8,9 @@ namespace lexserver {
 void CGameServer::Impl::Send(Player* p, int type, int word2, int word3, const std::string& payload)
 {
     std::string& out = p->fd >= 0 ? p->tcpOut : p->pollOut;
+    size_t before = out.size();
     AppendRecord(out, type, word2, word3, payload.data(), (int)payload.size());
+    p->outQueued += out.size() - before;
     counters->recordsOut++;
 }
 
@@ -324,8 +326,13 @@ std::string CGameServer::Impl::NextRoundPayload(Game* g)
 {
     unsigned char buf[1024];
     int n = QorMultiClient_Server_Next_Round_Data::Put(buf, sizeof(buf), g->phrase.id, g->phrase.text.c_str(),
-        g->phrase.category.c_str(), g->phrase.credit.c_str());
+        g->phrase.category.c_str(), g->phrase.credit.c_str(), g->round);
     return std::string((const char*)buf, (size_t)n);
+}
+
+std::string CGameServer::Impl::RoundPayload(Game* g)
+{
+    return IntPayload(g->phrase.id) + IntPayload(g->round);
 }
 
 void CGameServer::Impl::StartRound(Game* g, int64_t now)
@@ -336,6 +343,9 @@ void CGameServer::Impl::StartRound(Game* g, int64_t now)
     } else {
         g->phrase = GameServerPhrase { 1, "PARTY TIME", "Phrase", "" };
     }
+    g->round = nextRound++;
+    if (nextRound <= 0)
+        nextRound = 1;
     g->phase = Game::PLAYING;
     g->phaseStart = now;
     g->warned = false;
@@ -355,7 +365,7 @@ void CGameServer::Impl::EndRound(Game* g, int64_t now)
 {
     g->phase = Game::WAITING_STATS;
     g->phaseStart = now;
-    SendAll(g, QORMULTICLIENT_SERVER_NEED_STATS, 0, 0, IntPayload(g->phrase.id));
+    SendAll(g, QORMULTICLIENT_SERVER_NEED_STATS, 0, 0, RoundPayload(g));
 }
 
 void CGameServer::Impl::ShowStandings(Game* g, int64_t now)
@@ -409,7 +419,7 @@ void CGameServer::Impl::ShowStandings(Game* g, int64_t now)
     g->phase = Game::DISPLAY;
     g->phaseStart = now;
     g->warned = false;
-    SendAll(g, QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, IntPayload(g->phrase.id));
+    SendAll(g, QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, RoundPayload(g));
 }
 
 void CGameServer::Impl::Tick(Game* g, int64_t now)
@@ -444,10 +454,43 @@ void CGameServer::Impl::Tick(Game* g, int64_t now)
     }
 }
 
+void CGameServer::Impl::FreeRetired(Game* g, int64_t now)
+{
+    while (!g->retired.empty()) {
+        const Game::Retired& r = g->retired.front();
+        if (now - r.leftAt < s.silenceMs)
+            return;
+        for (auto& told : r.told)
+            for (auto& q : g->players)
+                if (q->unique == told.first && q->outTaken < told.second)
+                    return;
+        g->retiredIndexes.erase(r.index);
+        g->retired.pop_front();
+    }
+}
+
+int CGameServer::Impl::NewIndex(Game* g, int64_t now)
+{
+    FreeRetired(g, now);
+    for (int tries = 0; tries < kMaxIndex; ++tries) {
+        int index = g->nextIndex++;
+        if (g->nextIndex > kMaxIndex)
+            g->nextIndex = 1;
+        if (!FindPlayer(g, index) && !g->retiredIndexes.count(index))
+            return index;
+    }
+    return 0;
+}
+
 Game* CGameServer::Impl::MatchGame(const std::string& code, bool onlyOneOrEmpty)
 {
+    int64_t now = NowMs();
     for (auto& g : games) {
         if (g->code != code || (int)g->players.size() >= kMaxPlayers)
+            continue;
+        // A game whose every number is held or still named takes nobody until one is free.
+        FreeRetired(g.get(), now);
+        if (g->retiredIndexes.size() + g->players.size() >= (size_t)kMaxIndex)
             continue;
         if (onlyOneOrEmpty && g->players.size() > 1)
             continue;
@@ -475,6 +518,41 @@ Game* CGameServer::Impl::MatchGame(const std::string& code, bool onlyOneOrEmpty)
     return games.back().get();
 }
 
+std::string PlayerName(const char* raw)
+{
+    // Valid UTF-8 only: a byte that starts no whole character of it (a Latin-1 letter, a cut or
+    // overlong sequence, a surrogate) becomes '?', a control character a blank; then cut at the last
+    // whole character within the 31 bytes the records hold.
+    std::string out;
+    const unsigned char* c = (const unsigned char*)raw;
+    while (*c) {
+        int n = *c < 0x80 ? 1 : (*c & 0xE0) == 0xC0 ? 2 : (*c & 0xF0) == 0xE0 ? 3 : (*c & 0xF8) == 0xF0 ? 4 : 0;
+        uint32_t code = n == 1 ? *c : n == 2 ? (*c & 0x1Fu) : n == 3 ? (*c & 0x0Fu) : (*c & 0x07u);
+        for (int i = 1; i < n; ++i) {
+            if ((c[i] & 0xC0) != 0x80) {
+                n = 0;
+                break;
+            }
+            code = code << 6 | (c[i] & 0x3Fu);
+        }
+        static const uint32_t kLeast[5] = { 0, 0, 0x80, 0x800, 0x10000 };
+        if (n == 0 || code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            out += '?';
+            n = 1;
+        } else if (code < 32 || code == 127) {
+            out += ' ';
+        } else {
+            if (out.size() + (size_t)n > kMaxNameBytes)
+                break;
+            out.append((const char*)c, (size_t)n);
+        }
+        c += n;
+        if (out.size() >= kMaxNameBytes)
+            break;
+    }
+    return out;
+}
+
 Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std::string& code,
     bool onlyOneOrEmpty, int64_t now, std::string* refusal, uint32_t peer, const std::string& install)
 {
@@ -486,10 +564,7 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
         counters->refused++;
         return nullptr;
     }
-    name[31] = 0;
-    for (char* c = name; *c; ++c)
-        if ((unsigned char)*c < 32)
-            *c = ' ';
+    std::string shown = PlayerName(name);
     if (code.size() > kMaxIdLength) {
         AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "No valid game code.", 19);
         counters->refused++;
@@ -498,20 +573,29 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
     // One client address holds a few seats, a few of them by polls alone, in a few games: a handful
     // of addresses cannot hold the tables.
     std::set<const Game*> gamesHere;
-    if (peer) {
-        int seated = 0, polling = 0;
-        for (auto& game : games)
-            for (auto& q : game->players)
-                if (q->peer == peer) {
-                    ++seated;
-                    polling += q->fd < 0;
-                    gamesHere.insert(game.get());
-                }
-        if (seated >= s.maxSeatsPerAddress || polling >= s.maxPollSeatsPerAddress) {
-            AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "Too many players from this address.", 35);
-            counters->refused++;
-            return nullptr;
+    int seated = 0, polling = 0, pollingHere = 0;
+    for (auto& game : games)
+        for (auto& q : game->players) {
+            polling += q->fd < 0;
+            if (peer && q->peer == peer) {
+                ++seated;
+                pollingHere += q->fd < 0;
+                gamesHere.insert(game.get());
+            }
         }
+    if (peer && (seated >= s.maxSeatsPerAddress || pollingHere >= s.maxPollSeatsPerAddress)) {
+        AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "Too many players from this address.", 35);
+        counters->refused++;
+        return nullptr;
+    }
+    // Seats held by polls alone are bounded for the whole server too, and their last quarter is
+    // only for an address that holds none: many addresses together cannot take every game with
+    // them, and a newcomer's seat (polls alone until its link comes) still finds room.
+    if (polling >= s.maxPollSeats || (pollingHere > 0 && polling >= s.maxPollSeats - s.maxPollSeats / 4)) {
+        static const char kBusy[] = "The party server is too busy to seat you right now. Please try again in a few minutes.";
+        AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, kBusy, (int)sizeof(kBusy) - 1);
+        counters->refused++;
+        return nullptr;
     }
     size_t gamesBefore = games.size();
     Game* g = MatchGame(code, onlyOneOrEmpty);
@@ -540,9 +624,7 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
         return nullptr;
     }
     auto p = std::make_unique<Player>();
-    p->index = g->nextIndex++;
-    if (g->nextIndex > 32000)
-        g->nextIndex = 1;
+    p->index = NewIndex(g, now);
     p->unique = (int64_t)(unique >> 1);
     p->join1 = (int64_t)join1;
     p->join2 = (int64_t)join2;
@@ -552,9 +634,9 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
     auto owner = owners.find(JoinKey(id, install));
     if (owner != owners.end() ? owner->second : (!s.ownsId || s.ownsId(id, install)))
         p->qorid = id;
-    p->name = name[0] ? name : "Player";
+    p->name = shown.empty() ? "Player" : shown;
     p->avatar = jd.m_nAvatarIndex >= 0 && jd.m_nAvatarIndex < 40 ? jd.m_nAvatarIndex : 0;
-    p->lastHeard = now;
+    p->lastHeard = p->lastTaken = now;
     bool known = p->qorid.empty() || life.count(p->qorid) == 0 || life[p->qorid].known;
     GameServerLifeStats& l = Life(p->qorid);
     // A player is greeted as new when no earlier join or round left a record of it.
@@ -630,6 +712,14 @@ void CGameServer::Impl::RemovePlayer(Game* g, Player* p, int notice)
     if (Stored() && !Seated(p->qorid))
         life.erase(p->qorid);
     SendAll(g, notice, 0, index, IntPayload(index));
+    // The number stays the leaver's while the others may still name it.
+    Game::Retired r;
+    r.index = index;
+    r.leftAt = NowMs();
+    for (auto& q : g->players)
+        r.told.push_back({ q->unique, q->outQueued });
+    g->retired.push_back(std::move(r));
+    g->retiredIndexes.insert(index);
 }
 
 void CGameServer::Impl::NoteFigures(Game* g, Player* p, const unsigned char* env, int envLength)
@@ -641,7 +731,10 @@ void CGameServer::Impl::NoteFigures(Game* g, Player* p, const unsigned char* env
     if (type != kGameUpdate || n != kUpdateSize)
         return;
     const unsigned char* u = env + 4;
-    if (ReadInt(u) != g->phrase.id || !p->inRound)
+    // An update names its round by the round's number (bytes 116..119); a game that sends none (0)
+    // names it by the phrase. One of an earlier round, come late, counts for nothing.
+    int round = ReadInt(u + 116);
+    if ((round != 0 ? round != g->round : ReadInt(u) != g->phrase.id) || !p->inRound)
         return;
     p->lastUpdate.assign((const char*)env, (size_t)(4 + kUpdateSize));
     if (!PartyTakeUpdate(s.words.get(), g->phrase.text, u, &p->figures, &g->revealed))
@@ -664,6 +757,38 @@ void CGameServer::Impl::Relay(Player* from, Player* to, int type, const unsigned
     Send(to, type, type == QORMULTICLIENT_SERVER_GAME_MESSAGE ? to->index : 0, from->index,
         std::string((const char*)d, (size_t)length));
     counters->relayed++;
+    if ((to->fd >= 0 ? to->tcpOut : to->pollOut).size() > kMaxPending)
+        TrimBacklog(to);
+}
+
+void CGameServer::Impl::TrimBacklog(Player* p)
+{
+    std::string& out = p->fd >= 0 ? p->tcpOut : p->pollOut;
+    size_t start = p->fd >= 0 ? p->tcpCut : 0;
+    const size_t target = kMaxPending / 4 * 3;
+    size_t size = out.size();
+    for (int pass = 0; pass < 2 && size > target; ++pass) {
+        std::string kept = out.substr(0, start);
+        kept.reserve(out.size());
+        for (size_t at = start; at + 2 <= out.size();) {
+            size_t rec = (size_t)((unsigned char)out[at] | (unsigned char)out[at + 1] << 8) + 2;
+            const unsigned char* r = (const unsigned char*)out.data() + at;
+            int type = r[2] | r[3] << 8;
+            bool relayed = (type == QORMULTICLIENT_SERVER_GAME_MESSAGE || type == QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL)
+                && rec >= 10;
+            bool update = relayed && (r[8] | r[9] << 8) == kGameUpdate;
+            if (size > target && relayed && (pass == 1 || !update)) {
+                size -= rec;
+                counters->backlogDropped++;
+            } else {
+                kept.append(out, at, rec);
+            }
+            at += rec;
+        }
+        // What went counts as taken: the marks of leaves queued after it are reached as before.
+        p->outTaken += out.size() - kept.size();
+        out.swap(kept);
+    }
 }
 
 bool CGameServer::Impl::HandleRecord(Game* g, Player* p, int type, int word2, const unsigned char* d, int length,
@@ -781,6 +906,7 @@ const LimitOption kLimitOptions[] = {
     { "--party-seats-per-address", &GameServerLimits::maxSeatsPerAddress, 1000000, 1 },
     { "--party-games-per-address", &GameServerLimits::maxGamesPerAddress, 60000, 1 },
     { "--party-poll-seats-per-address", &GameServerLimits::maxPollSeatsPerAddress, 1000000, 1 },
+    { "--party-poll-seats", &GameServerLimits::maxPollSeats, 1000000, 1 },
     { "--party-hello-seconds", &GameServerLimits::helloMs, 3600, 1000 },
     { "--party-standings-seconds", &GameServerLimits::displayMs, 3600, 1000 },
 };
@@ -789,7 +915,7 @@ const LimitOption kLimitOptions[] = {
 
 const char* GameServerLimitsHelp()
 {
-    static char text[2048];
+    static char text[4096];
     GameServerSettings d;
     snprintf(text, sizeof(text),
         "Party server bounds (what the party ports hold for clients at most):\n"
@@ -802,12 +928,15 @@ const char* GameServerLimitsHelp()
         "  --party-seats-per-address N  players seated from one address (default %d)\n"
         "  --party-games-per-address N  games the seats of one address sit in (default %d)\n"
         "  --party-poll-seats-per-address N  seats of one address kept by polls alone, without a TCP link (default %d)\n"
+        "  --party-poll-seats N       seats kept by polls alone on the whole server (default %d); the last quarter\n"
+        "                             of them only for addresses that hold none\n"
         "  --party-standings-seconds N  how long a round's standings show before the next round starts, unless\n"
         "                             every player clicks on first (default %d)\n"
-        "  A player whose unsent records pass %zu kB is dropped. The server keeps the lifetime records of at\n"
+        "  Past %zu kB of records waiting for a player, the oldest of the other players' messages to it go;\n"
+        "  a player is dropped only for its own silence. The server keeps the lifetime records of at\n"
         "  most %d players not seated, each for %d s after its last use.\n",
         d.maxGames, d.maxConnections, d.maxPerAddress, d.helloMs / 1000, d.maxSeatsPerAddress, d.maxGamesPerAddress,
-        d.maxPollSeatsPerAddress, d.displayMs / 1000, kMaxPending / 1024, d.maxLifeRecords, d.lifeExpiryMs / 1000);
+        d.maxPollSeatsPerAddress, d.maxPollSeats, d.displayMs / 1000, kMaxPending / 1024, d.maxLifeRecords, d.lifeExpiryMs / 1000);
     return text;
 }
 

@@ -43,6 +43,9 @@ struct GameServerLimits {
     int maxSeatsPerAddress = 64; // players seated from one client address, so one client cannot fill every game
     int maxGamesPerAddress = 16; // games that seats from one client address sit in
     int maxPollSeatsPerAddress = 16; // seats from one address held by polls alone (no TCP link)
+    // Seats held by polls alone on the whole server; the last quarter of them is kept for addresses
+    // that hold none yet, so a player's first seat always finds room while games are free.
+    int maxPollSeats = 1000;
     int helloMs = 5000; // an HTTP link must bring its whole request, a TCP link its hello, within this
     int displayMs = 15000; // standings shown; the next round then starts unless all clicked before
 };
@@ -92,6 +95,7 @@ struct GameServerCounters {
     std::atomic<long> refused { 0 }; // records dropped as malformed or not allowed
     std::atomic<long> linksDropped { 0 };
     std::atomic<long> linksShed { 0 }; // silent links let go to make room for new ones
+    std::atomic<long> backlogDropped { 0 }; // messages let go from a player's backlog
     std::atomic<long> rounds { 0 };
 };
 

@@ -33,9 +33,12 @@
 namespace lexserver {
 
 const size_t kMaxHttpRequest = 256 * 1024;
-const size_t kMaxPending = 1024 * 1024; // bytes waiting for one player before it is dropped
+// Bytes waiting for one player past which the oldest of the other players' messages to it go (the
+// seat's own notices and rounds never do), down to three quarters of it.
+const size_t kMaxPending = 1024 * 1024;
 const int kPollReplyRoom = 32768 - 16; // the client's reply buffer less the reply head
 const int kMaxPlayers = 4;
+const int kMaxIndex = 32000; // seat numbers in a game run 1..kMaxIndex (the records' 16-bit words)
 const int kUpdateSize = 200;
 const int kGameUpdate = 1001;
 const int kGameChat = 1005;
@@ -43,9 +46,14 @@ const int kGameFastChat = 1006;
 const int kHttpIdleMs = 10000;
 const int kAcceptsPerTurn = 256; // the listen queue's length
 const size_t kMaxIdLength = 63;
+const size_t kMaxNameBytes = 31; // a player's name as the records and the stores hold it
 const size_t kMaxQueuedRenames = 4096; // store changes waiting before a join's rename is let go
 const size_t kMaxEnemies = 16; // muted players one player keeps (a game has three others)
 const char* const kPartyPath = WIRE_RELATIVE(WIRE_PATH_MULTIGAME);
+
+// A player's name as a join gave it, made fit for every store: valid UTF-8 with no control
+// characters, cut at a whole character within kMaxNameBytes.
+std::string PlayerName(const char* raw);
 
 inline int64_t NowMs()
 {
@@ -142,6 +150,11 @@ struct Player {
     uint32_t peer = 0; // the IPv4 address the join came from, 0 when not known
     std::string tcpIn, tcpOut;
     std::string pollOut; // records waiting for the next HTTP poll
+    // Bytes ever queued for the player and ever taken by it (sent, or given to a poll): a record
+    // queued at a count is out once the taken count reaches it.
+    uint64_t outQueued = 0, outTaken = 0;
+    size_t tcpCut = 0; // bytes at the front of tcpOut that are the rest of a record partly sent
+    int64_t lastTaken = 0; // when the player last took its records, or had none waiting
     int64_t lastHeard = 0;
     bool inRound = false; // took part in the round being played
     bool sentRoundEnd = false;
@@ -170,10 +183,23 @@ struct Game {
     Phase phase = PLAYING;
     int phraseCursor = 0;
     GameServerPhrase phrase;
+    // The round in play by its own number, which every round's deal, round-end notices and updates
+    // carry: a round is told from the one before by it, whatever its phrase.
+    int round = 0;
     uint32_t revealed = 0; // the phrase's letters (A..Z as bits 0..25) the credited words revealed
     int64_t phaseStart = 0;
     bool warned = false;
     int nextIndex = 1;
+    // The numbers of seats that have gone, while someone could still name them: a number is given
+    // again only once the notices of its leave are out to every seat that was told and a player's
+    // records written before the notice came have had their time to arrive (the silence limit).
+    struct Retired {
+        int index = 0;
+        int64_t leftAt = 0;
+        std::vector<std::pair<int64_t, uint64_t>> told; // each seat told (its unique) and its queued count
+    };
+    std::deque<Retired> retired; // in the order of the leaves
+    std::set<int> retiredIndexes;
     std::string sessionId;
 };
 
@@ -255,6 +281,7 @@ struct CGameServer::Impl {
     void ChangeLife(const std::vector<GameServerLifeChange>& changes);
     int64_t lastSweep = 0;
     int nextGameId = 1;
+    int nextRound = 1; // the server's round numbers, never 0, so no two games' rounds share one
 
     // ---- sending ----
     void Send(Player* p, int type, int word2, int word3, const std::string& payload);
@@ -277,6 +304,8 @@ struct CGameServer::Impl {
     std::string JoinedRecord(Game* g, Player* p, bool welcomeFirst);
 
     std::string NextRoundPayload(Game* g);
+    // The round-end notices' payload: the phrase's id and the round's number.
+    std::string RoundPayload(Game* g);
 
     // ---- rounds ----
     void StartRound(Game* g, int64_t now);
@@ -289,6 +318,10 @@ struct CGameServer::Impl {
     void Tick(Game* g, int64_t now);
 
     // ---- players ----
+    // Lets go of the retired numbers nobody can name any more, oldest first; and the seat number a
+    // join takes in the game: neither held by a seat nor retired. 0 when every number is.
+    void FreeRetired(Game* g, int64_t now);
+    int NewIndex(Game* g, int64_t now);
     // The game a join goes to; null when a new one is needed and the server holds its most.
     Game* MatchGame(const std::string& code, bool onlyOneOrEmpty);
 
@@ -309,6 +342,10 @@ struct CGameServer::Impl {
     bool IsChat(const unsigned char* d) { return (d[0] | d[1] << 8) == kGameChat || (d[0] | d[1] << 8) == kGameFastChat; }
 
     void Relay(Player* from, Player* to, int type, const unsigned char* d, int length);
+    // Past kMaxPending waiting for the player, the oldest messages of other players go: chat and
+    // other game messages first, then word updates (each holds the round's totals, so a later one
+    // stands for it); a round's final figures, and the server's own records, stay.
+    void TrimBacklog(Player* p);
 
     // One record from a player. False when the player is gone afterwards.
     bool HandleRecord(Game* g, Player* p, int type, int word2, const unsigned char* d, int length, int64_t now);

@@ -118,6 +118,10 @@ std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now, 
     }
     reply.append(out, 0, take);
     out.erase(0, take);
+    if (p) {
+        p->outTaken += take;
+        p->lastTaken = now;
+    }
     return reply;
 }
 
@@ -334,9 +338,17 @@ void CGameServer::Impl::FlushPlayer(Game* g, Player* p)
     if (p->fd < 0 || p->tcpOut.empty())
         return;
     ssize_t n = send(p->fd, p->tcpOut.data(), p->tcpOut.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0)
+    if (n > 0) {
+        // Where the first whole record now starts: past the rest of the one partly sent before, and
+        // past every record this send took whole.
+        size_t boundary = p->tcpCut;
+        while (boundary < (size_t)n && boundary + 2 <= p->tcpOut.size())
+            boundary += (size_t)((unsigned char)p->tcpOut[boundary] | (unsigned char)p->tcpOut[boundary + 1] << 8) + 2;
+        p->tcpCut = boundary > (size_t)n ? boundary - (size_t)n : 0;
         p->tcpOut.erase(0, (size_t)n);
-    else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        p->outTaken += (uint64_t)n;
+        p->lastTaken = NowMs();
+    } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
         PlayerLost(g, p);
 }
 
@@ -492,7 +504,10 @@ void CGameServer::Impl::TickGames(int64_t now)
         Game* game = games[gi].get();
         for (size_t pi = 0; pi < game->players.size();) {
             Player* p = game->players[pi].get();
-            if (now - p->lastHeard > s.silenceMs || p->pollOut.size() > kMaxPending || p->tcpOut.size() > kMaxPending) {
+            // A seat goes for its own silence: nothing heard, or its records left untaken, that long.
+            if (p->pollOut.empty() && p->tcpOut.empty())
+                p->lastTaken = now;
+            if (now - p->lastHeard > s.silenceMs || now - p->lastTaken > s.silenceMs) {
                 counters->linksDropped++;
                 RemovePlayer(game, p, QORMULTICLIENT_SERVER_PLAYER_TIMED_OUT);
                 continue;

@@ -1,15 +1,20 @@
 // The party service of lexitrope2-server: the match server's "check" on the multi-game path, answered
 // with the address of the game server this program runs beside its web services, whose round results
 // go into the same player statistics the "getstats" request reads.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <random>
 #include <sys/stat.h>
 
 #include "GameServer.h"
 #include "game/puzzle/Phrase.h"
 #include "IdentityService.h"
 #include "ServerChecks.h"
+#include "ServerRandom.h"
 #include "PartyRules.h"
 #include "ServerApp.h"
 #include "ServerServices.h"
@@ -34,6 +39,54 @@ bool LoadPhrases(CServerDb& db, std::vector<lexserver::GameServerPhrase>* out)
         out->push_back(p);
     }
     return !s.Failed();
+}
+
+// The game's own phrases, from the file its phrase database is made of (CATEGORY|phrase|credit lines,
+// with category and comment lines): numbered from 1 in the file's order, as the game's own database
+// numbers them, in an order drawn afresh at each start, so that a game walking them plays every one
+// before any comes again. False when the file cannot be read or holds none.
+bool LoadShippedPhrases(const std::string& path, std::vector<lexserver::GameServerPhrase>* out)
+{
+    FILE* f = fopen(path.c_str(), "r");
+    if (!f) {
+        fprintf(stderr, "lexitrope2-server: cannot read the game's phrases %s\n", path.c_str());
+        return false;
+    }
+    char line[1024];
+    int id = 0;
+    while (fgets(line, sizeof(line), f)) {
+        line[strcspn(line, "\r\n")] = 0;
+        if (!line[0] || line[0] == '#' || !strncmp(line, "category ", 9))
+            continue;
+        char* bar1 = strchr(line, '|');
+        if (!bar1)
+            continue;
+        char* bar2 = strchr(bar1 + 1, '|');
+        *bar1 = 0;
+        if (bar2)
+            *bar2 = 0;
+        ++id;
+        lexserver::GameServerPhrase p;
+        p.id = id;
+        p.category = line;
+        p.text = bar1 + 1;
+        p.credit = bar2 ? bar2 + 1 : "";
+        // The board shows capitals, as the host's own phrases are written.
+        for (char& c : p.text)
+            c = (char)toupper((unsigned char)c);
+        if (VP_VerifyPhrase(p.text.c_str()) && p.text.size() <= PHRASE_MAX_PHRASE)
+            out->push_back(p);
+    }
+    fclose(f);
+    if (out->empty()) {
+        fprintf(stderr, "lexitrope2-server: %s holds no phrase a party can play\n", path.c_str());
+        return false;
+    }
+    uint64_t seed = 0;
+    (void)lexserver::ServerRandom64(&seed);
+    std::mt19937_64 order(seed);
+    std::shuffle(out->begin(), out->end(), order);
+    return true;
 }
 
 // The game's dictionary with the word-list edits this server hands out: for each word of the extra and
@@ -137,7 +190,7 @@ bool RunLifeChanges(CServerDb& db, const std::vector<lexserver::GameServerLifeCh
 // (so servers that share the database each add their own rounds), and a join sets only the name and
 // the face: nothing here writes a figure the server read. A commit that failed is not tried again:
 // it may have been made.
-bool ChangeLife(CServerDb& db, const std::vector<lexserver::GameServerLifeChange>& changes)
+bool ChangeLifeTogether(CServerDb& db, const std::vector<lexserver::GameServerLifeChange>& changes)
 {
     for (int attempt = 0; attempt < kStoreAttempts; ++attempt) {
         if (!db.Begin())
@@ -147,6 +200,23 @@ bool ChangeLife(CServerDb& db, const std::vector<lexserver::GameServerLifeChange
         db.Rollback();
     }
     return false;
+}
+
+// A round's changes go in one transaction; when the store refuses it, each player's row goes on its
+// own, so that one row the store will not take costs only its own player the round.
+bool ChangeLife(CServerDb& db, const std::vector<lexserver::GameServerLifeChange>& changes)
+{
+    if (ChangeLifeTogether(db, changes))
+        return true;
+    if (changes.size() < 2)
+        return false;
+    bool all = true;
+    for (const lexserver::GameServerLifeChange& c : changes)
+        if (!ChangeLifeTogether(db, { c })) {
+            fprintf(stderr, "lexitrope2-server: the store refused the party figures of %s\n", c.qorid.c_str());
+            all = false;
+        }
+    return all;
 }
 
 // A join plays under a player ID only from the install the ID was issued to. An ID this server never
@@ -174,6 +244,14 @@ std::string ServerDefaultWordTree()
     return LEX_SERVER_WORDTREE_INSTALLED;
 }
 
+std::string ServerDefaultPartyPhrases()
+{
+    struct stat st;
+    if (stat(LEX_SERVER_PHRASES_BUILT, &st) == 0)
+        return LEX_SERVER_PHRASES_BUILT;
+    return LEX_SERVER_PHRASES_INSTALLED;
+}
+
 bool RegisterPartyService(CServerApp* app)
 {
     const ServerSettings& set = app->Settings();
@@ -185,6 +263,9 @@ bool RegisterPartyService(CServerApp* app)
     gs.tcpPort = set.m_nPort == 0 ? 0 : set.m_nPartyTcpPort;
     CServerDb* db = &app->Db();
     if (!LoadPhrases(*db, &gs.phrases))
+        return false;
+    // A host that has given no phrases of its own still deals real rounds: the game's own.
+    if (gs.phrases.empty() && !LoadShippedPhrases(ServerDefaultPartyPhrases(), &gs.phrases))
         return false;
     std::string treeFile = set.m_sWordTreeFile.empty() ? ServerDefaultWordTree() : set.m_sWordTreeFile;
     gs.words = LoadWords(*db, treeFile);

@@ -38,6 +38,9 @@ struct ServerSettings {
 
 // The word tree a server uses when none is named: the one this build made, else the installed one.
 std::string ServerDefaultWordTree();
+// The game's own phrases, which a party plays when the host has given it none: this tree's, else the
+// installed copy.
+std::string ServerDefaultPartyPhrases();
 
 class CServerApp {
 public:

@@ -111,6 +111,7 @@ void PartyMsg_Update_struct::Clear()
     nBestWordPoints = nPhraseLetters = nWords = nPoints = 0;
     memset(sShownLetters, 0, sizeof(sShownLetters));
     nNumShownLetters = 0;
+    nRound = 0;
     GameStats.Clear();
     LifeStats.Clear();
 }
@@ -132,6 +133,7 @@ void PartyMsg_Update_struct::Pack(unsigned char out[WIRE_SIZE]) const
     PutInt(out + 76, nPoints);
     memcpy(out + 80, sShownLetters, 32);
     PutInt(out + 112, nNumShownLetters);
+    PutInt(out + 116, nRound);
     GameStats.Put(out + 120);
     LifeStats.Put(out + 160);
 }
@@ -153,6 +155,7 @@ void PartyMsg_Update_struct::Unpack(const unsigned char in[WIRE_SIZE])
     nPoints = GetInt(in + 76);
     memcpy(sShownLetters, in + 80, 32);
     nNumShownLetters = Clamp(GetInt(in + 112), 0, MAX_SHOWN);
+    nRound = GetInt(in + 116);
     GameStats.Get(in + 120);
     LifeStats.Get(in + 160);
 }
@@ -266,6 +269,7 @@ bool CNetPlayer::FillUpdateStructure(PartyMsg_Update_struct* m) const
         return false;
     m->Clear();
     m->nPhraseID = (int)g_NetPhrase.GetID();
+    m->nRound = g_NetPlayerMgr.GetRound();
     // At most 13 characters of each word travel.
     snprintf(m->sCurWord, 14, "%.13s", m_sCurWord);
     snprintf(m->sBestWord, 14, "%.13s", m_sBestWord);
@@ -333,7 +337,7 @@ void CNetPlayer::SetNewUpdate(const PartyMsg_Update_struct& message)
 
 bool CNetPlayer::TakeUpdateStructureFromServer(const PartyMsg_Update_struct& m)
 {
-    if (!m_bValid || m.nPhraseID != (int)g_NetPhrase.GetID())
+    if (!m_bValid || !g_NetPlayerMgr.IsBoardRound(m.nPhraseID, m.nRound))
         return false;
     bool changed = strcasecmp(m_sCurWord, m.sCurWord) != 0;
     SetCurWord(m.sCurWord, m.nCurWordPoints);
@@ -380,7 +384,9 @@ void CNetPlayer::Update()
         m_GameStats.SetScore(g_nScore);
         m_bDirty = true;
     }
-    if (m_bPendingUpdate && g_nPlaySubState == PLAYSUBSTATE_PLAY && g_PhraseDisplay.GetNumFlyingLetters() == 0) {
+    // An update of the round dealt next waits for that round's board; one of an earlier round goes.
+    if (m_bPendingUpdate && g_nPlaySubState == PLAYSUBSTATE_PLAY && g_PhraseDisplay.GetNumFlyingLetters() == 0
+        && !g_NetPlayerMgr.IsDealtRound(m_PendingUpdate.nPhraseID, m_PendingUpdate.nRound)) {
         TakeUpdateStructureFromServer(m_PendingUpdate);
         m_bPendingUpdate = false;
     }

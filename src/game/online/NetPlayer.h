@@ -81,12 +81,13 @@ struct PartyMsg_Update_struct {
     int nPoints;
     char sShownLetters[32];
     int nNumShownLetters;
+    int nRound; // the round's own number, as its deal gave it; 0 from a game or server that keeps none
     CNetPlayerStats GameStats;
     CNetPlayerStats LifeStats;
 
     void Clear();
-    // The 200 wire bytes: bytes 0..115 the fields in order, the session statistics at 120 and the
-    // life statistics at 160, every other byte zero.
+    // The 200 wire bytes: bytes 0..119 the fields in order (the round's number last), the session
+    // statistics at 120 and the life statistics at 160, every other byte zero.
     void Pack(unsigned char out[WIRE_SIZE]) const;
     // The counts a peer sent are kept within their fields and the texts end inside theirs.
     void Unpack(const unsigned char in[WIRE_SIZE]);

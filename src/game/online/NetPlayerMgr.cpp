@@ -125,6 +125,7 @@ void CNetPlayerMgr::Clear()
     for (CNetPlayer& p : m_Players)
         p.Clear();
     m_NextPhrase.Clear();
+    m_nRound = m_nNextRound = 0;
     m_bWantNewPhrase = m_bNewPhraseArrived = m_bConnectionLost = m_bDealRefused = false;
     m_dwWelcomeTick = m_dwLastUpdateTick = m_dwUpdateResendCountdown = 0;
     m_bContinueLevel = m_bAutoContinue = m_bPhraseRevealed = m_bHosedLevel = false;
@@ -243,6 +244,22 @@ bool CNetPlayerMgr::SetLocalWord(const char* word, int points)
     return true;
 }
 
+bool CNetPlayerMgr::IsBoardRound(int phraseId, int round) const
+{
+    if (round != 0 && m_nRound != 0)
+        return round == m_nRound;
+    return phraseId == (int)g_NetPhrase.GetID();
+}
+
+bool CNetPlayerMgr::IsDealtRound(int phraseId, int round) const
+{
+    if (!m_bNewPhraseArrived)
+        return false;
+    if (round != 0 && m_nNextRound != 0)
+        return round == m_nNextRound && round != m_nRound;
+    return phraseId == (int)m_NextPhrase.GetID() && phraseId != (int)g_NetPhrase.GetID();
+}
+
 const char* CNetPlayerMgr::GetLocalWord()
 {
     return m_Players[0].IsValid() ? m_Players[0].GetCurWord() : "";
@@ -345,9 +362,10 @@ void CNetPlayerMgr::Update()
         Draw();
     if (m_bWantNewPhrase && m_bNewPhraseArrived) {
         g_NetPhrase = m_NextPhrase;
+        m_nRound = m_nNextRound;
         m_NextPhrase.Clear();
         g_PhraseDisplay.Init(&g_NetPhrase);
-        Utils_LogTrace("Party round: phrase %u on the board\n", (unsigned)g_NetPhrase.GetID());
+        Utils_LogTrace("Party round: phrase %u on the board, round %d\n", (unsigned)g_NetPhrase.GetID(), m_nRound);
         if (Shell_IsKezValid()) {
             g_PhraseDisplay.FlyInPhraseLetters(g_dwGameTime + 750, 75);
             g_PhraseDisplay.Erase();
@@ -430,13 +448,14 @@ void CNetPlayerMgr::HandleNextRound(const unsigned char* data, int length)
         return;
     }
     LevelRemoveRequestServerDataSign(false);
+    bool sameRound = r.m_nRound != 0 && m_nRound != 0 ? r.m_nRound == m_nRound : (int)g_NetPhrase.GetID() == r.m_nPhraseID;
+    m_nNextRound = r.m_nRound;
     m_bNewPhraseArrived = true;
     m_bContinueLevel = true;
     m_bPhraseRevealed = false;
     m_bHosedLevel = false;
     if (m_nState == NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE) {
-        bool sameRound = (int)g_NetPhrase.GetID() == r.m_nPhraseID || m_bWantNewPhrase;
-        if (!(InPlay() && sameRound)) {
+        if (!(InPlay() && (sameRound || m_bWantNewPhrase))) {
             Shell_PostCommand(kCmdNextLevel, 0);
             LevelRemoveAllSprites();
         }
@@ -490,14 +509,16 @@ void CNetPlayerMgr::HandlePlayerExit(int word3, bool timedOut)
         local->SetDirty();
 }
 
-void CNetPlayerMgr::HandleNeedStats(const unsigned char* data, int)
+void CNetPlayerMgr::HandleNeedStats(const unsigned char* data, int length)
 {
     CNetPlayer* local = GetLocalPlayer();
     if (!local)
         return;
     local->SendServerMessage_FinalStats();
+    // The phrase's id, and the round's number after it from a server that numbers its rounds.
     int id = ReadInt(data);
-    if (id != (int)g_NetPhrase.GetID() || !g_NetPhrase.IsValid())
+    int round = length >= 8 ? ReadInt(data + 4) : 0;
+    if (!IsBoardRound(id, round) || !g_NetPhrase.IsValid())
         m_bHosedLevel = true;
     Utils_RemoveSpriteID(kLevelEndSignId, false);
     if (g_nPlaySubState != kSubStatePhraseRevealed) {
@@ -510,11 +531,12 @@ void CNetPlayerMgr::HandleNeedStats(const unsigned char* data, int)
     LevelAddRequestServerDataSign();
 }
 
-void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int)
+void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int length)
 {
     m_bContinueLevel = m_bAutoContinue = false;
     int id = ReadInt(data);
-    if (id != (int)g_NetPhrase.GetID() || !g_NetPhrase.IsValid()
+    int round = length >= 8 ? ReadInt(data + 4) : 0;
+    if (!IsBoardRound(id, round) || !g_NetPhrase.IsValid()
         || (m_nState == NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE && InPlay()))
         m_bHosedLevel = true;
     if (g_nPlaySubState != kSubStateOutro) {
@@ -525,7 +547,7 @@ void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int)
     m_bWantNewPhrase = m_bNewPhraseArrived = false;
     m_nState = NETPLAYERMGR_STATE_STATS_SHOWN;
     LevelRemoveRequestServerDataSign(false);
-    Utils_LogTrace("Party round: standings of phrase %d%s\n", id, m_bHosedLevel ? " (out of step)" : "");
+    Utils_LogTrace("Party round: standings of phrase %d, round %d%s\n", id, round, m_bHosedLevel ? " (out of step)" : "");
 }
 
 bool CNetPlayerMgr::HandleGameMessage(int type, int sender, const unsigned char* data, int length)
@@ -551,7 +573,7 @@ bool CNetPlayerMgr::HandleUpdate(int sender, const unsigned char* data, int leng
         return false;
     PartyMsg_Update_struct u;
     u.Unpack(data);
-    if (u.nPhraseID == (int)g_NetPhrase.GetID())
+    if (IsBoardRound(u.nPhraseID, u.nRound) || IsDealtRound(u.nPhraseID, u.nRound))
         p->SetNewUpdate(u);
     return true;
 }

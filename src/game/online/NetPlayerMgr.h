@@ -97,6 +97,13 @@ public:
     bool DoGetStateMessage();
     bool RevealLetterFromGoIndex(int slot, int letter, uint32_t startTime, bool withStar);
 
+    // The round on the board, by the number its deal gave it (0 from a server that numbers none);
+    // whether a phrase id and round number name it, or the round dealt and not yet on the board. A
+    // round is known by its number where both sides give one, else by its phrase.
+    int GetRound() const { return m_nRound; }
+    bool IsBoardRound(int phraseId, int round) const;
+    bool IsDealtRound(int phraseId, int round) const;
+
     CPhrase& GetNextPhrase() { return m_NextPhrase; }
     bool IsNewPhraseArrived() const { return m_bNewPhraseArrived; }
 
@@ -116,6 +123,8 @@ private:
     bool m_bWantNewPhrase;
     bool m_bNewPhraseArrived;
     CPhrase m_NextPhrase;
+    int m_nRound;
+    int m_nNextRound;
     bool m_bConnectionLost;
     bool m_bDealRefused;
     uint32_t m_dwWelcomeTick;

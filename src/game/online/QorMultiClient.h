@@ -137,14 +137,17 @@ struct QorMultiClient_Server_Next_Round_Data {
     QorMultiClient_Server_Next_Round_Data& operator=(const QorMultiClient_Server_Next_Round_Data&) = delete;
     void Clear();
     bool Get(const unsigned char* data, int length);
-    // Bytes written, or 0 when the size is too small (the server's side).
+    // Bytes written, or 0 when the size is too small (the server's side). The round's own number
+    // follows the credit when it is not 0: a round is told from the one before by it, not by its
+    // phrase, which may be the same; a reader that knows nothing of it stops at the credit.
     static int Put(unsigned char* buffer, int size, int phraseId, const char* phrase, const char* category,
-        const char* credit);
+        const char* credit, int round = 0);
 
     int m_nPhraseID = 0;
     char* m_sPhrase = nullptr;
     char* m_sCategory = nullptr;
     char* m_sCredit = nullptr;
+    int m_nRound = 0; // 0: the server numbers no rounds
 };
 
 // A player record: the payload of "player joined" and the body of the statistics reply. Owns its texts

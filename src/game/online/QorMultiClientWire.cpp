@@ -196,7 +196,7 @@ void QorMultiClient_Server_Next_Round_Data::Clear()
     delete[] m_sCategory;
     delete[] m_sCredit;
     m_sPhrase = m_sCategory = m_sCredit = nullptr;
-    m_nPhraseID = 0;
+    m_nPhraseID = m_nRound = 0;
 }
 
 bool QorMultiClient_Server_Next_Round_Data::Get(const unsigned char* data, int length)
@@ -209,14 +209,17 @@ bool QorMultiClient_Server_Next_Round_Data::Get(const unsigned char* data, int l
     m_sPhrase = QorMultiClientReadNullTerminatedStringFromBuffer(c, end, error);
     m_sCategory = QorMultiClientReadNullTerminatedStringFromBuffer(c, end, error);
     m_sCredit = QorMultiClientReadNullTerminatedStringFromBuffer(c, end, error);
+    if (!error && end - c >= 4)
+        m_nRound = QorMultiClientReadIntFromBuffer(c, end, error);
     return !error;
 }
 
 int QorMultiClient_Server_Next_Round_Data::Put(
-    unsigned char* buffer, int size, int phraseId, const char* phrase, const char* category, const char* credit)
+    unsigned char* buffer, int size, int phraseId, const char* phrase, const char* category, const char* credit,
+    int round)
 {
     const char* texts[3] = { phrase ? phrase : "", category ? category : "", credit ? credit : "" };
-    size_t need = 4;
+    size_t need = round != 0 ? 8 : 4;
     for (const char* t : texts)
         need += strlen(t) + 1;
     if (!buffer || size < 0 || need > (size_t)size)
@@ -227,6 +230,8 @@ int QorMultiClient_Server_Next_Round_Data::Put(
         memcpy(p, t, n);
         p += n;
     }
+    if (round != 0)
+        QorMultiClientPutInt(p, round);
     return (int)need;
 }
 
