@@ -518,11 +518,10 @@ Game* CGameServer::Impl::MatchGame(const std::string& code, bool onlyOneOrEmpty)
     return games.back().get();
 }
 
-std::string PlayerName(const char* raw)
+std::string GameServerPlayerName(const char* raw)
 {
-    // Valid UTF-8 only: a byte that starts no whole character of it (a Latin-1 letter, a cut or
-    // overlong sequence, a surrogate) becomes '?', a control character a blank; then cut at the last
-    // whole character within the 31 bytes the records hold.
+    const size_t kMaxNameBytes = 31;
+    // A Latin-1 letter, a cut or overlong sequence and a surrogate start no whole character.
     std::string out;
     const unsigned char* c = (const unsigned char*)raw;
     while (*c) {
@@ -564,7 +563,7 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
         counters->refused++;
         return nullptr;
     }
-    std::string shown = PlayerName(name);
+    std::string shown = GameServerPlayerName(name);
     if (code.size() > kMaxIdLength) {
         AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "No valid game code.", 19);
         counters->refused++;

@@ -46,14 +46,9 @@ const int kGameFastChat = 1006;
 const int kHttpIdleMs = 10000;
 const int kAcceptsPerTurn = 256; // the listen queue's length
 const size_t kMaxIdLength = 63;
-const size_t kMaxNameBytes = 31; // a player's name as the records and the stores hold it
 const size_t kMaxQueuedRenames = 4096; // store changes waiting before a join's rename is let go
 const size_t kMaxEnemies = 16; // muted players one player keeps (a game has three others)
 const char* const kPartyPath = WIRE_RELATIVE(WIRE_PATH_MULTIGAME);
-
-// A player's name as a join gave it, made fit for every store: valid UTF-8 with no control
-// characters, cut at a whole character within kMaxNameBytes.
-std::string PlayerName(const char* raw);
 
 inline int64_t NowMs()
 {

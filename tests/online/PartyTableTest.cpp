@@ -1,0 +1,338 @@
+// The party game server's tables against what many joins, many addresses and a flood make of them:
+// every round its own number even with one phrase, a seat's number never worn by another while it
+// can be named, poll-only seats bounded for the whole server with room kept for newcomers, names made
+// fit for every store, and a chat flood that costs the flooder and never the reader.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameServer.h"
+#include "support/PartyRecords.h"
+#include "support/PartyWords.h"
+#include "support/TestEnv.h"
+#include "game/kit/WebWire.h"
+#include "game/online/QorMultiClient.h"
+
+typedef std::vector<unsigned char> Bytes;
+
+namespace {
+
+typedef lextest::PartyRec Rec;
+
+int Find(const std::vector<Rec>& recs, int type, size_t from = 0)
+{
+    for (size_t i = from; i < recs.size(); ++i)
+        if (recs[i].type == type)
+            return (int)i;
+    return -1;
+}
+
+int ReadInt(const Bytes& b, size_t at)
+{
+    return b.size() < at + 4 ? 0 : (int)((uint32_t)b[at] | (uint32_t)b[at + 1] << 8 | (uint32_t)b[at + 2] << 16 | (uint32_t)b[at + 3] << 24);
+}
+
+// A seat taken through the poll path of a server in this process.
+struct Seat {
+    lexserver::CGameServer* server = nullptr;
+    int game = 0, index = 0;
+    std::string token;
+    std::vector<Rec> seen;
+
+    bool Join(lexserver::CGameServer& s, const char* id, const char* code, const char* name = nullptr)
+    {
+        server = &s;
+        seen = lextest::PollRecords(s.HandleHttpBody(std::string("action=message&game=-2&player=0&gameinstname=")
+            + code + "&data=" + lextest::JoinRecord(id, name ? name : id)));
+        int a = Find(seen, QORMULTICLIENT_SERVER_JOIN_ANSWER);
+        if (a < 0 || seen[a].payload.size() < 18)
+            return false;
+        index = seen[a].word2;
+        game = seen[a].payload[0] | seen[a].payload[1] << 8;
+        token = lextest::SeatToken(seen[a].payload);
+        return true;
+    }
+    std::vector<Rec> Poll(const std::string& records = std::string())
+    {
+        std::vector<Rec> got = lextest::PollRecords(server->HandleHttpBody("action=message&game=" + std::to_string(game)
+            + "&player=" + std::to_string(index) + "&token=" + token + "&data=" + records));
+        seen.insert(seen.end(), got.begin(), got.end());
+        return got;
+    }
+    void Leave() { Poll(lextest::PartyRecord(QORMULTICLIENT_SEND_EXIT_GAME, 0, 0, Bytes())); }
+};
+
+lexserver::GameServerSettings OnePhrase()
+{
+    lexserver::GameServerSettings s;
+    s.roundMs = 60000;
+    s.statsWaitMs = 200;
+    s.displayMs = 300;
+    s.warningMs = 100;
+    s.phrases = { { 201, "A STITCH IN TIME", "Saying", "" } };
+    s.words = lextest::GameWords();
+    return s;
+}
+
+// An update naming its round by number, as the game sends it; its word counts for nothing here.
+std::string Update(int phraseId, int round)
+{
+    Bytes u(200, 0);
+    QorMultiClientPutInt(u.data(), phraseId);
+    snprintf((char*)u.data() + 4, 14, "%s", "TIME");
+    QorMultiClientPutInt(u.data() + 116, round);
+    return lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, lextest::Envelope(1001, u));
+}
+
+} // namespace
+
+// Two rounds of the one phrase are two rounds: each deal, and each round's end, carries the round's own
+// number; an update of the round before, sent in the new one, is given to no one who asks for the
+// state of the new round.
+TEST(PartyTable, EachRoundHasItsOwnNumberWhateverItsPhrase)
+{
+    lexserver::GameServerSettings settings = OnePhrase();
+    settings.roundMs = 1500;
+    lexserver::CGameServer server;
+    ASSERT_TRUE(server.Start(settings));
+    Seat ann, bob;
+    ASSERT_TRUE(ann.Join(server, "ANNID", "rounds"));
+    ASSERT_TRUE(bob.Join(server, "BOBID", "rounds"));
+    auto dealt = [](const std::vector<Rec>& seen, size_t from, int* round) {
+        int r = Find(seen, QORMULTICLIENT_SERVER_NEXT_ROUND, from);
+        if (r < 0)
+            return -1;
+        QorMultiClient_Server_Next_Round_Data d;
+        d.Get(seen[r].payload.data(), (int)seen[r].payload.size());
+        *round = d.m_nRound;
+        return r;
+    };
+    int round1 = 0;
+    ASSERT_GE(dealt(ann.seen, 0, &round1), 0);
+    ASSERT_NE(round1, 0);
+    // The round ends at its time; its notices name it; the next deal has the same phrase, another number.
+    int next = -1, round2 = 0;
+    for (int i = 0; i < 1000 && next < 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ann.Poll();
+        bob.Poll();
+        int end = Find(ann.seen, QORMULTICLIENT_SERVER_DISPLAY_STATS);
+        if (end >= 0)
+            next = dealt(ann.seen, (size_t)end, &round2);
+    }
+    ASSERT_GE(next, 0) << "no second round";
+    // A late update of round 1, now; then a newcomer asks for the state of round 2.
+    ann.Poll(Update(201, round1));
+    Seat cy;
+    ASSERT_TRUE(cy.Join(server, "CYID", "rounds"));
+    cy.Poll(lextest::PartyRecord(QORMULTICLIENT_SEND_GET_STATE, 0, cy.index, Bytes(48, 0xFF)));
+    int need = Find(ann.seen, QORMULTICLIENT_SERVER_NEED_STATS);
+    int shown = Find(ann.seen, QORMULTICLIENT_SERVER_DISPLAY_STATS);
+    ASSERT_GE(need, 0);
+    EXPECT_EQ(ReadInt(ann.seen[need].payload, 0), 201);
+    EXPECT_EQ(ReadInt(ann.seen[need].payload, 4), round1);
+    EXPECT_EQ(ReadInt(ann.seen[shown].payload, 4), round1);
+    EXPECT_NE(round2, round1);
+    int again = 0;
+    ASSERT_GE(dealt(cy.seen, 0, &again), 0);
+    EXPECT_EQ(again, round2);
+    EXPECT_EQ(Find(cy.seen, QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL), -1) << "an update of round 1 was replayed in round 2";
+    server.Stop();
+}
+
+// A stranger joins and leaves one table far more often than there are seat numbers, while a player
+// sits there: no join is ever given the sitting player's number, nor any number a leave's notice
+// still names, and the stranger's joins stay at that table throughout, the numbers wrapping round.
+TEST(PartyTable, ASeatsNumberIsHeldAcrossFortyThousandJoinsAndLeaves)
+{
+    lexserver::GameServerSettings settings = OnePhrase();
+    settings.silenceMs = 1000; // also how long a leave's number is kept once its notices are out
+    lexserver::CGameServer server;
+    ASSERT_TRUE(server.Start(settings));
+    Seat victim;
+    ASSERT_TRUE(victim.Join(server, "VICTIM", "held"));
+    // The seated player polls as its game does, taking every notice.
+    std::atomic<bool> done { false };
+    std::atomic<int> namedAsGone { 0 };
+    std::thread polling([&] {
+        while (!done) {
+            for (const Rec& r : victim.Poll())
+                if ((r.type == QORMULTICLIENT_SERVER_PLAYER_LEFT || r.type == QORMULTICLIENT_SERVER_PLAYER_TIMED_OUT)
+                    && r.word3 == victim.index)
+                    namedAsGone++;
+            victim.seen.clear();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const int kJoins = 40000;
+    int sameTable = 0, wrapped = 0, last = 0, refused = 0, worn = 0;
+    for (int i = 0; i < kJoins; ++i) {
+        Seat stranger;
+        if (!stranger.Join(server, "STRANGER", "held")) {
+            ++refused;
+            continue;
+        }
+        worn += stranger.index == victim.index && stranger.game == victim.game;
+        if (stranger.game == victim.game) {
+            ++sameTable;
+            wrapped += stranger.index < last;
+            last = stranger.index;
+        }
+        stranger.Leave();
+    }
+    done = true;
+    polling.join();
+    EXPECT_EQ(worn, 0) << "a join was given the seated player's number";
+    EXPECT_EQ(namedAsGone.load(), 0) << "the seated player was told it had left";
+    EXPECT_EQ(server.NumPlayers(), 1);
+    EXPECT_EQ(refused, 0);
+    // More joins at the one table than there are numbers: they wrapped round past the seated one.
+    EXPECT_GT(sameTable, 32000);
+    EXPECT_GE(wrapped, 1) << "the numbers never wrapped";
+    printf("seat %d held across %d joins and leaves, %d of them at its own table (the numbers wrapped %d times)\n",
+        victim.index, kJoins, sameTable, wrapped);
+    server.Stop();
+}
+
+// Players from 130 addresses hold every poll-only seat they may, each in a game of its own: the
+// server's share for them fills, and 40 newcomers from other addresses are all seated; a player
+// refused is told why in words.
+TEST(PartyTable, PollOnlySeatsFromManyAddressesLeaveRoomForNewcomers)
+{
+    lexserver::GameServerSettings settings = OnePhrase();
+    lexserver::CGameServer server;
+    ASSERT_TRUE(server.Start(settings));
+    auto join = [&](const std::string& from, const std::string& code, std::string* refusal) {
+        std::string reply = lextest::ReplyBody(lextest::PostFrom(server.HttpPort(), WIRE_PATH_MULTIGAME,
+            "action=message&game=-2&player=0&gameinstname=" + code + "&data=" + lextest::JoinRecord("POLLER", "Eve"),
+            from.c_str()));
+        std::vector<Rec> recs = lextest::PollRecords(reply);
+        int r = Find(recs, QORMULTICLIENT_SERVER_JOIN_REFUSED);
+        if (r >= 0 && refusal)
+            *refusal = std::string(recs[r].payload.begin(), recs[r].payload.end());
+        return Find(recs, QORMULTICLIENT_SERVER_JOIN_ANSWER) >= 0;
+    };
+    int held = 0, tried = 0;
+    std::string busy;
+    for (int a = 2; a <= 131; ++a)
+        for (int k = 0; k < 17; ++k) {
+            ++tried;
+            std::string refusal;
+            held += join("127.0.0." + std::to_string(a), "hold" + std::to_string(a) + "x" + std::to_string(k), &refusal);
+            if (!refusal.empty() && refusal.find("busy") != std::string::npos)
+                busy = refusal;
+        }
+    EXPECT_LE(held, settings.maxPollSeats);
+    EXPECT_LT(server.NumGames(), settings.maxGames);
+    EXPECT_EQ(busy, "The party server is too busy to seat you right now. Please try again in a few minutes.");
+    int seated = 0;
+    const int kNewcomers = 40;
+    for (int n = 0; n < kNewcomers; ++n)
+        seated += join("127.0.0." + std::to_string(140 + n), "", nullptr);
+    EXPECT_EQ(seated, kNewcomers);
+    printf("130 addresses held %d of %d poll-only seats they tried in %d games; %d of %d newcomers seated\n", held,
+        tried, server.NumGames(), seated, kNewcomers);
+    server.Stop();
+}
+
+// A name reaches the stores as valid UTF-8 within 31 bytes, cut at a whole character: a letter of two,
+// three or four bytes is kept whole or left out, a byte that starts no character becomes '?', and a
+// control character a blank.
+TEST(PartyTable, NamesAreValidUtf8CutAtAWholeCharacter)
+{
+    std::string e16, e15, euro11, face8;
+    for (int i = 0; i < 16; ++i)
+        e16 += "\xC3\xA9";
+    e15 = e16.substr(0, 30);
+    for (int i = 0; i < 11; ++i)
+        euro11 += "\xE2\x82\xAC";
+    for (int i = 0; i < 8; ++i)
+        face8 += "\xF0\x9F\x98\x80";
+    const struct {
+        const char* what;
+        std::string in, out;
+    } cases[] = {
+        { "sixteen two-byte letters", e16, e15 },
+        { "eleven three-byte signs", euro11, euro11.substr(0, 30) },
+        { "eight four-byte faces", face8, face8.substr(0, 28) },
+        { "one byte before a two-byte letter at the cut", std::string(30, 'a') + "\xC3\xA9", std::string(30, 'a') },
+        { "a Latin-1 letter", "Ren\xE9", "Ren?" },
+        { "a cut sequence", "a\xE2\x82z", "a?" "?" "z" },
+        { "an overlong slash", "a\xC0\xAFz", "a??z" },
+        { "a surrogate", "a\xED\xA0\x80z", "a???z" },
+        { "a control character", "a\tb", "a b" },
+        { "plain", "Ann", "Ann" },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(lexserver::GameServerPlayerName(c.in.c_str()), c.out) << c.what;
+    // As a table shows it: the name the join answer's welcome carries.
+    lexserver::CGameServer server;
+    server.UseSettingsForTest(OnePhrase());
+    Seat ann;
+    ASSERT_TRUE(ann.Join(server, "ANNID", "names", e16.c_str()));
+    int w = Find(ann.seen, QORMULTICLIENT_SERVER_PLAYER_JOINED);
+    ASSERT_GE(w, 0);
+    QorMultiClient_Server_Joined_Data d;
+    d.Get(ann.seen[w].payload.data(), (int)ann.seen[w].payload.size());
+    EXPECT_EQ(std::string(d.m_sName), e15);
+}
+
+// A mate floods a polling player with 2 MB of chat while the player is away: the player keeps the
+// seat, its backlog stays within bounds, holding the newest lines, and the next notice of the table
+// reaches it; the flooder's oldest lines are what went.
+TEST(PartyTable, AChatFloodCostsTheFlooderNotTheReader)
+{
+    lexserver::GameServerSettings settings = OnePhrase();
+    settings.silenceMs = 5000;
+    lexserver::CGameServer server;
+    ASSERT_TRUE(server.Start(settings));
+    Seat flooder, reader;
+    ASSERT_TRUE(flooder.Join(server, "FLOODER", "flood"));
+    ASSERT_TRUE(reader.Join(server, "READER", "flood"));
+    reader.Poll();
+    size_t sent = 0;
+    int line = 0;
+    auto start = std::chrono::steady_clock::now();
+    while (sent < 2 * 1024 * 1024) {
+        std::string batch;
+        for (int i = 0; i < 20; ++i, ++line) {
+            Bytes chat(990, 'x');
+            QorMultiClientPutInt(chat.data(), line);
+            batch += lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, lextest::Envelope(1005, chat));
+        }
+        sent += batch.size();
+        flooder.Poll(batch);
+        flooder.seen.clear();
+    }
+    // The reader was away for longer than the flood took, but within its silence limit.
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2000))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(server.NumPlayers(), 2) << "the reader was dropped";
+    EXPECT_GT(server.Counters().backlogDropped.load(), 0);
+    flooder.Leave();
+    // The reader takes its backlog: at most the bound, the newest line last, then the flooder's leave.
+    size_t took = 0;
+    int lastLine = -1, left = -1;
+    for (int i = 0; i < 200 && left < 0; ++i) {
+        std::vector<Rec> got = reader.Poll();
+        for (const Rec& r : got) {
+            took += r.payload.size() + 8;
+            if (r.type == QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL && r.payload.size() >= 8)
+                lastLine = ReadInt(r.payload, 4);
+            if (r.type == QORMULTICLIENT_SERVER_PLAYER_LEFT)
+                left = r.word3;
+        }
+    }
+    EXPECT_LE(took, (size_t)1024 * 1024 + 4096); // the backlog's bound, and the records of the leave
+    EXPECT_EQ(lastLine, line - 1);
+    EXPECT_EQ(left, flooder.index);
+    EXPECT_EQ(server.NumPlayers(), 1);
+    printf("a %zu kB flood: the reader stayed seated and took %zu kB, the newest line last\n", sent / 1024, took / 1024);
+    server.Stop();
+}
