@@ -17,6 +17,7 @@
 #include "engine/rez/RezItm.h"
 #include "engine/rez/RezMgr.h"
 #include "engine/rle/RLESprite.h"
+#include "platform/ddraw/DirectDraw.h"
 #include "platform/ddraw/DirectDrawMgr.h"
 #include "platform/ddraw/DirectSurf.h"
 #include "platform/ddraw/DirectSurfCustomImageDecoderBase.h"
@@ -161,7 +162,11 @@ bool CImage::Decode()
     DWORD key = CImageMgr::GetSourceColorKey();
     if (key != m_dwItemKey)
         CImageMgr::SetSourceColorKey(m_dwItemKey);
+    // The new picture's surface is no part of the screen yet: making it is no change there, or
+    // every picture's first use would have the next frame drawn whole.
+    DWORD writes = DDraw_GetWriteCount();
     int ok = Init(item, m_nItemColourKey);
+    DDraw_ForgetWritesSince(writes);
     if (key != m_dwItemKey)
         CImageMgr::SetSourceColorKey(key);
     if (!ok) {

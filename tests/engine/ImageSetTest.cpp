@@ -5,6 +5,9 @@
 #include <map>
 #include <string>
 
+#include "engine/DynamicMgr.h"
+#include "engine/LogicMgr.h"
+#include "engine/Sprite.h"
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezItm.h"
 #include "engine/rez/RezMgr.h"
@@ -362,4 +365,55 @@ TEST_F(ImageSetTest, PicturesAreDecodedWhenAskedForAndGiveTheirSurfacesBack)
     EXPECT_FALSE(title->IsDecodePending());
     EXPECT_EQ(kept, option->GetSurface());
     EXPECT_EQ(Rgb(2, 2, 2), ColourOf(button));
+}
+
+namespace {
+int Still(CDynamic*)
+{
+    return 1;
+}
+} // namespace
+
+// A picture decoded on its first use is drawn into a surface of its own, which no frame showed
+// before: the frame that first draws it redraws only the object that changed, and the next one,
+// with nothing changed, draws nothing, rather than the whole screen twice.
+TEST_F(ImageSetTest, APictureDecodedOnFirstUseRedrawsOnlyItsObject)
+{
+    ASSERT_EQ(7, Images()->AddImageSets(m_rez.GetRootDir(), "", "_"));
+    m_kez.GetLogicMgr()->AddLogic(Still, "Still", 0);
+    Back()->Fill(kBackground);
+    Work()->Fill(kBackground);
+    CImageSet* anim = Images()->GetImageSet("ANIM");
+    ASSERT_NE(nullptr, anim);
+    // Asking the set for a picture decodes it: given back, it waits for its first drawing.
+    CImage* five = anim->GetImage(5);
+    ASSERT_NE(nullptr, five);
+    anim->ReleaseDecoded();
+    CSprite* sprite = m_kez.GetDynamicMgr()->AddSprite(1, 40, 40, 0, "Still", 0);
+    ASSERT_NE(nullptr, sprite);
+    sprite->SetImage("ANIM", 1);
+    auto frame = [this] {
+        m_kez.UpdateObjects(1);
+        int change = m_kez.GetFrameChange();
+        if (change == KEZFRAME_OBJECTS)
+            EXPECT_EQ(1, m_kez.ObjectFrame());
+        else if (change == KEZFRAME_ALL) {
+            m_kez.DrawFixedObjects();
+            m_kez.DrawDynamicObjects();
+            EXPECT_EQ(1, m_kez.FullSwap());
+        }
+        return change;
+    };
+    frame();
+    frame();
+    ASSERT_EQ(KEZFRAME_SAME, frame()) << "the screen never came to rest";
+    ASSERT_TRUE(five->IsDecodePending());
+
+    DWORD whole = m_kez.GetWholeFrameCount();
+    sprite->SetImage("ANIM", 5);
+    EXPECT_EQ(KEZFRAME_OBJECTS, frame());
+    EXPECT_FALSE(five->IsDecodePending());
+    EXPECT_EQ(Rgb(50, 0, 0), At(40 - five->GetHalfWidth() + 2, 40 - five->GetHalfHeight() + 1)) << "the picture is not shown";
+    EXPECT_EQ(KEZFRAME_SAME, frame()) << "the decode counted as a drawing on the screen";
+    EXPECT_EQ(whole, m_kez.GetWholeFrameCount());
 }

@@ -224,7 +224,9 @@ bool GameUnderX::Start(const std::string& exe, const std::string& dataDir, const
     std::vector<std::string> argv = { "env", "HOME=" + m_sDir, "XDG_DATA_HOME=" + m_sDir + "/data",
         "XDG_CONFIG_HOME=" + m_sDir + "/config", "SDL_AUDIODRIVER=dummy", "DISPLAY=" + m_pX->Display(),
         "SDL_VIDEODRIVER=x11", "LSAN_OPTIONS=suppressions=" LEX_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0",
-        exe, "--windowed", "--data", dataDir };
+        exe, "--data", dataDir };
+    if (m_bWindowed)
+        argv.insert(argv.end() - 2, "--windowed");
     argv.insert(argv.end(), args.begin(), args.end());
     // The program's output goes to a file of this run's, where its sanitizer reports are looked for.
     int out = open((m_sDir + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);

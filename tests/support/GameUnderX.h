@@ -36,6 +36,9 @@ public:
     // on its way; false when start-up does not finish within the patience.
     bool StartToTitle(const std::string& exe, const std::string& dataDir, const std::vector<std::string>& prefs = {},
         const std::vector<std::string>& args = {});
+    // Whether the next Start asks for a window (--windowed, the default) or lets the game start in
+    // full screen.
+    void SetWindowed(bool windowed) { m_bWindowed = windowed; }
     // Ends the program with sig and reaps it.
     void Stop(int sig = 9 /* SIGKILL */);
     // Waits at most ms for the program to end on its own; its exit status, or -1 when it is still
@@ -158,6 +161,7 @@ private:
     // Keys and clicks sent in this run, as many as the game's log notes once it has taken them.
     int m_nInputs = 0;
     int m_nX = 0, m_nY = 0;
+    bool m_bWindowed = true;
 };
 
 // A window test that plays one run of the game on a private X server of its own; a test adds its

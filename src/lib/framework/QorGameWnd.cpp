@@ -146,8 +146,12 @@ bool CQorGameWndEvents::OnHostEvent(const host::HostEvent& ev)
 bool CQorGameWndEvents::WindowProc(const host::HostEvent& ev)
 {
     CQorGameWnd* wnd = CQorGameWnd::GetGameWnd();
+    // A part of the window that something lay over is shown again in the background too: a window
+    // manager gives the focus to what covered the window and back only after the window system
+    // asked for the uncovered part, which would otherwise show what covered it until the picture
+    // there changed.
     if (!IsInFront(wnd))
-        return false;
+        return ev.nKind == host::kEventPaint && wnd && !wnd->IsClosing() && wnd->OnPaint();
     if (wnd->OnMessageMac(&ev))
         return true;
     switch (ev.nKind) {

@@ -136,6 +136,13 @@ inline DWORD DDraw_GetWriteCount()
 {
     return g_dwDDrawWrites;
 }
+// Takes back the writes counted since the count stood at writes: for a surface made and filled
+// that nothing has been drawn from yet (a picture decoded on first use), which changes nothing the
+// screen shows; the frame that draws it redraws only where it lands.
+inline void DDraw_ForgetWritesSince(DWORD writes)
+{
+    g_dwDDrawWrites = writes;
+}
 // The window the primary surface was made on; never closed by the emulation.
 extern host::CHostWindow* g_ourWindow;
 

@@ -136,6 +136,81 @@ namespace {
         return nullptr;
     }
 
+    // The Xlib calls that ask the X server whether a window manager runs, fetched by name as
+    // the partial present's are; atoms and windows pass as numbers.
+    using OpenDisplayFn = void* (*)(const char*);
+    using CloseDisplayFn = int (*)(void*);
+    using InternAtomFn = unsigned long (*)(void*, const char*, int);
+    using DefaultRootFn = unsigned long (*)(void*);
+    using GetPropertyFn = int (*)(void*, unsigned long, unsigned long, long, long, int, unsigned long,
+        unsigned long*, int*, unsigned long*, unsigned long*, unsigned char**);
+    using FreeFn = int (*)(void*);
+    constexpr unsigned long kXaAtom = 4, kXaWindow = 33;
+
+    // A window property of 32-bit items (atoms, windows) as numbers; empty when it is not there,
+    // or when the window is gone (noted by the handler, not fatal).
+    std::vector<unsigned long> WindowProperty(void* dpy, unsigned long window, const char* name, unsigned long type)
+    {
+        std::vector<unsigned long> items;
+        auto intern = (InternAtomFn)dlsym(RTLD_DEFAULT, "XInternAtom");
+        auto get = (GetPropertyFn)dlsym(RTLD_DEFAULT, "XGetWindowProperty");
+        auto release = (FreeFn)dlsym(RTLD_DEFAULT, "XFree");
+        auto setHandler = (SetErrorHandlerFn)dlsym(RTLD_DEFAULT, "XSetErrorHandler");
+        auto sync = (SyncFn)dlsym(RTLD_DEFAULT, "XSync");
+        if (!intern || !get || !release || !setHandler || !sync)
+            return items;
+        unsigned long atom = intern(dpy, name, 1);
+        if (!atom)
+            return items;
+        unsigned long actual = 0, count = 0, after = 0;
+        int format = 0;
+        unsigned char* data = nullptr;
+        sync(dpy, 0);
+        s_bCopyFailed = false;
+        ErrorHandlerFn before = setHandler(NoteCopyError);
+        int status = get(dpy, window, atom, 0, 1024, 0, type, &actual, &format, &count, &after, &data);
+        sync(dpy, 0);
+        setHandler(before);
+        if (status == 0 && !s_bCopyFailed && actual == type && format == 32 && data)
+            items.assign((unsigned long*)data, (unsigned long*)data + count);
+        if (data)
+            release(data);
+        return items;
+    }
+
+    // Whether a window manager runs that puts a window in full screen when asked: it names its
+    // own window on the root window and on that window (EWMH's check, which a manager that has
+    // gone fails) and supports the full-screen state. Without one SDL's desktop full screen only
+    // changes SDL's idea of the window's size: the X window keeps its own, and the picture drawn
+    // for the display's size is cut off with the clicks landing beside it. Other drivers than
+    // X11 grant full screen themselves.
+    bool WindowManagerGivesFullScreen()
+    {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || strcmp(driver, "x11") != 0)
+            return true;
+        auto open = (OpenDisplayFn)dlsym(RTLD_DEFAULT, "XOpenDisplay");
+        auto close = (CloseDisplayFn)dlsym(RTLD_DEFAULT, "XCloseDisplay");
+        auto root = (DefaultRootFn)dlsym(RTLD_DEFAULT, "XDefaultRootWindow");
+        auto intern = (InternAtomFn)dlsym(RTLD_DEFAULT, "XInternAtom");
+        if (!open || !close || !root || !intern)
+            return true;
+        void* dpy = open(nullptr);
+        if (!dpy)
+            return true;
+        bool grants = false;
+        std::vector<unsigned long> check = WindowProperty(dpy, root(dpy), "_NET_SUPPORTING_WM_CHECK", kXaWindow);
+        if (check.size() == 1) {
+            std::vector<unsigned long> own = WindowProperty(dpy, check[0], "_NET_SUPPORTING_WM_CHECK", kXaWindow);
+            std::vector<unsigned long> supported = WindowProperty(dpy, root(dpy), "_NET_SUPPORTED", kXaAtom);
+            unsigned long fullScreen = intern(dpy, "_NET_WM_STATE_FULLSCREEN", 1);
+            grants = own.size() == 1 && own[0] == check[0] && fullScreen
+                && std::find(supported.begin(), supported.end(), fullScreen) != supported.end();
+        }
+        close(dpy);
+        return grants;
+    }
+
 } // namespace
 
 CSdlWindow::CSdlWindow()
@@ -143,6 +218,7 @@ CSdlWindow::CSdlWindow()
     , m_pContext(nullptr)
     , m_bVideoInit(false)
     , m_bFullScreen(false)
+    , m_bCoverByHand(false)
     , m_bCentred(false)
     , m_pBusyCursor(nullptr)
     , m_nPictureWidth(0)
@@ -180,7 +256,8 @@ bool CSdlWindow::Open(const WindowDesc& desc)
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
     Uint32 flags = SDL_WINDOW_OPENGL | (desc.bHidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    if (desc.bFullScreen)
+    bool byHand = desc.bFullScreen && !WindowManagerGivesFullScreen();
+    if (desc.bFullScreen && !byHand)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int pos = desc.bCentred ? SDL_WINDOWPOS_CENTERED : SDL_WINDOWPOS_UNDEFINED;
     m_pWindow
@@ -212,10 +289,13 @@ bool CSdlWindow::Open(const WindowDesc& desc)
     // The frame timer paces the game; waiting for the display's refresh in the swap would stall it.
     SDL_GL_SetSwapInterval(0);
     m_bFullScreen = desc.bFullScreen;
+    m_bCoverByHand = false;
     m_bCentred = desc.bCentred;
     m_nPictureWidth = desc.nWidth;
     m_nPictureHeight = desc.nHeight;
     m_bResized = false;
+    if (byHand)
+        CoverDisplay();
     // A desktop smaller than the picture (or than the picture and the window's frame) gets a
     // smaller window rather than one cut off at the screen's edge.
     if (!desc.bHidden)
@@ -240,6 +320,7 @@ void CSdlWindow::Close()
         m_pWindow = nullptr;
     }
     m_bFullScreen = false;
+    m_bCoverByHand = false;
     m_pCopySubBuffer = nullptr;
     m_nPartialPresent = 0;
 }
@@ -396,16 +477,39 @@ bool CSdlWindow::SetFullScreen(bool on)
 {
     if (!m_pWindow)
         return false;
-    if (SDL_SetWindowFullscreen(m_pWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    if (on == m_bFullScreen)
+        return true;
+    if (on && !WindowManagerGivesFullScreen()) {
+        m_bFullScreen = true;
+        m_bResized = true;
+        CoverDisplay();
+        return true;
+    }
+    if (!m_bCoverByHand && SDL_SetWindowFullscreen(m_pWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         fprintf(stderr, "host: cannot switch the window %s: %s\n", on ? "to full screen" : "to a window",
             SDL_GetError());
         return false;
     }
     m_bFullScreen = on;
+    m_bCoverByHand = false;
     m_bResized = true;
     if (!on)
         FitOnDesktop(m_nPictureWidth, m_nPictureHeight, m_bCentred);
     return true;
+}
+
+void CSdlWindow::CoverDisplay()
+{
+    int display = SDL_GetWindowDisplayIndex(m_pWindow);
+    SDL_Rect all;
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &all) != 0) {
+        fprintf(stderr, "host: cannot read the display's bounds for full screen: %s\n", SDL_GetError());
+        return;
+    }
+    m_bCoverByHand = true;
+    SDL_SetWindowPosition(m_pWindow, all.x, all.y);
+    SDL_SetWindowSize(m_pWindow, all.w, all.h);
+    SDL_RaiseWindow(m_pWindow);
 }
 
 void CSdlWindow::GetContentBounds(int* x, int* y, int* w, int* h) const

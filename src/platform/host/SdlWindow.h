@@ -53,11 +53,14 @@ private:
     // desktop's free area has no room for it and the window system's frame; places the window
     // centred in that area when asked or when it had to shrink.
     void FitOnDesktop(int wantW, int wantH, bool centre);
+    // Full screen where no window manager grants it: the window itself covers the display.
+    void CoverDisplay();
 
     SDL_Window* m_pWindow;
     void* m_pContext; // SDL_GLContext
     bool m_bVideoInit;
     bool m_bFullScreen;
+    bool m_bCoverByHand; // full screen as a window covering the display, without SDL's full screen
     bool m_bCentred; // opened centred: a window that had to shrink is centred anyway
     void* m_pBusyCursor; // SDL_Cursor, made on first use
     int m_nPictureWidth;

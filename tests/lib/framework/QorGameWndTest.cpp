@@ -110,17 +110,20 @@ TEST_F(FrameTest, RecordsBecomeWindowsStyleCalls)
     EXPECT_EQ(dy, 0);
 }
 
-TEST_F(FrameTest, NothingReachesTheGameInTheBackground)
+TEST_F(FrameTest, NothingButARepaintReachesTheGameInTheBackground)
 {
     Start(false);
     Log().takes = { "LDown", "KeyDown", "Char", "Paint", "Move" };
     EXPECT_FALSE(Send(Mouse(host::kEventMouseDown, host::kButtonLeft, 1, 1)));
     EXPECT_FALSE(Send(Move(5, 5, 1, 1)));
     EXPECT_FALSE(Send(Key(host::kEventKeyDown, host::kMacKeyA, 'a')));
-    EXPECT_FALSE(Send(host::MakeEvent(host::kEventPaint)));
     EXPECT_FALSE(Send(host::MakeMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0)));
     EXPECT_FALSE(m_screen.IsMinimised());
     EXPECT_EQ(Log().Joined(), "");
+    // A part of the window uncovered while another window has the focus is drawn again at once.
+    EXPECT_TRUE(Send(host::MakeEvent(host::kEventPaint)));
+    EXPECT_EQ(Log().Joined(), "Paint");
+    Log().lines.clear();
     int dx = 9, dy = 9;
     CQorGameWnd::GetLastMouseDeltas(&dx, &dy);
     EXPECT_EQ(dx, 0);
