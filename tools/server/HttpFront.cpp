@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netdb.h>
+#include <strings.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -78,6 +79,30 @@ std::string AddressKey(const sockaddr_storage& peer, socklen_t len)
     return std::string();
 }
 
+// The same key for an address given as text ("" when it is not one).
+std::string TextKey(const std::string& text)
+{
+    sockaddr_storage a {};
+    if (inet_pton(AF_INET, text.c_str(), &((sockaddr_in*)&a)->sin_addr) == 1) {
+        a.ss_family = AF_INET;
+        return AddressKey(a, sizeof(sockaddr_in));
+    }
+    if (inet_pton(AF_INET6, text.c_str(), &((sockaddr_in6*)&a)->sin6_addr) == 1) {
+        a.ss_family = AF_INET6;
+        return AddressKey(a, sizeof(sockaddr_in6));
+    }
+    return std::string();
+}
+
+// Every X-Forwarded-For line of a request, joined with commas in the order they came.
+MHD_Result JoinForwarded(void* cls, MHD_ValueKind, const char* key, const char* value)
+{
+    std::string* out = static_cast<std::string*>(cls);
+    if (key && value && !strcasecmp(key, "X-Forwarded-For"))
+        *out += (out->empty() ? "" : ",") + std::string(value);
+    return MHD_YES;
+}
+
 bool SamePeer(int fd, const sockaddr_storage& peer, socklen_t len)
 {
     sockaddr_storage now;
@@ -92,6 +117,7 @@ struct CHttpFront::Conn {
     sockaddr_storage m_Peer {};
     socklen_t m_nPeerLen = 0;
     std::string m_sKey; // the address as the limits count it
+    bool m_bProxy = false; // a trusted proxy's: its requests name their clients
     // When the current request's time began: the connection's opening, or the last reply.
     Clock::time_point m_Since;
     // Its request's headers are in; its body may still be arriving.
@@ -132,10 +158,12 @@ CHttpFront::~CHttpFront()
     Term();
 }
 
-bool CHttpFront::Init(const std::string& host, int port, const HttpFrontLimits& limits, HttpPostHandler handler)
+bool CHttpFront::Init(const std::string& host, int port, const HttpFrontLimits& limits, HttpPostHandler handler,
+    const CTrustedProxies& proxies)
 {
     Term();
     m_Limits = limits;
+    m_Proxies = proxies;
     m_Handler = std::move(handler);
     addrinfo hints {};
     hints.ai_family = AF_UNSPEC;
@@ -270,6 +298,15 @@ int CHttpFront::OnRequest(MHD_Connection* c, const char* url, const char* method
             std::lock_guard<std::mutex> g(m_ConnMutex);
             r->m_pConn->m_bInRequest = true;
             r->m_sKey = r->m_pConn->m_sKey;
+            r->m_sClient = PeerText(r->m_pConn->m_Peer, r->m_pConn->m_nPeerLen);
+        }
+        if (r->m_pConn && r->m_pConn->m_bProxy) {
+            std::string forwarded;
+            MHD_get_connection_values(c, MHD_HEADER_KIND, &JoinForwarded, &forwarded);
+            r->m_sClient = m_Proxies.Client(r->m_sClient, forwarded);
+            std::string key = TextKey(r->m_sClient);
+            if (!key.empty())
+                r->m_sKey = key;
         }
         if (MHD_get_connection_values(c, MHD_HEADER_KIND, nullptr, nullptr) > m_Limits.m_nMaxHeaders)
             return Send(c, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, WIRE_REPLY_ERROR "toomanyheaders");
@@ -278,8 +315,6 @@ int CHttpFront::OnRequest(MHD_Connection* c, const char* url, const char* method
         if (strcmp(method, MHD_HTTP_METHOD_POST))
             return Send(c, MHD_HTTP_METHOD_NOT_ALLOWED, WIRE_REPLY_ERROR "method");
         r->m_sPath = url;
-        if (r->m_pConn)
-            r->m_sClient = PeerText(r->m_pConn->m_Peer, r->m_pConn->m_nPeerLen);
         // A body declared too long is refused; one a little too long is read and dropped first, so
         // its client, still sending, hears the refusal instead of a reset connection.
         const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
@@ -444,6 +479,7 @@ void CHttpFront::OnConnection(MHD_Connection* c, void** socketState, bool opened
             k->m_nPeerLen = peer->client_addr->sa_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
             memcpy(&k->m_Peer, peer->client_addr, k->m_nPeerLen);
             k->m_sKey = AddressKey(k->m_Peer, k->m_nPeerLen);
+            k->m_bProxy = m_Proxies.Trusts((const sockaddr*)&k->m_Peer);
         }
     }
     m_Conns.insert(k);
@@ -497,8 +533,9 @@ void CHttpFront::KeepShares()
     // with a request, or one that has just come and is sending, does not.
     auto settled = Clock::now() - kSettle;
     std::map<std::string, std::vector<Conn*>> held;
+    // A trusted proxy's connections carry many clients, whom the proxy bounds itself.
     for (Conn* k : m_Conns)
-        if (!k->m_bCut && !k->m_bBusy && k->m_Since <= settled)
+        if (!k->m_bCut && !k->m_bBusy && !k->m_bProxy && k->m_Since <= settled)
             held[k->m_sKey].push_back(k);
     size_t share = m_Limits.m_nMaxPerAddress > 0 ? (size_t)m_Limits.m_nMaxPerAddress : 1;
     for (auto& h : held) {

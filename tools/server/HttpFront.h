@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ServerForm.h"
+#include "TrustedProxies.h"
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -46,7 +47,7 @@ struct HttpFrontLimits {
 };
 
 // Answers one POST: its path, its body and the client's network address (as text, "" when not
-// known); the reply is sent as text with its status.
+// known; behind a trusted proxy the client the proxy names); the reply is sent as text with its status.
 typedef std::function<void(const std::string& path, const std::string& body, const std::string& client,
     CServerReply* reply)>
     HttpPostHandler;
@@ -59,8 +60,10 @@ public:
     CHttpFront& operator=(const CHttpFront&) = delete;
 
     // Binds the listening socket (port 0: the kernel picks one); false with the reason on standard
-    // error.
-    bool Init(const std::string& host, int port, const HttpFrontLimits& limits, HttpPostHandler handler);
+    // error. A request from one of proxies is counted as the client its X-Forwarded-For names, and
+    // the proxies' own connections are not held to the share of one address.
+    bool Init(const std::string& host, int port, const HttpFrontLimits& limits, HttpPostHandler handler,
+        const CTrustedProxies& proxies = CTrustedProxies());
     // Serves on threads of its own until Stop.
     bool Start();
     // Answers what was already read, then closes every connection. Safe to call twice.
@@ -91,6 +94,7 @@ private:
     int Send(MHD_Connection* c, int status, const std::string& body);
 
     HttpFrontLimits m_Limits;
+    CTrustedProxies m_Proxies;
     HttpPostHandler m_Handler;
     int m_nListenFd;
     int m_nPort;

@@ -34,6 +34,8 @@ struct ServerSettings {
     lexserver::GameServerLimits m_PartyLimits;
     // What the HTTP listener holds for strangers at most.
     HttpFrontLimits m_Limits;
+    // The proxies whose word on a client's address is taken (--trusted-proxy).
+    CTrustedProxies m_TrustedProxies;
 };
 
 // The word tree a server uses when none is named: the one this build made, else the installed one.

@@ -1,7 +1,7 @@
 // lexitrope2-server: the game's web services on one port, with its data in one SQLite file.
 //   lexitrope2-server [--port N] [--bind ADDR] [--data FILE] [--key FILE] [--phrases FILE] [--word-edits FILE]
 //                     [--words FILE] [--mail-host HOST] [--party-port N] [--party-tcp-port N] [--database URL]
-//                     [the caps, the HTTP limits and the party server's bounds, see --help]
+//                     [--trusted-proxy ADDR[/BITS]]... [the caps, the HTTP limits and the party server's bounds, see --help]
 // --phrases and --word-edits add phrases and word-list edits from a file at start-up; the last two are
 // the party game server's HTTP and TCP ports.
 // The phrase service's passwords come from the environment (LEXITROPE2_GET_PASSWORD,
@@ -34,8 +34,8 @@ int Usage()
     HttpFrontLimits d;
     printf(
         "usage: lexitrope2-server [--port N] [--bind ADDR] [--data FILE] [--key FILE] [--phrases FILE] "
-        "[--word-edits FILE] [--words FILE] [--mail-host HOST] [--party-port N] [--party-tcp-port N] [limits and bounds]\n"
-        "                         [--help] [--version]\n"
+        "[--word-edits FILE] [--words FILE] [--mail-host HOST] [--party-port N] [--party-tcp-port N]\n"
+        "                         [--trusted-proxy ADDR[/BITS]]... [limits and bounds] [--help] [--version]\n"
         "  --port 0 lets the system pick a port; the address is printed on the first line.\n"
         "  --phrases FILE adds CATEGORY|phrase|credit lines; --word-edits FILE adds \"LIST OP WORD\" lines\n"
         "  (LIST bad, add or remove; OP add or del) that the phrase downloads pass on to the games.\n"
@@ -43,6 +43,11 @@ int Usage()
         "  add and remove edits applied (default %s).\n"
         "  LEXITROPE2_GET_PASSWORD and LEXITROPE2_SUBMIT_PASSWORD set the phrase service's passwords;\n"
         "  where they are unset, the files get-password and submit-password in $CREDENTIALS_DIRECTORY.\n"
+        "  --trusted-proxy ADDR[/BITS] (again for each, IPv4 or IPv6) names a proxy in front of the server: a\n"
+        "  request it passes on counts as the client its X-Forwarded-For names (the right-most address not\n"
+        "  itself a trusted proxy), and a party TCP link from it must start with a PROXY protocol header (v1\n"
+        "  or v2) naming the client. Every limit and allowance per address then counts that client; what\n"
+        "  other peers say about addresses is never read.\n"
         "HTTP limits (what the web port holds for clients at most):\n"
         "  --max-connections N        open connections in all (default %d)\n"
         "  --max-per-address N        idle or slow connections from one address, IPv6 by its /64 (default %d);\n"
@@ -81,7 +86,7 @@ bool IsOption(const char* option)
 {
     static const char* const s_names[] = { "--port", "--bind", "--data", "--database", "--key", "--phrases",
         "--word-edits", "--words", "--mail-host", "--party-port", "--party-tcp-port", "--max-connections", "--max-per-address",
-        "--idle-seconds", "--request-seconds", "--max-headers", "--header-bytes", "--service-threads",
+        "--trusted-proxy", "--idle-seconds", "--request-seconds", "--max-headers", "--header-bytes", "--service-threads",
         "--max-queued", "--body-memory-mb", "--backlog" };
     for (const char* name : s_names)
         if (!strcmp(option, name))
@@ -174,6 +179,10 @@ int main(int argc, char** argv)
             settings.m_sWordTreeFile = v;
         else if (!strcmp(a, "--mail-host"))
             settings.m_sMailHost = v;
+        else if (!strcmp(a, "--trusted-proxy")) {
+            if (!settings.m_TrustedProxies.Add(v))
+                return Mistake("not an address or network for --trusted-proxy:", v);
+        }
         else if (!strcmp(a, "--party-port") || !strcmp(a, "--party-tcp-port")) {
             char* end = nullptr;
             long port = strtol(v, &end, 10);
