@@ -201,6 +201,7 @@ struct Game {
 struct TcpConn {
     int fd = -1;
     uint32_t peer = 0; // the client's IPv4 address
+    bool proxied = false; // from a trusted proxy, whose PROXY header has yet to come
     std::string in;
     int64_t opened = 0;
 };

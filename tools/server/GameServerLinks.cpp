@@ -2,7 +2,29 @@
 // TCP links and their hello, and the event loop's turn over all of them.
 #include "GameServerImpl.h"
 
+#include <arpa/inet.h>
+
 namespace lexserver {
+
+namespace {
+
+// The client a proxy named, as the port's bounds count addresses: an IPv4 address itself, an IPv6
+// one by its /64 folded into the same 32 bits.
+uint32_t ProxiedPeer(const std::string& source)
+{
+    in_addr a4;
+    if (inet_pton(AF_INET, source.c_str(), &a4) == 1)
+        return a4.s_addr;
+    in6_addr a6;
+    if (inet_pton(AF_INET6, source.c_str(), &a6) != 1)
+        return 0;
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < 8; ++i)
+        h = (h ^ a6.s6_addr[i]) * 16777619u;
+    return h ? h : 1;
+}
+
+} // namespace
 
 std::string CGameServer::Impl::HandleCheck(const std::map<std::string, std::string>& f)
 {
@@ -294,6 +316,22 @@ void CGameServer::Impl::ReadPending(TcpConn& c, int64_t now)
         return;
     }
     c.in.append(buf, (size_t)n);
+    if (c.proxied) {
+        std::string source;
+        int taken = ProxyHeaderRead(c.in.data(), c.in.size(), &source);
+        if (taken == 0)
+            return;
+        if (taken < 0) {
+            counters->refused++;
+            close(c.fd);
+            c.fd = -1;
+            return;
+        }
+        c.in.erase(0, (size_t)taken);
+        c.proxied = false;
+        if (!source.empty())
+            c.peer = ProxiedPeer(source);
+    }
     if (c.in.size() < QORMULTICLIENT_HELLO_SIZE)
         return;
     const unsigned char* h = (const unsigned char*)c.in.data();
@@ -448,6 +486,7 @@ void CGameServer::Impl::AcceptTcp(int64_t now)
         TcpConn c;
         c.fd = fd;
         c.peer = peer.sin_addr.s_addr;
+        c.proxied = s.trustedProxies.Trusts((const sockaddr*)&peer);
         c.opened = now;
         pending.push_back(c);
     }

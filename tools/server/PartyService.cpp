@@ -274,6 +274,7 @@ bool RegisterPartyService(CServerApp* app)
     gs.loadLife = [db](const std::string& id, lexserver::GameServerLifeStats* l) { return LoadLife(*db, id, l); };
     gs.changeLife = [db](const std::vector<lexserver::GameServerLifeChange>& c) { return ChangeLife(*db, c); };
     gs.ownsId = [db](const std::string& id, const std::string& install) { return OwnsId(*db, id, install); };
+    gs.trustedProxies = set.m_TrustedProxies;
     if (!app->GameServer().Start(gs)) {
         fprintf(stderr, "lexitrope2-server: the party game server did not start\n");
         return false;
