@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "ServerApp.h"
@@ -19,7 +20,9 @@
 #include "ServerStore.h"
 #include "game/kit/QorEncrypt.h"
 #include "support/PgServer.h"
+#include "support/ServerUnderTest.h"
 #include "support/TestEnv.h"
+#include "support/XServer.h"
 
 namespace {
 
@@ -110,6 +113,13 @@ struct Store : ::testing::TestWithParam<const char*> {
     {
         CServerStmt s(app.Db(), sql.c_str());
         return s.Step() ? s.Int(0) : -1;
+    }
+    // An ID issued to install by the test itself, with no network address to charge.
+    std::string OwnId(const std::string& install)
+    {
+        CServerReply r;
+        app.Table().Dispatch(WIRE_PATH_MULTIGAME, "action=generateid&game=LX2&installguid=" + install, &r);
+        return r.m_sBody.rfind("retval=ok&data=", 0) == 0 ? r.m_sBody.substr(15) : std::string();
     }
     std::string NewId(const std::string& install)
     {
@@ -398,6 +408,117 @@ TEST_P(Store, APostgresqlOutageCostsFewAttemptsAndFewLinesAndEnds)
     EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, "action=getscores&board=b&start=1&end=5").rfind("retval=ok&", 0), 0u);
 }
 
+// What a request names (a player's ID, an e-mail address) spends nothing of its owner's allowance:
+// a stranger's rows naming an ID are charged to the stranger's install, and its recovery and
+// tell-a-friend requests naming an address use up only what strangers share; the owner, proven by
+// the install its ID was issued to, is served all the same.
+TEST_P(Store, WhatARequestNamesSpendsNothingOfItsOwnersAllowance)
+{
+    std::string id = OwnId("OWNER");
+    ASSERT_EQ(Post(WIRE_PATH_MULTIGAME, "action=associateemail&id=" + id + "&email=own@example.org&name=Own&installguid=OWNER"),
+        "retval=ok");
+    auto post = [&](int first, int n, const std::string& install) {
+        std::string text = "action=addscores&board=b";
+        for (int r = 1; r <= n; ++r) {
+            std::string k = std::to_string(first + r), i = "[" + std::to_string(r) + "]=";
+            text += "&name" + i + "N" + k + "&score" + i + k + "&gameguid" + i + "G" + k + "&qorid" + i + id
+                + (install.empty() ? "" : "&installguid" + i + install);
+        }
+        return Post(WIRE_PATH_LEADERBOARD, text);
+    };
+    // 308 rows naming the ID: those from the stranger's install stop at its own 300, those naming
+    // no install at all are the address's (2,000).
+    for (int p = 0; p < 10; ++p)
+        ASSERT_EQ(post(28 * p, 28, "STRANGER").rfind("retval=ok&", 0), 0u) << p;
+    EXPECT_EQ(post(280, 28, "STRANGER"), "retval=error&reason=toomanyposts");
+    EXPECT_EQ(post(280, 28, "").rfind("retval=ok&", 0), 0u);
+    EXPECT_EQ(post(1000, 1, "OWNER"), "retval=ok&rank[1]=1");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM scores"), 309);
+
+    auto recover = [&](const std::string& install) {
+        EXPECT_EQ(Post(WIRE_PATH_MULTIGAME, "action=recoverbyemail&email=own@example.org&installguid=" + install),
+            "retval=ok&sendok=true");
+        return Count("SELECT COUNT(*) FROM mail_outbox WHERE address = 'own@example.org'");
+    };
+    EXPECT_EQ(recover("S1"), 1);
+    EXPECT_EQ(recover("S2"), 2);
+    EXPECT_EQ(recover("S3"), 3);
+    EXPECT_EQ(recover("S4"), 3); // strangers have had the address's three
+    EXPECT_EQ(recover("OWNER"), 4);
+
+    auto tell = [&](const std::string& install) {
+        return Post(WIRE_PATH_TELLFRIEND, "action=tellfriend&name=X&fromemail=own@example.org"
+                "&toemail1=f1@example.org&installguid=" + install);
+    };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(tell("T" + std::to_string(i)), "retval=ok&sentmail=1") << i;
+    EXPECT_EQ(tell("T5"), "retval=error&reason=toomany");
+    EXPECT_EQ(tell("OWNER"), "retval=ok&sentmail=1");
+}
+
+// At the store's cap a post is decided before any room is made: one refused (past its address's
+// allowance, past the boards' cap, or too big for all the daily rows) or one that adds nothing
+// removes no row, and a refused post is charged to its address all the same.
+TEST_P(Store, APostRefusedAtTheCapRemovesNothing)
+{
+    ServerLimits& lim = ServerStoreLimits();
+    auto rows = [](const char* board, int first, int n) {
+        std::string text = std::string("action=addscores&board=") + board;
+        for (int r = 1; r <= n; ++r) {
+            std::string k = std::to_string(first + r), i = "[" + std::to_string(r) + "]=";
+            text += "&name" + i + "N" + k + "&score" + i + k + "&gameguid" + i + "G" + k;
+        }
+        return text;
+    };
+    for (int p = 0; p < 4; ++p)
+        ASSERT_EQ(Post(WIRE_PATH_LEADERBOARD, rows("classic_daily", 25 * p, 25)).rfind("retval=ok&", 0), 0u);
+    ASSERT_EQ(Post(WIRE_PATH_LEADERBOARD, rows("b", 1000, 20)).rfind("retval=ok&", 0), 0u);
+    auto daily = [&] { return Count("SELECT COUNT(*) FROM scores WHERE board = 'classic_daily'"); };
+    auto charged = [&] { return Count("SELECT COALESCE(SUM(nrows), 0) FROM hourly_allowances WHERE akey LIKE 'post-client:%'"); };
+    auto bytes = [&] { return Count("SELECT n FROM store_counts WHERE name = 'store_bytes'"); };
+    ASSERT_EQ(daily(), 100);
+    ASSERT_EQ(charged(), 120);
+    lim.m_nMaxStoreBytes = bytes();
+    lim.m_nMaxBoards = 2;
+
+    struct {
+        const char* what;
+        std::string text;
+        std::string reply;
+        int64_t charge;
+    } refused[] = {
+        { "past the boards' cap", rows("c", 2000, 28), "retval=error&reason=toomanyboards", 28 },
+        { "too big for every daily row", rows("b", 3000, 28), "retval=error&reason=full", 28 },
+        { "adding nothing", rows("b", 1000, 20), "", 0 },
+        { "past the address's allowance", rows("b", 4000, 28), "retval=error&reason=toomanyposts", 0 },
+    };
+    for (auto& r : refused) {
+        if (r.reply == "retval=error&reason=full")
+            lim.m_nMaxStoreBytes = bytes() - Count("SELECT SUM(nbytes) FROM scores WHERE board = 'classic_daily'") - 1;
+        if (r.reply == "retval=error&reason=toomanyposts") {
+            lim.m_nMaxStoreBytes = bytes();
+            lim.m_nPostRowsPerHour = charged() + 27;
+        }
+        int64_t before = charged();
+        std::string reply = Post(WIRE_PATH_LEADERBOARD, r.text);
+        if (r.reply.empty())
+            EXPECT_EQ(reply.rfind("retval=ok&rank[1]=", 0), 0u) << r.what << ": " << reply;
+        else
+            EXPECT_EQ(reply, r.reply) << r.what;
+        EXPECT_EQ(daily(), 100) << r.what;
+        EXPECT_EQ(charged() - before, r.charge) << r.what;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM scores"), 120);
+    EXPECT_EQ(bytes(), Count("SELECT SUM(nbytes) FROM scores"));
+    // A post that is taken still makes its room from the oldest daily rows.
+    lim.m_nPostRowsPerHour = 100000;
+    EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, rows("b", 5000, 2)).rfind("retval=ok&", 0), 0u);
+    EXPECT_LT(daily(), 100);
+    EXPECT_GE(daily(), 96);
+    EXPECT_LE(bytes(), lim.m_nMaxStoreBytes);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM scores WHERE board = 'classic_daily' AND name = 'N1'"), 0);
+}
+
 TEST(StoreKeys, AnIpv6ClientIsCountedByItsSlash64)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -465,9 +586,12 @@ TEST_P(Store, AllowancesAndTheStoreCap)
     auto post = [&](const char* board, const std::string& rows) {
         return Post(WIRE_PATH_LEADERBOARD, std::string("action=addscores&board=") + board + "&" + rows);
     };
-    auto row = [](const std::string& name, int score, const std::string& player) {
+    // A player is its ID with the install it was issued to (issued here without an address, so that
+    // the address's allowance of new IDs is left whole for below).
+    std::map<std::string, std::string> ids = { { "Q1", OwnId("IQ1") }, { "Q2", OwnId("IQ2") } };
+    auto row = [&](const std::string& name, int score, const std::string& player) {
         return "name[1]=" + name + "&score[1]=" + std::to_string(score) + "&gameguid[1]=" + name
-            + (player.empty() ? "" : "&qorid[1]=" + player);
+            + (player.empty() ? "" : "&qorid[1]=" + ids[player] + "&installguid[1]=I" + player);
     };
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(post("b", row("P" + std::to_string(i), i, "Q1")).rfind("retval=ok&", 0), 0u) << i;
@@ -744,6 +868,81 @@ TEST(StoreFile, AnOlderFileOpensWithItsRowsRanked)
     app.Table().Dispatch(WIRE_PATH_LEADERBOARD, "action=addscores&board=b&name[1]=D&score[1]=7&gameguid[1]=g3", &reply);
     EXPECT_EQ(reply.m_sBody, "retval=ok&rank[1]=2");
     app.Term();
+    lextest::RemoveTree(dir);
+}
+
+// A store the server may not write, on a read-only file system or as a file its user may not
+// write: the server starts, answers every read and refuses each change with its reason, and the
+// file stays as it was.
+TEST(StoreFile, AReadOnlyStoreStartsServesReadsAndRefusesChanges)
+{
+    std::string dir = lextest::MakeTempDir("lexstorero");
+    chmod(dir.c_str(), 0755);
+    std::string db = dir + "/server.db";
+    {
+        ServerSettings settings;
+        settings.m_nPort = 0;
+        settings.m_sKeyFile = kKeyFile;
+        settings.m_sDataFile = db;
+        CServerApp app;
+        ASSERT_TRUE(app.Init(settings));
+        CServerReply reply;
+        app.Table().Dispatch(WIRE_PATH_LEADERBOARD, "action=addscores&board=b&name[1]=Ann&score[1]=5&gameguid[1]=g1", &reply);
+        ASSERT_EQ(reply.m_sBody, "retval=ok&rank[1]=1");
+        app.Term();
+    }
+    int64_t bytes = FileBytes(db);
+    std::vector<std::string> server = { LEX_SERVER_EXE, "--port", "0", "--party-port", "0", "--party-tcp-port", "0",
+        "--key", kKeyFile, "--data" };
+    struct {
+        const char* what;
+        std::vector<std::string> command;
+    } cases[] = {
+        // A file system of the server's own, mounted read-only in a namespace of its own.
+        { "a read-only file system",
+            { "unshare", "-rm", "sh", "-c",
+                "mount -t tmpfs tmpfs \"$1\" && cp \"$2\" \"$1/\" && mount -o remount,ro \"$1\" && shift 2 && exec \"$@\"",
+                "sh", dir + "/ro", db } },
+        // The file and its folder without write permission for the server's user (root writes any file).
+        { "a file the server may not write",
+            geteuid() == 0 ? std::vector<std::string> { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" }
+                           : std::vector<std::string>() },
+    };
+    mkdir((dir + "/ro").c_str(), 0755);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> command = c.command;
+        command.insert(command.end(), server.begin(), server.end());
+        bool mounted = command[0] == "unshare";
+        command.push_back(mounted ? dir + "/ro/server.db" : db);
+        if (mounted && lextest::RunTool({ "unshare", "-rm", "sh", "-c", "mount -t tmpfs tmpfs \"$0\"", dir + "/ro" }) != 0) {
+            printf("%s: no mount namespace here, not run\n", c.what);
+            continue;
+        }
+        if (!mounted) {
+            chmod(db.c_str(), 0444);
+            chmod(dir.c_str(), 0555);
+        }
+        lextest::ServerUnderTest program;
+        int port = program.Start(command);
+        ASSERT_GT(port, 0) << program.Error();
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(60, 0);
+        auto post = [&](const char* path, const std::string& body) {
+            auto res = client.Post(path, body, "application/x-www-form-urlencoded");
+            return res ? std::to_string(res->status) + " " + res->body : std::string("<no reply>");
+        };
+        EXPECT_EQ(post(WIRE_PATH_LEADERBOARD, "action=getscores&board=b&start=1&end=5"),
+            "200 retval=ok&gameguid[1]=g1&name[1]=Ann&score[1]=5&rank[1]=1");
+        EXPECT_EQ(post(WIRE_PATH_LEADERBOARD, "action=addscores&board=b&name[1]=Bo&score[1]=9&gameguid[1]=g2"),
+            "503 retval=error&reason=readonly");
+        EXPECT_EQ(post(WIRE_PATH_MULTIGAME, "action=generateid&installguid=I"), "503 retval=error&reason=readonly");
+        EXPECT_EQ(post(WIRE_PATH_EMAIL, "action=addemail&email=a@example.org"), "503 retval=error&reason=readonly");
+        program.Stop();
+        chmod(dir.c_str(), 0755);
+        EXPECT_EQ(FileBytes(db), bytes);
+        EXPECT_EQ(FileBytes(db + "-wal"), 0);
+    }
     lextest::RemoveTree(dir);
 }
 

@@ -15,7 +15,7 @@ void AddEmail(CServerApp* app, const CServerForm& form, CServerReply* reply)
     }
     CServerDb& db = app->Db();
     if (!db.Begin()) {
-        reply->Error("internal", 500);
+        ServerStoreBeginFailed(db, reply);
         return;
     }
     CServerStmt ins(db, "INSERT INTO newsletter (email, game, created) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
@@ -47,7 +47,7 @@ void AddEmail(CServerApp* app, const CServerForm& form, CServerReply* reply)
 
 bool RegisterEmailCaptureService(CServerApp* app)
 {
-    if (!app->Db().Exec("CREATE TABLE IF NOT EXISTS newsletter (email TEXT PRIMARY KEY, game TEXT, created BIGINT)"))
+    if (!app->Db().Schema("CREATE TABLE IF NOT EXISTS newsletter (email TEXT PRIMARY KEY, game TEXT, created BIGINT)"))
         return false;
     return app->Table().Register(
         WIRE_PATH_EMAIL, WIRE_ACTION_ADDEMAIL, [app](const CServerForm& f, CServerReply* r) { AddEmail(app, f, r); });

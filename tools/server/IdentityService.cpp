@@ -85,7 +85,7 @@ void GenerateId(CServerApp* app, const CServerForm& form, CServerReply* reply)
     }
     CServerDb& db = app->Db();
     if (!db.Begin()) {
-        reply->Error("internal", 500);
+        ServerStoreBeginFailed(db, reply);
         return;
     }
     std::string id;
@@ -131,7 +131,7 @@ void AssociateEmail(CServerApp* app, const CServerForm& form, CServerReply* repl
     }
     CServerDb& db = app->Db();
     if (!db.Begin()) {
-        reply->Error("internal", 500);
+        ServerStoreBeginFailed(db, reply);
         return;
     }
     // The install the ID was issued to must ask. An ID issued without one has nothing that proves who
@@ -169,18 +169,21 @@ void RecoverByEmail(CServerApp* app, const CServerForm& form, CServerReply* repl
     }
     CServerDb& db = app->Db();
     if (!db.Begin()) {
-        reply->Error("internal", 500);
+        ServerStoreBeginFailed(db, reply);
         return;
     }
     const ServerLimits& lim = ServerStoreLimits();
     const std::string& install = form.Get(WIRE_FIELD_INSTALLGUID);
     // A store that fails says so (the same answer for every address holds only for a store that works).
     bool failed = !ServerStoreExpireMail(db, "mail_outbox");
-    // The network address first: a stranger past its own allowance uses up no address's.
+    // The network address first: a stranger past its own allowance uses up no address's. The
+    // address's own allowance is its owner's: the install of an ID tied to it is charged only its
+    // own, so strangers who name the address use up only what they share among themselves.
+    bool owner = !failed && IdentityHoldsEmail(db, email, install, &failed);
     bool allowed = !failed
         && (form.Client().empty()
             || ServerStoreAllow(db, "mail-client:" + ServerStoreClientKey(form.Client()), lim.m_nMailPerClient, &failed))
-        && ServerStoreAllow(db, "recover-to:" + ServerStoreFold(email), lim.m_nRecoveriesPerDay, &failed)
+        && (owner || ServerStoreAllow(db, "recover-to:" + ServerStoreFold(email), lim.m_nRecoveriesPerDay, &failed))
         && (install.empty() || ServerStoreAllow(db, "recover-by:" + install, lim.m_nRecoveriesPerDay, &failed));
     std::string ids;
     bool ok = !failed;
@@ -271,6 +274,32 @@ bool IdentityIdWellFormed(const std::string& id)
         if (!strchr(kHex, c) || c == 0)
             return false;
     return Check(id.substr(0, 12)) == id.substr(12);
+}
+
+bool IdentityHoldsId(CServerDb& db, const std::string& id, const std::string& install, bool* failed)
+{
+    *failed = false;
+    if (install.empty() || !ServerShortFieldOk(install))
+        return false;
+    CServerStmt s(db, "SELECT COALESCE(installguid, '') FROM players WHERE qorid = ?");
+    s.Bind(1, id);
+    bool found = s.Step();
+    *failed = s.Failed();
+    return found && ServerSecretsEqual(install, s.Text(0));
+}
+
+bool IdentityHoldsEmail(CServerDb& db, const std::string& email, const std::string& install, bool* failed)
+{
+    *failed = false;
+    if (install.empty() || !ServerShortFieldOk(install))
+        return false;
+    CServerStmt s(db, "SELECT COALESCE(installguid, '') FROM players WHERE email = ?");
+    s.Bind(1, email);
+    bool holds = false;
+    while (s.Step())
+        holds = ServerSecretsEqual(install, s.Text(0)) || holds;
+    *failed = s.Failed();
+    return holds && !*failed;
 }
 
 bool RegisterIdentityService(CServerApp* app)

@@ -12,13 +12,19 @@
 //
 // Writes are bounded three ways: each network address and each player may add so many rows and bytes
 // an hour ("toomanyposts" past that), and the boards' rows together may take so many bytes of the
-// store: at that cap the oldest rows of the daily boards go first, and a post that still does not
-// fit is refused ("full"). Reads never depend on a write, so they answer at the cap as ever.
+// store: at that cap the oldest rows of the daily boards go to make room, and a post that still does
+// not fit is refused ("full"). A post is decided first and given its room last, in one transaction, so
+// a post that is refused or adds nothing removes nothing; a refused post is charged to its sender all
+// the same. A player's allowance is spent only by rows that prove the player's ID (its install);
+// other rows are charged to the install and the address that sent them. Reads never depend on a
+// write, so they answer at the cap as ever.
 #include <map>
+#include <stdio.h>
 #include <string.h>
 #include <set>
 #include <vector>
 
+#include "IdentityService.h"
 #include "ServerApp.h"
 #include "ServerChecks.h"
 #include "ServerServices.h"
@@ -232,18 +238,20 @@ int64_t StoreBytes(CServerDb& db)
     return s.Step() ? s.Int(0) : -1;
 }
 
-// Before a post that would not fit the store: the oldest rows of the daily boards go, a few at a
-// time, each batch in a transaction of its own that holds only its own board, until need bytes are
-// free or no daily row is left.
-void MakeRoom(CServerDb& db, int64_t need)
+// Within a post's transaction, once the post is known to be taken but for the room: the oldest rows
+// of the daily boards go, a few at a time, until need bytes are free or no daily row is left; *freed
+// says how many went. The post's own rows are not in yet, so none of them is among those.
+bool MakeRoom(CServerDb& db, int64_t need, int64_t* freed)
 {
-    for (int round = 0; round < 64 && need > 0; ++round) {
+    for (int round = 0; round < 64 && *freed < need; ++round) {
         std::vector<std::string> daily;
         {
             CServerStmt s(db, "SELECT board FROM boards WHERE nrows > 0");
             while (s.Step())
                 if (IsDaily(s.Text(0)))
                     daily.push_back(s.Text(0));
+            if (s.Failed())
+                return false;
         }
         std::string oldest;
         int64_t when = 0;
@@ -255,32 +263,161 @@ void MakeRoom(CServerDb& db, int64_t need)
                 when = s.Int(0);
             }
         }
-        if (oldest.empty() || !db.Begin())
-            return;
-        int64_t rows = 0, freed = 0;
+        if (oldest.empty())
+            return true;
+        int64_t rows = 0;
         const char* reason = nullptr;
         std::vector<StoredRow> old;
-        bool ok = TakeBoard(db, oldest, &rows, &reason);
-        if (ok) {
-            CServerStmt s(db, "SELECT id, score, nbytes FROM scores WHERE board = ? ORDER BY received, id LIMIT ?");
-            s.Bind(1, oldest).Bind(2, (int64_t)kRoomBatch);
-            ok = ReadRows(s, &old);
-            // No more of them than the room needs.
-            int64_t enough = 0;
-            size_t keep = 0;
-            for (; keep < old.size() && enough < need; ++keep)
-                enough += old[keep].bytes > 0 ? old[keep].bytes : kRowCost;
-            old.resize(keep);
-            ok = ok && RemoveRows(db, oldest, old, &freed);
-        }
-        if (!ok || old.empty()) {
-            db.Rollback();
-            return;
-        }
-        if (!db.Commit())
-            return;
-        need -= freed;
+        if (!TakeBoard(db, oldest, &rows, &reason))
+            return false;
+        CServerStmt s(db, "SELECT id, score, nbytes FROM scores WHERE board = ? ORDER BY received, id LIMIT ?");
+        s.Bind(1, oldest).Bind(2, (int64_t)kRoomBatch);
+        if (!ReadRows(s, &old))
+            return false;
+        // No more of them than the room needs.
+        int64_t enough = *freed;
+        size_t keep = 0;
+        for (; keep < old.size() && enough < need; ++keep)
+            enough += old[keep].bytes > 0 ? old[keep].bytes : kRowCost;
+        old.resize(keep);
+        if (old.empty() || !RemoveRows(db, oldest, old, freed))
+            return old.empty();
     }
+    return true;
+}
+
+struct PostRow {
+    int index;
+    std::string name, items, key, gameguid, installguid, id, player;
+    int64_t score, bytes;
+};
+
+// How one try at a post ended.
+enum PostEnd { POST_TAKEN, POST_REFUSED, POST_NEEDS_ROOM_LOCK };
+
+// One post in one transaction: the board, then which rows are new, then whether their address, their
+// players and the store take them (the room made last, and only for a post that is otherwise taken),
+// then the rows. On a refusal nothing is kept; *charge then holds what the sender is charged for it.
+// Without roomLock a post on PostgreSQL that needs room comes back for the lock first: the rows made
+// room from are other boards', which a post may take only in the one order all such posts keep.
+PostEnd TryPost(CServerDb& db, const std::string& board, const std::vector<PostRow>& valid, const std::string& client,
+    bool roomLock, std::string* items, const char** reason, std::map<std::string, std::pair<int64_t, int64_t>>* charge)
+{
+    const ServerLimits& lim = ServerStoreLimits();
+    *reason = "internal";
+    charge->clear();
+    if (!db.Begin()) {
+        if (db.IsReadOnly())
+            *reason = "readonly";
+        return POST_REFUSED;
+    }
+    auto refuse = [&](const char* why) {
+        db.Rollback();
+        *reason = why;
+        return POST_REFUSED;
+    };
+    if (roomLock && db.IsPostgres() && !db.Exec("SELECT pg_advisory_xact_lock(8128)"))
+        return refuse("internal");
+    long long now = ServerNow();
+    int64_t boardRows = 0;
+    if (!TakeBoard(db, board, &boardRows, reason)) {
+        // A post to a board that cannot be made is charged all it would have added.
+        std::string why = *reason;
+        db.Rollback();
+        if (why != "internal")
+            for (const PostRow& row : valid) {
+                for (const std::string& key : { client, row.player })
+                    if (!key.empty()) {
+                        (*charge)[key].first++;
+                        (*charge)[key].second += row.bytes;
+                    }
+            }
+        *reason = why == "toomanyboards" ? "toomanyboards" : "internal";
+        return POST_REFUSED;
+    }
+    if (IsDaily(board) && !RemoveStale(db, board, now))
+        return refuse("internal");
+    // The rows the board does not hold yet (a row posted again adds nothing, and costs nothing).
+    std::vector<const PostRow*> fresh;
+    std::set<std::string> seen;
+    int64_t freshBytes = 0;
+    std::map<std::string, std::pair<int64_t, int64_t>> players;
+    for (const PostRow& row : valid) {
+        if (!seen.insert(row.key).second)
+            continue;
+        CServerStmt have(db, "SELECT 1 FROM scores WHERE board = ? AND rowkey = ?");
+        have.Bind(1, board).Bind(2, row.key);
+        if (have.Step())
+            continue;
+        if (have.Failed())
+            return refuse("internal");
+        fresh.push_back(&row);
+        freshBytes += row.bytes;
+        if (!row.player.empty()) {
+            ++players[row.player].first;
+            players[row.player].second += row.bytes;
+        }
+    }
+    if (!fresh.empty()) {
+        // What the post adds is charged to its address, its players and the store; any of them short
+        // refuses the whole post.
+        std::map<std::string, std::pair<int64_t, int64_t>> wants = players;
+        if (!client.empty())
+            wants[client] = { (int64_t)fresh.size(), freshBytes };
+        bool failed = false;
+        for (auto& w : wants) {
+            bool address = w.first == client;
+            if (!ServerStoreAllowHourly(db, w.first, w.second.first, w.second.second,
+                    address ? lim.m_nPostRowsPerHour : lim.m_nPlayerRowsPerHour,
+                    address ? lim.m_nPostBytesPerHour : lim.m_nPlayerBytesPerHour, &failed))
+                return refuse(failed ? "internal" : "toomanyposts");
+        }
+        if (!ServerStoreTake(db, "store_bytes", lim.m_nMaxStoreBytes, freshBytes, &failed)) {
+            if (failed)
+                return refuse("internal");
+            if (!roomLock && db.IsPostgres()) {
+                db.Rollback();
+                return POST_NEEDS_ROOM_LOCK;
+            }
+            int64_t held = StoreBytes(db), freed = 0;
+            if (held < 0 || !MakeRoom(db, held + freshBytes - lim.m_nMaxStoreBytes, &freed))
+                return refuse("internal");
+            if (!ServerStoreTake(db, "store_bytes", lim.m_nMaxStoreBytes, freshBytes, &failed)) {
+                // Refused for the room: everything made room with comes back, and the sender pays.
+                db.Rollback();
+                *reason = failed ? "internal" : "full";
+                if (!failed)
+                    *charge = wants;
+                return POST_REFUSED;
+            }
+        }
+        std::map<int64_t, int64_t> added;
+        for (const PostRow* row : fresh) {
+            CServerStmt ins(db, "INSERT INTO scores (board, score, name, items, gameguid, installguid, received, "
+                                "rowkey, nbytes) VALUES (?, ?, ?, ?, NULLIF(?, ''), ?, ?, ?, ?)");
+            ins.Bind(1, board).Bind(2, row->score).Bind(3, row->name).Bind(4, row->items).Bind(5, row->gameguid)
+                .Bind(6, row->installguid).Bind(7, (int64_t)now).Bind(8, row->key).Bind(9, row->bytes);
+            if (!ins.Run())
+                return refuse("internal");
+            ++added[row->score];
+        }
+        CServerStmt up(db, "UPDATE boards SET nrows = nrows + ? WHERE board = ?");
+        up.Bind(1, (int64_t)fresh.size()).Bind(2, board);
+        if (!Count(db, board, added) || !up.Run() || !KeepCap(db, board))
+            return refuse("internal");
+    }
+    // Ranks once every row of the request is in, so rows of one request rank among each other.
+    items->clear();
+    bool failed = false;
+    for (size_t i = 0; i < valid.size() && !failed; ++i) {
+        int64_t rank = Above(db, board, valid[i].score, &failed) + 1;
+        *items += "&" WIRE_ROW_RANK "[" + std::to_string(valid[i].index) + "]=" + std::to_string(rank);
+    }
+    if (failed)
+        return refuse("internal");
+    if (!db.Commit())
+        return POST_REFUSED;
+    return POST_TAKEN;
 }
 
 void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
@@ -295,15 +432,9 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
         reply->Error("badrows");
         return;
     }
-    struct Row {
-        int index;
-        std::string name, items, key, gameguid, installguid, player;
-        int64_t score, bytes;
-    };
-    int64_t postBytes = 0;
-    std::vector<Row> valid;
+    std::vector<PostRow> valid;
     for (auto& r : rows) {
-        Row row;
+        PostRow row;
         row.index = r.first;
         row.name = r.second[WIRE_FIELD_NAME];
         if (!ServerTextOk(row.name, WIRE_SCORES_NAME_MAX)
@@ -322,9 +453,7 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
         }
         row.gameguid = r.second[WIRE_ROW_GAMEGUID];
         row.installguid = r.second[WIRE_FIELD_INSTALLGUID];
-        // Whose allowance the row comes from: its player's ID, else its install.
-        const std::string& id = r.second[WIRE_ROW_QORID];
-        row.player = !id.empty() ? "post-id:" + id : !row.installguid.empty() ? "post-install:" + row.installguid : "";
+        row.id = r.second[WIRE_ROW_QORID];
         // The game posts a row up to three times: a row is known again by its game, or, for a row
         // without one, by all it says.
         row.key = row.gameguid.empty()
@@ -332,11 +461,31 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
             : "g:" + ServerStoreHash(row.gameguid + '\n' + row.installguid + '\n' + row.name);
         row.bytes = kRowCost + (int64_t)(board.size() + row.name.size() + row.items.size() + row.gameguid.size()
                                    + row.installguid.size() + row.key.size());
-        postBytes += row.bytes;
         valid.push_back(row);
     }
     CServerDb& db = app->Db();
     const ServerLimits& lim = ServerStoreLimits();
+    // Whose allowance each row comes from: its player's when its install is the one the ID it names
+    // was issued to, else its install's. An ID is anyone's to name, so a row that does not prove it
+    // spends nothing of that player's: its sender pays, by its install and its address.
+    std::map<std::string, bool> proven;
+    for (PostRow& row : valid) {
+        bool holds = false;
+        if (!row.id.empty()) {
+            std::string claim = row.id + '\n' + row.installguid;
+            auto it = proven.find(claim);
+            if (it == proven.end()) {
+                bool failed = false;
+                it = proven.emplace(claim, IdentityHoldsId(db, row.id, row.installguid, &failed)).first;
+                if (failed) {
+                    reply->Error("internal", 500);
+                    return;
+                }
+            }
+            holds = it->second;
+        }
+        row.player = holds ? "post-id:" + row.id : !row.installguid.empty() ? "post-install:" + row.installguid : "";
+    }
     // An address already past its allowance is refused before it takes the writer.
     std::string client = form.Client().empty() ? std::string() : "post-client:" + ServerStoreClientKey(form.Client());
     if (!client.empty()) {
@@ -347,78 +496,33 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
             return;
         }
     }
-    int64_t held = StoreBytes(db);
-    if (held >= 0 && held + postBytes > lim.m_nMaxStoreBytes)
-        MakeRoom(db, held + postBytes - lim.m_nMaxStoreBytes);
-    if (!db.Begin()) {
-        reply->Error("internal", 500);
-        return;
-    }
-    long long now = ServerNow();
-    int64_t boardRows = 0;
-    const char* reason = "internal";
-    bool ok = TakeBoard(db, board, &boardRows, &reason) && (!IsDaily(board) || RemoveStale(db, board, now));
-    std::map<int64_t, int64_t> added;
-    int64_t fresh = 0, freshBytes = 0;
-    // The rows and bytes each player adds (a row posted again adds nothing).
-    std::map<std::string, std::pair<int64_t, int64_t>> players;
-    for (size_t i = 0; ok && i < valid.size(); ++i) {
-        const Row& row = valid[i];
-        CServerStmt ins(db, "INSERT INTO scores (board, score, name, items, gameguid, installguid, received, rowkey, "
-                            "nbytes) VALUES (?, ?, ?, ?, NULLIF(?, ''), ?, ?, ?, ?) ON CONFLICT DO NOTHING");
-        ins.Bind(1, board).Bind(2, row.score).Bind(3, row.name).Bind(4, row.items).Bind(5, row.gameguid)
-            .Bind(6, row.installguid).Bind(7, (int64_t)now).Bind(8, row.key).Bind(9, row.bytes);
-        ok = ins.Run();
-        if (ok && ins.Changes() == 1) {
-            ++added[row.score];
-            ++fresh;
-            freshBytes += row.bytes;
-            if (!row.player.empty()) {
-                ++players[row.player].first;
-                players[row.player].second += row.bytes;
-            }
-        }
-    }
-    // What the post adds is charged to its address, its players and the store; any of them short
-    // refuses the whole post.
-    bool failed = false;
-    if (ok && fresh && !client.empty()
-        && !ServerStoreAllowHourly(db, client, fresh, freshBytes,
-            lim.m_nPostRowsPerHour, lim.m_nPostBytesPerHour, &failed)) {
-        ok = false;
-        reason = failed ? "internal" : "toomanyposts";
-    }
-    for (auto it = players.begin(); ok && it != players.end(); ++it)
-        if (!ServerStoreAllowHourly(db, it->first, it->second.first, it->second.second, lim.m_nPlayerRowsPerHour,
-                lim.m_nPlayerBytesPerHour, &failed)) {
-            ok = false;
-            reason = failed ? "internal" : "toomanyposts";
-        }
-    if (ok && fresh && !ServerStoreTake(db, "store_bytes", lim.m_nMaxStoreBytes, freshBytes, &failed)) {
-        ok = false;
-        reason = failed ? "internal" : "full";
-    }
-    if (ok && fresh) {
-        CServerStmt up(db, "UPDATE boards SET nrows = nrows + ? WHERE board = ?");
-        up.Bind(1, fresh).Bind(2, board);
-        ok = Count(db, board, added) && up.Run() && KeepCap(db, board);
-    }
-    // Ranks once every row of the request is in, so rows of one request rank among each other.
+    // A post that looks as if it needs room takes the room's lock from the start.
+    int64_t held = StoreBytes(db), postBytes = 0;
+    for (const PostRow& row : valid)
+        postBytes += row.bytes;
+    bool roomLock = held < 0 || held + postBytes > lim.m_nMaxStoreBytes;
     std::string items;
-    for (size_t i = 0; ok && i < valid.size(); ++i) {
-        int64_t rank = Above(db, board, valid[i].score, &failed) + 1;
-        items += "&" WIRE_ROW_RANK "[" + std::to_string(valid[i].index) + "]=" + std::to_string(rank);
-    }
-    if (!ok || failed) {
-        db.Rollback();
-        reply->Error(reason, strcmp(reason, "internal") ? 200 : 500);
+    const char* reason = "internal";
+    std::map<std::string, std::pair<int64_t, int64_t>> charge;
+    PostEnd end = TryPost(db, board, valid, client, roomLock, &items, &reason, &charge);
+    if (end == POST_NEEDS_ROOM_LOCK)
+        end = TryPost(db, board, valid, client, true, &items, &reason, &charge);
+    if (end == POST_TAKEN) {
+        reply->Ok(items);
         return;
     }
-    if (!db.Commit()) {
-        reply->Error("internal", 500);
-        return;
+    // A post refused for the board or the room costs its sender what it would have added, so a
+    // stranger cannot make the store try again and again for nothing.
+    if (!charge.empty() && db.Begin()) {
+        bool ok = true;
+        for (auto& c : charge)
+            ok = ok && ServerStoreChargeHourly(db, c.first, c.second.first, c.second.second);
+        if (ok)
+            db.Commit();
+        else
+            db.Rollback();
     }
-    reply->Ok(items);
+    reply->Error(reason, !strcmp(reason, "internal") ? 500 : !strcmp(reason, "readonly") ? 503 : 200);
 }
 
 // A daily board read after a quiet day: its stale rows go first, in a transaction of their own.
@@ -540,6 +644,15 @@ bool HasColumn(CServerDb& db, const char* table, const char* column)
     return s.Step();
 }
 
+bool RegisterLeaderboardActions(CServerApp* app)
+{
+    CServiceTable& t = app->Table();
+    return t.Register(WIRE_PATH_LEADERBOARD, WIRE_ACTION_ADDSCORES,
+               [app](const CServerForm& f, CServerReply* r) { AddScores(app, f, r); })
+        && t.Register(WIRE_PATH_LEADERBOARD, WIRE_ACTION_GETSCORES,
+            [app](const CServerForm& f, CServerReply* r) { GetScores(app, f, r); });
+}
+
 } // namespace
 
 bool LeaderboardRebuildRanks(CServerDb& db)
@@ -580,6 +693,10 @@ bool RegisterLeaderboardService(CServerApp* app)
         return false;
     // A store from before the count tree: its rows get a row key column and are counted once.
     bool counted = true;
+    if (db.IsReadOnly() && (!HasColumn(db, "scores", "rowkey") || !HasColumn(db, "scores", "nbytes"))) {
+        fprintf(stderr, "lexitrope2-server: the read-only store is older than this server: let it be written once\n");
+        return false;
+    }
     if (!HasColumn(db, "scores", "rowkey")) {
         if (!db.Exec("ALTER TABLE scores ADD COLUMN rowkey TEXT"))
             return false;
@@ -593,6 +710,8 @@ bool RegisterLeaderboardService(CServerApp* app)
         if (!db.Exec("ALTER TABLE scores ADD COLUMN nbytes BIGINT NOT NULL DEFAULT 0") || !db.Exec(sql.c_str()))
             return false;
     }
+    if (db.IsReadOnly())
+        return RegisterLeaderboardActions(app);
     if (!db.Schema("CREATE UNIQUE INDEX IF NOT EXISTS scores_by_key ON scores (board, rowkey)")
         || !db.Schema("CREATE INDEX IF NOT EXISTS scores_by_place ON scores (board, score DESC, received, id)")
         || !db.Schema("CREATE INDEX IF NOT EXISTS scores_by_age ON scores (board, received)")
@@ -603,9 +722,5 @@ bool RegisterLeaderboardService(CServerApp* app)
     if (!db.Exec("INSERT INTO store_counts (name, n) SELECT 'store_bytes', COALESCE(SUM(nbytes), 0) FROM scores "
                     "WHERE 1 = 1 ON CONFLICT (name) DO NOTHING"))
         return false;
-    CServiceTable& t = app->Table();
-    return t.Register(WIRE_PATH_LEADERBOARD, WIRE_ACTION_ADDSCORES,
-               [app](const CServerForm& f, CServerReply* r) { AddScores(app, f, r); })
-        && t.Register(WIRE_PATH_LEADERBOARD, WIRE_ACTION_GETSCORES,
-            [app](const CServerForm& f, CServerReply* r) { GetScores(app, f, r); });
+    return RegisterLeaderboardActions(app);
 }

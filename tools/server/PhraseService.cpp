@@ -273,7 +273,7 @@ void SubmitPhrase(CServerApp* app, const CServerForm& form, CServerReply* reply)
     }
     CServerDb& db = app->Db();
     if (!db.Begin()) {
-        reply->Error("internal", 500);
+        ServerStoreBeginFailed(db, reply);
         return;
     }
     // The queue may send one submission more than once; its id keeps it single.
@@ -320,6 +320,10 @@ bool RegisterPhraseService(CServerApp* app)
                     "list TEXT NOT NULL CHECK (list IN ('bad', 'add', 'remove')), "
                     "op TEXT NOT NULL CHECK (op IN ('add', 'del')), word TEXT NOT NULL)"))
         return false;
+    if (db.IsReadOnly() && (!app->Settings().m_sPhraseFile.empty() || !app->Settings().m_sWordEditFile.empty())) {
+        fprintf(stderr, "lexitrope2-server: the store is read-only: nothing can be added from --phrases or --word-edits\n");
+        return false;
+    }
     if (!app->Settings().m_sPhraseFile.empty() && !ImportPhrases(db, app->Settings().m_sPhraseFile))
         return false;
     if (!app->Settings().m_sWordEditFile.empty() && !ImportWordEdits(db, app->Settings().m_sWordEditFile))

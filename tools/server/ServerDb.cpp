@@ -289,6 +289,7 @@ void CServerStmt::Reset()
 
 CServerDb::CServerDb()
     : m_bPostgres(false)
+    , m_bReadOnly(false)
     , m_bOpen(false)
     , m_pWriter(nullptr)
     , m_nConns(0)
@@ -323,9 +324,10 @@ ServerDbConn* CServerDb::Open()
         PQsetNoticeProcessor(c->pg, QuietNotices, nullptr);
         return c;
     }
-    if (sqlite3_open_v2(m_sWhere.c_str(), &c->lite, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-            nullptr)
-        != SQLITE_OK) {
+    int rc = m_bReadOnly
+        ? sqlite3_open_v2(m_sReadUri.c_str(), &c->lite, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+        : sqlite3_open_v2(m_sWhere.c_str(), &c->lite, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
         Say("cannot open " + m_sWhere + ": " + (c->lite ? sqlite3_errmsg(c->lite) : "no memory"));
         sqlite3_close_v2(c->lite);
         delete c;
@@ -356,12 +358,65 @@ bool CServerDb::Init(const char* where)
     if (!m_pWriter)
         return false;
     m_bOpen = true;
-    if (!ExecOn(m_pWriter, "PRAGMA journal_mode=WAL") || !ExecOn(m_pWriter, "PRAGMA synchronous=FULL")
+    if (sqlite3_db_readonly(m_pWriter->lite, "main") == 1 && !OpenReadOnly()) {
+        Term();
+        return false;
+    }
+    if ((!m_bReadOnly && !ExecOn(m_pWriter, "PRAGMA journal_mode=WAL")) || !ExecOn(m_pWriter, "PRAGMA synchronous=FULL")
         || !ExecOn(m_pWriter, "PRAGMA foreign_keys=ON")) {
         Term();
         return false;
     }
     return true;
+}
+
+bool CServerDb::OpenReadOnly()
+{
+    sqlite3_close_v2(m_pWriter->lite);
+    delete m_pWriter;
+    m_pWriter = nullptr;
+    m_bReadOnly = true;
+    // A URI of the file: its path with every character a URI gives a meaning escaped.
+    std::string path;
+    for (unsigned char ch : m_sWhere) {
+        if (ch == '%' || ch == '?' || ch == '#' || ch <= ' ' || ch >= 0x7f) {
+            char esc[4];
+            snprintf(esc, sizeof(esc), "%%%02X", ch);
+            path += esc;
+        } else
+            path += (char)ch;
+    }
+    const char* const modes[] = { "?mode=ro", "?mode=ro&immutable=1" };
+    for (const char* mode : modes) {
+        m_sReadUri = "file:" + path + mode;
+        m_pWriter = Open();
+        if (!m_pWriter)
+            return false;
+        // A file in write-ahead mode reads only where its log's index is there or can be made; on a
+        // read-only file system nothing changes it, so it is read as it is.
+        sqlite3_stmt* tables = nullptr;
+        bool read = sqlite3_prepare_v2(m_pWriter->lite, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'store_counts'",
+                        -1, &tables, nullptr)
+                == SQLITE_OK
+            && sqlite3_step(tables) == SQLITE_ROW;
+        bool found = read && sqlite3_column_int64(tables, 0) > 0;
+        sqlite3_finalize(tables);
+        if (found) {
+            fprintf(stderr, "lexitrope2-server: the store %s is read-only: reads are served and every change is "
+                            "refused\n", m_sWhere.c_str());
+            return true;
+        }
+        sqlite3_close_v2(m_pWriter->lite);
+        delete m_pWriter;
+        m_pWriter = nullptr;
+        if (read) {
+            fprintf(stderr, "lexitrope2-server: the store %s is read-only and holds none of the server's tables\n",
+                m_sWhere.c_str());
+            return false;
+        }
+    }
+    fprintf(stderr, "lexitrope2-server: the read-only store %s cannot be read\n", m_sWhere.c_str());
+    return false;
 }
 
 void CServerDb::Term()
@@ -506,6 +561,8 @@ bool CServerDb::Exec(const char* sql)
 
 bool CServerDb::Schema(const std::string& sql)
 {
+    if (m_bReadOnly)
+        return true; // the tables are as the file holds them (Init saw they are there)
     std::string s = Replace(sql, "{id}", m_bPostgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY");
     s = Replace(s, "{autoid}", m_bPostgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT");
     return Exec(s.c_str());
@@ -518,7 +575,7 @@ bool CServerDb::Begin()
         ++c->depth;
         return true;
     }
-    if (!m_bOpen)
+    if (!m_bOpen || m_bReadOnly)
         return false;
     if (!m_bPostgres) {
         m_WriteMutex.lock();

@@ -77,6 +77,9 @@ public:
     bool Init(const char* where);
     void Term();
     bool IsPostgres() const { return m_bPostgres; }
+    // An SQLite file the server may not write (a read-only file, or one on a read-only file system):
+    // it serves reads, Schema takes the tables as they are, and Begin refuses every change.
+    bool IsReadOnly() const { return m_bReadOnly; }
     // A statement without values (tables, or a test's own change).
     bool Exec(const char* sql);
     // A table or index definition; "{id}" becomes the engine's own auto-numbered primary key and
@@ -104,6 +107,8 @@ private:
     friend class CServerStmt;
     friend class CServerRead;
     ServerDbConn* Open();
+    // Opens the SQLite file again read-only, once it is known the server may not write it.
+    bool OpenReadOnly();
     ServerDbConn* Acquire();
     void Release(ServerDbConn* conn);
     ServerDbConn* Bound();
@@ -113,6 +118,10 @@ private:
 
     std::string m_sWhere;
     bool m_bPostgres;
+    bool m_bReadOnly;
+    // A read-only SQLite file is opened by this URI (read-only, and immutable when its write-ahead
+    // log's index cannot be made beside it).
+    std::string m_sReadUri;
     bool m_bOpen;
     // SQLite's one writer and its lock.
     ServerDbConn* m_pWriter;

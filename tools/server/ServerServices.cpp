@@ -8,8 +8,10 @@ bool RegisterServerServices(CServerApp* app)
 {
     // The tables are made in one transaction, and on a PostgreSQL database under a lock, so servers
     // that start together on one database do not make them twice.
+    // A read-only store is taken as it is.
     CServerDb& db = app->Db();
-    if (!db.Begin())
+    bool change = !db.IsReadOnly();
+    if (change && !db.Begin())
         return false;
     bool ok = (!db.IsPostgres() || db.Exec("SELECT pg_advisory_xact_lock(8127)")) && ServerStoreSchema(db)
         && RegisterPhraseService(app) && RegisterLeaderboardService(app) && RegisterIdentityService(app)
@@ -18,8 +20,9 @@ bool RegisterServerServices(CServerApp* app)
     for (const char* table : { "players", "mail_outbox", "tellfriend", "newsletter", "phrase_submissions" })
         ok = ok && ServerStoreCounted(db, table);
     if (!ok) {
-        db.Rollback();
+        if (change)
+            db.Rollback();
         return false;
     }
-    return db.Commit() && RegisterPartyService(app);
+    return (!change || db.Commit()) && RegisterPartyService(app);
 }

@@ -9,6 +9,7 @@
 
 #include "ServerChecks.h"
 #include "ServerDb.h"
+#include "ServerForm.h"
 
 namespace {
 
@@ -101,6 +102,14 @@ void ServerStoreHelp(FILE* out)
         defaults.m_nRecoveriesPerDay, defaults.m_nTellsPerDay, defaults.m_nMailPerClient);
 }
 
+void ServerStoreBeginFailed(CServerDb& db, CServerReply* reply)
+{
+    if (db.IsReadOnly())
+        reply->Error("readonly", 503);
+    else
+        reply->Error("internal", 500);
+}
+
 bool ServerStoreSchema(CServerDb& db)
 {
     return db.Schema("CREATE TABLE IF NOT EXISTS store_counts (name TEXT PRIMARY KEY, n BIGINT NOT NULL)")
@@ -114,6 +123,8 @@ bool ServerStoreSchema(CServerDb& db)
 
 bool ServerStoreCounted(CServerDb& db, const char* table)
 {
+    if (db.IsReadOnly())
+        return true; // counts matter only to changes, which a read-only store refuses
     if (!db.Begin())
         return false;
     CServerStmt have(db, "SELECT n FROM store_counts WHERE name = ?");
@@ -219,6 +230,15 @@ bool ServerStoreAllowHourly(CServerDb& db, const std::string& key, int64_t rows,
     if (failed)
         *failed = !ran;
     return ran && use.Changes() == 1;
+}
+
+bool ServerStoreChargeHourly(CServerDb& db, const std::string& key, int64_t rows, int64_t bytes)
+{
+    CServerStmt use(db, "INSERT INTO hourly_allowances (akey, hour, nrows, nbytes) VALUES (?, ?, ?, ?) "
+                        "ON CONFLICT (akey, hour) DO UPDATE SET nrows = hourly_allowances.nrows + excluded.nrows, "
+                        "nbytes = hourly_allowances.nbytes + excluded.nbytes");
+    use.Bind(1, key).Bind(2, ServerNow() / 3600).Bind(3, rows).Bind(4, bytes);
+    return use.Run();
 }
 
 bool ServerStoreAllowWrite(CServerDb& db, const char* kind, const std::string& client, bool* failed)

@@ -7,6 +7,7 @@
 #include <string>
 
 class CServerDb;
+struct CServerReply;
 
 struct ServerLimits {
     int64_t m_nMaxBoards = 1000; // leaderboards; a post to a new board past this is refused
@@ -45,6 +46,10 @@ bool ServerStoreOption(const char* option, const char* value, std::string* where
 // Their lines of --help, with the defaults.
 void ServerStoreHelp(FILE* out);
 
+// The answer to a change the store would not begin: "readonly" (503) from a read-only store, else
+// "internal" (500).
+void ServerStoreBeginFailed(CServerDb& db, CServerReply* reply);
+
 // Creates the store's own tables (counts and allowances).
 bool ServerStoreSchema(CServerDb& db);
 // Starts the count of a capped table from its rows, once (at start-up, after its table exists).
@@ -62,6 +67,9 @@ bool ServerStoreAllow(CServerDb& db, const std::string& key, int perDay, bool* f
 // current hour. Allowances of past hours are removed.
 bool ServerStoreAllowHourly(CServerDb& db, const std::string& key, int64_t rows, int64_t bytes, int64_t maxRows,
     int64_t maxBytes, bool* failed);
+// Within a transaction: rows and bytes more against an hourly allowance, whatever it holds already
+// (what a refused request costs its sender).
+bool ServerStoreChargeHourly(CServerDb& db, const std::string& key, int64_t rows, int64_t bytes);
 // Within a transaction: one more row of a kind ("ids", "newsletter", "submissions") from a client's
 // network address, against --writes-per-hour; true for a request with no address (a test's own).
 bool ServerStoreAllowWrite(CServerDb& db, const char* kind, const std::string& client, bool* failed);

@@ -5,6 +5,7 @@
 // up to the store's cap of mail.
 #include <set>
 
+#include "IdentityService.h"
 #include "ServerApp.h"
 #include "ServerChecks.h"
 #include "ServerServices.h"
@@ -29,18 +30,21 @@ void Send(CServerApp* app, const CServerForm& form, CServerReply* reply)
     }
     CServerDb& db = app->Db();
     if (!db.Begin()) {
-        reply->Error("internal", 500);
+        ServerStoreBeginFailed(db, reply);
         return;
     }
     const ServerLimits& lim = ServerStoreLimits();
     const std::string& install = form.Get(WIRE_FIELD_INSTALLGUID);
     // A store that fails says so: it is never taken for an allowance used up. The game always names
     // its install, so sends that name none share one allowance.
+    // The sender's address is its owner's to spend: the install of an ID tied to it is charged only
+    // its own allowance, so strangers who name the address use up only what they share.
     bool failed = !ServerStoreExpireMail(db, "tellfriend");
+    bool owner = !failed && IdentityHoldsEmail(db, from, install, &failed);
     bool allowed = !failed
         && (form.Client().empty()
             || ServerStoreAllow(db, "mail-client:" + ServerStoreClientKey(form.Client()), lim.m_nMailPerClient, &failed))
-        && ServerStoreAllow(db, "tell-from:" + ServerStoreFold(from), lim.m_nTellsPerDay, &failed)
+        && (owner || ServerStoreAllow(db, "tell-from:" + ServerStoreFold(from), lim.m_nTellsPerDay, &failed))
         && ServerStoreAllow(db, "tell-by:" + install, lim.m_nTellsPerDay, &failed);
     if (!allowed) {
         db.Rollback();
