@@ -58,8 +58,9 @@ bool CTrustedProxies::Add(const std::string& cidr)
     Net n {};
     if (!ParseAddress(cidr.substr(0, slash), &n.family, n.bytes))
         return false;
-    int most = n.family == AF_INET ? 32 : 128;
-    n.bits = most;
+    bool mapped = n.family == AF_INET && cidr.substr(0, slash).find(':') != std::string::npos;
+    int most = n.family == AF_INET && !mapped ? 32 : 128;
+    n.bits = n.family == AF_INET ? 32 : 128;
     if (slash != std::string::npos) {
         std::string b = cidr.substr(slash + 1);
         char* end = nullptr;
@@ -67,7 +68,7 @@ bool CTrustedProxies::Add(const std::string& cidr)
         if (b.empty() || *end || bits < 0 || bits > most)
             return false;
         // A mapped IPv4 network keeps its prefix within the IPv4 part.
-        if (n.family == AF_INET && cidr.find(':') != std::string::npos)
+        if (mapped)
             bits = bits >= 96 ? bits - 96 : -1;
         if (bits < 0)
             return false;
