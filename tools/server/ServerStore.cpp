@@ -41,7 +41,8 @@ const struct {
         "bytes of leaderboard rows in the store (the oldest daily rows go first, then posts are refused)" },
     { "--post-rows-per-hour", &ServerLimits::m_nPostRowsPerHour, "leaderboard rows one network address adds an hour" },
     { "--post-bytes-per-hour", &ServerLimits::m_nPostBytesPerHour, "... and their bytes" },
-    { "--player-rows-per-hour", &ServerLimits::m_nPlayerRowsPerHour, "leaderboard rows one player ID adds an hour" },
+    { "--player-rows-per-hour", &ServerLimits::m_nPlayerRowsPerHour,
+        "leaderboard rows one player adds an hour (its ID, from the install it was issued to; else the install)" },
     { "--player-bytes-per-hour", &ServerLimits::m_nPlayerBytesPerHour, "... and their bytes" },
     { "--writes-per-hour", &ServerLimits::m_nWritesPerHour,
         "player IDs, newsletter addresses and phrase submissions, each, one network address adds an hour" },
@@ -97,8 +98,7 @@ void ServerStoreHelp(FILE* out)
     fprintf(out, "  --recoveries-per-day N, --tells-per-day N  recovery mails and tell-a-friend sends per address\n"
                  "  and per install a day (%d, %d)\n"
                  "  --mail-per-client N  recovery and tell-a-friend requests from one network address a day (%d;\n"
-                 "  behind a proxy, where every client has its address, set it high; so too --post-rows-per-hour\n"
-                 "  and --post-bytes-per-hour)\n",
+                 "  behind a proxy, name it with --trusted-proxy so that each client counts as itself)\n",
         defaults.m_nRecoveriesPerDay, defaults.m_nTellsPerDay, defaults.m_nMailPerClient);
 }
 

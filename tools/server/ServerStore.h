@@ -29,7 +29,8 @@ struct ServerLimits {
     // What one network address (an IPv6 one by its /64) may add to the boards in an hour...
     int64_t m_nPostRowsPerHour = 2000;
     int64_t m_nPostBytesPerHour = 8LL << 20;
-    // ... and what one player (its ID, or without one its install) may.
+    // ... and what one player may: its ID, for rows from the install the ID was issued to; else the
+    // row's install (a row naming someone else's ID is charged to its own install).
     int64_t m_nPlayerRowsPerHour = 300;
     int64_t m_nPlayerBytesPerHour = 1LL << 20;
     // The rows one network address adds in an hour to each other table that grows with requests
