@@ -379,6 +379,52 @@ TEST_F(ServerFront, ABusyAddressIsServedWhileAStrangerThereHoldsItsShareOfIdleCo
     EXPECT_GE(app.Http().OpenConnections(), settings.m_Limits.m_nMaxPerAddress);
 }
 
+// Keep-alive is worth having: a top-20 read from 50 clients at once, with a connection each and
+// with kept-alive ones, in one run. A request's own cost (its statements kept prepared, no lock of
+// the whole process at each allocation) is small beside a connection's, so keeping one at least
+// doubles the requests a second; under the sanitizers the figures are only shown.
+TEST_F(ServerFront, KeepAliveServesAtLeastTwiceTheRequestsOfNewConnections)
+{
+    ASSERT_TRUE(Start());
+    std::string rows = "action=addscores&board=classic_daily";
+    for (int r = 1; r <= 30; ++r)
+        rows += "&name[" + std::to_string(r) + "]=N" + std::to_string(r) + "&score[" + std::to_string(r)
+            + "]=" + std::to_string(r) + "&gameguid[" + std::to_string(r) + "]=K" + std::to_string(r);
+    CServerReply reply;
+    app.Table().Dispatch(WIRE_PATH_LEADERBOARD, rows, &reply);
+    ASSERT_EQ(reply.m_sBody.rfind("retval=ok&", 0), 0u) << reply.m_sBody;
+    std::string bodyFile = dir + "/body";
+    FILE* f = fopen(bodyFile.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fputs(kRead.c_str(), f);
+    fclose(f);
+    std::string url = "http://127.0.0.1:" + std::to_string(app.Port()) + WIRE_PATH_LEADERBOARD;
+    // Two rounds of each, one after the other, so that a busy moment of the machine falls on both.
+    double rate[2] = { 0, 0 };
+    for (int round = 0; round < 4; ++round) {
+        bool keepAlive = round % 2 == 1;
+        std::vector<std::string> ab = { "ab", "-q", "-c", "50", "-n", "20000", "-s", "30", "-p", bodyFile, "-T",
+            "application/x-www-form-urlencoded" };
+        if (keepAlive)
+            ab.push_back("-k");
+        ab.push_back(url);
+        std::string out;
+        ASSERT_EQ(lextest::RunTool(ab, &out, lextest::ErrorOutput::kWithOutput), 0) << out;
+        int failed = 0, non2xx = 0;
+        AbFailures(out, &failed, &non2xx);
+        EXPECT_EQ(failed, 0) << out;
+        EXPECT_EQ(non2xx, 0) << out;
+        size_t at = out.find("Requests per second:");
+        ASSERT_NE(at, std::string::npos) << out;
+        rate[keepAlive] += atof(out.c_str() + at + 20) / 2;
+    }
+    printf("ab -c 50 -n 20000, a top-20 read: %.0f requests/s with a new connection each, %.0f with keep-alive "
+           "(%.2fx)\n", rate[0], rate[1], rate[1] / rate[0]);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_GE(rate[1], 2 * rate[0]);
+#endif
+}
+
 TEST_F(ServerFront, AFreshAddressDoesNotWaitWhileManyAddressesHoldAlmostTheirShareEach)
 {
     settings.m_Limits.m_nIdleSeconds = 120;

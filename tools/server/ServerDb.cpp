@@ -1,5 +1,7 @@
 // SQLite: one writer connection under a lock, with a full sync at each commit, and a pool of reader
-// connections that the write-ahead log lets read while the writer writes. PostgreSQL: a pool of
+// connections that the write-ahead log lets read while the writer writes; each connection keeps its
+// statements prepared for the next request, and SQLite keeps no count of its memory (which would
+// take one lock of the whole process at every allocation of every thread). PostgreSQL: a pool of
 // connections, each statement prepared once per connection and kept for the next request. A database
 // that cannot be reached is tried again only after a back-off that doubles up to a few seconds, and
 // what goes wrong is said in one line, at most one a second (with a count of what was left unsaid),
@@ -18,6 +20,8 @@
 
 struct ServerDbConn {
     sqlite3* lite = nullptr;
+    // SQLite: statements prepared before, by their text, kept reset for the next that runs them.
+    std::multimap<std::string, sqlite3_stmt*> liteCache;
     PGconn* pg = nullptr;
     // PostgreSQL: the statements this connection prepared, by their text and value types.
     std::map<std::string, std::string> prepared;
@@ -78,6 +82,26 @@ void Say(const std::string& what)
     ++s_nLinesSaid;
 }
 const Oid kTextOid = 25, kInt8Oid = 20;
+// Statements one SQLite connection keeps prepared: more than the services have texts.
+const size_t kMostCached = 256;
+
+// Closes an SQLite connection with the statements it keeps.
+void CloseLite(ServerDbConn* c)
+{
+    for (auto& st : c->liteCache)
+        sqlite3_finalize(st.second);
+    c->liteCache.clear();
+    sqlite3_close_v2(c->lite);
+    c->lite = nullptr;
+}
+
+// SQLite's count of the memory it holds takes one lock of the whole process at every allocation,
+// which the service threads' reads would all queue on; the server never asks for the count.
+void QuietSqliteCounts()
+{
+    static std::once_flag s_Once;
+    std::call_once(s_Once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
 
 struct Binding {
     CServerDb* db;
@@ -141,7 +165,14 @@ CServerStmt::CServerStmt(CServerDb& db, const char* sql)
         return;
     }
     if (m_pConn->lite) {
-        if (sqlite3_prepare_v2(m_pConn->lite, sql, -1, &m_pLite, nullptr) != SQLITE_OK) {
+        // Preparing a statement costs more than running most of them: the text's last statement
+        // is taken again when one is kept.
+        m_sSql = sql;
+        auto kept = m_pConn->liteCache.find(m_sSql);
+        if (kept != m_pConn->liteCache.end()) {
+            m_pLite = kept->second;
+            m_pConn->liteCache.erase(kept);
+        } else if (sqlite3_prepare_v2(m_pConn->lite, sql, -1, &m_pLite, nullptr) != SQLITE_OK) {
             Fail(sqlite3_errmsg(m_pConn->lite));
             m_pLite = nullptr;
         }
@@ -151,8 +182,16 @@ CServerStmt::CServerStmt(CServerDb& db, const char* sql)
 
 CServerStmt::~CServerStmt()
 {
-    if (m_pLite)
-        sqlite3_finalize(m_pLite);
+    if (m_pLite) {
+        // Kept only while this thread still holds its connection: a statement that outlives its
+        // transaction or its read is let go (the connection's own lock makes that safe).
+        if ((m_bOwnConn || m_Db.Bound() == m_pConn) && m_pConn->liteCache.size() < kMostCached) {
+            sqlite3_reset(m_pLite);
+            sqlite3_clear_bindings(m_pLite);
+            m_pConn->liteCache.emplace(m_sSql, m_pLite);
+        } else
+            sqlite3_finalize(m_pLite);
+    }
     if (m_pResult)
         PQclear(m_pResult);
     if (m_bOwnConn)
@@ -325,11 +364,11 @@ ServerDbConn* CServerDb::Open()
         return c;
     }
     int rc = m_bReadOnly
-        ? sqlite3_open_v2(m_sReadUri.c_str(), &c->lite, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
-        : sqlite3_open_v2(m_sWhere.c_str(), &c->lite, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        ? sqlite3_open_v2(m_sReadUri.c_str(), &c->lite, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr)
+        : sqlite3_open_v2(m_sWhere.c_str(), &c->lite, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         Say("cannot open " + m_sWhere + ": " + (c->lite ? sqlite3_errmsg(c->lite) : "no memory"));
-        sqlite3_close_v2(c->lite);
+        CloseLite(c);
         delete c;
         return nullptr;
     }
@@ -341,6 +380,7 @@ bool CServerDb::Init(const char* where)
 {
     if (m_bOpen || !where || !*where)
         return false;
+    QuietSqliteCounts();
     m_sWhere = where;
     m_bPostgres = IsPostgresAddress(where);
     if (m_bPostgres) {
@@ -372,7 +412,7 @@ bool CServerDb::Init(const char* where)
 
 bool CServerDb::OpenReadOnly()
 {
-    sqlite3_close_v2(m_pWriter->lite);
+    CloseLite(m_pWriter);
     delete m_pWriter;
     m_pWriter = nullptr;
     m_bReadOnly = true;
@@ -406,7 +446,7 @@ bool CServerDb::OpenReadOnly()
                             "refused\n", m_sWhere.c_str());
             return true;
         }
-        sqlite3_close_v2(m_pWriter->lite);
+        CloseLite(m_pWriter);
         delete m_pWriter;
         m_pWriter = nullptr;
         if (read) {
@@ -424,7 +464,7 @@ void CServerDb::Term()
     std::lock_guard<std::mutex> g(m_PoolMutex);
     for (ServerDbConn* c : m_Free) {
         if (c->lite)
-            sqlite3_close_v2(c->lite);
+            CloseLite(c);
         if (c->pg)
             PQfinish(c->pg);
         delete c;
@@ -432,7 +472,7 @@ void CServerDb::Term()
     m_Free.clear();
     m_nConns = 0;
     if (m_pWriter) {
-        sqlite3_close_v2(m_pWriter->lite);
+        CloseLite(m_pWriter);
         delete m_pWriter;
         m_pWriter = nullptr;
     }
