@@ -96,7 +96,7 @@ TEST_F(Lobby, ATypedIDIsFetchedInUpperCaseAndAnAddressIsLeftAlone)
 
     // A fetch that worked: a record without a name takes the profile's name and a face 1..39, and
     // the profile takes the fetched ID.
-    snprintf(g_sGetStats, sizeof(g_sGetStats), "XYZ");
+    CWorkingGetStatsState::SetQorID("XYZ");
     memset(&g_LifeStats, 0, sizeof(g_LifeStats));
     g_LifeStats.nBestWords = 4;
     CWorkingGetStatsState::m_bError = false;
@@ -107,6 +107,21 @@ TEST_F(Lobby, ATypedIDIsFetchedInUpperCaseAndAnAddressIsLeftAlone)
     EXPECT_GE(g_JoinLocalPlayer.GetAvatarIndex(), 1);
     EXPECT_LE(g_JoinLocalPlayer.GetAvatarIndex(), 39);
     EXPECT_EQ(4, g_JoinLocalPlayer.GetLifeStats().GetBestWords());
+}
+
+// Sent back from a table by a lost link, the lobby reads the player's record again, so it shows what
+// the store holds after the table's rounds; opened from the title, which has just read it, it does not.
+TEST_F(Lobby, BackFromATableTheLobbyReadsTheRecordAgain)
+{
+    ASSERT_NE(nullptr, Open());
+    EXPECT_EQ(12, g_LifeStats.nRoundsPlayed);
+    CWorkingGetStatsState::SetQorID("");
+    CWorkingGetStatsState::MarkRecordStale();
+    ASSERT_NE(nullptr, Open());
+    EXPECT_STREQ("ANNID", CWorkingGetStatsState::m_sQorID);
+    EXPECT_EQ(0, g_LifeStats.nRoundsPlayed); // zeroed for the fetch
+    EXPECT_EQ(12, g_JoinLocalPlayer.GetLifeStats().GetRoundsPlayed()); // shown until the record comes
+    EXPECT_FALSE(CWorkingGetStatsState::TakeRecordStale());
 }
 
 TEST_F(Lobby, AJoinSwitchesPartyModeOnAndACancelledOneShowsNothing)

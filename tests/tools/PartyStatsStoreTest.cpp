@@ -322,6 +322,43 @@ TEST_P(PartyStats, ANameOfManyTwoByteLettersKeepsTheTablesRound)
     bob.Leave();
 }
 
+// The lobby's record (the statistics request, as the game sends it) is what the store holds: the
+// round's medals as the server gave them, the rounds and the points, and the same after the server
+// has been restarted.
+TEST_P(PartyStats, TheLobbysRecordIsTheStoresBeforeAndAfterARestart)
+{
+    CServerApp* a = NewServer();
+    ASSERT_NE(a, nullptr);
+    std::string annId = NewId(a), bobId = NewId(a);
+    PollPlayer ann, bob;
+    ASSERT_TRUE(ann.Join(a->GameServer().HttpPort(), annId, "lobby", "Ann"));
+    ASSERT_TRUE(bob.Join(a->GameServer().HttpPort(), bobId, "lobby", "Bob"));
+    int points = bob.PlayRound(&ann);
+    ASSERT_GT(points, 0);
+    ASSERT_EQ(WaitForRounds(a, bobId, 1), 1);
+    ann.Leave();
+    bob.Leave();
+    auto record = [](CServerApp* app, const std::string& id, QorMultiClient_Server_Joined_Data* d) {
+        CServerReply r;
+        app->Table().Dispatch(WIRE_PATH_MULTIGAME, "action=getstats&id=" + id + "&installguid=G1", &r);
+        ASSERT_EQ(r.m_sBody.rfind("retval=ok&data=", 0), 0u) << r.m_sBody;
+        d->Get((const unsigned char*)r.m_sBody.data() + 15, (int)r.m_sBody.size() - 15);
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        QorMultiClient_Server_Joined_Data d;
+        record(a, bobId, &d);
+        EXPECT_EQ(d.m_nRoundsPlayed, 1) << "pass " << pass;
+        EXPECT_EQ(d.m_nScore, points) << "pass " << pass;
+        for (int m = 0; m < 4; ++m)
+            EXPECT_EQ(d.GetMedal(m), 1) << "medal " << m << ", pass " << pass;
+        EXPECT_STREQ(d.m_sName, "Bob");
+        // The server goes and comes back on the same store.
+        a->Term();
+        a = NewServer();
+        ASSERT_NE(a, nullptr);
+    }
+}
+
 // The server's own word-list edits decide, as they do in the games that downloaded them: a word the
 // host removed from the dictionary no longer counts, and one it added does.
 TEST(PartyWords, TheServersWordListEditsDecideWhatCounts)

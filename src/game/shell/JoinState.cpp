@@ -138,6 +138,10 @@ bool CJoinState::Init(UINT id, int param, void* data, UINT flags)
         music->PlayBuf(g_nMusicVolume, 0, 0, 1);
     OnRePaint(false);
     Fades_DoRandomTransition(650);
+    // Back from a table without the title's fetch: the record the store now holds, rounds and
+    // medals of the table included.
+    if (CWorkingGetStatsState::TakeRecordStale() && g_User.ExistQorID())
+        CWorkingGetStatsState::Request(g_User.GetQorID());
     Utils_LogTrace("CJoinState::Init() - Exit\n");
     return true;
 }
@@ -413,7 +417,8 @@ void CJoinState::FinishGetStats()
     LifeStatsFromRecord(g_LifeStats, &g_JoinLocalPlayer.GetLifeStats());
     g_JoinLocalPlayer.SetName(name);
     g_JoinLocalPlayer.SetAvatarIndex(g_LifeStats.nAvatarIndex);
-    g_User.SetQorID(g_sGetStats);
+    // The ID the record was asked for: one the player typed in, or its own read again.
+    g_User.SetQorID(CWorkingGetStatsState::m_sQorID);
     m_NameEdit.SetText(g_JoinLocalPlayer.GetName());
     m_NameEdit.SetDirty(true);
 }

@@ -12,6 +12,7 @@
 #include "game/online/PartyComm.h"
 #include "game/shell/Dialogs.h"
 #include "game/shell/StateMgr.h"
+#include "game/shell/WorkingPartyStates.h"
 
 namespace {
 
@@ -73,8 +74,10 @@ bool PlayParty_OnCommand(int id, LPARAM param)
         if (param != kCmdDisconnected && param != kCmdPartyError)
             return false;
         g_PartyComm.Term();
-        if (param == kCmdDisconnected)
+        if (param == kCmdDisconnected) {
+            CWorkingGetStatsState::MarkRecordStale();
             Shell_PostCommand(CMD_SET_STATE, STATE_JOIN);
+        }
         else
             Shell_PostCommand(CMD_GOTO_TITLE, 0);
         return true;

@@ -15,6 +15,7 @@
 
 bool CWorkingGetStatsState::m_bError = true;
 bool CWorkingGetStatsState::m_bCanceled = false;
+bool CWorkingGetStatsState::m_bRecordStale = false;
 char CWorkingGetStatsState::m_sQorID[64] = "";
 bool CWorkingJoinGameState::m_bError = true;
 bool CWorkingJoinGameState::m_bCanceled = false;
@@ -31,6 +32,13 @@ void CWorkingGetStatsState::Request(const char* id)
     SetQorID(id);
     memset(&g_LifeStats, 0, sizeof(g_LifeStats));
     Shell_PostCommand(CMD_PUSH_WORKINGGETSTATS, 0);
+}
+
+bool CWorkingGetStatsState::TakeRecordStale()
+{
+    bool stale = m_bRecordStale;
+    m_bRecordStale = false;
+    return stale;
 }
 
 void CWorkingGetStatsState::FillMissingName(bool always)

@@ -19,10 +19,15 @@ public:
     static void FillMissingName(bool always);
     static bool GetError() { return m_bError; }
     static bool GetCanceled() { return m_bCanceled; }
+    // The party record was read before rounds played since (a table left by a lost link): the lobby
+    // reads it again when it opens, and takes the mark.
+    static void MarkRecordStale() { m_bRecordStale = true; }
+    static bool TakeRecordStale();
     static bool m_bError, m_bCanceled;
     static char m_sQorID[64];
 
 private:
+    static bool m_bRecordStale;
     CPlayerStatsComm m_Comm;
 };
 
