@@ -35,7 +35,7 @@
 #include "peers/HttpTestPeer.h"
 #include "platform/host/EventHost.h"
 #include "platform/host/HostEvent.h"
-#include "platform/host/HostSystem.h"
+#include "platform/host/Clipboard.h"
 #include "platform/host/HttpStream.h"
 #include "platform/host/fake/FakeWindow.h"
 #include "platform/host/fake/ScriptedEvents.h"

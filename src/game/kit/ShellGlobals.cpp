@@ -68,3 +68,13 @@ UINT Shell_GetFps()
     UINT fps = g_pfnShellGetFps ? g_pfnShellGetFps() : 0;
     return fps ? fps : 60;
 }
+
+bool Utils_UpdateCountdownTimer(DWORD& timer, DWORD reload)
+{
+    if (g_dwDeltaTime < timer) {
+        timer -= g_dwDeltaTime;
+        return false;
+    }
+    timer = reload;
+    return true;
+}

@@ -58,6 +58,9 @@ extern bool g_bPhrasePack;
 // The game clock in ms and the last frame's step.
 extern DWORD g_dwGameTime;
 extern DWORD g_dwDeltaTime;
+// Takes one frame step (g_dwDeltaTime) off the timer; on the frame it runs out the timer is reloaded
+// and the result is true.
+bool Utils_UpdateCountdownTimer(DWORD& timer, DWORD reload);
 
 // The user folder, ending in "/", and the options store's name inside it. The preference calls accept
 // the name and ignore it.

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "platform/host/HostSystem.h"
-#include "game/kit/ShellGlobals.h"
 
 char g_sThousandsSeparator[64] = ",";
 
@@ -263,16 +262,6 @@ int Utils_FormatTimeFromMS(char* buffer, DWORD ms)
     else
         sprintf(buffer, "%i:%02i", minutes, seconds);
     return 1;
-}
-
-bool Utils_UpdateCountdownTimer(DWORD& timer, DWORD reload)
-{
-    if (g_dwDeltaTime < timer) {
-        timer -= g_dwDeltaTime;
-        return false;
-    }
-    timer = reload;
-    return true;
 }
 
 int Utils_CalcLettersPerMinute(int letters, DWORD ms)

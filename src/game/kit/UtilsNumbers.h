@@ -1,7 +1,7 @@
 // The toolbox's arithmetic and text helpers: the clamped linear map behind nearly every animation,
 // fade and counter; the edit distance that judges a guessed phrase; number and time texts for the
-// score displays; the e-mail syntax test of the forms; GUID texts for player and game identities; the
-// frame loop's countdown timers.
+// score displays; the e-mail syntax test of the forms; GUID texts for player and game identities. No
+// display and no globals of the game's: the server's core library holds it too.
 #pragma once
 #include <cstdint>
 
@@ -50,9 +50,6 @@ void Utils_SplitTimeFromMs(DWORD ms, int* minutes, int* seconds);
 // "m:ss", or "h:mm:ss" once the minutes pass 60. 0 for a null buffer.
 int Utils_FormatTimeFromMS(char* buffer, DWORD ms);
 
-// Takes one frame step (g_dwDeltaTime) off the timer; on the frame it runs out the timer is reloaded
-// and the result is true.
-bool Utils_UpdateCountdownTimer(DWORD& timer, DWORD reload);
 // Typing speed; 0 below one second.
 int Utils_CalcLettersPerMinute(int letters, DWORD ms);
 // The source's bytes sorted into destination (signed byte order); 0 for an empty or null source.

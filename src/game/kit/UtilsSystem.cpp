@@ -12,7 +12,7 @@
 #include "game/kit/QorLog.h"
 #include "game/kit/ShellGlobals.h"
 #include "std/QorSystem.h"
-#include "platform/host/HostSystem.h"
+#include "platform/host/Clipboard.h"
 #include "platform/host/LinkOpener.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Path.h"

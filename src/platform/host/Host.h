@@ -26,6 +26,7 @@
 #include "platform/host/LinkOpener.h" // links: browser, mail, file manager (fake/ScriptedLinks.h)
 #include "platform/host/HttpStream.h" // HTTP: one non-blocking request on libcurl
 #include "platform/host/ImageKit.h" // files: PNG, JPEG, JPEG 2000, TGA and PCX pictures in memory
-#include "platform/host/HostSystem.h" // system: identity bytes, the user's name, the clipboard
+#include "platform/host/HostSystem.h" // system: identity bytes, the user's name
+#include "platform/host/Clipboard.h" // system: the clipboard's plain text
 #include "platform/host/HostMemory.h" // memory: mapped archives, scratch pages given back, heap trimming
 #include "platform/host/ThreadCritical.h" // threads: the process-wide critical section

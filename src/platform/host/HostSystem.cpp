@@ -1,29 +1,14 @@
-// Random identity bytes, opening web addresses and the clipboard; see HostSystem.h.
+// Random identity bytes and the user's name; see HostSystem.h.
 #include "platform/host/HostSystem.h"
 
-#include <SDL.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <pwd.h>
 #include <sys/random.h>
 #include <unistd.h>
 
 namespace host {
-
-namespace {
-
-    std::mutex s_clipMutex;
-    std::string s_sClipText;
-    bool s_bClipHasText = false;
-
-    bool VideoRuns()
-    {
-        return SDL_WasInit(SDL_INIT_VIDEO) != 0;
-    }
-
-} // namespace
 
 int KernelRandomBytes(void* buf, size_t n)
 {
@@ -66,42 +51,6 @@ bool SystemUserName(std::string* out)
     if (name.empty())
         return false;
     *out = name;
-    return true;
-}
-
-bool SetClipboardText(const char* text)
-{
-    if (!text)
-        return false;
-    if (VideoRuns()) {
-        if (SDL_SetClipboardText(text) != 0) {
-            fprintf(stderr, "clipboard: SDL_SetClipboardText failed: %s\n", SDL_GetError());
-            return false;
-        }
-        return true;
-    }
-    std::lock_guard<std::mutex> lock(s_clipMutex);
-    s_sClipText = text;
-    s_bClipHasText = true;
-    return true;
-}
-
-bool GetClipboardText(std::string* out)
-{
-    if (VideoRuns()) {
-        if (!SDL_HasClipboardText())
-            return false;
-        char* text = SDL_GetClipboardText();
-        if (!text)
-            return false;
-        *out = text;
-        SDL_free(text);
-        return true;
-    }
-    std::lock_guard<std::mutex> lock(s_clipMutex);
-    if (!s_bClipHasText)
-        return false;
-    *out = s_sClipText;
     return true;
 }
 

@@ -1,6 +1,6 @@
-// Desktop services the game's toolbox reaches directly: random identity bytes for player and game
-// GUIDs, the system user's name for the first profile, and the clipboard's plain text for the text
-// fields.
+// System services the game's toolbox and its server reach directly: random identity bytes for player
+// and game GUIDs (and the server's secrets), and the system user's name for the first profile. Plain
+// POSIX, no display: the server's core library holds it (the clipboard is Clipboard.h).
 #pragma once
 #include <cstddef>
 #include <string>
@@ -16,11 +16,5 @@ bool RandomIdentityBytes(void* buf, size_t n);
 // The user's full name from the account database (the first field of its comment), else the login
 // name; false when neither is known.
 bool SystemUserName(std::string* out);
-
-// The clipboard: the desktop's through SDL while SDL's video runs, else one kept in this process (the
-// game always runs with video; tests and tools without a window share the in-process one).
-bool SetClipboardText(const char* text);
-// False when the clipboard holds no text.
-bool GetClipboardText(std::string* out);
 
 } // namespace host
