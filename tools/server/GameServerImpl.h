@@ -27,7 +27,7 @@
 
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorHTTPChars.h"
-#include "game/online/QorMultiClient.h"
+#include "game/online/QorMultiClientWire.h"
 #include "game/kit/WebWire.h"
 
 namespace lexserver {
