@@ -250,6 +250,212 @@ TEST(Layering, PlantedBreachesAreFound)
     lextest::RemoveTree(root.string());
 }
 
+// lexitrope2-server is built from its own library (tools/server) over the display-free core the game
+// shares with it (lexcore, whose files src/CMakeLists.txt lists and the build writes to
+// lexcore-files.txt) and qorstd. None of their files includes a display, sound, font or image header,
+// or any file of the game's beyond the core, and the built program needs none of those libraries:
+// a service host installs no desktop stack for it.
+const std::regex kDesktopInclude(R"re(^\s*#\s*include\s*[<"]((SDL[^/">]*\.h)|SDL2/|GL/|GLES|EGL/|KHR/|FTGL/)re"
+                                 R"re(|ft2build\.h|freetype/|png\.h|jpeglib\.h|openjpeg|ogg/|vorbis/|X11/|xcb/)re"
+                                 R"re(|wayland|pulse/|alsa/|AL/|cairo|pango))re");
+// The shared objects of those libraries, by the start of their names as ldd lists them.
+const char* const kDesktopLibraries[] = { "libSDL2", "libGL", "libOpenGL", "libEGL", "libGLX", "libgbm", "libdrm",
+    "libX", "libxcb", "libxkbcommon", "libwayland", "libdecor", "libpulse", "libasound", "libsndfile",
+    "libsamplerate", "libfreetype", "libftgl", "libpng", "libjpeg", "libopenjp2", "libogg", "libvorbis", "libcairo",
+    "libpango" };
+
+std::vector<std::string> CoreFiles()
+{
+    std::vector<std::string> files;
+    std::ifstream in(std::string(LEX_BINARY_DIR) + "/lexcore-files.txt");
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty())
+            files.push_back(line);
+    return files;
+}
+
+// Every include of the core's files (paths from src/) and of tools/server/ under root that reaches
+// beyond the core, qorstd and the server's own files, or into a desktop library's headers.
+std::vector<std::string> CheckServerSources(const fs::path& root, const std::vector<std::string>& core)
+{
+    std::vector<std::string> faults;
+    std::set<std::string> inCore(core.begin(), core.end());
+    std::vector<std::string> tops = { "tools/server" };
+    for (const std::string& f : core) {
+        if (!fs::is_regular_file(root / "src" / f))
+            faults.push_back("src/" + f + ": in the core library's list but not in the tree");
+        tops.push_back("src/" + f);
+    }
+    for (const SourceFile& file : Sources(root, tops)) {
+        bool server = file.rel.rfind("tools/server/", 0) == 0;
+        std::istringstream in(file.text);
+        std::string line;
+        int number = 0;
+        while (std::getline(in, line)) {
+            ++number;
+            if (line.find("include") == std::string::npos)
+                continue;
+            std::string where = file.rel + ":" + std::to_string(number) + ": ";
+            std::smatch match;
+            if (std::regex_search(line, match, kDesktopInclude))
+                faults.push_back(where + "includes " + match[1].str() + ", a display, sound, font or image header");
+            if (!std::regex_search(line, match, kQuotedInclude))
+                continue;
+            std::string target = match[1].str();
+            bool qorstd = target.rfind("std/", 0) == 0 && fs::is_regular_file(root / "src" / target);
+            bool own = server && fs::is_regular_file(root / "tools/server" / target);
+            if (!inCore.count(target) && !qorstd && !own)
+                faults.push_back(where + "\"" + target + "\" is not in the core library or qorstd"
+                    + (server ? " (nor the server's own)" : ""));
+        }
+    }
+    return faults;
+}
+
+// The desktop libraries in ldd's list of a program's shared objects.
+std::vector<std::string> CheckServerLinks(const std::string& ldd)
+{
+    std::vector<std::string> faults;
+    std::istringstream in(ldd);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        fields >> name;
+        for (const char* lib : kDesktopLibraries)
+            if (name.rfind(lib, 0) == 0)
+                faults.push_back("needs " + name + ", a display, sound, font or image library");
+    }
+    return faults;
+}
+
+// The game's libraries and the desktop's among the libraries the server is linked with (one a line:
+// targets and library files, as the build writes lexitrope2-server-links.txt). The linker leaves out
+// a library the program calls nothing of, so ldd alone would miss a link to the game's library that
+// no code uses yet.
+std::vector<std::string> CheckServerLinkLine(const std::string& links)
+{
+    const std::set<std::string> game = { "game", "qorlib", "engine", "platform", "hostfake" };
+    const char* const desktopTargets[] = { "SDL2", "OpenGL::", "Freetype::", "PNG::", "JPEG::", "OPENJP2", "FTGL",
+        "VORBIS", "X11" };
+    std::vector<std::string> faults;
+    std::istringstream in(links);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string file = fs::path(line).filename().string();
+        bool desktop = false;
+        for (const char* t : desktopTargets)
+            desktop = desktop || line.find(t) != std::string::npos;
+        for (const char* lib : kDesktopLibraries)
+            desktop = desktop || file.rfind(lib, 0) == 0;
+        if (game.count(line))
+            faults.push_back("links " + line + ", the game's library");
+        else if (desktop)
+            faults.push_back("links " + line + ", a display, sound, font or image library");
+    }
+    return faults;
+}
+
+TEST(Layering, TheServerAndTheCoreIncludeNoDisplaySoundFontOrImageCode)
+{
+    std::vector<std::string> core = CoreFiles();
+    ASSERT_FALSE(core.empty()) << "no " << LEX_BINARY_DIR << "/lexcore-files.txt";
+    std::vector<std::string> faults = CheckServerSources(LEX_SOURCE_DIR, core);
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+
+    fs::path root = lextest::MakeTempDir("serverlayers");
+    auto write = [&](const std::string& rel, const std::string& text) {
+        fs::create_directories((root / rel).parent_path());
+        std::ofstream(root / rel) << text;
+    };
+    write("src/std/A.h", "#pragma once\n");
+    write("src/game/kit/Core.h", "#include <cstdint>\n#include \"std/A.h\"\n");
+    write("src/game/kit/Core.cpp", "#include \"game/kit/Core.h\"\n");
+    write("src/game/kit/Screen.h", "#include <SDL.h>\n");
+    write("tools/server/Own.h", "#include \"game/kit/Core.h\"\n");
+    write("tools/server/Own.cpp", "#include \"Own.h\"\n#include <sqlite3.h>\n");
+    const std::vector<std::string> planted = { "game/kit/Core.h", "game/kit/Core.cpp" };
+    EXPECT_TRUE(CheckServerSources(root, planted).empty()) << Joined(CheckServerSources(root, planted));
+
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* fault;
+    };
+    const Case cases[] = {
+        { "tools/server/Up.cpp", "#include \"game/kit/Screen.h\"\n",
+            "tools/server/Up.cpp:1: \"game/kit/Screen.h\" is not in the core library or qorstd (nor the server's own)" },
+        { "tools/server/Gl.cpp", "#include <GL/gl.h>\n", "tools/server/Gl.cpp:1: includes GL/, a display" },
+        { "tools/server/Font.cpp", "\n#include <ft2build.h>\n", "tools/server/Font.cpp:2: includes ft2build.h" },
+        { "tools/server/Png.cpp", "#include <png.h>\n", "includes png.h" },
+        { "tools/server/Ogg.cpp", "#include <vorbis/vorbisfile.h>\n", "includes vorbis/" },
+        { "src/game/kit/Core.cpp", "#include \"game/kit/Core.h\"\n#include \"game/kit/Screen.h\"\n",
+            "src/game/kit/Core.cpp:2: \"game/kit/Screen.h\" is not in the core library or qorstd" },
+        { "src/game/kit/Core.h", "#include <jpeglib.h>\n", "src/game/kit/Core.h:1: includes jpeglib.h" },
+    };
+    for (const Case& c : cases) {
+        std::string before = lextest::ReadText((root / c.file).string());
+        write(c.file, c.text);
+        faults = CheckServerSources(root, planted);
+        ASSERT_EQ(1u, faults.size()) << c.file << "\n" << Joined(faults);
+        EXPECT_NE(std::string::npos, faults[0].find(c.fault)) << faults[0];
+        if (before.empty())
+            fs::remove(root / c.file);
+        else
+            write(c.file, before);
+    }
+    faults = CheckServerSources(root, { "game/kit/Core.h", "game/kit/Gone.cpp" });
+    ASSERT_EQ(1u, faults.size()) << Joined(faults);
+    EXPECT_NE(std::string::npos, faults[0].find("src/game/kit/Gone.cpp: in the core library's list but not"));
+    lextest::RemoveTree(root.string());
+}
+
+TEST(Layering, TheServerNeedsNoDisplaySoundFontOrImageLibrary)
+{
+    std::string ldd;
+    FILE* p = popen((std::string("ldd '") + LEX_SERVER_EXE + "' 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
+        ldd.append(buf, n);
+    EXPECT_EQ(0, pclose(p)) << ldd;
+    // The list is the program's: its own web and store libraries are in it.
+    ASSERT_NE(std::string::npos, ldd.find("libmicrohttpd")) << ldd;
+    ASSERT_NE(std::string::npos, ldd.find("libsqlite3")) << ldd;
+    std::vector<std::string> faults = CheckServerLinks(ldd);
+    EXPECT_TRUE(faults.empty()) << LEX_SERVER_EXE << "\n" << Joined(faults);
+
+    // The list of a server built from the game's library, as it once was.
+    const std::string once = "\tlinux-vdso.so.1 (0x00007ffd)\n"
+                             "\tlibSDL2-2.0.so.0 => /lib/x86_64-linux-gnu/libSDL2-2.0.so.0 (0x00007f01)\n"
+                             "\tlibpng16.so.16 => /lib/x86_64-linux-gnu/libpng16.so.16 (0x00007f02)\n"
+                             "\tlibmicrohttpd.so.12 => /lib/x86_64-linux-gnu/libmicrohttpd.so.12 (0x00007f03)\n"
+                             "\tlibXcursor.so.1 => /lib/x86_64-linux-gnu/libXcursor.so.1 (0x00007f04)\n"
+                             "\tlibpq.so.5 => /lib/x86_64-linux-gnu/libpq.so.5 (0x00007f05)\n"
+                             "\tlibxml2.so.2 => /lib/x86_64-linux-gnu/libxml2.so.2 (0x00007f06)\n";
+    faults = CheckServerLinks(once);
+    ASSERT_EQ(3u, faults.size()) << Joined(faults);
+    EXPECT_NE(std::string::npos, faults[0].find("needs libSDL2-2.0.so.0")) << faults[0];
+    EXPECT_NE(std::string::npos, faults[1].find("needs libpng16.so.16")) << faults[1];
+    EXPECT_NE(std::string::npos, faults[2].find("needs libXcursor.so.1")) << faults[2];
+
+    // What the build links it with, whether or not the program calls into it.
+    std::string links = lextest::ReadText(std::string(LEX_BINARY_DIR) + "/lexitrope2-server-links.txt");
+    ASSERT_NE(std::string::npos, links.find("lexcore\n")) << links;
+    faults = CheckServerLinkLine(links);
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+    faults = CheckServerLinkLine("lexserver\nlexcore\ngame\nPkgConfig::MHD\nqorlib\nPkgConfig::FTGL\nqorstd\n"
+                                 "/usr/lib/x86_64-linux-gnu/libvorbisfile.so\nSDL2::SDL2\nThreads::Threads\n");
+    ASSERT_EQ(5u, faults.size()) << Joined(faults);
+    EXPECT_EQ("links game, the game's library", faults[0]);
+    EXPECT_EQ("links qorlib, the game's library", faults[1]);
+    EXPECT_NE(std::string::npos, faults[2].find("links PkgConfig::FTGL, a display")) << faults[2];
+    EXPECT_NE(std::string::npos, faults[3].find("links /usr/lib/x86_64-linux-gnu/libvorbisfile.so")) << faults[3];
+    EXPECT_NE(std::string::npos, faults[4].find("links SDL2::SDL2")) << faults[4];
+}
+
 // A hook (g_pfn...) is a call one layer makes into a higher one, which the higher one fills: one that
 // the game never fills names an owner that does not exist, and its caller quietly does nothing. A
 // place where only tests listen in or stand in is a tap (g_tap...), which the game never fills.
