@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GameServer.h"
+#include "peers/GameServerDriver.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/kit/WebWire.h"
 
@@ -24,7 +25,7 @@ TEST(PartyServerActions, AnswersEveryPartyActionOfTheWireAndNoOther)
     lexserver::CGameServer server;
     lexserver::GameServerSettings settings;
     settings.keyFile = kKeyFile;
-    server.UseSettingsForTest(settings);
+    lexserver::CGameServerDriver(server).UseSettings(settings);
     std::vector<char> scrambled(512);
     ASSERT_EQ(qorEncryptToHTTPString("action=check", scrambled.data(), (int)scrambled.size(), 0), 1);
     struct Case {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GameServer.h"
+#include "peers/GameServerDriver.h"
 #include "support/PartyRecords.h"
 #include "support/PartyWords.h"
 #include "support/TestEnv.h"
@@ -273,7 +274,7 @@ TEST(PartyTable, NamesAreValidUtf8CutAtAWholeCharacter)
         EXPECT_EQ(lexserver::GameServerPlayerName(c.in.c_str()), c.out) << c.what;
     // As a table shows it: the name the join answer's welcome carries.
     lexserver::CGameServer server;
-    server.UseSettingsForTest(OnePhrase());
+    lexserver::CGameServerDriver(server).UseSettings(OnePhrase());
     Seat ann;
     ASSERT_TRUE(ann.Join(server, "ANNID", "names", e16.c_str()));
     int w = Find(ann.seen, QORMULTICLIENT_SERVER_PLAYER_JOINED);

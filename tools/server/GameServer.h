@@ -138,6 +138,8 @@ const char* GameServerLimitsHelp();
 // 1: taken; 0: not one of them; -1: one of them with a value out of its range.
 int GameServerLimitsOption(const char* option, const char* value, GameServerLimits* limits);
 
+class CGameServerDriver;
+
 class CGameServer {
 public:
     CGameServer();
@@ -161,17 +163,13 @@ public:
     // Every action the party path answers, in order.
     static std::vector<std::string> HttpActions();
 
-    // For the fuzz targets and tests, on a server that is not started: the reply to one whole HTTP
-    // request as it came in (empty while the request is incomplete), and one TCP link's bytes fed
-    // through the server's framing in pieces of `piece` bytes, as a peer sends them; what the server
-    // sends back is read and dropped, and the server's timers run after every piece.
-    void UseSettingsForTest(const GameServerSettings& settings);
-    std::string HandleHttpRequest(const std::string& request);
-    void FeedTcpLink(const std::string& bytes, size_t piece);
-
     struct Impl;
 
 private:
+    // The tests' and fuzz targets' driver (tests/peers/GameServerDriver.h) runs the server's parts
+    // on its own thread while the server is not started.
+    friend class CGameServerDriver;
+
     void Run();
 
     std::unique_ptr<Impl> m_pImpl;

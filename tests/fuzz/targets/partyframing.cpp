@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "GameServer.h"
+#include "peers/GameServerDriver.h"
 #include "game/online/QorMultiClient.h"
 
 namespace {
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lexserver::GameServerSettings settings;
     settings.phrases = { { 7, "A STITCH IN TIME", "Saying", "" } };
     lexserver::CGameServer server;
-    server.UseSettingsForTest(settings);
+    lexserver::CGameServerDriver driver(server);
+    driver.UseSettings(settings);
     int index = 0, other = 0;
     std::string values, otherValues;
     FUZZ_CHECK(Join(server, "FUZZID", &index, &values));
@@ -53,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     link.append((const char*)data + 1, size - 1);
     static const size_t kPieces[] = { 1, 3, 8, 24, 100, 1000, 4096, 65536 };
-    server.FeedTcpLink(link, kPieces[(data[0] >> 1) % 8]);
+    driver.FeedTcpLink(link, kPieces[(data[0] >> 1) % 8]);
     // The other seat's poll takes what was relayed to it.
     std::string token;
     const unsigned char* v = (const unsigned char*)otherValues.data();

@@ -9,6 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "GameServer.h"
+#include "peers/GameServerDriver.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorMultiClient.h"
 
@@ -35,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settings.phrases = { { 7, "A STITCH IN TIME", "Saying", "" } };
     settings.maxGames = 4;
     lexserver::CGameServer server;
+    lexserver::CGameServerDriver driver(server);
     // The server is not started: its parts run on this thread, the start only set the settings.
-    server.UseSettingsForTest(settings);
+    driver.UseSettings(settings);
 
     unsigned char join[128], rec[160];
     QorMultiClient_Player_Join_Data jd;
@@ -65,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReplaceAll(one, "$P", index);
         ReplaceAll(one, "$T", token);
         if (one.compare(0, 5, "POST ") == 0) {
-            std::string reply = server.HandleHttpRequest(one);
+            std::string reply = driver.HandleHttpRequest(one);
             FUZZ_CHECK(reply.empty() || reply.compare(0, 9, "HTTP/1.1 ") == 0);
         } else {
             std::string reply = server.HandleHttpBody(one);
