@@ -315,6 +315,10 @@ bool CCreateState::OnUpdate()
     s_QorGui.Update();
     s_QorGui.Draw(false);
     UpdateSubmit();
+    // A box the server's answer opened stands over the screen now: the fields are drawn again
+    // when it closes, never over it.
+    if (g_StateMgr.ExistSaveState())
+        return true;
     m_PhraseEdit.UpdateCursor();
     m_CreditEdit.UpdateCursor();
     if (m_PhraseEdit.IsDirty()) {

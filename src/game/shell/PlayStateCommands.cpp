@@ -519,7 +519,9 @@ struct CPlayState::Commands {
     }
     static bool MinWordLength(CPlayState&, LPARAM)
     {
-        CMessageBoxState::DoQnf(BOX_INFO, "", "QIS_MIN_WORD_WARNING", MB_OK, 0, 0, 0, false, 21, true);
+        // Under the game's own heading, as every other notice: the box's title plate is never blank.
+        CMessageBoxState::DoQnf(
+            BOX_INFO, "GAME_MESSAGEBOXHEADERS_DEFAULT", "QIS_MIN_WORD_WARNING", MB_OK, 0, 0, 0, true, 21, true);
         return true;
     }
     static bool StarLanded(CPlayState&, LPARAM)

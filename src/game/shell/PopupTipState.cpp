@@ -258,8 +258,17 @@ bool CPopupTipState::DrawTipTextToSign(int tip)
         Utils_ImageToImageBlitTrans(sign, ok, hw - 70, hh + 48);
     if (CImage* off = images->GetImage("GAME_POPUPS_BUTTONS_DISABLE", 1))
         Utils_ImageToImageBlitTrans(sign, off, hw + 70, hh + 48);
+    // A tip of four lines or more is drawn smaller, so that it stays inside the sign's border.
     tagRECT rect = { 26, 36, 358, 115 };
-    Utils_DrawQorTextToImage(sign, text, &rect, "Primary", 0, 1200, 0xFFFFFF, 255, 1, 1, 0, 128, 0, 0, 0);
+    int size = 1200;
+    for (; size > 900; size -= 100) {
+        int l = (int)rect.left, t = (int)rect.top, r = (int)rect.right, b = (int)rect.bottom;
+        if (!g_QorText.Draw((CDirectSurf*)nullptr, text, l, t, r, b, "Primary", 0, size, 0xFFFFFF, 255, 1, 1, 0,
+                128, 0, QORTEXT_REPORT, 0)
+            || (t >= rect.top && b <= rect.bottom))
+            break;
+    }
+    Utils_DrawQorTextToImage(sign, text, &rect, "Primary", 0, size, 0xFFFFFF, 255, 1, 1, 0, 128, 0, 0, 0);
     return true;
 }
 

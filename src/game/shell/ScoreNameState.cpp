@@ -284,8 +284,8 @@ bool CScoreNameState::AddGuiControls()
     } else if (m_bShowingError) {
         AddGuiControls2("GAME_BUTTONS_OK", 48);
         CMessageBoxRadioCtrl* box = new CMessageBoxRadioCtrl;
-        // Beside the box picture's "Don't ask me again" (its line at 101, 232), whose click the box
-        // takes too.
+        // Beside the box picture's "No online high scores from now on" (its line at 101, 232),
+        // whose click the box takes too.
         if (!box->Init(CMD_RECORDS_ONLINE_ON, m_nBoxLeft + 81, m_nBoxTop + 232, CMD_RECORDS_ONLINE_OFF,
                 CMD_RECORDS_ONLINE_ON, &g_Kez, "GAME_CHECKBOXES", 0, 128)
             || !m_QorGui.AddControl(box, true))

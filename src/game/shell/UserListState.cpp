@@ -22,7 +22,9 @@ namespace {
 
 const char* BarSet(int index, bool selected, char* out, int size)
 {
-    snprintf(out, (size_t)size, "USERLIST_BARS_%s_%s", selected ? "WHITE" : "ORANGE",
+    // The chosen player's row is the one in colour, so that it reads as the selection; the others
+    // are plain white.
+    snprintf(out, (size_t)size, "USERLIST_BARS_%s_%s", selected ? "ORANGE" : "WHITE",
         index == 0 ? "TOP" : (index == 4 ? "BOT" : "MID"));
     return out;
 }
@@ -168,12 +170,12 @@ bool CUserListState::CreateButtonImage(CImage* image, int frame, bool selected, 
         return false;
     bool lit = frame == 2 || frame == 4;
     int size = 1800 + (lit ? 50 : 0) + (selected ? 50 : 0);
-    // Colours of the theme's palette (0x00BBGGRR): the chosen name in the box's purple on its white
-    // bar, the others in dark plum on their orange bars and white while lit. A dark name's shadow is a
-    // soft cream lift, a light one's the usual black.
-    unsigned long colour = selected ? 0xC85C8C : (lit ? 0xFFFFFF : 0x46232D);
-    unsigned long shadow = selected || lit ? 0 : 0xDFF3FB;
-    int shadowAlpha = selected ? 60 : (lit ? 200 : 110);
+    // Colours of the theme's palette (0x00BBGGRR): the chosen name in white on its orange bar, the
+    // others in the box's purple on their white bars and in dark plum while lit. A light name's
+    // shadow is the usual black, a dark one's a soft cream lift.
+    unsigned long colour = selected ? 0xFFFFFF : (lit ? 0x46232D : 0xC85C8C);
+    unsigned long shadow = selected ? 0 : 0xDFF3FB;
+    int shadowAlpha = selected ? 200 : 110;
     tagRECT rect = { 0, 0, image->GetWidth() - 1, image->GetHeight() - 1 };
     if (frame == 2) {
         rect.left += 2;
