@@ -5,7 +5,8 @@
 // signs of both modes with their arrows, Party's box when no server answers, Party's panel and the
 // box that says the link to the party was lost when its server goes away mid-round; the front end's boxes (the profile list and its name and delete boxes, the clear-high-
 // scores box, the creation screen's help and its submit refusal), with a name typed in accented
-// letters. The photographs are kept in $LEX_TOUR_PHOTOS for a look by eye; the checks are the ones a
+// letters; the too-short-word box under its heading, and the phrase-not-sent box whole over the
+// creation screen's fields. The photographs are kept in $LEX_TOUR_PHOTOS for a look by eye; the checks are the ones a
 // player makes: the panel shows the word, a sign or a box stands where it should, a name keeps its
 // letters.
 #include <gtest/gtest.h>
@@ -514,4 +515,56 @@ TEST_F(TextsE2E, PartyWhoseServerGoesAwaySaysSoAndGoesBackToTheLobby)
     // The lobby keeps the name the player joined with (the server's record has it too).
     std::string name = lextest::ReadPictureText(lobby, GameUnderX::kWidth, 168, 132, 388, 36, false, m_sDir);
     EXPECT_GE(lextest::WordsRead("Ann", name), 0.99) << "the lobby's name field reads: " << name;
+}
+
+// A chain of two tiles submitted: the box that says words need three letters stands under the
+// game's own heading, as every notice does, not under a blank title plate.
+TEST_F(TextsE2E, TheTooShortWordBoxHasItsHeading)
+{
+    ASSERT_TRUE(lextest::CanReadPictureText()) << "tesseract and ImageMagick read the box (scripts/setup)";
+    ASSERT_TRUE(StartMode(318));
+    m_game.Settle();
+    m_game.Key("Return"); // the how-to-play pages
+    m_game.Settle();
+    m_game.Drag({ { TileX(0), TileY(0) }, { TileX(1), TileY(0) } });
+    m_game.Key("Return", false);
+    ASSERT_TRUE(m_game.WaitForScreen("MESSAGEBOX"));
+    m_game.MoveMouse(100, 100);
+    std::vector<uint8_t> box = m_game.Photo("texts-box-too-short");
+    // The heading's script letters are white on the orange plate (which the reader cannot read).
+    EXPECT_GT(WhitePixels(box, 360, 236, 664, 280), 300) << "the title plate is blank";
+    std::string body = lextest::ReadPictureText(box, GameUnderX::kWidth, 262, 280, 500, 200, true, m_sDir);
+    EXPECT_GE(lextest::WordsRead("Words need at least three letters", body), 0.8) << body;
+}
+
+// Submit on the creation screen with a phrase server that does not answer: the box that says the
+// phrase could not be sent shows its whole sentence, with none of the screen's fields drawn over it.
+TEST_F(TextsE2E, ThePhraseNotSentBoxStandsOverTheCreationScreensFields)
+{
+    ASSERT_TRUE(lextest::CanReadPictureText()) << "tesseract and ImageMagick read the box (scripts/setup)";
+    std::string data = m_sDir + "/gamedata";
+    ASSERT_EQ(0, system(("mkdir -p '" + data + "' && for f in '" LEX_DATA_DIR "'/*; do ln -sf \"$f\" '" + data
+                         + "'/; done && rm -f '" + data + "/config.qnf'")
+                           .c_str()));
+    ASSERT_TRUE(lextest::WriteFile(data + "/config.qnf",
+        "[servers]\nhighscore=localhost:9\nimagegrid=localhost\nphrases=localhost:9\nphrasesubmitpassword=words\n"
+        "multigame=localhost:9\ntellfriend=localhost:9\n\n[locale]\nregion=northamerica\n"));
+    ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, data, { "Misc:DisableWorldRecords=1", "Content:NeverDownload=1" },
+        { "--phrases", m_sPhrases }));
+    m_game.Settle();
+    m_game.ClickToChange(924, 59); // Create phrases
+    ASSERT_TRUE(m_game.WaitForScreen("CREATE"));
+    m_game.Settle();
+    ASSERT_TRUE(m_game.ClickControl(CMD_CATEGORY_FIRST + 1));
+    m_game.Type("over the hills");
+    m_game.Key("Tab");
+    m_game.Type("Ann");
+    m_game.Key("Return", false);
+    ASSERT_TRUE(m_game.WaitForLog("Create: the phrase did not reach the server"));
+    ASSERT_TRUE(m_game.WaitForScreen("MESSAGEBOX"));
+    m_game.MoveMouse(100, 100);
+    std::vector<uint8_t> box = m_game.Photo("texts-box-create-not-sent");
+    std::string read = lextest::ReadPictureText(box, GameUnderX::kWidth, 262, 280, 500, 200, true, m_sDir);
+    EXPECT_GE(lextest::WordsRead("Your phrase could not be sent. Please check your connection and try again.", read), 0.8)
+        << read;
 }
