@@ -355,3 +355,48 @@ TEST_F(PlayE2E, StrategyLeftAndContinuedInTheNextRunUntilTheTokensRunOut)
     EXPECT_EQ(WaitFor("the guess was wrong").tokens, 0);
     WaitFor("the game is over");
 }
+
+// A chain left standing (not played) and then a press on a tile away from it starts a new word, and
+// the drag from that tile takes every tile it passes, however quick: the word is played whole on
+// Return. (The press puts the other tiles back at rest, and a drag that comes within the same frame
+// finds them on their way there.)
+TEST_F(PlayE2E, StrategyADragAfterAChainLeftStandingTakesEveryTile)
+{
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(ChooseMode(408)); // Strategy
+    Figures start = WaitFor("the level stands");
+    std::string grid;
+    ASSERT_TRUE(Last("the level stands", &start, &grid));
+    m_game.Settle();
+    m_game.Key("Return"); // past the first game's how-to-play page
+
+    std::string word;
+    std::vector<std::pair<int, int>> path = lextest::FindThreeLetterWord(grid, lextest::CommonThreeLetterWords(), &word);
+    ASSERT_EQ(path.size(), 3u) << "no common word on the grid " << grid;
+    // Three tiles in a row, none on the word's path nor beside its first tile, left as a chain that
+    // Return does not play (when they spell a word after all, it is played and counted).
+    auto col = [](int x) { return (x - lextest::PlayTileX(0)) / 66; };
+    auto row = [](int y) { return (y - lextest::PlayTileY(0)) / 69; };
+    std::vector<std::pair<int, int>> standing;
+    for (int r = 0; r < 7 && standing.empty(); r++)
+        for (int c = 0; c + 2 < 7 && standing.empty(); c++) {
+            bool clear = true;
+            for (int k = 0; k < 3; k++) {
+                for (size_t i = 0; i < path.size(); i++)
+                    clear = clear && !(col(path[i].first) == c + k && row(path[i].second) == r);
+                clear = clear && (abs(col(path[0].first) - (c + k)) > 1 || abs(row(path[0].second) - r) > 1);
+            }
+            if (clear)
+                for (int k = 0; k < 3; k++)
+                    standing.push_back({ lextest::PlayTileX(c + k), lextest::PlayTileY(r) });
+        }
+    ASSERT_EQ(standing.size(), 3u);
+    m_game.Drag(standing);
+    m_game.Key("Return");
+    int played = m_game.LogCount("CPlayState - a word was accepted");
+    m_game.Drag(path, "0");
+    m_game.Settle();
+    m_game.Key("Return");
+    EXPECT_EQ(m_game.LogCount("CPlayState - a word was accepted"), played + 1) << word << " was not played whole";
+    EXPECT_EQ(m_game.TopScreen(), "PLAY");
+}

@@ -446,7 +446,7 @@ std::vector<uint8_t> GameUnderX::ClickToChange(int x, int y, int tries)
     return after;
 }
 
-void GameUnderX::Drag(const std::vector<std::pair<int, int>>& points)
+void GameUnderX::Drag(const std::vector<std::pair<int, int>>& points, const char* step)
 {
     if (points.empty())
         return;
@@ -458,7 +458,7 @@ void GameUnderX::Drag(const std::vector<std::pair<int, int>>& points)
         int mx = (points[i - 1].first + points[i].first) / 2, my = (points[i - 1].second + points[i].second) / 2;
         for (auto p : { std::make_pair(mx, my), points[i] })
             args.insert(args.end(),
-                { "sleep", "0.15", "mousemove", std::to_string(m_nX + p.first), std::to_string(m_nY + p.second) });
+                { "sleep", step, "mousemove", std::to_string(m_nX + p.first), std::to_string(m_nY + p.second) });
     }
     args.insert(args.end(), { "sleep", "0.2", "mouseup", "1" });
     EXPECT_TRUE(Xdotool(args)) << m_sName;

@@ -117,7 +117,8 @@ public:
     std::string PhotoPath(const std::string& name) const;
 
     // Input in window coordinates. Click presses and releases the left button at (x, y); Drag presses
-    // at the first point, moves through the others and releases at the last; Key sends an xdotool key
+    // at the first point, moves through the others (step seconds apart; a player's quick drag takes
+    // several tiles within one frame of the game) and releases at the last; Key sends an xdotool key
     // name ("Return", "ctrl+q") and settles unless told not to; Type types text.
     void Click(int x, int y);
     void RightClick(int x, int y);
@@ -128,7 +129,7 @@ public:
     // took no input yet is dropped), clicks once more, at most tries times. The settled picture
     // after the last click.
     std::vector<uint8_t> ClickToChange(int x, int y, int tries = 3);
-    void Drag(const std::vector<std::pair<int, int>>& points);
+    void Drag(const std::vector<std::pair<int, int>>& points, const char* step = "0.15");
     void Key(const std::string& key, bool settle = true);
     void Type(const std::string& text);
     // Moves the pointer to (x, y) without a click (out of the way of a photograph, or to hover).

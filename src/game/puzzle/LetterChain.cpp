@@ -352,7 +352,9 @@ bool CLetterChain::OnLButtonDown(int x, int y)
     m_pLastTouched = cell;
 
     int state = cell->GetSpriteLogicState();
-    if (state == GRIDTILE_AT_REST) {
+    // A tile put back unselected (a new word's Reset puts every tile there) is at rest from its next
+    // frame on; a drag that reaches it within the same frame takes it all the same.
+    if (state == GRIDTILE_AT_REST || state == GRIDTILE_UNSELECT) {
         if (!AddLetter(cell)) {
             if (m_nNumLinks > MAX_LINKS - 1) {
                 Sounds_BadClick();
