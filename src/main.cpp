@@ -51,7 +51,8 @@ const char kUsage[] = "usage: lexitrope2 [--windowed] [--data DIR] [--phrases FI
 const uint32_t kLockWaitMs = 10000;
 
 // One copy per player's folders: a second copy would overwrite what the first saves. Keeps the lock
-// for the rest of the process; false when another copy runs (the player has been told).
+// for the rest of the process; false when another copy runs or something other than a plain file
+// stands at the lock's path, where no copy could lock (the player has been told).
 bool HoldTheOnlyCopy()
 {
     static host::InstanceLock s_lock;
@@ -62,7 +63,18 @@ bool HoldTheOnlyCopy()
     size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0)
         host::MakeDirs(path.substr(0, slash));
-    if (s_lock.Init(path, kLockWaitMs) != host::InstanceLock::kBusy)
+    host::InstanceLock::Result result = s_lock.Init(path, kLockWaitMs);
+    if (result == host::InstanceLock::kRefused) {
+        host::AlertRequest req;
+        req.m_nKind = host::kAlertCaution;
+        req.m_nButtons = host::kAlertOk;
+        req.m_sCaption = "Lexitrope 2 cannot make sure it runs only once.";
+        req.m_sText = "Something other than a plain file stands where the game keeps its one-copy lock:\n" + path
+            + "\nRemove it and start the game again.";
+        host::AlertHost::Show(req);
+        return false;
+    }
+    if (result != host::InstanceLock::kBusy)
         return true;
     fprintf(stderr, "lexitrope2: another copy of the game is running for this player (it holds %s)\n", path.c_str());
     host::AlertRequest req;

@@ -1,7 +1,8 @@
 // What a start tells the player about the folders the game keeps its files in: a second copy started
 // for a player whose copy runs already says so and ends without touching the player's files (the
 // first copy would otherwise have undone them, or they the first's, at the next save); a settings
-// folder that cannot be written is named in a box, and the game goes on; a player deleted takes their
+// folder that cannot be written is named in a box, and the game goes on; a lock that is no plain file
+// (a FIFO, a symbolic link) is refused with a box, never hung on nor run without; a player deleted takes their
 // saved game along, which no other player could ever continue.
 #include <gtest/gtest.h>
 
@@ -52,6 +53,52 @@ TEST(PlayerFoldersE2E, ASecondCopyForTheSamePlayerSaysSoAndLeavesTheFilesAlone)
     EXPECT_EQ(system(("test -z \"$(ls -A '" + home + "/data')\"").c_str()), 0)
         << "the second copy wrote the user folder";
     lextest::RemoveTree(home);
+}
+
+// Something other than a plain file where the lock is kept: a FIFO, whose open would wait for a
+// writer for good, or a symbolic link, which would lead the lock elsewhere. The start refuses it with
+// a box that names the path, and ends.
+TEST(PlayerFoldersE2E, ALockThatIsNoPlainFileIsRefusedWithABox)
+{
+    const struct {
+        const char* name;
+        const char* make; // the shell command that puts it at the lock's path, $L
+    } cases[] = {
+        { "FIFO", "mkfifo \"$L\"" },
+        { "symbolic link", "touch \"$L.target\" && ln -s \"$L.target\" \"$L\"" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string home = lextest::MakeTempDir("lexlockkind");
+        std::string config = home + "/config/lexitrope2";
+        ASSERT_EQ(system(("mkdir -p '" + config + "' && L='" + config + "/lock' && " + c.make).c_str()), 0);
+        std::string outPath = home + "/output.txt";
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(out, 0);
+        // Without a display the box's text goes to the error output.
+        pid_t game = lextest::Spawn({ "env", "-u", "DISPLAY", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                        "HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
+                                        "XDG_CONFIG_HOME=" + home + "/config", LEX_GAME_EXE, "--windowed", "--data",
+                                        LEX_DATA_DIR },
+            out, lextest::ErrorOutput::kWithOutput);
+        close(out);
+        ASSERT_GT(game, 0);
+        int status = -1;
+        bool ended = false;
+        for (uint32_t start = host::ClockMs(); !ended && host::ClockMs() - start < lextest::kPatienceMs;) {
+            ended = waitpid(game, &status, WNOHANG) == game;
+            if (!ended)
+                host::ClockSleep(100);
+        }
+        if (!ended)
+            lextest::StopChild(&game, SIGKILL);
+        std::string said = lextest::ReadText(outPath);
+        ASSERT_TRUE(ended) << "the start hung on the lock: " << said;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+        EXPECT_NE(said.find("Lexitrope 2 cannot make sure it runs only once."), std::string::npos) << said;
+        EXPECT_NE(said.find(config + "/lock"), std::string::npos) << "the box does not name the lock: " << said;
+        lextest::RemoveTree(home);
+    }
 }
 
 TEST(PlayerFoldersE2E, ASettingsFolderThatCannotBeWrittenIsNamedAndTheGameGoesOn)

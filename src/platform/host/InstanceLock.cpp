@@ -27,7 +27,9 @@ InstanceLock::Result InstanceLock::Init(const std::string& path, uint32_t waitMs
     Term();
     uint32_t start = ClockMs();
     for (;;) {
-        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        // Never blocks (a FIFO's open would wait for a writer) and never follows a symlink, which
+        // could lead the lock anywhere or to nothing another copy would ever lock.
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0 && errno == ENOENT) {
             AtomicFileOptions options;
             options.nNewFileMode = 0600;
@@ -36,10 +38,24 @@ InstanceLock::Result InstanceLock::Init(const std::string& path, uint32_t waitMs
                 return kUnavailable;
             continue;
         }
+        if (fd < 0 && errno == ELOOP) {
+            fprintf(stderr, "lexitrope2: the lock %s is a symbolic link, not a plain file\n", path.c_str());
+            return kRefused;
+        }
         if (fd < 0) {
             fprintf(stderr, "lexitrope2: cannot open the lock %s (%s); running without it\n", path.c_str(),
                 strerror(errno));
             return kUnavailable;
+        }
+        struct stat kind = {};
+        if (fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode)) {
+            const char* what = S_ISFIFO(kind.st_mode) ? "a FIFO"
+                : S_ISDIR(kind.st_mode)               ? "a folder"
+                : S_ISSOCK(kind.st_mode)              ? "a socket"
+                                                      : "a device or special file";
+            fprintf(stderr, "lexitrope2: the lock %s is %s, not a plain file\n", path.c_str(), what);
+            close(fd);
+            return kRefused;
         }
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             struct stat held, now;

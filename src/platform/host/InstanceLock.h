@@ -20,6 +20,7 @@ public:
         kHeld, // this copy holds the lock
         kBusy, // another copy held it all the time waited
         kUnavailable, // no lock file can be made or opened (a read-only folder): runs without one
+        kRefused, // something other than a plain file stands at the path (a symlink, a FIFO, a folder)
     };
     // Takes the lock on path (made empty when missing), waiting at most waitMs for a copy that is
     // still ending to let go of it.
