@@ -400,3 +400,48 @@ TEST_F(PlayE2E, StrategyADragAfterAChainLeftStandingTakesEveryTile)
     EXPECT_EQ(m_game.LogCount("CPlayState - a word was accepted"), played + 1) << word << " was not played whole";
     EXPECT_EQ(m_game.TopScreen(), "PLAY");
 }
+
+// A saved game whose file passes its check but whose play screen stands in a sub-state no game is
+// ever kept in is refused on Continue, as a damaged one is: the load-error box over the title, never
+// a play screen stuck in that sub-state.
+TEST_F(PlayE2E, ClassicSavedInASubStateOutOfRangeIsRefusedOnContinue)
+{
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(ChooseMode(318)); // Classic
+    WaitFor("the level stands");
+    m_game.Settle();
+    m_game.Key("Return");
+    m_game.Key("ctrl+q");
+    ClickUntilLog(446, 513, "CPlayState::Term() - Auto-saving"); // Yes
+    ASSERT_EQ(m_game.WaitExit(30000), 0);
+    std::string saved = SavedGameText();
+    ASSERT_EQ(saved.size(), CPlayState::GetSaveSize());
+    std::string file;
+    for (const auto& entry : std::filesystem::directory_iterator(m_game.UserFile("")))
+        if (entry.path().extension() == ".sav")
+            file = entry.path().string();
+    ASSERT_FALSE(file.empty());
+
+    for (int32_t sub : { 999, -1 }) {
+        SCOPED_TRACE(sub);
+        // The sub-state stands 56 bytes before the end of the image; the file is written as the
+        // game writes it, so its check passes.
+        std::string image = saved;
+        memcpy(&image[image.size() - 56], &sub, 4);
+        std::vector<uint8_t> block(100000, 0);
+        ASSERT_TRUE(qorEncryptFromBuf(reinterpret_cast<const unsigned char*>(image.data()), (int)image.size(),
+            reinterpret_cast<char*>(block.data()), (int)block.size(), 0));
+        block[99905] = 3; // the format's version
+        block[99910] = 0; // Classic
+        ASSERT_TRUE(lextest::WriteFile(file, std::string(block.begin(), block.end())));
+
+        int refusals = m_game.LogCount("CPlayState::Load() - the saved sub-states");
+        ASSERT_TRUE(StartToTitle());
+        ASSERT_TRUE(ChooseMode(272)); // Continue
+        EXPECT_TRUE(m_game.WaitForLog("CPlayState::Load() - the saved sub-states", refusals + 1));
+        EXPECT_TRUE(m_game.WaitForScreen("MESSAGEBOX"));
+        m_game.Photo(sub < 0 ? "play-substate-refused-minus1" : "play-substate-refused-999");
+        EXPECT_EQ(m_game.OpenScreens().front(), "TITLE");
+        m_game.Stop();
+    }
+}

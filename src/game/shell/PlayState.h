@@ -112,6 +112,9 @@ public:
     // The screen's own values of the image's trailer, gathered to save and applied after a load.
     PlayScreenTrailer_struct TrailerValues() const;
     void ApplyTrailerValues(const PlayScreenTrailer_struct& values);
+    // Whether a saved game's sub-states are ones a game is ever kept in; a file that passes its
+    // check may still hold others (999, -1), on which the screen would stand for good.
+    static bool IsSavedSubStateValid(const PlayScreenTrailer_struct& values);
 
     // The pop-up tips scheduler (PopupTipState.cpp).
     static bool RequestPopupTip(int tip, int x, int y, int placement, DWORD delay);

@@ -347,6 +347,32 @@ void CPlayState::ApplyTrailerValues(const PlayScreenTrailer_struct& v)
     m_nTipY = v.nTipY;
 }
 
+bool CPlayState::IsSavedSubStateValid(const PlayScreenTrailer_struct& v)
+{
+    // A game is kept only while it is played or on its way to a level's start (the level-end
+    // sign's leaving and the intros are saved as that start); what waits for a moment or a click
+    // is one of the screen's own sub-states.
+    auto known = [](int n) {
+        switch (n) {
+        case PLAYSUB_RESET:
+        case PLAYSUB_PLAY:
+        case PLAYSUB_INTRO_LEVEL:
+        case PLAYSUB_INTRO_GAMEPLAY:
+        case PLAYSUB_OUTRO_REVEAL:
+        case PLAYSUB_OUTRO_BONUS:
+        case PLAYSUB_OVER_EXPLANATION:
+        case PLAYSUB_OVER_FINAL:
+        case PLAYSUB_OUTRO_FIREWORKS:
+        case PLAYSUB_INTRO_GO:
+            return true;
+        default:
+            return false;
+        }
+    };
+    return (v.nSubState == PLAYSUB_RESET || v.nSubState == PLAYSUB_PLAY)
+        && (v.nDelaySubState == 0 || known(v.nDelaySubState)) && (v.nClickSubState == 0 || known(v.nClickSubState));
+}
+
 size_t CPlayState::GetSaveSize()
 {
     return kHeaderSize + CGridMgr::SAVE_SIZE + PHRASEDISPLAY_SAVE_SIZE + CLetterTracker::SAVE_SIZE
@@ -440,6 +466,12 @@ const unsigned char* CPlayState::Load(const unsigned char* image, size_t length)
         return nullptr;
     PlayScreenTrailer_struct screen;
     in = const_cast<unsigned char*>(Play_LoadRound(in, &screen));
+    if (!IsSavedSubStateValid(screen)) {
+        Utils_LogTrace("CPlayState::Load() - the saved sub-states (%i, delayed %i, on a click %i) are none a "
+                       "game is kept in\n",
+            screen.nSubState, screen.nDelaySubState, screen.nClickSubState);
+        return nullptr;
+    }
     ApplyTrailerValues(screen);
     Play_MirrorSubState(m_nSubState);
     GetQorGui()->Update();
