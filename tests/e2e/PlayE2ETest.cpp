@@ -19,6 +19,7 @@
 #include "std/HostClock.h"
 #include "e2e/OnePhraseDatabase.h"
 #include "support/GameUnderX.h"
+#include "support/PictureText.h"
 #include "support/TestEnv.h"
 #include "support/XServer.h"
 
@@ -444,4 +445,30 @@ TEST_F(PlayE2E, ClassicSavedInASubStateOutOfRangeIsRefusedOnContinue)
         EXPECT_EQ(m_game.OpenScreens().front(), "TITLE");
         m_game.Stop();
     }
+}
+
+// A wrong guess says so, in a box over the game with what it cost, rather than closing with only the
+// turn count dropping; OK goes back to the game.
+TEST_F(PlayE2E, ClassicAWrongGuessSaysSoAndWhatItCost)
+{
+    ASSERT_TRUE(lextest::CanReadPictureText()) << "tesseract and ImageMagick read the box (scripts/setup)";
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(ChooseMode(318)); // Classic
+    WaitFor("the level stands");
+    m_game.Settle();
+    m_game.Key("Return");
+    ASSERT_TRUE(ClickUntilLog(kClassicGuess[0], kClassicGuess[1], "Screen GUESS opens"));
+    m_game.Settle();
+    m_game.Type("a dog barks");
+    int boxes = m_game.LogCount("Screen MESSAGEBOX opens");
+    m_game.Key("Return", false);
+    EXPECT_EQ(WaitFor("the guess was wrong").turns, 19);
+    ASSERT_TRUE(m_game.WaitForLog("Screen MESSAGEBOX opens", boxes + 1)) << "the wrong guess showed nothing";
+    m_game.MoveMouse(100, 100);
+    std::vector<uint8_t> box = m_game.Photo("play-wrong-guess");
+    std::string read = lextest::ReadPictureText(box, lextest::GameUnderX::kWidth, 262, 222, 500, 320, true, m_sDir);
+    EXPECT_GE(lextest::WordsRead("Not quite!", read), 0.99) << read;
+    EXPECT_GE(lextest::WordsRead("That is not the phrase, and the guess cost a turn.", read), 0.8) << read;
+    m_game.Key("Return");
+    EXPECT_EQ(m_game.TopScreen(), "PLAY");
 }

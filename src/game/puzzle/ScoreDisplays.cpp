@@ -123,6 +123,19 @@ int Score_GetNum(CMultiSprite* counter)
     return counter && counter->GetLogic() ? (int)LogicSlots(counter->GetLogic()).m_nParam1 : 0;
 }
 
+bool Score_IsRolling(CMultiSprite* counter)
+{
+    if (!counter || !counter->GetLogic())
+        return false;
+    LogicSlots slots(counter->GetLogic());
+    if (counter->GetLogic()->GetState() != kCounterRun || slots.m_nParam1 != slots.m_nParam3)
+        return true;
+    for (CSprite* digit = counter->GetFirstSprite(); digit; digit = counter->GetNextSprite())
+        if (digit->GetLogic() && digit->GetLogic()->GetState() != kDigitIdle)
+            return true;
+    return false;
+}
+
 int Score_AddNumber(CMultiSprite* counter, int n)
 {
     if (!counter)

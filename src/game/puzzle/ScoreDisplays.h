@@ -32,6 +32,9 @@ void Score_SetNumber(CMultiSprite* counter, int value);
 int Score_AddNumber(CMultiSprite* counter, int n);
 int Score_SubNumber(CMultiSprite* counter, int n);
 int Score_GetNum(CMultiSprite* counter);
+// Whether the counter still has to take its target or one of its digits still rolls; false for a
+// null counter.
+bool Score_IsRolling(CMultiSprite* counter);
 // The target as 4 host-order bytes; null for a null counter or buffer.
 unsigned char* Score_SaveNum(CMultiSprite* counter, unsigned char* buffer);
 unsigned char* Score_LoadNum(CMultiSprite* counter, unsigned char* buffer);

@@ -18,6 +18,7 @@
 #include "game/puzzle/ModeStrategyMgr.h"
 #include "game/puzzle/Particles.h"
 #include "game/puzzle/PhraseDisplay.h"
+#include "game/puzzle/ScoreDisplays.h"
 #include "game/puzzle/TokenMgr.h"
 #include "game/puzzle/WordSearch.h"
 #include "game/shell/GameplayState.h"
@@ -29,6 +30,7 @@
 #include "game/kit/SkinMgr.h"
 #include "game/shell/CheatMgr.h"
 #include "game/shell/GameMgr.h"
+#include "game/shell/Dialogs.h"
 #include "game/shell/PlayState.h"
 #include "game/shell/OptionsState.h"
 #include "game/shell/PopupTipState.h"
@@ -51,6 +53,9 @@ namespace {
 
 const DWORD kLetterFinderID = 307;
 const DWORD kMeterFlashID = 801;
+// How often the box that says a guess was wrong looks whether the turns or tokens counter has
+// rolled to what the guess cost.
+const DWORD kTellWrongGuessMs = 100;
 const int kKeyEnter = 13;
 const int kKeyBackspace = 8;
 const int kKeyEsc = 27;
@@ -517,6 +522,20 @@ struct CPlayState::Commands {
         g_nNumPhraseHintButtons++;
         return true;
     }
+    static bool TellWrongGuess(CPlayState& s, LPARAM)
+    {
+        if (!Play(s))
+            return true;
+        bool counting = Classic() ? Score_GetTurns() != g_nTurns || Score_IsRolling(g_pTurnMultiSprite)
+                                  : Strategy() && !g_TokenMgr.IsDisplaySynced();
+        if (counting) {
+            s.SetCommandDelay(CMD_TELL_WRONG_GUESS, kTellWrongGuessMs);
+            return true;
+        }
+        const char* body = Classic() ? "QIS_GUESS_WRONG_TURN" : Strategy() ? "QIS_GUESS_WRONG_TOKEN" : "QIS_GUESS_WRONG";
+        Dlg_DoQnfMessageWithTitle("QIS_GUESS_WRONG_TITLE", body, true, BOX_INFO);
+        return true;
+    }
     static bool MinWordLength(CPlayState&, LPARAM)
     {
         // Under the game's own heading, as every other notice: the box's title plate is never blank.
@@ -641,6 +660,7 @@ const CPlayState::Commands::Row CPlayState::Commands::s_aRows[] = {
     { CMD_SHOW_BEST_WORD, ShowBestWord },
     { CMD_PHRASE_HINT, PhraseHint },
     { CMD_MIN_WORD_LENGTH, MinWordLength },
+    { CMD_TELL_WRONG_GUESS, TellWrongGuess },
     { CMD_STAR_LANDED, StarLanded },
     { CMD_THEME_NEXT, ThemeNext },
     { CMD_THEME_PREVIOUS, ThemePrevious },
@@ -694,6 +714,10 @@ void CPlayState::OnGuessResult()
     if (m_bFinalGuess) {
         SetSubStateDelay(PLAYSUB_OVER_EXPLANATION, 1250);
         Utils_AddIgnoreClickTime(1250);
+    } else {
+        // A box says so once the counter has rolled to what the guess cost; a final guess's answer
+        // is the game-over sign. Until then the out-of-turns rule waits, as for any delayed command.
+        SetCommandDelay(CMD_TELL_WRONG_GUESS, kTellWrongGuessMs);
     }
 }
 
