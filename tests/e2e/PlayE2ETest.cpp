@@ -472,3 +472,54 @@ TEST_F(PlayE2E, ClassicAWrongGuessSaysSoAndWhatItCost)
     m_game.Key("Return");
     EXPECT_EQ(m_game.TopScreen(), "PLAY");
 }
+
+// The game-over sign says the whole phrase stands on the board: a click that comes while the board
+// still reveals it (an impatient player clicks through the sign) opens the name box only once every
+// letter shows, never over a board frozen part-way, as the box stops the game's clock.
+TEST_F(PlayE2E, StrategyTheNameBoxOpensOverTheWholePhrase)
+{
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(ChooseMode(408)); // Strategy
+    Figures start = WaitFor("the level stands");
+    std::string grid;
+    ASSERT_TRUE(Last("the level stands", &start, &grid));
+    m_game.Settle();
+    m_game.Key("Return");
+    // A word, so the game ends with a score to put a name to.
+    std::string word;
+    std::vector<std::pair<int, int>> path = lextest::FindThreeLetterWord(grid, lextest::CommonThreeLetterWords(), &word);
+    ASSERT_EQ(path.size(), 3u) << "no common word on the grid " << grid;
+    m_game.Drag(path);
+    m_game.Key("Return", false);
+    Figures made = WaitFor("a word was accepted");
+    ASSERT_GT(made.score, 0);
+    int left = made.tokens;
+    for (int n = 1; n <= 20 && left > 0; n++) {
+        ClickUntil(kStrategyShuffle, "the grid was shuffled", n);
+        Figures f;
+        ASSERT_TRUE(Last("the grid was shuffled", &f));
+        left = f.tokens;
+    }
+    WaitFor("out of tokens, the final guess opens");
+    m_game.Settle();
+    m_game.Type("a dog barks");
+    m_game.Key("Return", false);
+    WaitFor("the game is over");
+    // Clicks from the moment the game is over until well after the sign has slid in and the
+    // board has begun its reveal.
+    m_game.ClickBurst(100, 120, 120);
+    if (m_game.TopScreen() != "SCORENAME") {
+        m_game.WaitStill();
+        m_game.Click(100, 120);
+    }
+    ASSERT_TRUE(m_game.WaitForScreen("SCORENAME"));
+    m_game.MoveMouse(100, 700);
+    std::vector<uint8_t> shot = m_game.Photo("play-name-box-over-the-phrase");
+    // The board's cells of "the cat naps": none is still the blank blue of a hidden letter.
+    const int cells[] = { 339, 371, 402, 468, 499, 530, 596, 627, 658, 690 };
+    for (int x : cells) {
+        const uint8_t* p = &shot[((size_t)90 * lextest::GameUnderX::kWidth + (size_t)x) * 3];
+        bool hidden = abs(p[0] - 90) < 25 && abs(p[1] - 138) < 25 && abs(p[2] - 191) < 25;
+        EXPECT_FALSE(hidden) << "the cell at x " << x << " is still hidden under the name box";
+    }
+}

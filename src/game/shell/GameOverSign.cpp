@@ -24,6 +24,7 @@ enum {
     STATE_PLACED = 18001,
     STATE_SLIDEIN = 18002,
     STATE_SLIDINGOUT = 18006,
+    STATE_REVEALWAIT = 18007, // clicked on while the board still reveals the phrase
     STATE_FADINGOUT = 18014,
     STATE_DONE = 30,
 };
@@ -92,21 +93,28 @@ int GameOverSignLogic(CDynamic* object)
         }
         break;
     case LOGIC_STATE_RUN:
-        if (g_bLeftClick || macIsKeyDown(kKeySpace)) {
-            Utils_RemoveSpriteID(kPromptID, false);
-            HandOver();
-            logic->SetState(STATE_DONE);
+        if (!g_bLeftClick && !macIsKeyDown(kKeySpace)) {
+            if (now >= slots.m_dwTime1 && slots.m_nValue1) {
+                slots.m_nValue1 = 0;
+                CDynamicMgr* mgr = object->GetKez() ? object->GetKez()->GetDynamicMgr() : nullptr;
+                CSprite* prompt = mgr ? mgr->AddSprite(kPromptID, object->GetX(), object->GetY() + 190,
+                                      object->GetZ() + 1, "AlphaCycle", 0)
+                                      : nullptr;
+                if (prompt)
+                    prompt->SetImage("GAME_GAMEOVER", 2);
+            }
             break;
         }
-        if (now >= slots.m_dwTime1 && slots.m_nValue1) {
-            slots.m_nValue1 = 0;
-            CDynamicMgr* mgr = object->GetKez() ? object->GetKez()->GetDynamicMgr() : nullptr;
-            CSprite* prompt = mgr ? mgr->AddSprite(kPromptID, object->GetX(), object->GetY() + 190,
-                                  object->GetZ() + 1, "AlphaCycle", 0)
-                                  : nullptr;
-            if (prompt)
-                prompt->SetImage("GAME_GAMEOVER", 2);
-        }
+        Utils_RemoveSpriteID(kPromptID, false);
+        logic->SetState(STATE_REVEALWAIT);
+        [[fallthrough]];
+    case STATE_REVEALWAIT:
+        // The sign says the whole phrase stands on the board: what comes next (the name box, which
+        // stops the game's clock) waits until it does.
+        if (g_PhraseDisplay.GetNumRevealingLetters() > 0)
+            break;
+        HandOver();
+        logic->SetState(STATE_DONE);
         break;
     case GAMEOVERSIGN_SLIDEOUT:
         slots.m_dwTime1 = now;
