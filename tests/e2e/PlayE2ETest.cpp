@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "game/kit/QorEncrypt.h"
 #include "game/puzzle/LetterUtils.h"
@@ -522,4 +525,94 @@ TEST_F(PlayE2E, StrategyTheNameBoxOpensOverTheWholePhrase)
         bool hidden = abs(p[0] - 90) < 25 && abs(p[1] - 138) < 25 && abs(p[2] - 191) < 25;
         EXPECT_FALSE(hidden) << "the cell at x " << x << " is still hidden under the name box";
     }
+}
+
+namespace {
+
+// Makes dir a folder in which no file can be made (the game's open files stay writable), as a full
+// disk leaves it: read-only for a player, immutable for the superuser, whom permissions do not stop.
+// False when neither holds here.
+bool MakeFolderRefuseNewFiles(const std::string& dir)
+{
+    auto refuses = [&dir]() {
+        std::string probe = dir + "/.probe-" + std::to_string(getpid());
+        FILE* f = fopen(probe.c_str(), "w");
+        if (!f)
+            return true;
+        fclose(f);
+        remove(probe.c_str());
+        return false;
+    };
+    if (system(("chmod a-w '" + dir + "'").c_str()) == 0 && refuses())
+        return true;
+    return system(("chattr +i '" + dir + "' 2>/dev/null").c_str()) == 0 && refuses();
+}
+
+void LetFolderTakeNewFiles(const std::string& dir)
+{
+    if (system(("chattr -i '" + dir + "' 2>/dev/null; chmod u+w '" + dir + "'").c_str()) != 0)
+        ADD_FAILURE() << "cannot make " << dir << " writable again";
+}
+
+// Lets the folder take files again however the test ends, so its tree can be removed.
+struct FolderRefusal {
+    std::string sDir;
+    ~FolderRefusal()
+    {
+        if (!sDir.empty())
+            LetFolderTakeNewFiles(sDir);
+    }
+    void End()
+    {
+        LetFolderTakeNewFiles(sDir);
+        sDir.clear();
+    }
+};
+
+} // namespace
+
+// Leaving a game that cannot be saved (no file can be made in the user folder, as on a full disk):
+// the save error box stands over the game, which stays open, as a direct save does, rather than the
+// title taking the player away from a game that is then lost. Once files can be made again, the same
+// way out leaves with the game saved.
+TEST_F(PlayE2E, ClassicLeftWhenItCannotBeSavedStaysOpenAndSaysSo)
+{
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(ChooseMode(318)); // Classic
+    WaitFor("the level stands");
+    m_game.Settle();
+    m_game.Key("Return");
+    const std::string folder = m_game.UserFile("");
+    FolderRefusal refusal;
+    if (!MakeFolderRefuseNewFiles(folder))
+        GTEST_SKIP() << "no way here to keep files from being made in " << folder;
+    refusal.sDir = folder;
+
+    int titles = m_game.LogCount("Screen TITLE opens");
+    ASSERT_TRUE(ClickUntilLog(89, 750, "Screen QUIT opens"));
+    m_game.Settle();
+    ASSERT_TRUE(ClickUntilLog(512, 439, "Screen QUIT closes")); // to the title
+    m_game.WaitStill();
+    bool told = m_game.WaitForLog("CPlayState - the game cannot be saved, so it stays open", 1, 5000);
+    m_game.MoveMouse(100, 700);
+    std::vector<uint8_t> shot = m_game.Photo("play-leave-unsaved");
+    refusal.End();
+    EXPECT_TRUE(told);
+    EXPECT_EQ(m_game.LogCount("Screen TITLE opens"), titles) << "the game was left for the title unsaved";
+    std::vector<std::string> open = m_game.OpenScreens();
+    ASSERT_FALSE(open.empty());
+    EXPECT_EQ(open.back(), "MESSAGEBOX");
+    ASSERT_GE(open.size(), 2u);
+    EXPECT_EQ(open[open.size() - 2], "PLAY");
+    if (lextest::CanReadPictureText()) {
+        std::string read = lextest::ReadPictureText(shot, lextest::GameUnderX::kWidth, 262, 280, 500, 220, true, m_sDir);
+        EXPECT_GE(lextest::WordsRead("Sorry, the game could not be saved, so it stays open", read), 0.8) << read;
+    }
+
+    m_game.Key("Return"); // OK: back to the game
+    EXPECT_EQ(m_game.TopScreen(), "PLAY");
+    ASSERT_TRUE(ClickUntilLog(89, 750, "Screen QUIT opens"));
+    m_game.Settle();
+    ASSERT_TRUE(ClickUntilLog(512, 439, "Screen TITLE opens"));
+    EXPECT_EQ(SavedGameText().size(), CPlayState::GetSaveSize()) << "no whole saved game after leaving";
 }

@@ -92,6 +92,10 @@ public:
     void SaveBeforeAbruptEnd();
     // Writes an image of size bytes for the mode (never Party); false leaves the old file as it was.
     bool WriteSaveFile(const unsigned char* image, DWORD size, int mode);
+    // Whether a saved game of the full size can be written beside the profile's saved-game file now
+    // (a full disk, a folder gone or read-only say no): a file of that size is written there the
+    // way every save writes and removed again.
+    bool CanWriteSaveFile();
     bool LoadGame();
     // A saved game that can be offered: the file is there, of its full size, with this format's
     // version and a Classic or Strategy mode.

@@ -94,9 +94,11 @@ bool CGameMgr::OnScreenChangeCommand(DWORD id)
 
 void CGameMgr::OnMessageBoxCommand(LPARAM param)
 {
-    if (param == BOX_QUIT_CONFIRM && CMessageBoxState::m_nButtonPressed == MB_YES)
-        CloseWindow();
-    else if (param == BOX_LOADGAME_FAILED)
+    if (param == BOX_QUIT_CONFIRM && CMessageBoxState::m_nButtonPressed == MB_YES) {
+        // The box promised the game is saved: a game that cannot be saved stays open, and says so.
+        if (!g_pPlayState || g_StateMgr.GetCurStateID() != STATE_PLAY || g_pPlayState->CanLeaveKeepingTheGame())
+            CloseWindow();
+    } else if (param == BOX_LOADGAME_FAILED)
         // The box promised a new game instead of the one that could not be read.
         PostMessage(g_hWnd, WM_COMMAND, CMD_NEW_GAME, 0);
     else if (param == BOX_CLEAR_RECORDS && CMessageBoxState::m_nButtonPressed == MB_YES) {

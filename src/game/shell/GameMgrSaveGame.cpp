@@ -94,6 +94,21 @@ bool CGameMgr::WriteSaveFile(const unsigned char* image, DWORD size, int mode)
     return true;
 }
 
+bool CGameMgr::CanWriteSaveFile()
+{
+    char path[CUser::SAVEFILENAME_SIZE];
+    if (!FormSaveFileName(path, sizeof(path)))
+        return false;
+    std::string probe = std::string(path) + ".probe";
+    static unsigned char block[SAVE_DATA_SIZE];
+    if (!host::WriteFileAtomic(probe.c_str(), block, sizeof(block), "saved game (a trial write)")) {
+        Utils_LogTrace("CGameMgr::CanWriteSaveFile() - no saved game can be written beside %s\n", path);
+        return false;
+    }
+    unlink(probe.c_str());
+    return true;
+}
+
 bool CGameMgr::LoadGame()
 {
     char path[CUser::SAVEFILENAME_SIZE];

@@ -388,6 +388,19 @@ void CPlayState::SaveAsLeft()
         g_PhrasePackMgr.SavePhrasesToFile(g_sAddPictureFile, false, false);
 }
 
+bool CPlayState::CanLeaveKeepingTheGame()
+{
+    // What SaveAsLeft would write, asked without taking the image: taking it settles what is in
+    // flight, which a game that stays open must still see land.
+    bool saves = !g_bGameOver && g_nPlayMode != PLAYMODE_PARTY && g_pModeMgr
+        && (m_nSubState == PLAYSUB_PLAY || IsLevelWon() || m_bImageInMemory);
+    if (!saves || g_GameMgr.CanWriteSaveFile())
+        return true;
+    Utils_LogTrace("CPlayState - the game cannot be saved, so it stays open\n");
+    CMessageBoxState::DoQnf(BOX_INFO, "", "ERROR_SAVEGAME_LEAVING", MB_OK, 0, 0, 0, false, 21, true);
+    return false;
+}
+
 bool CPlayState::IsOkToSetGameOver() const
 {
     return m_nSubState != 7 && m_nSubState != 10 && m_nSubState != PLAYSUB_EXITING;
@@ -473,6 +486,8 @@ bool CPlayState::OnPop(UINT poppedId)
         return true;
     }
     if (poppedId == STATE_QUIT && !CQuitState::m_bEscDialog) {
+        if (!CanLeaveKeepingTheGame())
+            return true;
         if (CQuitState::m_bExitApp) {
             PostMessage(g_hWnd, WM_CLOSE, 0, 0);
         } else {

@@ -95,6 +95,10 @@ public:
     // What the screen's end saves: the game as left (TakeImageAsLeft) to its file, the profile's
     // figures to the profile list, a phrase pack's use counts.
     void SaveAsLeft();
+    // Before the player leaves a game that leaving saves (for the title or the desktop): true when
+    // its file can be written; otherwise the save error box opens over the game, which stays open,
+    // as it does for a direct save, and false.
+    bool CanLeaveKeepingTheGame();
     // The game is written to its file while it is played, so that a program killed or cut off
     // loses little: once the level-end sign stands with its bonus given (the image is the one
     // leaving there would take, the next level to be set up), and in play at most every save
