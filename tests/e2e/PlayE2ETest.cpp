@@ -616,3 +616,22 @@ TEST_F(PlayE2E, ClassicLeftWhenItCannotBeSavedStaysOpenAndSaysSo)
     ASSERT_TRUE(ClickUntilLog(512, 439, "Screen TITLE opens"));
     EXPECT_EQ(SavedGameText().size(), CPlayState::GetSaveSize()) << "no whole saved game after leaving";
 }
+
+// A level's opening spin is seen whole: the play screen's opening transition holds the loop with the
+// board still, and the spin is under way on the game's clock only from the first frame after it,
+// not most of a second into it.
+TEST_F(PlayE2E, ClassicTheOpeningSpinStartsWhenTheBoardIsSeen)
+{
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(ChooseMode(318)); // Classic
+    const std::string line = "CPlayState - the first frame after the opening transition, ";
+    ASSERT_TRUE(m_game.WaitForLog(line)) << "no first frame of the spin";
+    std::string log = m_game.Log();
+    size_t at = log.find(line);
+    int into = -1;
+    ASSERT_EQ(sscanf(log.c_str() + at + line.size(), "%d ms", &into), 1);
+    // The first frame's step of the game's clock, at most 100 ms, and nothing from the transition.
+    EXPECT_GE(into, 0);
+    EXPECT_LE(into, 100) << "the spin had run " << into << " ms behind the transition";
+    EXPECT_LT(at, log.find("CPlayState - the level stands"));
+}

@@ -327,6 +327,14 @@ bool CPlayState::Init(UINT id, int param, void* data, UINT flags)
         g_Kez.DrawDynamicObjects();
     }
     Fades_DoRandomTransition(650);
+    // The transition holds the loop with the new board still: a level's opening spin (and the
+    // phrase's fly-in with it) begins on the game's clock when the board is first seen moving, not
+    // a part of it gone by behind the transition.
+    if (m_nSubState == PLAYSUB_INTRO_LEVEL) {
+        g_dwGameTime = m_dwSpinStart;
+        g_GameMgr.ResetTime();
+    }
+    m_bFirstFrameDue = true;
     Utils_LogTrace("CPlayState::Init() - Exit\n");
     return true;
 }
@@ -610,6 +618,7 @@ bool CPlayState::SetSub_Reset()
         g_PhraseDisplay.Erase();
     }
     g_GuessMeter.ReInit(10 * Utils_ScaleToRange(1, 50, 200, 400, g_nLevel));
+    m_dwSpinStart = now;
     g_GridMgr.DoLetterSpinningSequence(now + 50, now + 2500);
     Sounds_LettersSpinning();
     return SetSubState(PLAYSUB_INTRO_LEVEL);
@@ -694,6 +703,13 @@ bool CPlayState::OnUpdate()
     // Before this frame moves anything: what the last frame's sprites delivered has been counted.
     UpdateSavingToFile();
     Play_MirrorSubState(m_nSubState);
+    if (m_bFirstFrameDue) {
+        m_bFirstFrameDue = false;
+        if (m_nSubState == PLAYSUB_INTRO_LEVEL)
+            Utils_LogTrace("CPlayState - the first frame after the opening transition, %u ms into the level's "
+                           "opening spin\n",
+                (unsigned)(g_dwGameTime - m_dwSpinStart));
+    }
     g_dwSubStateFrameCounter++;
     UpdatePopupHints();
     UpdatePopupTip();

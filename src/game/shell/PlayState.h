@@ -185,6 +185,8 @@ private:
     bool m_bLevelEndSaved; // this level's end is in the file
     bool m_bFinalGuess;
     bool m_bImageInMemory; // this game's image is in the save buffer (saved or loaded)
+    DWORD m_dwSpinStart = 0; // the game time at which the level's opening spin began
+    bool m_bFirstFrameDue = false; // the screen's first frame after its opening transition is still to come
     int m_nSkipCheck; // frames before the out-of-turns rule looks again
     int m_nDevTipNumber;
 };
