@@ -275,13 +275,14 @@ std::vector<std::string> CoreFiles()
     return files;
 }
 
-// Every include of the core's files (paths from src/) and of tools/server/ under root that reaches
-// beyond the core, qorstd and the server's own files, or into a desktop library's headers.
+// Every include of the core's files (paths from src/), of qorstd and of tools/server/ under root that
+// reaches into a desktop library's headers, or (but for qorstd's) beyond the core, qorstd and the
+// server's own files.
 std::vector<std::string> CheckServerSources(const fs::path& root, const std::vector<std::string>& core)
 {
     std::vector<std::string> faults;
     std::set<std::string> inCore(core.begin(), core.end());
-    std::vector<std::string> tops = { "tools/server" };
+    std::vector<std::string> tops = { "tools/server", "src/std" };
     for (const std::string& f : core) {
         if (!fs::is_regular_file(root / "src" / f))
             faults.push_back("src/" + f + ": in the core library's list but not in the tree");
@@ -289,6 +290,7 @@ std::vector<std::string> CheckServerSources(const fs::path& root, const std::vec
     }
     for (const SourceFile& file : Sources(root, tops)) {
         bool server = file.rel.rfind("tools/server/", 0) == 0;
+        bool lowest = file.rel.rfind("src/std/", 0) == 0; // its own folder: CheckTree holds it to that
         std::istringstream in(file.text);
         std::string line;
         int number = 0;
@@ -300,7 +302,7 @@ std::vector<std::string> CheckServerSources(const fs::path& root, const std::vec
             std::smatch match;
             if (std::regex_search(line, match, kDesktopInclude))
                 faults.push_back(where + "includes " + match[1].str() + ", a display, sound, font or image header");
-            if (!std::regex_search(line, match, kQuotedInclude))
+            if (lowest || !std::regex_search(line, match, kQuotedInclude))
                 continue;
             std::string target = match[1].str();
             bool qorstd = target.rfind("std/", 0) == 0 && fs::is_regular_file(root / "src" / target);
@@ -393,6 +395,7 @@ TEST(Layering, TheServerAndTheCoreIncludeNoDisplaySoundFontOrImageCode)
         { "src/game/kit/Core.cpp", "#include \"game/kit/Core.h\"\n#include \"game/kit/Screen.h\"\n",
             "src/game/kit/Core.cpp:2: \"game/kit/Screen.h\" is not in the core library or qorstd" },
         { "src/game/kit/Core.h", "#include <jpeglib.h>\n", "src/game/kit/Core.h:1: includes jpeglib.h" },
+        { "src/std/A.h", "#pragma once\n#include <pulse/simple.h>\n", "src/std/A.h:2: includes pulse/" },
     };
     for (const Case& c : cases) {
         std::string before = lextest::ReadText((root / c.file).string());
