@@ -3,6 +3,7 @@
 // docs/hosting.md has them, in front of the server, where one client's flood uses up only its own
 // allowances and another client's posts, new IDs and mails are taken.
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -315,6 +316,80 @@ TEST_P(BehindProxy, OneClientsFloodLeavesAnotherClientsPostsIdsAndMailsTaken)
     CServerStmt s(app.Db(), "SELECT COUNT(*) FROM hourly_allowances WHERE akey LIKE '%127.0.0.1'");
     ASSERT_TRUE(s.Step());
     EXPECT_EQ(s.Int(0), 0);
+}
+
+// Whether a link is still open: nothing to read, and not closed.
+bool StillOpen(int fd)
+{
+    char b;
+    ssize_t n = recv(fd, &b, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+// The party TCP port behind HAProxy in TCP mode, sending the PROXY protocol's header (v1 and v2):
+// each client's links waiting for their hello count as its own, so one client opening many keeps
+// only its share and another client's links, older than all of them, stay.
+TEST(BehindTcpProxy, EachClientsPartyLinksCountAsItsOwn)
+{
+    if (access("/usr/sbin/haproxy", X_OK) != 0)
+        GTEST_SKIP() << "/usr/sbin/haproxy is not installed (scripts/setup installs it)";
+    signal(SIGPIPE, SIG_IGN);
+    for (const char* send : { "send-proxy", "send-proxy-v2" }) {
+        SCOPED_TRACE(send);
+        std::string dir = lextest::MakeTempDir("lexpartyproxy");
+        ServerSettings settings;
+        settings.m_nPort = 0;
+        settings.m_sKeyFile = kKeyFile;
+        settings.m_sDataFile = dir + "/server.db";
+        settings.m_PartyLimits.maxPerAddress = 4;
+        settings.m_PartyLimits.helloMs = 120000;
+        ASSERT_TRUE(settings.m_TrustedProxies.Add("127.0.0.0/30"));
+        CServerApp app;
+        ASSERT_TRUE(app.Init(settings));
+        ASSERT_TRUE(app.Start());
+        int port = FreePort();
+        std::string file = dir + "/haproxy.conf";
+        FILE* f = fopen(file.c_str(), "w");
+        ASSERT_TRUE(f);
+        fprintf(f, "global\n    maxconn 4096\ndefaults\n    mode tcp\n    timeout connect 5s\n    timeout client 300s\n"
+                   "    timeout server 300s\nfrontend party\n    bind 127.0.0.1:%d\n    default_backend party_servers\n"
+                   "backend party_servers\n    server a 127.0.0.1:%d %s\n",
+            port, app.GameServer().TcpPort(), send);
+        fclose(f);
+        pid_t proxy = lextest::Spawn({ "/usr/sbin/haproxy", "-db", "-f", file });
+        int probe = -1;
+        for (int i = 0; i < 300 && probe < 0; ++i) {
+            probe = lextest::ConnectFrom(port, "127.0.0.1");
+            if (probe < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_GE(probe, 0) << "haproxy did not listen";
+        close(probe);
+        // The other client's two links first, then a moment for their headers to be read.
+        std::vector<int> other, flood;
+        for (int i = 0; i < 2; ++i)
+            other.push_back(lextest::ConnectFrom(port, "127.0.0.6"));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        for (int i = 0; i < 8; ++i)
+            flood.push_back(lextest::ConnectFrom(port, "127.0.0.5"));
+        auto open = [](const std::vector<int>& fds) {
+            int n = 0;
+            for (int fd : fds)
+                n += fd >= 0 && StillOpen(fd);
+            return n;
+        };
+        for (int i = 0; i < 600 && open(flood) > settings.m_PartyLimits.maxPerAddress; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(open(flood), settings.m_PartyLimits.maxPerAddress);
+        EXPECT_EQ(open(other), 2);
+        for (int fd : other)
+            close(fd);
+        for (int fd : flood)
+            close(fd);
+        lextest::StopChild(&proxy);
+        app.Term();
+        lextest::RemoveTree(dir);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Proxies, BehindProxy, ::testing::ValuesIn(kProxies),

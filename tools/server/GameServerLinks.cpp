@@ -329,8 +329,24 @@ void CGameServer::Impl::ReadPending(TcpConn& c, int64_t now)
         }
         c.in.erase(0, (size_t)taken);
         c.proxied = false;
-        if (!source.empty())
+        if (!source.empty()) {
             c.peer = ProxiedPeer(source);
+            // The client holds its share of links waiting for their hello like any address: past
+            // it, its own oldest goes.
+            int held = 0;
+            TcpConn* oldest = nullptr;
+            for (auto& o : pending)
+                if (o.fd >= 0 && !o.proxied && o.peer == c.peer) {
+                    ++held;
+                    if (&o != &c && (!oldest || o.opened < oldest->opened))
+                        oldest = &o;
+                }
+            if (held > s.maxPerAddress && oldest) {
+                close(oldest->fd);
+                oldest->fd = -1;
+                counters->linksShed++;
+            }
+        }
     }
     if (c.in.size() < QORMULTICLIENT_HELLO_SIZE)
         return;
