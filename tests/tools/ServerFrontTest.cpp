@@ -380,9 +380,10 @@ TEST_F(ServerFront, ABusyAddressIsServedWhileAStrangerThereHoldsItsShareOfIdleCo
 }
 
 // Keep-alive is worth having: a top-20 read from 50 clients at once, with a connection each and
-// with kept-alive ones, in one run. A request's own cost (its statements kept prepared, no lock of
-// the whole process at each allocation) is small beside a connection's, so keeping one at least
-// doubles the requests a second; under the sanitizers the figures are only shown.
+// with kept-alive ones, in one run. A request's own cost (a page read this second and not changed
+// since answered on the listener's thread, statements kept prepared, no lock of the whole process
+// at each allocation) is small beside a connection's, so keeping one at least doubles the requests
+// a second; under the sanitizers the figures are only shown. The page kept gives way to a post.
 TEST_F(ServerFront, KeepAliveServesAtLeastTwiceTheRequestsOfNewConnections)
 {
     ASSERT_TRUE(Start());
@@ -401,9 +402,14 @@ TEST_F(ServerFront, KeepAliveServesAtLeastTwiceTheRequestsOfNewConnections)
     std::string url = "http://127.0.0.1:" + std::to_string(app.Port()) + WIRE_PATH_LEADERBOARD;
     // Two rounds of each, one after the other, so that a busy moment of the machine falls on both.
     double rate[2] = { 0, 0 };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const char* requests = "5000";
+#else
+    const char* requests = "20000";
+#endif
     for (int round = 0; round < 4; ++round) {
         bool keepAlive = round % 2 == 1;
-        std::vector<std::string> ab = { "ab", "-q", "-c", "50", "-n", "20000", "-s", "30", "-p", bodyFile, "-T",
+        std::vector<std::string> ab = { "ab", "-q", "-c", "50", "-n", requests, "-s", "30", "-p", bodyFile, "-T",
             "application/x-www-form-urlencoded" };
         if (keepAlive)
             ab.push_back("-k");
@@ -418,11 +424,21 @@ TEST_F(ServerFront, KeepAliveServesAtLeastTwiceTheRequestsOfNewConnections)
         ASSERT_NE(at, std::string::npos) << out;
         rate[keepAlive] += atof(out.c_str() + at + 20) / 2;
     }
-    printf("ab -c 50 -n 20000, a top-20 read: %.0f requests/s with a new connection each, %.0f with keep-alive "
-           "(%.2fx)\n", rate[0], rate[1], rate[1] / rate[0]);
+    printf("ab -c 50 -n %s, a top-20 read: %.0f requests/s with a new connection each, %.0f with keep-alive "
+           "(%.2fx)\n", requests, rate[0], rate[1], rate[1] / rate[0]);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_GE(rate[1], 2 * rate[0]);
 #endif
+    // The page kept for those reads gives way to the next change at once.
+    app.Table().Dispatch(WIRE_PATH_LEADERBOARD, "action=addscores&board=classic_daily&name[1]=Top&score[1]=99&gameguid[1]=T",
+        &reply);
+    ASSERT_EQ(reply.m_sBody, "retval=ok&rank[1]=1");
+    int fd = lextest::ConnectFrom(app.Port());
+    ASSERT_GE(fd, 0);
+    fds.push_back(fd);
+    std::string request = PostText(WIRE_PATH_LEADERBOARD, kRead), pending;
+    ASSERT_EQ(send(fd, request.data(), request.size(), 0), (ssize_t)request.size());
+    EXPECT_EQ(ReadReply(fd, &pending).rfind("retval=ok&gameguid[1]=T&name[1]=Top&score[1]=99&rank[1]=1&", 0), 0u);
 }
 
 TEST_F(ServerFront, AFreshAddressDoesNotWaitWhileManyAddressesHoldAlmostTheirShareEach)

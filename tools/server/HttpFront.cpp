@@ -34,6 +34,8 @@ const auto kSettle = std::chrono::milliseconds(1000);
 const size_t kFirstBodyBuffer = 16384;
 // Bodies up to this size may use the last eighth of the body memory, which larger ones leave them.
 const size_t kSmallBody = 65536;
+// Bodies up to this size may be answered on the listener's thread (their form is read there).
+const size_t kQuickBody = 4096;
 
 MHD_Result AccessCb(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
     const char* data, size_t* size, void** state)
@@ -373,6 +375,9 @@ int CHttpFront::OnRequest(MHD_Connection* c, const char* url, const char* method
     }
     if (r->m_nRefusal)
         return Send(c, r->m_nRefusal, std::string(WIRE_REPLY_ERROR) + r->m_sRefusal);
+    // A reply at hand goes out at once: the hand-over to a service thread and back would cost more.
+    if (m_Quick && r->m_sBody.size() <= kQuickBody && m_Quick(r->m_sPath, r->m_sBody, r->m_sClient, &r->m_Reply))
+        return Send(c, r->m_Reply.m_nStatus, r->m_Reply.m_sBody);
     std::unique_lock<std::mutex> q(m_QueueMutex);
     if (m_bStopping) {
         // The service threads are gone: answered here, as the last requests of the run.

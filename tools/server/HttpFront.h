@@ -8,7 +8,8 @@
 // however many requests it has in flight, while one stranger there can only push out its own
 // oldest idle connections. When the connections in all are full, a newcomer takes the place of the
 // oldest idle connection of the address that holds the most. Requests are answered by a handler on a small pool of service threads, so a
-// slow service never holds up the reading of other requests.
+// slow service never holds up the reading of other requests; a small request whose reply is already
+// at hand (a page of a board read this second) is answered at once on the listener's own thread.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -52,6 +53,12 @@ typedef std::function<void(const std::string& path, const std::string& body, con
     CServerReply* reply)>
     HttpPostHandler;
 
+// Answers one small POST at once on the listener's own thread, where it can without waiting on
+// anything (a reply already at hand); false hands the request to a service thread as ever.
+typedef std::function<bool(const std::string& path, const std::string& body, const std::string& client,
+    CServerReply* reply)>
+    HttpQuickHandler;
+
 class CHttpFront {
 public:
     CHttpFront();
@@ -64,6 +71,8 @@ public:
     // the proxies' own connections are not held to the share of one address.
     bool Init(const std::string& host, int port, const HttpFrontLimits& limits, HttpPostHandler handler,
         const CTrustedProxies& proxies = CTrustedProxies());
+    // Before Start: the answers a request may get at once (see HttpQuickHandler).
+    void SetQuickHandler(HttpQuickHandler quick) { m_Quick = std::move(quick); }
     // Serves on threads of its own until Stop.
     bool Start();
     // Answers what was already read, then closes every connection. Safe to call twice.
@@ -96,6 +105,7 @@ private:
     HttpFrontLimits m_Limits;
     CTrustedProxies m_Proxies;
     HttpPostHandler m_Handler;
+    HttpQuickHandler m_Quick;
     int m_nListenFd;
     int m_nPort;
     MHD_Daemon* m_pDaemon;

@@ -17,8 +17,13 @@
 // a post that is refused or adds nothing removes nothing; a refused post is charged to its sender all
 // the same. A player's allowance is spent only by rows that prove the player's ID (its install);
 // other rows are charged to the install and the address that sent them. Reads never depend on a
-// write, so they answer at the cap as ever.
+// write, so they answer at the cap as ever. A page of a board answered from an SQLite store is kept
+// for the rest of its second while nothing is written: the same read again is answered from it, on
+// the web port's own thread, without the store.
+#include <cstdint>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <stdio.h>
 #include <string.h>
 #include <set>
@@ -546,6 +551,58 @@ bool ClearStale(CServerDb& db, const std::string& board)
     return db.Commit();
 }
 
+// Pages of the boards as last answered from an SQLite store: the same page asked again in the same
+// second, with nothing written to the store since (its version the same), is the same reply. A
+// PostgreSQL store is shared with other servers, whose writes this one does not see: its pages are
+// always read.
+struct Page {
+    uint64_t version;
+    long long second;
+    std::string items;
+};
+std::mutex s_PageMutex;
+std::map<std::string, Page> s_Pages;
+
+bool CachedPage(const std::string& key, uint64_t version, long long now, std::string* items)
+{
+    std::lock_guard<std::mutex> g(s_PageMutex);
+    auto it = s_Pages.find(key);
+    if (it == s_Pages.end() || it->second.version != version || it->second.second != now)
+        return false;
+    *items = it->second.items;
+    return true;
+}
+
+void KeepPage(const std::string& key, uint64_t version, long long now, const std::string& items)
+{
+    std::lock_guard<std::mutex> g(s_PageMutex);
+    // Reads name any page of any board: the cache forgets them all before it grows large.
+    if (s_Pages.size() >= 1024)
+        s_Pages.clear();
+    s_Pages[key] = { version, now, items };
+}
+
+// Whether a top page of a daily board should look for rows a day old now: once a second a board.
+// take: the look is made, and the next is due in the next second.
+bool StaleCheckDue(const std::string& board, long long now, bool take)
+{
+    static std::mutex s_Mutex;
+    static std::map<std::string, long long> s_Checked;
+    std::lock_guard<std::mutex> g(s_Mutex);
+    // Reads may name boards that do not exist: the map forgets them all before it grows large.
+    if (s_Checked.size() > 4096)
+        s_Checked.clear();
+    if (!take) {
+        auto it = s_Checked.find(board);
+        return it == s_Checked.end() || it->second != now;
+    }
+    long long& last = s_Checked[board];
+    if (last == now)
+        return false;
+    last = now;
+    return true;
+}
+
 // The score of the row at a place (1 = best) and the rows that score more; false past the end.
 bool FindPlace(CServerDb& db, const std::string& board, int64_t place, int64_t* score, int64_t* above, bool* failed)
 {
@@ -573,34 +630,83 @@ bool FindPlace(CServerDb& db, const std::string& board, int64_t place, int64_t* 
     return true;
 }
 
+// The page a read asks for: its board and its first and last places (at most a page's rows); false
+// for a range that is not one.
+bool PageAsked(const CServerForm& form, std::string* board, int64_t* first, int64_t* last)
+{
+    *board = form.Get(WIRE_FIELD_BOARD);
+    if (!ServerNameOk(*board) || !form.GetInt(WIRE_FIELD_START, first) || !form.GetInt(WIRE_FIELD_END, last)
+        || *first < 1 || *last < *first)
+        return false;
+    if (*last - *first >= kMaxRowsPerGet)
+        *last = *first + kMaxRowsPerGet - 1;
+    return true;
+}
+
+std::string PageKey(const std::string& board, int64_t first, int64_t last)
+{
+    return board + '\n' + std::to_string(first) + '\n' + std::to_string(last);
+}
+
+// A read answered from the pages kept, on the listener's thread: only a page kept this second with
+// the store as it is now, and never one whose board is due a look for yesterday's rows.
+bool GetScoresAtOnce(CServerApp* app, const CServerForm& form, CServerReply* reply)
+{
+    std::string board, items;
+    int64_t first = 0, last = 0;
+    CServerDb& db = app->Db();
+    long long now = ServerNow();
+    if (db.IsPostgres() || !PageAsked(form, &board, &first, &last)
+        || (IsDaily(board) && (first != 1 || StaleCheckDue(board, now, false)))
+        || !CachedPage(PageKey(board, first, last), db.Version(), now, &items))
+        return false;
+    reply->Ok(items);
+    return true;
+}
+
 void GetScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
 {
-    const std::string& board = form.Get(WIRE_FIELD_BOARD);
+    std::string board;
     int64_t first = 0, last = 0;
-    if (!ServerNameOk(board) || !form.GetInt(WIRE_FIELD_START, &first) || !form.GetInt(WIRE_FIELD_END, &last)
-        || first < 1 || last < first) {
+    if (!PageAsked(form, &board, &first, &last)) {
         reply->Error("badrange");
         return;
     }
-    if (last - first >= kMaxRowsPerGet)
-        last = first + kMaxRowsPerGet - 1;
     CServerDb& db = app->Db();
-    // A store that cannot write just now still answers: yesterday's rows go on the next chance.
-    if (IsDaily(board))
+    // A store that cannot write just now still answers: yesterday's rows go on the next chance. A
+    // page from the board's top (the read every game makes) looks for them once a second at most,
+    // and its own query leaves them out meanwhile.
+    bool top = first == 1;
+    long long now = ServerNow();
+    if (IsDaily(board) && (!top || StaleCheckDue(board, now, true)))
         ClearStale(db, board);
-    CServerRead view(db);
-    int64_t score = 0, above = 0;
+    // The store's version before anything is read, so a page read while a change commits is not
+    // kept as the page after it.
+    bool keep = !db.IsPostgres();
+    uint64_t version = db.Version();
+    std::string page = PageKey(board, first, last), cached;
+    if (keep && CachedPage(page, version, now, &cached)) {
+        reply->Ok(cached);
+        return;
+    }
+    // A page from the top needs no walk down the tree, so it is one statement, its own snapshot; one
+    // further down reads the tree and the rows in one view.
+    std::optional<CServerRead> view;
+    if (!top)
+        view.emplace(db);
+    int64_t score = INT64_MAX, above = 0;
     bool failed = false;
-    if (!FindPlace(db, board, first, &score, &above, &failed)) {
+    if (!top && !FindPlace(db, board, first, &score, &above, &failed)) {
         if (failed)
             reply->Error("internal", 500);
         else
             reply->Ok("&");
         return;
     }
-    CServerStmt s(db, "SELECT items, score FROM scores WHERE board = ? AND score <= ? "
+    CServerStmt s(db, "SELECT items, score FROM scores WHERE board = ? AND score <= ? AND received >= ? "
                       "ORDER BY score DESC, received, id LIMIT ? OFFSET ?");
-    s.Bind(1, board).Bind(2, score).Bind(3, last - first + 1).Bind(4, first - 1 - above);
+    s.Bind(1, board).Bind(2, score).Bind(3, top && IsDaily(board) ? (int64_t)(now - kDay) : INT64_MIN)
+        .Bind(4, last - first + 1).Bind(5, first - 1 - above);
     std::string items;
     int64_t index = first, rank = above + 1, previous = score;
     while (s.Step()) {
@@ -628,7 +734,11 @@ void GetScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
         reply->Error("internal", 500);
         return;
     }
-    reply->Ok(items.empty() ? "&" : items);
+    if (items.empty())
+        items = "&";
+    if (keep)
+        KeepPage(page, version, now, items);
+    reply->Ok(items);
 }
 
 bool HasColumn(CServerDb& db, const char* table, const char* column)
@@ -650,7 +760,9 @@ bool RegisterLeaderboardActions(CServerApp* app)
     return t.Register(WIRE_PATH_LEADERBOARD, WIRE_ACTION_ADDSCORES,
                [app](const CServerForm& f, CServerReply* r) { AddScores(app, f, r); })
         && t.Register(WIRE_PATH_LEADERBOARD, WIRE_ACTION_GETSCORES,
-            [app](const CServerForm& f, CServerReply* r) { GetScores(app, f, r); });
+            [app](const CServerForm& f, CServerReply* r) { GetScores(app, f, r); })
+        && t.RegisterQuick(WIRE_PATH_LEADERBOARD, WIRE_ACTION_GETSCORES,
+            [app](const CServerForm& f, CServerReply* r) { return GetScoresAtOnce(app, f, r); });
 }
 
 } // namespace

@@ -42,6 +42,8 @@ bool CServerApp::Init(const ServerSettings& settings)
         Term();
         return false;
     }
+    m_Http.SetQuickHandler([this](const std::string& path, const std::string& body, const std::string& client,
+                               CServerReply* reply) { return m_Table.DispatchQuick(path, body, reply, client); });
     m_nPort = m_Http.Port();
     if (m_Settings.m_sMailHost.empty())
         m_Settings.m_sMailHost = Address();

@@ -243,8 +243,12 @@ bool CServerStmt::Step()
             return true;
         if (rc != SQLITE_DONE)
             Fail(sqlite3_errmsg(m_pConn->lite));
-        else
+        else {
             m_pConn->changes = m_nChanges = sqlite3_changes(m_pConn->lite);
+            // A change outside a transaction is made once it is done.
+            if (m_bOwnConn && !sqlite3_stmt_readonly(m_pLite))
+                m_Db.m_nVersion.fetch_add(1, std::memory_order_acq_rel);
+        }
         return false;
     }
     if (!m_pConn->pg)
@@ -335,6 +339,7 @@ CServerDb::CServerDb()
     , m_nBackoffMs(0)
     , m_bTrying(false)
     , m_nAttempts(0)
+    , m_nVersion(0)
 {
 }
 
@@ -560,6 +565,26 @@ void CServerDb::Unbind(ServerDbConn* conn)
 
 bool CServerDb::ExecOn(ServerDbConn* conn, const char* sql)
 {
+    // The transactions' own statements run for every request: kept prepared like the rest.
+    static const char* const kKept[] = { "BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK" };
+    if (conn->lite && std::any_of(std::begin(kKept), std::end(kKept), [sql](const char* k) { return !strcmp(k, sql); })) {
+        sqlite3_stmt* st = nullptr;
+        auto kept = conn->liteCache.find(sql);
+        if (kept != conn->liteCache.end()) {
+            st = kept->second;
+            conn->liteCache.erase(kept);
+        } else if (sqlite3_prepare_v2(conn->lite, sql, -1, &st, nullptr) != SQLITE_OK) {
+            Say(sqlite3_errmsg(conn->lite));
+            return false;
+        }
+        int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE)
+            Say(sqlite3_errmsg(conn->lite));
+        sqlite3_reset(st);
+        conn->liteCache.emplace(sql, st);
+        conn->changes = sqlite3_changes(conn->lite);
+        return rc == SQLITE_DONE;
+    }
     if (conn->lite) {
         char* err = nullptr;
         if (sqlite3_exec(conn->lite, sql, nullptr, nullptr, &err) != SQLITE_OK) {
@@ -587,15 +612,15 @@ bool CServerDb::Exec(const char* sql)
         return ExecOn(c, sql);
     if (!m_bOpen)
         return false;
+    bool ok = false;
     if (!m_bPostgres) {
         std::lock_guard<std::recursive_mutex> g(m_WriteMutex);
-        return m_pWriter && ExecOn(m_pWriter, sql);
+        ok = m_pWriter && ExecOn(m_pWriter, sql);
+    } else if (ServerDbConn* c = Acquire()) {
+        ok = ExecOn(c, sql);
+        Release(c);
     }
-    ServerDbConn* c = Acquire();
-    if (!c)
-        return false;
-    bool ok = ExecOn(c, sql);
-    Release(c);
+    m_nVersion.fetch_add(1, std::memory_order_acq_rel);
     return ok;
 }
 
@@ -649,6 +674,7 @@ bool CServerDb::Commit()
     bool ok = !c->doomed && ExecOn(c, "COMMIT");
     if (!ok)
         ExecOn(c, "ROLLBACK");
+    m_nVersion.fetch_add(1, std::memory_order_acq_rel);
     Unbind(c);
     if (m_bPostgres)
         Release(c);

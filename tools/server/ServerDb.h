@@ -9,6 +9,7 @@
 // Every change is inside a short transaction (Begin ... Commit); a commit is on disk before the reply
 // goes out, so a server killed at any moment loses nothing it already answered for.
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -94,6 +95,10 @@ public:
     bool IntegrityCheck();
     // Rows the last statement of the thread's transaction changed.
     int Changes();
+    // A number that grows after every change this process makes to the store (each commit, and each
+    // change made outside a transaction), so that what was read under one number still holds while
+    // the number is the same, as far as this process's own writes go.
+    uint64_t Version() const { return m_nVersion.load(std::memory_order_acquire); }
     // Connections this store tried to open (PostgreSQL: the first at Init, then those the pool
     // needed), and the lines the stores of this process said on standard error.
     long long ConnectAttempts()
@@ -136,6 +141,7 @@ private:
     std::chrono::steady_clock::time_point m_BackoffUntil;
     bool m_bTrying;
     long long m_nAttempts;
+    std::atomic<uint64_t> m_nVersion;
 };
 
 // A consistent view of the store for several reads (one snapshot), on a connection of its own: it

@@ -53,6 +53,36 @@ void CServiceTable::Dispatch(const std::string& path, const std::string& body, C
         return;
     }
     it->second(form, reply);
+    Seal(form, reply);
+}
+
+bool CServiceTable::RegisterQuick(const std::string& path, const std::string& action, QuickServiceHandler handler)
+{
+    return m_Quick.emplace(std::make_pair(ServicePath(path), action), std::move(handler)).second;
+}
+
+bool CServiceTable::DispatchQuick(const std::string& path, const std::string& body, CServerReply* reply,
+    const std::string& client) const
+{
+    if (m_Quick.empty())
+        return false;
+    CServerForm form;
+    std::string reason;
+    if (!form.Parse(body, &reason))
+        return false;
+    auto it = m_Quick.find(std::make_pair(ServicePath(path), form.Action()));
+    if (it == m_Quick.end())
+        return false;
+    form.SetClient(client);
+    *reply = CServerReply();
+    if (!it->second(form, reply))
+        return false;
+    Seal(form, reply);
+    return true;
+}
+
+void CServiceTable::Seal(const CServerForm& form, CServerReply* reply)
+{
     if (form.WasScrambled() && !reply->m_bPlain) {
         std::vector<char> out(2 * reply->m_sBody.size() + 64);
         if (qorEncryptToHTTPString(reply->m_sBody.c_str(), out.data(), (int)out.size(), 0) == 1)
