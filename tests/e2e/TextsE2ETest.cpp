@@ -568,3 +568,55 @@ TEST_F(TextsE2E, ThePhraseNotSentBoxStandsOverTheCreationScreensFields)
     EXPECT_GE(lextest::WordsRead("Your phrase could not be sent. Please check your connection and try again.", read), 0.8)
         << read;
 }
+
+// A game with points ended while the high-score server does not answer: its notice is no question,
+// and the check on it says what it does (the game stops asking the server, as the option No
+// online high scores).
+TEST_F(TextsE2E, TheHighScoreServersNoticeSaysWhatItsCheckDoes)
+{
+    ASSERT_TRUE(lextest::CanReadPictureText()) << "tesseract and ImageMagick read the box (scripts/setup)";
+    std::string data = m_sDir + "/gamedata";
+    ASSERT_EQ(0, system(("mkdir -p '" + data + "' && for f in '" LEX_DATA_DIR "'/*; do ln -sf \"$f\" '" + data
+                         + "'/; done && rm -f '" + data + "/config.qnf'")
+                           .c_str()));
+    ASSERT_TRUE(lextest::WriteFile(data + "/config.qnf",
+        "[servers]\nhighscore=localhost:9\nimagegrid=localhost\nphrases=localhost:9\nmultigame=localhost:9\n"
+        "tellfriend=localhost:9\n\n[locale]\nregion=northamerica\n"));
+    ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, data, { "Content:NeverDownload=1" },
+        { "--phrases", m_sPhrases, "--seed", "5" }));
+    m_game.Settle();
+    ASSERT_TRUE(ClickUntilLog(231, 602, "Screen MODE opens") && ClickUntilLog(597, 318, "CPlayState::Init() - Enter")
+        && m_game.WaitForLog("Screen GAMEPLAY opens"));
+    m_game.Settle();
+    m_game.Key("Return"); // the how-to-play pages
+    m_game.Settle();
+    m_game.Drag(FindWord()); // a word, so that the game has points to list
+    m_game.Key("Return");
+    m_game.Settle();
+    m_game.Key("Escape");
+    ASSERT_TRUE(m_game.WaitForLog("Screen MENU opens"));
+    ASSERT_TRUE(ClickUntilLog(512, 184 + 128 + 4 * 43, "Screen MESSAGEBOX opens"));
+    m_game.Key("Return", false); // Yes, end it
+    ASSERT_TRUE(m_game.WaitForLog("CPlayState - the game is over"));
+    for (int i = 0; i < 20 && m_game.TopScreen() != "SCORENAME"; i++) {
+        m_game.WaitStill("CPlayState - the game is over");
+        m_game.Click(512, 600); // past the sign
+    }
+    ASSERT_TRUE(m_game.WaitForScreen("SCORENAME")) << "no score-name box (no points?)";
+    m_game.Settle();
+    m_game.Key("Return", false);
+    // Past the working box: the notice is up once its check is on show.
+    bool notice = false;
+    for (uint32_t start = host::ClockMs(); !notice && host::ClockMs() - start < lextest::kPatienceMs;) {
+        for (const GameUnderX::Control& c : m_game.Controls())
+            notice = notice || c.id == CMD_RECORDS_ONLINE_ON;
+        host::ClockSleep(100);
+    }
+    ASSERT_TRUE(notice) << "the notice never came";
+    m_game.MoveMouse(100, 100);
+    std::vector<uint8_t> box = m_game.Photo("texts-box-highscores-no-answer");
+    std::string read = lextest::ReadPictureText(box, GameUnderX::kWidth, 252, 180, 520, 400, true, m_sDir)
+        + lextest::ReadPictureText(box, GameUnderX::kWidth, 252, 180, 520, 400, false, m_sDir);
+    EXPECT_GE(lextest::WordsRead("No online high scores from now on", read), 0.8) << read;
+    EXPECT_LT(lextest::WordsRead("Don't ask me again", read), 0.5) << read;
+}

@@ -186,9 +186,10 @@ void ArtLabels(cairo_t* cr, const ArtJob& job, const std::string& spec, const Ar
     for (const std::string& item : ArtSplit(spec, '/')) {
         std::vector<std::string> f = ArtSplit(item, ':');
         ArtTextOpts o = base;
-        if (f.size() == 5 && f[4] != "c") {
+        if ((f.size() == 5 && f[4] != "c") || (f.size() == 6 && f[5] == "c")) {
+            // x:y:w:h:KEY wraps in the box from its left; x:y:w:h:KEY:c centres each line in it.
             o.bWrap = true;
-            o.nAlign = -1;
+            o.nAlign = f.size() == 6 ? 0 : -1;
             ArtText(cr, job.pTexts->Get(f[4]), atof(f[0].c_str()), atof(f[1].c_str()), atof(f[2].c_str()),
                 atof(f[3].c_str()), o);
         } else if (f.size() >= 3) {
