@@ -15,10 +15,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "GameServer.h"
 #include "ServerApp.h"
 #include "ServerServices.h"
 #include "ServerStore.h"
 #include "TrustedProxies.h"
+#include "support/PartyRecords.h"
 #include "support/TestEnv.h"
 #include "support/XServer.h"
 
@@ -390,6 +392,37 @@ TEST(BehindTcpProxy, EachClientsPartyLinksCountAsItsOwn)
         app.Term();
         lextest::RemoveTree(dir);
     }
+}
+
+// The party HTTP port: a poll from a trusted proxy counts as the client its X-Forwarded-For names,
+// so each client behind the proxy has its own seats; a peer that is not trusted is its own address
+// whatever it names.
+TEST(BehindHttpProxy, EachClientsPartySeatsAreItsOwn)
+{
+    lexserver::GameServerSettings settings;
+    settings.maxSeatsPerAddress = 2;
+    ASSERT_TRUE(settings.trustedProxies.Add("127.0.0.1"));
+    lexserver::CGameServer server;
+    ASSERT_TRUE(server.Start(settings));
+    int n = 0;
+    auto join = [&](const char* from, const std::string& forwarded) {
+        std::string body = "action=message&game=-1&player=0&gameinstname=g" + std::to_string(n++)
+            + "&data=" + lextest::JoinRecord("PLAYER", "Ann");
+        std::string reply = lextest::ReplyBody(lextest::PostFrom(server.HttpPort(), WIRE_PATH_MULTIGAME, body, from,
+            20000, ("Connection: close\r\nX-Forwarded-For: " + forwarded + "\r\n").c_str()));
+        if (reply.rfind("retval=ok&data=", 0) != 0 || reply.size() < 15 + 8)
+            return 0;
+        return (unsigned char)reply[17] | (unsigned char)reply[18] << 8;
+    };
+    const int kSeated = QORMULTICLIENT_SERVER_JOIN_ANSWER, kRefused = QORMULTICLIENT_SERVER_JOIN_REFUSED;
+    EXPECT_EQ(join("127.0.0.1", "203.0.113.7"), kSeated);
+    EXPECT_EQ(join("127.0.0.1", "198.51.100.1, 203.0.113.7"), kSeated);
+    EXPECT_EQ(join("127.0.0.1", "203.0.113.7"), kRefused);
+    EXPECT_EQ(join("127.0.0.1", "203.0.113.8"), kSeated);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(join("127.0.0.4", "203.0.113." + std::to_string(20 + i)), i < 2 ? kSeated : kRefused) << i;
+    EXPECT_EQ(server.NumPlayers(), 5);
+    server.Stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Proxies, BehindProxy, ::testing::ValuesIn(kProxies),

@@ -87,9 +87,9 @@ struct GameServerSettings : GameServerLimits {
     // record is neither shown, renamed nor added to. Unset: every join plays under the ID it names.
     // Called on the store thread with the record's read when there is one.
     std::function<bool(const std::string& qorid, const std::string& install)> ownsId;
-    // Proxies in front of the TCP port: a link from one starts with a PROXY protocol header, and the
-    // client it names is the link's address for the port's bounds. A link from one without a valid
-    // header is closed.
+    // Proxies in front of the ports: a TCP link from one starts with a PROXY protocol header, and the
+    // client it names is the link's address for the port's bounds (a link from one without a valid
+    // header is closed); an HTTP request from one counts as the client its X-Forwarded-For names.
     CTrustedProxies trustedProxies;
 };
 

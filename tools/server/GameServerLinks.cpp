@@ -225,6 +225,13 @@ void CGameServer::Impl::ServeHttp(HttpConn& c, int64_t now)
     size_t contentLength = 0;
     bool expect = false;
     size_t pos = 0;
+    // A request from a trusted proxy counts as the client its X-Forwarded-For names.
+    char peerText[INET_ADDRSTRLEN] = "";
+    in_addr peerAddr;
+    peerAddr.s_addr = c.peer;
+    inet_ntop(AF_INET, &peerAddr, peerText, sizeof(peerText));
+    bool proxied = s.trustedProxies.Trusts(std::string(peerText));
+    std::string forwarded;
     while (pos < head.size()) {
         size_t eol = head.find("\r\n", pos);
         std::string line = head.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
@@ -232,10 +239,14 @@ void CGameServer::Impl::ServeHttp(HttpConn& c, int64_t now)
             contentLength = (size_t)strtoul(line.c_str() + 15, nullptr, 10);
         if (strncasecmp(line.c_str(), "Expect:", 7) == 0)
             expect = true;
+        if (proxied && strncasecmp(line.c_str(), "X-Forwarded-For:", 16) == 0)
+            forwarded += (forwarded.empty() ? "" : ",") + line.substr(16);
         if (eol == std::string::npos)
             break;
         pos = eol + 2;
     }
+    if (proxied)
+        c.peer = ProxiedPeer(s.trustedProxies.Client(peerText, forwarded));
     if (contentLength > kMaxHttpRequest) {
         c.out = "HTTP/1.1 413 Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         c.replied = true;
