@@ -519,6 +519,53 @@ TEST_P(Store, APostRefusedAtTheCapRemovesNothing)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM scores WHERE board = 'classic_daily' AND name = 'N1'"), 0);
 }
 
+// Posts at the store's cap on four daily boards at once, each making its room from the others'
+// oldest rows: every post is answered (taken, or "full" once no daily row is left), none fails as
+// two posts waiting on each other would, and the store's count stays its rows' bytes.
+TEST_P(Store, PostsMakingRoomFromEachOthersBoardsAtOnceAllGetAnswered)
+{
+    ServerLimits& lim = ServerStoreLimits();
+    lim.m_nPostRowsPerHour = lim.m_nPlayerRowsPerHour = 1000000;
+    lim.m_nPostBytesPerHour = lim.m_nPlayerBytesPerHour = 1LL << 40;
+    const char* boards[] = { "a_daily", "b_daily", "c_daily", "d_daily" };
+    auto post = [&](const char* board, int serial, httplib::Client* c) {
+        std::string text = std::string("action=addscores&board=") + board;
+        for (int r = 1; r <= 10; ++r) {
+            std::string k = std::to_string(serial * 100 + r), i = "[" + std::to_string(r) + "]=";
+            text += "&name" + i + "N" + k + "&score" + i + k + "&gameguid" + i + "G" + k;
+        }
+        return Post(WIRE_PATH_LEADERBOARD, text, c);
+    };
+    for (int b = 0; b < 4; ++b)
+        for (int p = 0; p < 5; ++p)
+            ASSERT_EQ(post(boards[b], b * 1000 + p, nullptr).rfind("retval=ok&", 0), 0u);
+    lim.m_nMaxStoreBytes = Count("SELECT n FROM store_counts WHERE name = 'store_bytes'");
+    std::atomic<int> taken { 0 }, full { 0 }, other { 0 };
+    std::vector<std::thread> posters;
+    for (int b = 0; b < 4; ++b)
+        posters.emplace_back([&, b] {
+            httplib::Client c("127.0.0.1", app.Port());
+            c.set_read_timeout(60, 0);
+            for (int p = 0; p < 15; ++p) {
+                std::string r = post(boards[b], 10000 + b * 1000 + p, &c);
+                if (r.rfind("retval=ok&", 0) == 0)
+                    ++taken;
+                else if (r == "retval=error&reason=full")
+                    ++full;
+                else
+                    ++other;
+            }
+        });
+    for (auto& t : posters)
+        t.join();
+    printf("%s: 60 posts at the cap on four daily boards at once: %d taken, %d full, %d otherwise\n", GetParam(),
+        taken.load(), full.load(), other.load());
+    EXPECT_EQ(other, 0);
+    EXPECT_GT(taken, 0);
+    EXPECT_EQ(Count("SELECT n FROM store_counts WHERE name = 'store_bytes'"), Count("SELECT SUM(nbytes) FROM scores"));
+    EXPECT_LE(Count("SELECT SUM(nbytes) FROM scores"), lim.m_nMaxStoreBytes);
+}
+
 TEST(StoreKeys, AnIpv6ClientIsCountedByItsSlash64)
 {
     const std::pair<const char*, const char*> cases[] = {

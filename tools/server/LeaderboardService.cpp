@@ -243,21 +243,29 @@ int64_t StoreBytes(CServerDb& db)
     return s.Step() ? s.Int(0) : -1;
 }
 
+// The daily boards that hold rows, in the order of their names.
+bool DailyBoards(CServerDb& db, std::vector<std::string>* daily)
+{
+    daily->clear();
+    CServerStmt s(db, "SELECT board FROM boards WHERE nrows > 0 ORDER BY board");
+    while (s.Step())
+        if (IsDaily(s.Text(0)))
+            daily->push_back(s.Text(0));
+    return !s.Failed();
+}
+
 // Within a post's transaction, once the post is known to be taken but for the room: the oldest rows
-// of the daily boards go, a few at a time, until need bytes are free or no daily row is left; *freed
-// says how many went. The post's own rows are not in yet, so none of them is among those.
-bool MakeRoom(CServerDb& db, int64_t need, int64_t* freed)
+// of the daily boards (of only, when given) go, a few at a time, until need bytes are free or no
+// daily row is left; *freed says how many went. The post's own rows are not in yet, so none of them
+// is among those.
+bool MakeRoom(CServerDb& db, int64_t need, int64_t* freed, const std::vector<std::string>* only)
 {
     for (int round = 0; round < 64 && *freed < need; ++round) {
         std::vector<std::string> daily;
-        {
-            CServerStmt s(db, "SELECT board FROM boards WHERE nrows > 0");
-            while (s.Step())
-                if (IsDaily(s.Text(0)))
-                    daily.push_back(s.Text(0));
-            if (s.Failed())
-                return false;
-        }
+        if (only)
+            daily = *only;
+        else if (!DailyBoards(db, &daily))
+            return false;
         std::string oldest;
         int64_t when = 0;
         for (auto& b : daily) {
@@ -321,8 +329,20 @@ PostEnd TryPost(CServerDb& db, const std::string& board, const std::vector<PostR
         *reason = why;
         return POST_REFUSED;
     };
-    if (roomLock && db.IsPostgres() && !db.Exec("SELECT pg_advisory_xact_lock(8128)"))
-        return refuse("internal");
+    // On PostgreSQL a post that may make room takes the daily boards first, in one order, before its
+    // own board and before the store's count, which every post takes after its board: so it never
+    // waits for a board while holding what a post on that board waits for.
+    std::vector<std::string> daily;
+    if (roomLock && db.IsPostgres()) {
+        if (!db.Exec("SELECT pg_advisory_xact_lock(8128)") || !DailyBoards(db, &daily))
+            return refuse("internal");
+        for (const std::string& b : daily) {
+            CServerStmt lock(db, "UPDATE boards SET nrows = nrows WHERE board = ?");
+            lock.Bind(1, b);
+            if (!lock.Run())
+                return refuse("internal");
+        }
+    }
     long long now = ServerNow();
     int64_t boardRows = 0;
     if (!TakeBoard(db, board, &boardRows, reason)) {
@@ -385,7 +405,7 @@ PostEnd TryPost(CServerDb& db, const std::string& board, const std::vector<PostR
                 return POST_NEEDS_ROOM_LOCK;
             }
             int64_t held = StoreBytes(db), freed = 0;
-            if (held < 0 || !MakeRoom(db, held + freshBytes - lim.m_nMaxStoreBytes, &freed))
+            if (held < 0 || !MakeRoom(db, held + freshBytes - lim.m_nMaxStoreBytes, &freed, db.IsPostgres() ? &daily : nullptr))
                 return refuse("internal");
             if (!ServerStoreTake(db, "store_bytes", lim.m_nMaxStoreBytes, freshBytes, &failed)) {
                 // Refused for the room: everything made room with comes back, and the sender pays.
