@@ -262,7 +262,14 @@ TEST_F(TextsE2E, ClassicPagesPanelMenuAndTheEndedGame)
     m_game.Key("Escape");
     ASSERT_TRUE(m_game.WaitForLog("Screen MENU opens"));
     m_game.MoveMouse(100, 100);
-    m_game.Photo("texts-box-menu");
+    std::vector<uint8_t> menu = m_game.Photo("texts-box-menu");
+    // The tips button says what it does whether tips are on or off: they are on in a new profile.
+    if (lextest::CanReadPictureText()) {
+        std::string read = lextest::ReadPictureText(menu, GameUnderX::kWidth, 380, 370, 264, 50, true, m_sDir)
+            + lextest::ReadPictureText(menu, GameUnderX::kWidth, 380, 370, 264, 50, false, m_sDir);
+        EXPECT_GE(lextest::WordsRead("Show all tips again", read), 0.75) << read;
+        EXPECT_LT(lextest::WordsRead("Turn tips back on", read), 0.5) << read;
+    }
     ASSERT_TRUE(ClickUntilLog(512, 184 + 128 + 4 * 43, "Screen MESSAGEBOX opens"));
     m_game.MoveMouse(100, 100);
     m_game.Photo("texts-box-endgame");

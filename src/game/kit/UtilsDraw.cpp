@@ -438,3 +438,41 @@ bool Utils_DrawQorLeftMidRightTextToTransparentImage(const char* left, const cha
     };
     return DrawTransparent(image, parts, 3, *info);
 }
+
+namespace {
+
+// The width of text on one line at size; 0 when there is no font to measure with.
+int LineWidth(const char* text, const char* font, int size)
+{
+    int l = 0, t = 0, r = 100000, b = 1000;
+    if (!g_QorText.Draw((CDirectSurf*)nullptr, text, l, t, r, b, font, 0, size, 0, 255, 1, 1, 0, 0, 0,
+            QORTEXT_LEFT | QORTEXT_TOP | QORTEXT_NO_WRAP | QORTEXT_REPORT, 0)
+        || r < l)
+        return 0;
+    return r - l;
+}
+
+} // namespace
+
+std::string Utils_FitOneLine(const char* text, const char* font, const int* sizes, int count, int width, int* size)
+{
+    std::string cut = text ? text : "";
+    *size = count > 0 ? sizes[0] : 0;
+    for (int i = 0; i < count; i++)
+        if (LineWidth(cut.c_str(), font, sizes[i]) <= width) {
+            *size = sizes[i];
+            return cut;
+        }
+    if (count <= 0)
+        return cut;
+    *size = sizes[count - 1];
+    while (!cut.empty() && LineWidth((cut + "...").c_str(), font, *size) > width) {
+        size_t n = cut.size() - 1;
+        while (n > 0 && ((unsigned char)cut[n] & 0xC0) == 0x80)
+            n--;
+        cut.resize(n);
+        while (!cut.empty() && cut.back() == ' ')
+            cut.pop_back();
+    }
+    return cut + "...";
+}

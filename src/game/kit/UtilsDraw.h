@@ -3,6 +3,8 @@
 // over the screen or into an image. Whatever must stay on screen while sprites move over it is drawn
 // on the work page and on the back page, which restores the work page after every frame.
 #pragma once
+#include <string>
+
 #include "platform/win/Rect.h"
 #include "platform/win/WinTypes.h"
 
@@ -86,3 +88,9 @@ bool Utils_DrawQorTextToTransparentImage(const char* text, CImage* image, QorFon
 bool Utils_DrawQorLeftMidRightTextToTransparentImage(const char* left, const char* mid, const char* right,
     tagRECT* leftRect, tagRECT* midRect, tagRECT* rightRect, unsigned int leftFormat, unsigned int midFormat,
     unsigned int rightFormat, CImage* image, QorFontInfo_struct* info);
+
+// A name or label for one line of width pixels in font: the first of the count sizes (largest
+// first) that keeps it whole, else the last with the text cut to whole characters and "...". The
+// size goes to *size. Measured as the text library lays a line out; whole at the first size when
+// there is no font to measure with.
+std::string Utils_FitOneLine(const char* text, const char* font, const int* sizes, int count, int width, int* size);

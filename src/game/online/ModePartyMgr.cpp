@@ -168,23 +168,6 @@ uint32_t SignColour(uint32_t colour)
     return (uint32_t)(b << 16 | g << 8 | r);
 }
 
-// The largest of the sizes a standings name is drawn in that puts it on one line of the width;
-// the smallest when none does (the name is then cut at the cell's edge, never wrapped onto the
-// figure under it).
-int NameSizeThatFits(const char* name, int width)
-{
-    const int sizes[] = { 1600, 1400, 1200, 1000 };
-    for (int size : sizes) {
-        int l = 0, t = 0, r = width, b = 1000;
-        if (!g_QorText.Draw((CDirectSurf*)nullptr, name, l, t, r, b, "Primary", 0, size, 0, 255, 0, 0, 0, 0, 0,
-                QORTEXT_LEFT | QORTEXT_TOP | QORTEXT_NO_WRAP, 0))
-            return size;
-        if (!g_QorText.DidLastDrawExceedMaxX())
-            return size;
-    }
-    return sizes[3];
-}
-
 } // namespace
 
 void CModePartyMgr::DrawCellStrings(int column, int row, const char* name, const char* value, uint32_t colour)
@@ -196,10 +179,15 @@ void CModePartyMgr::DrawCellStrings(int column, int row, const char* name, const
     if (!image)
         return;
     int x = column * 224 + 169, y = row * 55 + 165;
+    // One line in the cell, never wrapped onto the figure under it: smaller for a long name, and
+    // cut with "..." where even the smallest size is too wide.
     tagRECT nameRect = { column * 224 + 59, y - 24, column * 224 + 279, y };
-    int size = NameSizeThatFits(name, (int)(nameRect.right - nameRect.left));
-    Utils_DrawQorTextToImage(image, name, &nameRect, "Primary", 0, size, colour, 255, 2, 2, 0, 230, 0,
-        QORTEXT_NO_WRAP | QORTEXT_CLIP, 0);
+    const int sizes[] = { 1600, 1400, 1200, 1000 };
+    int size = 1600;
+    std::string shown
+        = Utils_FitOneLine(name, "Primary", sizes, 4, (int)(nameRect.right - nameRect.left) - 4, &size);
+    Utils_DrawQorTextToImage(image, shown.c_str(), &nameRect, "Primary", 0, size, colour, 255, 2, 2, 0, 230, 0,
+        QORTEXT_NO_WRAP, 0);
     tagRECT valueRect = { x - 110, y - 2, x + 110, y + 25 };
     Utils_DrawQorTextToImage(image, value, &valueRect, "Primary", 0, 1200, colour, 255, 2, 2, 0, 230, 0, 0, 0);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/DynamicMgr.h"
 #include "engine/FixedMgr.h"
@@ -31,6 +32,9 @@ namespace {
 
 // Panel lines by display slot: name and score top, word top, avatar centre, medal counts centre.
 const int kNameTop[4] = { 202, 300, 389, 478 };
+// Where a seat's name ends: short of the patch that takes the old score away as the local score
+// grows (x 198 to 354) and so of the score's column (245 to 310).
+const int kNameRight = 196;
 const int kWordTop[4] = { 197, 294, 383, 472 };
 const int kAvatarY[4] = { 253, 350, 439, 528 };
 const int kMedalY[4] = { 279, 368, 457, 546 };
@@ -81,9 +85,12 @@ void CNetPlayer::Draw()
     if (!m_bValid || s < 0 || !Shell_IsKezValid())
         return;
     g_Kez.DrawFixedObjects();
-    size_t nameLength = strlen(m_sName);
-    int nameSize = nameLength > 23 ? 750 : nameLength > 19 ? 900 : nameLength >= 16 ? 1000 : 1200;
-    PanelText(m_sName, 80, kNameTop[s], 208, kNameTop[s] + 16, nameSize, 3092);
+    // The name keeps to its room, so that a score of any figures (the local one is drawn again
+    // alone as it grows) never runs into it.
+    const int sizes[] = { 1200, 1000, 900, 750 };
+    int nameSize = 1200;
+    std::string name = Utils_FitOneLine(m_sName, "Primary", sizes, 4, kNameRight - 80, &nameSize);
+    PanelText(name.c_str(), 80, kNameTop[s], kNameRight, kNameTop[s] + 16, nameSize, 3092);
     char score[40];
     Utils_FormatNumberStringWithCommas64(score, m_GameStats.GetScore(), nullptr);
     PanelText(score, 245, kNameTop[s], 310, kNameTop[s] + 16, strlen(score) >= 8 ? 1000 : 1200, 3096);
