@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "game/kit/CommandIds.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/PhraseMgr.h"
@@ -634,4 +635,29 @@ TEST_F(PlayE2E, ClassicTheOpeningSpinStartsWhenTheBoardIsSeen)
     EXPECT_GE(into, 0);
     EXPECT_LE(into, 100) << "the spin had run " << into << " ms behind the transition";
     EXPECT_LT(at, log.find("CPlayState - the level stands"));
+}
+
+// The guess forgives one letter wrong, missing or extra on a phrase of more than 20 letters and
+// spaces; the how-to-play page on guessing says so, so a player is never surprised by it.
+TEST_F(PlayE2E, ClassicTheGuessingPageTellsOfTheForgivenLetter)
+{
+    ASSERT_TRUE(lextest::CanReadPictureText()) << "tesseract and ImageMagick read the page (scripts/setup)";
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(ChooseMode(318)); // Classic
+    ASSERT_TRUE(m_game.WaitForScreen("GAMEPLAY"));
+    m_game.Settle();
+    // The Classic pages: the eighth is the one on guessing.
+    for (int page = 2; page <= 8; page++) {
+        ASSERT_TRUE(m_game.ClickControl(CMD_TIPS_NEXT)) << "page " << page;
+        m_game.Settle();
+    }
+    m_game.MoveMouse(10, 10);
+    std::vector<uint8_t> shot = m_game.Photo("play-help-guessing");
+    // The page's wording, dark on the light page under its heading and example tiles.
+    std::string read = lextest::ReadPictureText(shot, lextest::GameUnderX::kWidth, 200, 300, 630, 180, false, m_sDir);
+    EXPECT_GE(lextest::WordsRead("On a phrase of more than 20 letters and spaces, one letter wrong, missing or extra is "
+                                 "forgiven.",
+                  read),
+        0.8)
+        << read;
 }
