@@ -1,7 +1,8 @@
 // A phrase download as a player meets it. The test starts lexitrope2-server with phrases and word-list
 // edits of its own and points the game at it the way a host would, with a configuration file in the
 // resources folder naming the server and its passwords. On the title screen Play asks whether to fetch
-// new phrases; Yes brings up the working box and then the count of the phrases that arrived, read from
+// new phrases once the server has said some wait (and goes straight to the modes when it has none, or
+// has not answered yet); Yes brings up the working box and then the count of the phrases that arrived, read from
 // the log and photographed. A phrase written on the creation screen reaches the server's submissions.
 // A finished game the player has not posted yet goes to the daily and all-time boards from the scores
 // button and ranks among the other players' rows there. After the game quits, the user's phrase database holds the new phrases and the saved word lists and
@@ -14,12 +15,16 @@
 #include <sstream>
 #include <string>
 #include <strings.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "ServerDb.h"
 #include "ServerServices.h"
+#include "game/kit/CommandIds.h"
 #include "game/kit/QorEncrypt.h"
 #include "game/online/HighScoreMgr.h"
 #include "game/puzzle/PhraseMgr.h"
@@ -140,9 +145,9 @@ protected:
 
     // The built resources folder with a configuration file of its own in front of the shipped one: the
     // game's services are the test's server, with its passwords.
-    std::string DataFolderFor(int port)
+    std::string DataFolderFor(int port, const std::string& name = "resources")
     {
-        std::string data = m_sDir + "/resources";
+        std::string data = m_sDir + "/" + name;
         mkdir(data.c_str(), 0700);
         for (auto& entry : std::filesystem::directory_iterator(LEX_DATA_DIR))
             std::filesystem::create_symlink(entry.path(), data + "/" + entry.path().filename().string());
@@ -184,6 +189,10 @@ TEST_F(DownloadE2E, TheTitleScreenFetchesNewPhrasesAndWordListEdits)
     // Not the first run: the first goes straight to the modes without asking. The player has one
     // finished Classic game that no board has yet.
     ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, data, { "Misc:NumRuns=2", cachedGame }));
+    // The title asks the server in the background whether new phrases wait; Play offers them once
+    // it has said so.
+    ASSERT_TRUE(m_game.WaitForLog("CTitleState - the phrase server has new phrases waiting"))
+        << "the title never heard of the server's phrases; the log ends:\n" << Tail(m_game.Log());
     std::vector<uint8_t> title = m_game.Photo("title");
 
     m_game.Click(231, 602); // Play
@@ -271,4 +280,45 @@ TEST_F(DownloadE2E, TheTitleScreenFetchesNewPhrasesAndWordListEdits)
     std::string prefs = ReadText(m_game.ConfigFile("preferences"));
     EXPECT_NE(prefs.find("Misc:BadWordListVersion=1"), std::string::npos) << prefs;
     EXPECT_NE(prefs.find("Misc:AddWordListVersion=2"), std::string::npos) << prefs;
+}
+
+// Play offers a download only when the server has said new phrases wait: with none on the server,
+// and with a server that takes the question and never answers, Play goes straight to the modes.
+TEST_F(DownloadE2E, PlayGoesStraightToTheModesUnlessTheServerHasNewPhrases)
+{
+    int port = StartServer("", "");
+    ASSERT_GT(port, 0) << "the server did not start";
+    ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, DataFolderFor(port), { "Misc:NumRuns=2" }));
+    ASSERT_TRUE(m_game.WaitForLog("CTitleState - the phrase server has no new phrases"))
+        << "no answer from the server; the log ends:\n" << Tail(m_game.Log());
+    m_game.Settle();
+    ASSERT_TRUE(m_game.ClickControl(CMD_TITLE_PLAY));
+    EXPECT_TRUE(m_game.WaitForScreen("MODE")) << Tail(m_game.Log());
+    m_game.Photo("download-none-waiting-modes");
+    EXPECT_EQ(m_game.LogCount("Screen DOWNLOAD opens"), 0);
+    m_game.Stop();
+    m_server.Stop();
+
+    // A server that takes the connection and never answers: the question stays open, and Play does
+    // not wait for it.
+    int silent = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(silent, 16), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &size), 0);
+    std::string folder = DataFolderFor(ntohs(addr.sin_port), "resources-silent");
+    // The log runs on over both runs.
+    int answers = m_game.LogCount("CTitleState - the phrase server "), offers = m_game.LogCount("Screen DOWNLOAD opens");
+    ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, folder, { "Misc:NumRuns=2" }));
+    m_game.Settle();
+    ASSERT_TRUE(m_game.ClickControl(CMD_TITLE_PLAY));
+    EXPECT_TRUE(m_game.WaitForScreen("MODE")) << Tail(m_game.Log());
+    EXPECT_EQ(m_game.LogCount("CTitleState - the phrase server "), answers) << "the silent server answered";
+    EXPECT_EQ(m_game.LogCount("Screen DOWNLOAD opens"), offers);
+    m_game.Stop();
+    close(silent);
 }

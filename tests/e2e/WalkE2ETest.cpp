@@ -860,11 +860,19 @@ TEST_F(ScreenWalk, OnlineWithAServer)
         PressAll(round, "PLAY", { CMD_PLAY_QUIT_DIALOG }, [this] { m_game.WaitStill(); });
     }
     Reach(party, "JOIN");
-    // The offer to download phrases, made from the second run on, once a run: where Play goes
-    // straight to the mode dialog the offer was answered, and the game starts again.
+    // The offer to download phrases, made from the second run on, once a run, when the server has
+    // some: where Play goes straight to the mode dialog the offer was answered, and the game starts
+    // again.
     m_bOfferDownload = true;
     EndBy("SIGTERM");
-    PressAll({ { "TITLE", [this] { PressCommand(CMD_TITLE_PLAY); } }, { "MODE", [this] { EndBy("SIGTERM"); } } },
+    // The offer comes once the server has said new phrases wait, which the title asks in the
+    // background.
+    PressAll({ { "TITLE",
+                   [this] {
+                       m_game.WaitForLog("CTitleState - the phrase server has new phrases waiting");
+                       PressCommand(CMD_TITLE_PLAY);
+                   } },
+                 { "MODE", [this] { EndBy("SIGTERM"); } } },
         "DOWNLOAD");
     Report("OnlineWithAServer");
 }

@@ -105,6 +105,28 @@ TEST(PhraseServerReply, ParserTable)
     }
 }
 
+// What the title's question reads of a one-phrase download: a phrase that is not retired waits;
+// retired entries, word-list items and malformed items are not phrases to offer.
+TEST(PhraseServerReply, ANewPhraseWaitsOnlyWhenOneIsNotRetired)
+{
+    const struct {
+        const char* text;
+        bool waits;
+    } cases[] = {
+        { "", false },
+        { "&", false },
+        { "id[1]=10001&category[1]=X&phrase[1]=a%20b&creator[1]=Z", true },
+        { "ID[3]=10001&PHRASE[3]=tea", true },
+        { "id[1]=7&phrase[1]=old&disabled[1]=true", false },
+        { "id[1]=7&phrase[1]=old&disabled[1]=TRUE&id[2]=10001&phrase[2]=new", true },
+        { "badwordadd[1]=OGRE&badwordversion[1]=4", false },
+        { "phrase=no index&phrase[]=empty&phrase[x]=bad&phrase[0]=zero&phrase[1]=", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PhraseServer_ReplyHoldsNewPhrase(c.text), c.waits) << c.text;
+    EXPECT_FALSE(PhraseServer_ReplyHoldsNewPhrase(nullptr));
+}
+
 TEST(PhraseServerReply, DisabledEntriesAndWordLists)
 {
     ResetLists();

@@ -1,5 +1,6 @@
-// The phrase service's two exchanges: the download of new phrases and
-// word-list edits, with the parser of its reply, and the submission of a phrase the player wrote.
+// The phrase service's exchanges: the download of new phrases and word-list edits, with the parser
+// of its reply; the question whether new phrases wait (a download of one phrase, read and never
+// applied); and the submission of a phrase the player wrote.
 // A reply is outside input: it may name at most a span of 10,000 entry indices, it can never empty
 // the forbidden-word list, a phrase id already in the library is never added twice, and a disabled
 // entry retires the phrase that carries its id. Every form value is escaped, so no typed text can add
@@ -35,6 +36,7 @@ char g_sPhraseGetPassword[256] = "";
 char g_sPhraseSubmitPassword[256] = "";
 int64_t g_nLastGetPhrasesTime = 0;
 CPhraseDownload g_PhraseDownload(&g_PhraseMgr);
+CPhraseCheck g_PhraseCheck(&g_PhraseMgr);
 
 // The library keeps each text in a field of the wire's limit.
 static_assert(sizeof(PhraseFileData_struct::sPhrase) == WIRE_PHRASE_TEXT_MAX
@@ -120,6 +122,35 @@ bool DecodeText(const std::string& raw, char* out, int max)
     return out[0] != 0;
 }
 
+
+// The form of a download of at most limit phrases (0: the server's own limit) after the library's
+// largest server id.
+std::string DownloadForm(CPhraseMgr& mgr, int limit)
+{
+    char number[32];
+    std::string form;
+    AddField(&form, WIRE_FIELD_ACTION, WIRE_ACTION_PHRASE_GET);
+    snprintf(number, sizeof(number), "%d", limit);
+    AddField(&form, WIRE_FIELD_LIMIT, number);
+    snprintf(number, sizeof(number), "%d", mgr.GetLargestIDReceivedFromServer());
+    AddField(&form, WIRE_FIELD_START, number);
+    AddField(&form, WIRE_FIELD_PASSWORD, g_sPhraseGetPassword);
+    AddField(&form, WIRE_FIELD_INSTALLGUID, g_sAppGuid);
+    snprintf(number, sizeof(number), "%lld", (long long)g_nLastGetPhrasesTime);
+    AddField(&form, "lastgetphrase", number);
+    AddField(&form, "largeids", "true");
+    AddField(&form, WIRE_FIELD_GAME, WIRE_GAME);
+    AddField(&form, WIRE_FIELD_LANGUAGE, "english");
+    snprintf(number, sizeof(number), "%d", g_nBadWordListVersion);
+    AddField(&form, WIRE_WORDLIST_BAD WIRE_WORDLIST_LISTVERSION, number);
+    snprintf(number, sizeof(number), "%d", g_nAddWordListVersion);
+    AddField(&form, WIRE_WORDLIST_ADD WIRE_WORDLIST_LISTVERSION, number);
+    snprintf(number, sizeof(number), "%d", g_nRemoveWordListVersion);
+    AddField(&form, WIRE_WORDLIST_REMOVE WIRE_WORDLIST_LISTVERSION, number);
+    AddField(&form, WIRE_FIELD_VERSION, g_sVersionStringWithTimeStamp);
+    return form;
+}
+
 } // namespace
 
 CPhraseDownload::CPhraseDownload(CPhraseMgr* mgr)
@@ -163,27 +194,7 @@ bool CPhraseDownload::Start(int limit, bool dontWait)
         Service_LoadHosts(WIRE_HOST_PHRASES);
     if (!g_sPhraseServerHost[0] || !g_sPhraseGetPassword[0])
         return false;
-    char number[32];
-    std::string form;
-    AddField(&form, WIRE_FIELD_ACTION, WIRE_ACTION_PHRASE_GET);
-    snprintf(number, sizeof(number), "%d", limit);
-    AddField(&form, WIRE_FIELD_LIMIT, number);
-    snprintf(number, sizeof(number), "%d", m_pMgr->GetLargestIDReceivedFromServer());
-    AddField(&form, WIRE_FIELD_START, number);
-    AddField(&form, WIRE_FIELD_PASSWORD, g_sPhraseGetPassword);
-    AddField(&form, WIRE_FIELD_INSTALLGUID, g_sAppGuid);
-    snprintf(number, sizeof(number), "%lld", (long long)g_nLastGetPhrasesTime);
-    AddField(&form, "lastgetphrase", number);
-    AddField(&form, "largeids", "true");
-    AddField(&form, WIRE_FIELD_GAME, WIRE_GAME);
-    AddField(&form, WIRE_FIELD_LANGUAGE, "english");
-    snprintf(number, sizeof(number), "%d", g_nBadWordListVersion);
-    AddField(&form, WIRE_WORDLIST_BAD WIRE_WORDLIST_LISTVERSION, number);
-    snprintf(number, sizeof(number), "%d", g_nAddWordListVersion);
-    AddField(&form, WIRE_WORDLIST_ADD WIRE_WORDLIST_LISTVERSION, number);
-    snprintf(number, sizeof(number), "%d", g_nRemoveWordListVersion);
-    AddField(&form, WIRE_WORDLIST_REMOVE WIRE_WORDLIST_LISTVERSION, number);
-    AddField(&form, WIRE_FIELD_VERSION, g_sVersionStringWithTimeStamp);
+    std::string form = DownloadForm(*m_pMgr, limit);
 
     m_pReply = new (std::nothrow) char[WIRE_PHRASE_REPLY_SIZE]();
     if (!m_pReply)
@@ -242,6 +253,109 @@ bool CPhraseDownload::Cancel()
     m_pReply = nullptr;
     m_bRequestFailed = 1;
     return true;
+}
+
+CPhraseCheck::CPhraseCheck(CPhraseMgr* mgr)
+    : m_pMgr(mgr)
+    , m_nState(kNotAsked)
+    , m_pTracker(nullptr)
+    , m_pReply(nullptr)
+{
+}
+
+CPhraseCheck::~CPhraseCheck()
+{
+    Cancel();
+}
+
+bool CPhraseCheck::Start()
+{
+    if (m_nState != kNotAsked)
+        return m_nState != kUnanswered;
+    m_nState = kUnanswered;
+    if (!g_sPhraseServerHost[0])
+        Service_LoadHosts(WIRE_HOST_PHRASES);
+    if (!g_sPhraseServerHost[0] || !g_sPhraseGetPassword[0])
+        return false;
+    std::string form = DownloadForm(*m_pMgr, 1);
+    m_pReply = new (std::nothrow) char[WIRE_PHRASE_REPLY_SIZE]();
+    if (!m_pReply)
+        return false;
+    if (!Service_Post(kWirePhraseGet, form.c_str(), m_pReply, WIRE_PHRASE_REPLY_SIZE, &m_pTracker)) {
+        m_pTracker = nullptr;
+        delete[] m_pReply;
+        m_pReply = nullptr;
+        return false;
+    }
+    m_nState = kAsking;
+    return true;
+}
+
+CPhraseCheck::State CPhraseCheck::Poll()
+{
+    if (m_nState != kAsking || !m_pTracker)
+        return m_nState;
+    int state = g_QorServerPost.GetState(m_pTracker);
+    if (state == QORSERVERPOST_STATE_WAITING)
+        return m_nState;
+    g_QorServerPost.ReleaseTracker(m_pTracker);
+    m_pTracker = nullptr;
+    static const char kOk[] = WIRE_FIELD_RETVAL "=" WIRE_RETVAL_OK;
+    if (state != QORSERVERPOST_STATE_COMPLETED || strncasecmp(m_pReply, kOk, sizeof(kOk) - 1) != 0)
+        m_nState = kUnanswered;
+    else
+        m_nState = PhraseServer_ReplyHoldsNewPhrase(strlen(m_pReply) > sizeof(kOk) ? m_pReply + sizeof(kOk) : "")
+            ? kWaiting
+            : kNoneWaiting;
+    delete[] m_pReply;
+    m_pReply = nullptr;
+    return m_nState;
+}
+
+void CPhraseCheck::Cancel()
+{
+    if (m_pTracker) {
+        g_QorServerPost.Cancel(m_pTracker);
+        g_QorServerPost.ReleaseTracker(m_pTracker);
+        m_pTracker = nullptr;
+    }
+    delete[] m_pReply;
+    m_pReply = nullptr;
+    m_nState = kNotAsked;
+}
+
+bool PhraseServer_ReplyHoldsNewPhrase(const char* text)
+{
+    if (!text)
+        return false;
+    // The entries' indices that carry a phrase, and those that retire one.
+    std::vector<long long> phrases, retired;
+    for (const char* p = text; *p;) {
+        const char* end = strchr(p, '&');
+        if (!end)
+            end = p + strlen(p);
+        std::string item(p, end - p);
+        p = *end ? end + 1 : end;
+        size_t open = item.find('['), close = item.find(']');
+        long long index = 0;
+        if (open == std::string::npos || open == 0 || close == std::string::npos || close < open
+            || item.size() < close + 2 || item[close + 1] != '='
+            || !ReadNumber(item.substr(open + 1, close - open - 1), &index) || index < 1)
+            continue;
+        std::string key = item.substr(0, open), value = item.substr(close + 2);
+        if (!strcasecmp(key.c_str(), WIRE_FIELD_PHRASE) && !value.empty())
+            phrases.push_back(index);
+        else if (!strcasecmp(key.c_str(), WIRE_FIELD_DISABLED) && !strcasecmp(value.c_str(), "true"))
+            retired.push_back(index);
+    }
+    for (long long index : phrases) {
+        bool isRetired = false;
+        for (long long r : retired)
+            isRetired = isRetired || r == index;
+        if (!isRetired)
+            return true;
+    }
+    return false;
 }
 
 void PhraseServer_ApplyReply(CPhraseMgr* mgr, const char* text)

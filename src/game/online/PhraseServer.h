@@ -49,6 +49,39 @@ private:
 
 extern CPhraseDownload g_PhraseDownload; // the player's phrase database's downloads
 
+// Whether new phrases wait on the server for a library, asked in the background: a download request
+// for one phrase after the library's largest server id, whose reply is read for a phrase that is
+// not retired and never applied, so the library, its word lists and their versions stay as they were
+// until the player chooses to download.
+class CPhraseCheck {
+public:
+    enum State { kNotAsked, kAsking, kWaiting, kNoneWaiting, kUnanswered };
+    explicit CPhraseCheck(CPhraseMgr* mgr);
+    ~CPhraseCheck();
+    CPhraseCheck(const CPhraseCheck&) = delete;
+    CPhraseCheck& operator=(const CPhraseCheck&) = delete;
+
+    // Asks once (a second call while asking or after the answer does nothing); false when no
+    // request could be queued (no server or password set), which leaves the answer kUnanswered.
+    bool Start();
+    // The answer so far; collects the reply when it has come.
+    State Poll();
+    // Drops a question still being asked and forgets any answer (a new run of the check may start).
+    void Cancel();
+
+private:
+    CPhraseMgr* m_pMgr;
+    State m_nState;
+    CQorServerPostTracker* m_pTracker;
+    char* m_pReply; // WIRE_PHRASE_REPLY_SIZE bytes while asking
+};
+
+extern CPhraseCheck g_PhraseCheck; // asks for the player's phrase database
+
+// Whether a download's reply (the text after "retval=ok" and its separator) holds a phrase that is
+// not retired: what a download of it would add.
+bool PhraseServer_ReplyHoldsNewPhrase(const char* text);
+
 // Applies a download's reply, the text after "retval=ok" and its separator, to a library: new
 // phrases, retired ones, the word-list edits and their versions. Sets the library's count of new
 // phrases and its largest server id.

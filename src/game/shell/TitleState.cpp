@@ -16,6 +16,7 @@
 #include "engine/Sprite.h"
 #include "engine/VirtPage.h"
 #include "game/kit/CommandIds.h"
+#include "game/online/PhraseServer.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/Dialogs.h"
@@ -36,6 +37,7 @@
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
 #include "game/kit/UtilsDraw.h"
+#include "game/kit/UtilsSystem.h"
 #include "game/kit/UtilsPrefs.h"
 #include "lib/clicks/NavServices.h"
 #include "lib/font/QorText.h"
@@ -333,10 +335,37 @@ bool CTitleState::OnPush(UINT)
     return true;
 }
 
+// The download is offered at most once a run, from the second run (or the first game) on, unless
+// the player chose never to download.
+static bool IsDownloadOffered()
+{
+    return !g_bNeverDownload && !g_bDidDownload && (g_GameMgr.GetNumRuns() > 1 || g_nNumPlays > 0);
+}
+
+// Asks the phrase server in the background whether new phrases wait, once a run, and says in the log
+// what it answered.
+static void UpdatePhraseCheck()
+{
+    static CPhraseCheck::State s_nTold = CPhraseCheck::kNotAsked;
+    if (!IsDownloadOffered())
+        return;
+    if (g_PhraseCheck.Poll() == CPhraseCheck::kNotAsked)
+        g_PhraseCheck.Start();
+    CPhraseCheck::State state = g_PhraseCheck.Poll();
+    if (state == s_nTold || state == CPhraseCheck::kAsking)
+        return;
+    s_nTold = state;
+    Utils_LogTrace("CTitleState - the phrase server %s\n",
+        state == CPhraseCheck::kWaiting           ? "has new phrases waiting"
+            : state == CPhraseCheck::kNoneWaiting ? "has no new phrases"
+                                                  : "could not be asked about new phrases");
+}
+
 bool CTitleState::OnUpdate()
 {
     if (m_bExitingToScoreName)
         return true;
+    UpdatePhraseCheck();
     if (!s_QorGui.GetNumControls())
         AddGuiControls();
     s_QorGui.Update();
@@ -481,7 +510,9 @@ struct CTitleState::Commands {
     static bool Play(CTitleState& s, LPARAM)
     {
         s.Redraw();
-        if (!g_bNeverDownload && !g_bDidDownload && (g_GameMgr.GetNumRuns() > 1 || g_nNumPlays > 0))
+        // The offer comes only once the server has said new phrases wait; a question still on its
+        // way holds nothing up, and may bring the offer to a later Play.
+        if (IsDownloadOffered() && g_PhraseCheck.Poll() == CPhraseCheck::kWaiting)
             PostCommand(CMD_PUSH_DOWNLOAD, 0);
         else
             g_StateMgr.PushState(STATE_MODE, 1, nullptr, 0);
