@@ -451,6 +451,43 @@ TEST_F(PartyRound, StandingsRankAndTiesGoToTheLowerSlot)
     EXPECT_EQ(bob->GetGameStats().GetBestWords(), 0);
 }
 
+// The standings of a server that names the medals' seats decide: a tie the ranking here would give
+// to the lower slot goes to the seat the server named, which heads its column, and a medal the
+// server gave no one is no one's; every game at the table counts the medals as the server's record.
+TEST_F(PartyRound, TheMedalsGoToTheSeatsTheServerNamed)
+{
+    Handle(QORMULTICLIENT_SERVER_PLAYER_JOINED, 5, 7, PlayerRecord("Bob", 4));
+    Handle(QORMULTICLIENT_SERVER_PLAYER_JOINED, 5, 9, PlayerRecord("Cy", 5));
+    CNetPlayer* bob = g_NetPlayerMgr.GetPlayerFromGoIndex(1);
+    CNetPlayer* cy = g_NetPlayerMgr.GetPlayerFromGoIndex(2);
+    bob->UpdateStatsWithNewWord("JAZZ", 120, 2);
+    cy->UpdateStatsWithNewWord("QUIZ", 120, 1);
+    Bytes standings(24, 0);
+    QorMultiClientPutInt(standings.data(), 41);
+    QorMultiClientPutInt(standings.data() + 8, 9); // best word: Cy, though Bob sits in the lower slot
+    QorMultiClientPutInt(standings.data() + 12, 7); // most points: Bob
+    QorMultiClientPutInt(standings.data() + 16, 0); // phrase letters: no one
+    QorMultiClientPutInt(standings.data() + 20, 9); // most words: Cy
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, standings));
+    char name[32], value[16];
+    int slot = -1;
+    ASSERT_TRUE(g_NetPlayerMgr.GetRankedBestWordStrings(0, name, value, &slot));
+    EXPECT_STREQ(name, "Cy");
+    ASSERT_TRUE(g_NetPlayerMgr.GetRankedBestWordStrings(1, name, value, &slot));
+    EXPECT_STREQ(name, "Bob");
+    g_NetPlayerMgr.AwardEndLevelMedals(false);
+    EXPECT_EQ(cy->GetGameStats().GetBestWords(), 1);
+    EXPECT_EQ(bob->GetGameStats().GetBestWords(), 0);
+    EXPECT_EQ(bob->GetGameStats().GetMostPoints(), 1);
+    EXPECT_EQ(bob->GetGameStats().GetPhraseLetters() + cy->GetGameStats().GetPhraseLetters(), 0);
+    EXPECT_EQ(cy->GetGameStats().GetMostWords(), 1);
+    EXPECT_EQ(g_NetPlayerMgr.GetLocalPlayer()->GetGameStats().GetRoundsPlayed(), 1);
+    // The next round's end is its own: until its standings name seats, the ranking here decides.
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_NEED_STATS, 0, 0, { 41, 0, 0, 0 }));
+    ASSERT_TRUE(g_NetPlayerMgr.GetRankedBestWordStrings(0, name, value, &slot));
+    EXPECT_STREQ(name, "Bob");
+}
+
 TEST_F(PartyRound, AloneARoundCountsButWinsNoMedal)
 {
     g_NetPlayerMgr.GetLocalPlayer()->UpdateStatsWithNewWord("ZAP", 90, 1);

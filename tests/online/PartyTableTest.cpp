@@ -139,6 +139,10 @@ TEST(PartyTable, EachRoundHasItsOwnNumberWhateverItsPhrase)
     EXPECT_EQ(ReadInt(ann.seen[need].payload, 0), 201);
     EXPECT_EQ(ReadInt(ann.seen[need].payload, 4), round1);
     EXPECT_EQ(ReadInt(ann.seen[shown].payload, 4), round1);
+    // The standings name each medal's seat: with nothing played, every tie goes to who joined first.
+    ASSERT_EQ(ann.seen[shown].payload.size(), 24u);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(ReadInt(ann.seen[shown].payload, 8 + 4 * c), ann.index) << "medal " << c;
     EXPECT_NE(round2, round1);
     int again = 0;
     ASSERT_GE(dealt(cy.seen, 0, &again), 0);

@@ -386,6 +386,9 @@ void CGameServer::Impl::ShowStandings(Game* g, int64_t now)
         c.score = p->figures.points > 0 ? p->figures.points : 0;
         changes.push_back(c);
     }
+    // The seat each medal went to (0: none), which the standings name so that every game counts the
+    // medals as this server does.
+    int winners[4] = { 0, 0, 0, 0 };
     if (ranked.size() > 1) {
         for (int c = 0; c < 4; ++c) {
             Player* best = nullptr;
@@ -402,6 +405,7 @@ void CGameServer::Impl::ShowStandings(Game* g, int64_t now)
             for (size_t i = 0; best && i < ranked.size(); ++i)
                 if (ranked[i] == best)
                     changes[i].medals[c]++;
+            winners[c] = best ? best->index : 0;
         }
     }
     // A guest's figures go to no one's record.
@@ -419,7 +423,10 @@ void CGameServer::Impl::ShowStandings(Game* g, int64_t now)
     g->phase = Game::DISPLAY;
     g->phaseStart = now;
     g->warned = false;
-    SendAll(g, QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, RoundPayload(g));
+    std::string standings = RoundPayload(g);
+    for (int w : winners)
+        standings += IntPayload(w);
+    SendAll(g, QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, standings);
 }
 
 void CGameServer::Impl::Tick(Game* g, int64_t now)

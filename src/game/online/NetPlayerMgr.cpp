@@ -126,6 +126,8 @@ void CNetPlayerMgr::Clear()
         p.Clear();
     m_NextPhrase.Clear();
     m_nRound = m_nNextRound = 0;
+    memset(m_aMedalSeat, 0, sizeof(m_aMedalSeat));
+    m_bMedalsNamed = false;
     m_bWantNewPhrase = m_bNewPhraseArrived = m_bConnectionLost = m_bDealRefused = false;
     m_dwWelcomeTick = m_dwLastUpdateTick = m_dwUpdateResendCountdown = 0;
     m_bContinueLevel = m_bAutoContinue = m_bPhraseRevealed = m_bHosedLevel = false;
@@ -526,6 +528,7 @@ void CNetPlayerMgr::HandleNeedStats(const unsigned char* data, int length)
         Sounds_PartyPhraseRevealed();
     }
     m_nState = NETPLAYERMGR_STATE_NEED_STATS;
+    m_bMedalsNamed = false; // the round's own standings name its medals
     m_bPhraseRevealed = true;
     m_bWantNewPhrase = m_bNewPhraseArrived = false;
     LevelAddRequestServerDataSign();
@@ -536,6 +539,10 @@ void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int length)
     m_bContinueLevel = m_bAutoContinue = false;
     int id = ReadInt(data);
     int round = length >= 8 ? ReadInt(data + 4) : 0;
+    // Then, from a server that names them, the seat each medal went to.
+    m_bMedalsNamed = length >= 24;
+    for (int c = 0; c < 4; ++c)
+        m_aMedalSeat[c] = m_bMedalsNamed ? ReadInt(data + 8 + 4 * c) : 0;
     if (!IsBoardRound(id, round) || !g_NetPhrase.IsValid()
         || (m_nState == NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE && InPlay()))
         m_bHosedLevel = true;
@@ -660,6 +667,16 @@ int CategoryValue(const CNetPlayer& p, int category)
 
 } // namespace
 
+CNetPlayer* CNetPlayerMgr::SeatOfServerIndex(int index)
+{
+    if (index == 0)
+        return nullptr;
+    if (index == g_PartyComm.GetPlayerIndex())
+        return GetLocalPlayer();
+    CNetPlayer* p = GetPlayerFromBoIndex(index);
+    return p && p->IsRemotePlayer() ? p : nullptr;
+}
+
 int CNetPlayerMgr::RankedSlot(int category, int rank)
 {
     CNetPlayer* seats[PARTY_NUM_SEATS];
@@ -676,6 +693,15 @@ int CNetPlayerMgr::RankedSlot(int category, int rank)
                 CNetPlayer* t = seats[i];
                 seats[i] = seats[j];
                 seats[j] = t;
+            }
+    // The medal's seat, as the server named it, heads its column.
+    if (CNetPlayer* medal = m_bMedalsNamed ? SeatOfServerIndex(m_aMedalSeat[category]) : nullptr)
+        for (int i = 1; i < n; ++i)
+            if (seats[i] == medal) {
+                for (int j = i; j > 0; --j)
+                    seats[j] = seats[j - 1];
+                seats[0] = medal;
+                break;
             }
     return seats[rank]->GetGoIndex();
 }
@@ -730,7 +756,7 @@ void CNetPlayerMgr::AwardEndLevelMedals(bool send)
             p->GetGameStats().AddRoundsPlayed(1);
     if (GetNumValidPlayers() > 1) {
         for (int c = 0; c < 4; ++c) {
-            CNetPlayer* p = GetPlayerFromGoIndex(RankedSlot(c, 0));
+            CNetPlayer* p = m_bMedalsNamed ? SeatOfServerIndex(m_aMedalSeat[c]) : GetPlayerFromGoIndex(RankedSlot(c, 0));
             if (!p)
                 continue;
             CNetPlayerStats& s = p->GetGameStats();

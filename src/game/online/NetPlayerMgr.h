@@ -111,6 +111,8 @@ private:
     enum { CATEGORY_BEST_WORD, CATEGORY_MOST_POINTS, CATEGORY_PHRASE_LETTERS, CATEGORY_MOST_WORDS };
     bool GetRankedStrings(int category, int rank, char* name, char* value, int* slot);
     int RankedSlot(int category, int rank);
+    // The seat of a server player number: the local player's own or another's; null for 0 or none.
+    CNetPlayer* SeatOfServerIndex(int index);
     void HandleNextRound(const unsigned char* data, int length);
     void HandlePlayerJoin(int word2, int word3, const unsigned char* data, int length);
     void HandlePlayerExit(int word3, bool timedOut);
@@ -125,6 +127,10 @@ private:
     CPhrase m_NextPhrase;
     int m_nRound;
     int m_nNextRound;
+    // The seats (by the server's numbers) the round's standings gave each medal to, 0 for none, and
+    // whether the server named them; a server that names none leaves the medals to the ranking here.
+    int m_aMedalSeat[4];
+    bool m_bMedalsNamed;
     bool m_bConnectionLost;
     bool m_bDealRefused;
     uint32_t m_dwWelcomeTick;
