@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <set>
 #include <string>
 #include <thread>
@@ -44,6 +46,7 @@ struct Seat {
     lexserver::CGameServer* server = nullptr;
     int game = 0, index = 0;
     std::string token;
+    Bytes joinValues; // the hello's
     std::vector<Rec> seen;
 
     bool Join(lexserver::CGameServer& s, const char* id, const char* code, const char* name = nullptr)
@@ -57,6 +60,7 @@ struct Seat {
         index = seen[a].word2;
         game = seen[a].payload[0] | seen[a].payload[1] << 8;
         token = lextest::SeatToken(seen[a].payload);
+        joinValues.assign(seen[a].payload.begin() + 2, seen[a].payload.begin() + 18);
         return true;
     }
     std::vector<Rec> Poll(const std::string& records = std::string())
@@ -339,5 +343,95 @@ TEST(PartyTable, AChatFloodCostsTheFlooderNotTheReader)
     EXPECT_EQ(left, flooder.index);
     EXPECT_EQ(server.NumPlayers(), 1);
     printf("a %zu kB flood: the reader stayed seated and took %zu kB, the newest line last\n", sent / 1024, took / 1024);
+    server.Stop();
+}
+
+// The same flood on a reader whose TCP link takes nothing for a while (its socket's buffers full): it
+// keeps its seat, and what it reads afterwards is whole records, the newest line and the leave among
+// them; the oldest lines were let go behind the one the link was partly through.
+TEST(PartyTable, AChatFloodOnAStalledTcpLinkLeavesItsRecordsWhole)
+{
+    lexserver::GameServerSettings settings = OnePhrase();
+    settings.silenceMs = 5000;
+    lexserver::CGameServer server;
+    ASSERT_TRUE(server.Start(settings));
+    Seat flooder, reader;
+    ASSERT_TRUE(flooder.Join(server, "FLOODER", "stall"));
+    ASSERT_TRUE(reader.Join(server, "READER", "stall"));
+    int fd = lextest::ConnectFrom(server.TcpPort());
+    ASSERT_GE(fd, 0);
+    int window = 65536; // the link's own buffers hold that much, so the flood soon waits behind them
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof(window));
+    ASSERT_TRUE(lextest::SendAll(fd, lextest::PartyRecord(QORMULTICLIENT_SEND_HELLO, 0, reader.index, reader.joinValues)));
+    // More than the kernel's buffers of the link hold, so the backlog fills behind them.
+    int line = 0;
+    size_t sent = 0;
+    while (sent < 8 * 1024 * 1024) {
+        std::string batch;
+        for (int i = 0; i < 20; ++i, ++line) {
+            Bytes chat(990, 'x');
+            QorMultiClientPutInt(chat.data(), line);
+            batch += lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, lextest::Envelope(1005, chat));
+        }
+        sent += batch.size();
+        flooder.Poll(batch);
+        flooder.seen.clear();
+        // The reader's link says it is there, and reads nothing.
+        lextest::SendAll(fd, lextest::PartyRecord(QORMULTICLIENT_SEND_KEEP_ALIVE, 0, reader.index, Bytes()));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(server.NumPlayers(), 2) << "the stalled reader was dropped";
+    EXPECT_GT(server.Counters().backlogDropped.load(), 0);
+    flooder.Leave();
+    // The reader reads at last, record by record as its game frames them.
+    std::string got;
+    size_t at = 0, total = 0;
+    bool whole = true;
+    int lastLine = -1, left = 0;
+    auto alive = std::chrono::steady_clock::now();
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         left == 0 && whole && std::chrono::steady_clock::now() < until;) {
+        // As its game does, the reader says it is there while it reads.
+        if (std::chrono::steady_clock::now() - alive > std::chrono::milliseconds(200)) {
+            lextest::SendAll(fd, lextest::PartyRecord(QORMULTICLIENT_SEND_KEEP_ALIVE, 0, reader.index, Bytes()));
+            alive = std::chrono::steady_clock::now();
+        }
+        char buf[65536];
+        ssize_t n = recv(fd, buf, sizeof(buf), MSG_DONTWAIT);
+        if (n == 0) {
+            ADD_FAILURE() << "the server closed the reader's link after " << total << " bytes; players " << server.NumPlayers();
+            break;
+        }
+        if (n < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        got.append(buf, (size_t)n);
+        total += (size_t)n;
+        while (got.size() - at >= 8) {
+            const unsigned char* r = (const unsigned char*)got.data() + at;
+            size_t length = (size_t)(r[0] | r[1] << 8);
+            if (got.size() - at < length + 2)
+                break;
+            int type = r[2] | r[3] << 8;
+            whole = whole && length >= 6
+                && (type == QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL || type == QORMULTICLIENT_SERVER_PLAYER_LEFT
+                    || type == QORMULTICLIENT_SERVER_PLAYER_JOINED || type == QORMULTICLIENT_SERVER_NEXT_ROUND
+                    || type == QORMULTICLIENT_SERVER_JOIN_ANSWER || type == QORMULTICLIENT_SERVER_REQUEST_UPDATE);
+            if (type == QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL && length >= 18)
+                lastLine = (int)((uint32_t)r[12] | (uint32_t)r[13] << 8 | (uint32_t)r[14] << 16 | (uint32_t)r[15] << 24);
+            if (type == QORMULTICLIENT_SERVER_PLAYER_LEFT)
+                left = r[6] | r[7] << 8;
+            at += length + 2;
+        }
+        got.erase(0, at);
+        at = 0;
+    }
+    close(fd);
+    EXPECT_TRUE(whole) << "a record came cut or out of frame";
+    EXPECT_EQ(left, flooder.index);
+    EXPECT_EQ(lastLine, line - 1);
+    printf("a %zu kB flood: a stalled TCP reader kept its seat and read %zu kB of whole records after it\n",
+        sent / 1024, total / 1024);
     server.Stop();
 }
