@@ -38,7 +38,8 @@ int Usage()
         "                         [--trusted-proxy ADDR[/BITS]]... [limits and bounds] [--help] [--version]\n"
         "  --port 0 lets the system pick a port; the address is printed on the first line.\n"
         "  --phrases FILE adds CATEGORY|phrase|credit lines; --word-edits FILE adds \"LIST OP WORD\" lines\n"
-        "  (LIST bad, add or remove; OP add or del) that the phrase downloads pass on to the games.\n"
+        "  (LIST bad, add or remove; OP add or del) that the phrase downloads pass on to the games. The party\n"
+        "  games play the server's phrases; while it holds none, the game's own (%s).\n"
         "  --words FILE is the game's word tree, in which the party game server checks every word, with the\n"
         "  add and remove edits applied (default %s).\n"
         "  LEXITROPE2_GET_PASSWORD and LEXITROPE2_SUBMIT_PASSWORD set the phrase service's passwords;\n"
@@ -66,7 +67,7 @@ int Usage()
         "                             (at least 2 MB); bodies over 64 kB leave the last eighth to smaller ones\n"
         "  --backlog N                connections the kernel queues before they are accepted (default %d)\n"
         "  A request body may be at most %d bytes (413 past that).\n",
-        ServerDefaultWordTree().c_str(), d.m_nMaxConnections, d.m_nMaxPerAddress, d.m_nIdleSeconds, d.m_nRequestSeconds, d.m_nMaxHeaders,
+        ServerDefaultPartyPhrases().c_str(), ServerDefaultWordTree().c_str(), d.m_nMaxConnections, d.m_nMaxPerAddress, d.m_nIdleSeconds, d.m_nRequestSeconds, d.m_nMaxHeaders,
         d.m_nHeaderBytes, d.m_nServiceThreads, d.m_nMaxQueued, d.m_nBodyMemoryMB, d.m_nBacklog,
         (int)SERVERFORM_MAX_BODY);
     ServerStoreHelp(stdout);
