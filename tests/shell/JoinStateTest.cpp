@@ -122,6 +122,15 @@ TEST_F(Lobby, BackFromATableTheLobbyReadsTheRecordAgain)
     EXPECT_EQ(0, g_LifeStats.nRoundsPlayed); // zeroed for the fetch
     EXPECT_EQ(12, g_JoinLocalPlayer.GetLifeStats().GetRoundsPlayed()); // shown until the record comes
     EXPECT_FALSE(CWorkingGetStatsState::TakeRecordStale());
+    // The server that lost the link is gone: the read fails, and the lobby keeps the record it
+    // showed, with no box about it.
+    CWorkingGetStatsState::m_bError = true;
+    CWorkingGetStatsState::m_bCanceled = false;
+    CurAs<CJoinState>()->OnPop(STATE_WORKINGGETSTATS);
+    Deliver();
+    EXPECT_EQ(STATE_JOIN, Cur()); // no box
+    EXPECT_EQ(12, g_LifeStats.nRoundsPlayed);
+    EXPECT_STREQ("ANNID", g_User.GetQorID());
 }
 
 TEST_F(Lobby, AJoinSwitchesPartyModeOnAndACancelledOneShowsNothing)

@@ -140,8 +140,11 @@ bool CJoinState::Init(UINT id, int param, void* data, UINT flags)
     Fades_DoRandomTransition(650);
     // Back from a table without the title's fetch: the record the store now holds, rounds and
     // medals of the table included.
-    if (CWorkingGetStatsState::TakeRecordStale() && g_User.ExistQorID())
+    m_bRereading = CWorkingGetStatsState::TakeRecordStale() && g_User.ExistQorID();
+    if (m_bRereading) {
+        m_ShownRecord = g_LifeStats;
         CWorkingGetStatsState::Request(g_User.GetQorID());
+    }
     Utils_LogTrace("CJoinState::Init() - Exit\n");
     return true;
 }
@@ -442,8 +445,11 @@ bool CJoinState::OnPop(UINT poppedId)
     case STATE_WORKINGGETSTATS:
         if (!CWorkingGetStatsState::GetError())
             FinishGetStats();
+        else if (m_bRereading)
+            g_LifeStats = m_ShownRecord;
         else if (!CWorkingGetStatsState::GetCanceled())
             Shell_PostCommand(CMD_MSG_LIFESTATS_ERROR, 0);
+        m_bRereading = false;
         break;
     case STATE_WORKINGJOINGAME:
         if (!CWorkingJoinGameState::GetError()) {

@@ -4,6 +4,7 @@
 // address to the ID, read help, go back to the title or join a game. A join that works switches
 // Party mode on and starts the game; leaving for any other screen ends the party connection.
 #pragma once
+#include "game/online/PlayerStatsComm.h"
 #include "game/puzzle/PatNum.h"
 #include "game/shell/BaseState.h"
 #include "game/shell/BasicEditCtrl.h"
@@ -53,4 +54,8 @@ private:
 
     CBasicEditCtrl m_NameEdit;
     CPatNum m_aryMedals[NUM_MEDALS];
+    // The record read again on coming back from a table, and the one shown meanwhile, which stays
+    // when the read fails (the server that lost the link may be gone): no box says so.
+    bool m_bRereading = false;
+    PlayerStatsRecord_struct m_ShownRecord;
 };
