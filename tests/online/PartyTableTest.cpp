@@ -179,9 +179,12 @@ TEST(PartyTable, ASeatsNumberIsHeldAcrossFortyThousandJoinsAndLeaves)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
+    // Joins and leaves until 40,000 of them were at the seated player's table. A join made while all
+    // that table's numbers are held or still named goes to a table of its own; the stranger then
+    // waits a moment for numbers to come free.
     const int kJoins = 40000;
-    int sameTable = 0, wrapped = 0, last = 0, refused = 0, worn = 0;
-    for (int i = 0; i < kJoins; ++i) {
+    int sameTable = 0, elsewhere = 0, wrapped = 0, last = 0, refused = 0, worn = 0;
+    while (sameTable < kJoins && refused < 100 && elsewhere < 100000) {
         Seat stranger;
         if (!stranger.Join(server, "STRANGER", "held")) {
             ++refused;
@@ -192,8 +195,12 @@ TEST(PartyTable, ASeatsNumberIsHeldAcrossFortyThousandJoinsAndLeaves)
             ++sameTable;
             wrapped += stranger.index < last;
             last = stranger.index;
+        } else {
+            ++elsewhere;
         }
         stranger.Leave();
+        if (stranger.game != victim.game)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     done = true;
     polling.join();
@@ -202,10 +209,11 @@ TEST(PartyTable, ASeatsNumberIsHeldAcrossFortyThousandJoinsAndLeaves)
     EXPECT_EQ(server.NumPlayers(), 1);
     EXPECT_EQ(refused, 0);
     // More joins at the one table than there are numbers: they wrapped round past the seated one.
-    EXPECT_GT(sameTable, 32000);
+    EXPECT_EQ(sameTable, kJoins);
     EXPECT_GE(wrapped, 1) << "the numbers never wrapped";
-    printf("seat %d held across %d joins and leaves, %d of them at its own table (the numbers wrapped %d times)\n",
-        victim.index, kJoins, sameTable, wrapped);
+    printf("seat %d held across %d joins and leaves at its table (the numbers wrapped %d times; %d joins "
+           "found every number still named and sat elsewhere)\n",
+        victim.index, sameTable, wrapped, elsewhere);
     server.Stop();
 }
 
