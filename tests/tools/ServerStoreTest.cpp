@@ -939,8 +939,35 @@ TEST(StoreFile, AReadOnlyStoreStartsServesReadsAndRefusesChanges)
         app.Term();
     }
     int64_t bytes = FileBytes(db);
+    mkdir((dir + "/ro").c_str(), 0755);
     std::vector<std::string> server = { LEX_SERVER_EXE, "--port", "0", "--party-port", "0", "--party-tcp-port", "0",
         "--key", kKeyFile, "--data" };
+    // A store copied while its server ran, its last change still only in its log: read as it is on a
+    // read-only file system, it would leave that change out, so the server says so and stops.
+    {
+        ServerSettings settings;
+        settings.m_nPort = 0;
+        settings.m_sKeyFile = kKeyFile;
+        settings.m_sDataFile = dir + "/live.db";
+        CServerApp app;
+        ASSERT_TRUE(app.Init(settings));
+        CServerReply reply;
+        app.Table().Dispatch(WIRE_PATH_LEADERBOARD, "action=addscores&board=b&name[1]=Cy&score[1]=7&gameguid[1]=g9", &reply);
+        ASSERT_EQ(reply.m_sBody, "retval=ok&rank[1]=1");
+        ASSERT_EQ(lextest::RunTool({ "cp", dir + "/live.db", dir + "/live.db-wal", dir + "/ro" }), 0);
+        app.Term();
+        ASSERT_GT(FileBytes(dir + "/ro/live.db-wal"), 0);
+    }
+    if (lextest::RunTool({ "unshare", "-rm", "true" }) == 0) {
+        std::vector<std::string> command = { "unshare", "-rm", "sh", "-c",
+            "mkdir -p \"$1/m\" && mount -t tmpfs tmpfs \"$1/m\" && cp \"$1/live.db\" \"$1/live.db-wal\" \"$1/m/\" "
+            "&& mount -o remount,ro \"$1/m\" && shift && exec \"$@\"",
+            "sh", dir + "/ro" };
+        command.insert(command.end(), server.begin(), server.end());
+        command.push_back(dir + "/ro/m/live.db");
+        lextest::ServerUnderTest program;
+        EXPECT_EQ(program.Start(command), 0) << "a read-only store whose log holds changes was served without them";
+    }
     struct {
         const char* what;
         std::vector<std::string> command;
@@ -955,7 +982,6 @@ TEST(StoreFile, AReadOnlyStoreStartsServesReadsAndRefusesChanges)
             geteuid() == 0 ? std::vector<std::string> { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" }
                            : std::vector<std::string>() },
     };
-    mkdir((dir + "/ro").c_str(), 0755);
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> command = c.command;

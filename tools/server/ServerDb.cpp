@@ -17,6 +17,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 struct ServerDbConn {
     sqlite3* lite = nullptr;
@@ -433,6 +434,14 @@ bool CServerDb::OpenReadOnly()
     }
     const char* const modes[] = { "?mode=ro", "?mode=ro&immutable=1" };
     for (const char* mode : modes) {
+        // Read as it is, the file would leave out what its log still holds: a server that stopped
+        // without writing the log back leaves it to be read by one that may write.
+        struct stat log;
+        if (strstr(mode, "immutable") && stat((m_sWhere + "-wal").c_str(), &log) == 0 && log.st_size > 0) {
+            fprintf(stderr, "lexitrope2-server: the read-only store %s has changes in %s-wal that only a server "
+                            "that may write it can take in\n", m_sWhere.c_str(), m_sWhere.c_str());
+            return false;
+        }
         m_sReadUri = "file:" + path + mode;
         m_pWriter = Open();
         if (!m_pWriter)
