@@ -9,7 +9,8 @@
 // The software renderer runs with the threads the game gives it (none: LP_NUM_THREADS=0, unless the
 // environment says otherwise). Reported per frame: main_cpu_ms, this thread's processor time;
 // process_cpu_ms, the whole process's; wall_ms, the frame's wall time (the time column). The goal for
-// a spinning grid is under 8 ms of the whole process, so 60 frames a second fit on one core.
+// a spinning grid is under 8 ms of the whole process, a third of the 25 ms between two of the game's
+// 40 frames a second.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
