@@ -1,4 +1,8 @@
 // The shared test entry: every test binary runs headless and never touches the real user's files.
+// Everything a test makes in the temporary folder lands in one folder of this process's own (named
+// with its process id, so the sweep after a CTest run can tell one whose process is gone), which is
+// removed when the tests end, whatever they left in it: a test that fails before its clean-up, or a
+// game it started and killed. What a crash or a time-out's kill leaves, CTest's sweep removes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +17,8 @@ int main(int argc, char** argv)
     // Headless unless a test run chose otherwise (the window tests start their own X server).
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string root = lextest::MakeTempDir(("lextest-" + std::to_string(getpid())).c_str());
+    setenv("TMPDIR", root.c_str(), 1);
     // A private home for this process: preferences, saved games and logs land in a temporary folder.
     std::string home = lextest::MakeTempDir("lexhome");
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
@@ -20,6 +26,6 @@ int main(int argc, char** argv)
     setenv("HOME", home.c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
-    lextest::RemoveTree(home);
+    lextest::RemoveTree(root);
     return rc;
 }
