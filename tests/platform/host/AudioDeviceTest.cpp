@@ -73,7 +73,11 @@ TEST(AudioDevice, DiskDriverWritesExactlyTheBytesTheMixerRenders)
         ScopedEnv env;
         env.Set("SDL_AUDIODRIVER", "disk");
         env.Set("SDL_DISKAUDIOFILE", sFile.c_str());
-        env.Set("SDL_DISKAUDIODELAY", "0");
+        // A short wait between buffers: with none the driver's thread writes as fast as the disk takes
+        // it, and while this thread waits for a turn on a busy machine the file grows by hundreds of
+        // megabytes (once it ended cut short inside a buffer). With 2 ms a buffer of 23 ms the file
+        // still fills ten times faster than sound plays, and at most 2 MB a second.
+        env.Set("SDL_DISKAUDIODELAY", "2");
         Scene scene;
         host::Mixer mixer;
         scene.Load(mixer);
@@ -82,11 +86,10 @@ TEST(AudioDevice, DiskDriverWritesExactlyTheBytesTheMixerRenders)
         EXPECT_TRUE(device.IsOpen());
         EXPECT_EQ(device.GetRate(), 44100);
         EXPECT_EQ(mixer.GetOutputRate(), 44100);
-        // Without a delay the driver writes as fast as it can: a few buffers take no time at all. On a
-        // busy machine it may already have written a lot of silence while paused, so wait for enough
-        // bytes beyond what was there when the device started.
+        // The driver may already have written silence while paused, so wait for enough bytes beyond
+        // what was there when the device started (the limit only stops a driver that never writes).
         const long nBefore = std::max(FileSize(sFile), 0L);
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (FileSize(sFile) < nBefore + 64 * 1024 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         device.Term();
