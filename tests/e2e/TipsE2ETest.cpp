@@ -209,7 +209,7 @@ protected:
     // and closed with its OK; the picture after it is gone shows which red shapes were its arrows.
     void Serve()
     {
-        const std::string key = "CPopupTipState - tip ";
+        const std::string key = kTipShows;
         std::string log = m_game.Log();
         std::vector<int> shown;
         for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1))
@@ -517,11 +517,21 @@ protected:
     {
         // A tip the last word brings (the full meter's) comes once its points have flown: after the
         // rest, so that the guess box does not open over its sign.
-        m_game.WaitStill();
-        Serve();
         int rights = m_game.LogCount("CPlayState - the guess was right");
-        ASSERT_TRUE(ClickUntilLog(938, m_nMode == PLAYMODE_CLASSIC ? 91 : 85, "Screen GUESS opens"));
-        m_game.Settle();
+        for (int attempt = 0;; attempt++) {
+            m_game.WaitStill();
+            Serve();
+            ASSERT_TRUE(ClickUntilLog(938, m_nMode == PLAYMODE_CLASSIC ? 91 : 85, "Screen GUESS opens"));
+            m_game.Settle();
+            // A sign that came as Guess was clicked stands under the box, where it cannot be read:
+            // the box is cancelled, the sign read and closed, and Guess clicked again.
+            if (m_game.LogCount(kTipShows) == m_nServed)
+                break;
+            ASSERT_LT(attempt, 3) << "a tip came with every click on Guess";
+            int closes = m_game.LogCount("Screen GUESS closes");
+            m_game.Key("Escape", false);
+            ASSERT_TRUE(m_game.WaitForLog("Screen GUESS closes", closes + 1));
+        }
         m_game.Type(kPhrase);
         m_game.Key("Return", false);
         ASSERT_TRUE(m_game.WaitForLog("CPlayState - the guess was right", rights + 1));
@@ -582,6 +592,7 @@ protected:
     // -1 once the next one has come.
     int m_nGatesBeforeClose = -1;
     static constexpr const char* kTipGate = "CPopupTipState - the next tip may come";
+    static constexpr const char* kTipShows = "CPopupTipState - tip ";
 };
 
 } // namespace

@@ -512,7 +512,9 @@ bool CPlayState::OnPop(UINT poppedId)
 
 bool CPlayState::IsChangeDue() const
 {
-    return ExistSubStateDelay() || ExistCommandDelay() || g_PhraseDisplay.GetNumRevealingLetters() > 0
+    // A tip asked for shows a moment later, on the game's clock: the screen is not at rest before it.
+    return ExistSubStateDelay() || ExistCommandDelay() || (m_nSubState == PLAYSUB_PLAY && ExistTipRequest())
+        || g_PhraseDisplay.GetNumRevealingLetters() > 0
         || g_PhraseDisplay.GetNumFlyingLetters() > 0 || LevelEndIsSettling()
         // Only while a level starts or plays: at its end the tiles wait in their turn for the next.
         || ((m_nSubState == PLAYSUB_PLAY || m_nSubState == PLAYSUB_RESET || m_nSubState == PLAYSUB_INTRO_LEVEL
