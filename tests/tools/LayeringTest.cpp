@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "game/kit/CommandIds.h"
 #include "game/kit/WebWire.h"
+#include "platform/host/KeyBindings.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -1208,6 +1210,87 @@ TEST(Layering, NoScreensDrawOrRepaintWritesAGlobal)
         ASSERT_EQ(1u, faults.size()) << c.text << "\n" << Joined(faults);
         EXPECT_NE(std::string::npos, faults[0].find(c.fault)) << faults[0];
         fs::remove(root / "src/game/shell/Bad.cpp");
+    }
+    lextest::RemoveTree(root.string());
+}
+
+// Every command id is spelled once, in kit/CommandIds.h, and named everywhere else: a number of the
+// header's in the code of src/ or tools/ is a fault (comments and strings may say it). The host's key
+// bindings sit below the game and cannot include the header: their copies are held to it below.
+const char kCommandIdsHeader[] = "src/game/kit/CommandIds.h";
+const char kKeyBindingsHeader[] = "src/platform/host/KeyBindings.h";
+static_assert((int)host::kKeyCommandQuit == (int)CMD_QUIT
+        && (int)host::kKeyCommandFullScreen == (int)CMD_TOGGLE_FULLSCREEN && (int)host::kKeyCommandHelp == (int)CMD_HELP,
+    "the key bindings send the game's own command ids");
+
+std::vector<std::string> CheckCommandIds(const fs::path& root)
+{
+    std::vector<std::string> faults;
+    // NAME = 40001 and the like: the ids, by number.
+    std::map<std::string, std::string> ids;
+    std::string header = CodeOnly(ReadText(root / kCommandIdsHeader));
+    const std::regex row("\\b([A-Za-z_]\\w*)\\s*=\\s*(\\d{5})\\b");
+    for (std::sregex_iterator it(header.begin(), header.end(), row), end; it != end; ++it)
+        ids.emplace((*it)[2].str(), (*it)[1].str());
+    if (ids.empty())
+        return { std::string(kCommandIdsHeader) + ": no ids found" };
+    auto word = [](char c) { return IsWordChar(c) || c == '.'; };
+    for (const SourceFile& file : Sources(root, { "src", "tools" })) {
+        if (file.rel == kCommandIdsHeader || file.rel == kKeyBindingsHeader)
+            continue;
+        std::string code = CodeOnly(file.text);
+        for (size_t i = 0; i < code.size();) {
+            if (!std::isdigit((unsigned char)code[i]) || (i > 0 && word(code[i - 1]))) {
+                i++;
+                continue;
+            }
+            size_t end = i;
+            while (end < code.size() && word(code[end]))
+                end++;
+            auto id = ids.find(code.substr(i, end - i));
+            if (id != ids.end())
+                faults.push_back(file.rel + ":" + std::to_string(LineOf(code, i)) + ": " + id->first
+                    + " spelled as a number; name it " + id->second);
+            i = end;
+        }
+    }
+    return faults;
+}
+
+TEST(Layering, CommandIdsAreSpelledOnlyInCommandIds)
+{
+    std::vector<std::string> faults = CheckCommandIds(LEX_SOURCE_DIR);
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+
+    fs::path root = lextest::MakeTempDir("commandids");
+    auto write = [&](const std::string& rel, const std::string& text) {
+        fs::create_directories((root / rel).parent_path());
+        std::ofstream(root / rel) << text;
+    };
+    write(kCommandIdsHeader, "enum {\n    CMD_QUIT = 40002, // quit\n    GCMD_SUBMIT_WORD = 50001,\n};\n");
+    write(kKeyBindingsHeader, "enum { kKeyCommandQuit = 40002 };\n");
+    // Other numbers, the ids in comments and strings, and longer numbers that hold one are not ids.
+    write("src/game/shell/Fine.cpp", "// 40002 quits\nconst char* s = \"50001\";\nint a = 400021, b = 4000.2, c = 0x40002;\n"
+                                     "Post(CMD_QUIT, 40003);\n");
+    EXPECT_TRUE(CheckCommandIds(root).empty()) << Joined(CheckCommandIds(root));
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* fault;
+    };
+    const Case cases[] = {
+        { "src/game/puzzle/Chain.cpp", "namespace {\nenum { CMD_SUBMIT_WORD = 50001 };\n}\n",
+            "src/game/puzzle/Chain.cpp:2: 50001 spelled as a number; name it GCMD_SUBMIT_WORD" },
+        { "src/game/shell/Post.cpp", "void F() { PostMessage(w, 273, 40002 + 0, 0); }\n",
+            "src/game/shell/Post.cpp:1: 40002 spelled as a number; name it CMD_QUIT" },
+        { "tools/server/Own.h", "\nconst int kQuit = 40002;\n", "tools/server/Own.h:2: 40002" },
+    };
+    for (const Case& c : cases) {
+        write(c.file, c.text);
+        faults = CheckCommandIds(root);
+        ASSERT_EQ(1u, faults.size()) << c.file << "\n" << Joined(faults);
+        EXPECT_EQ(0u, faults[0].rfind(c.fault, 0)) << faults[0];
+        fs::remove(root / c.file);
     }
     lextest::RemoveTree(root.string());
 }

@@ -18,6 +18,7 @@
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezItm.h"
 #include "engine/rez/RezMgr.h"
+#include "game/kit/CommandIds.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/LogicSlots.h"
 #include "game/kit/ShellGlobals.h"
@@ -47,7 +48,6 @@ void Skin_SetPartyPositions(bool party)
 
 namespace {
 
-const int kRepaintCommand = 42059;
 // An hour: the shipped themes wait a few seconds at most between animations.
 const int kMaxSpriteDelay = 3600000;
 
@@ -523,7 +523,7 @@ bool CSkinMgr::ActivateItem(CSkinItem* item)
     item->Activate();
     PlayMusicItem(item->GetMusicItem(), 1000);
     item->Draw();
-    PostMessage(g_hWnd, WM_COMMAND, kRepaintCommand, 0);
+    PostMessage(g_hWnd, WM_COMMAND, CMD_REPAINT, 0);
     g_User.SetSkinName(item->GetName());
     return true;
 }

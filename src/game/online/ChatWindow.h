@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/kit/CommandIds.h"
+
 
 class CQorGuiMgr;
 
@@ -28,10 +30,10 @@ private:
 
 enum {
     CHATWINDOW_MAX_LINES = 10,
-    CHATWINDOW_BUTTON_CLEAR = 45157,
-    CHATWINDOW_BUTTON_NOCHAT = 45110,
-    CHATWINDOW_BUTTON_YESCHAT = 45111,
-    CHATWINDOW_BUTTON_FASTCHAT = 45156,
+    CHATWINDOW_BUTTON_CLEAR = CMD_CHAT_CLEAR,
+    CHATWINDOW_BUTTON_NOCHAT = CMD_CHAT_TOGGLE,
+    CHATWINDOW_BUTTON_YESCHAT = CMD_CHAT_YESCHAT,
+    CHATWINDOW_BUTTON_FASTCHAT = CMD_CHAT_FASTCHAT,
 };
 
 // The colours of the four display slots' lines and of system lines, 0x00BBGGRR.

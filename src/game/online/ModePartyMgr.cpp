@@ -7,6 +7,7 @@
 #include "engine/Image.h"
 #include "engine/ImageMgr.h"
 #include "engine/Kez.h"
+#include "game/kit/CommandIds.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
@@ -23,7 +24,6 @@ CModePartyMgr g_ModePartyMgr;
 
 namespace {
 
-const int kCmdPartyError = 45154;
 
 CQorGuiMgr* PlayGui()
 {
@@ -80,7 +80,7 @@ bool CModePartyMgr::Init(int mode)
     if (g_NetPlayerMgr.Init(&g_JoinLocalPlayer))
         g_ChatWindow.Init(g_bDisablePartyChat);
     else
-        Shell_PostCommand(kCmdPartyError, 0);
+        Shell_PostCommand(CMD_PARTY_ERROR, 0);
     return true;
 }
 

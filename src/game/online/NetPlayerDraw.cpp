@@ -12,6 +12,7 @@
 #include "engine/ImageMgr.h"
 #include "engine/Kez.h"
 #include "engine/Sprite.h"
+#include "game/kit/CommandIds.h"
 #include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/Sounds.h"
@@ -43,7 +44,6 @@ const int kHoverBottom[4] = { 286, 374, 463, 552 };
 const int kPopupDy[4] = { 39, 36, 36, 38 };
 const int kLifeStatsSprite = 4101;
 const int kTooltipSprite = 4002;
-const int kMuteBase = 45070;
 const int kMuteY[4] = { 0, 338, 427, 515 };
 uint32_t s_dwMuteHoverTime = 0;
 
@@ -67,7 +67,7 @@ void ImageText(CImage* image, const char* text, int l, int t, int r, int b, int 
 CQorGuiKez32SpriteRadioCtrl* MuteButton(int slot)
 {
     CQorGuiMgr* gui = g_pfnPartyGetPlayGui ? g_pfnPartyGetPlayGui() : nullptr;
-    return gui ? dynamic_cast<CQorGuiKez32SpriteRadioCtrl*>(gui->GetControlFromID(kMuteBase + slot)) : nullptr;
+    return gui ? dynamic_cast<CQorGuiKez32SpriteRadioCtrl*>(gui->GetControlFromID(CMD_SEAT_BASE + slot)) : nullptr;
 }
 
 } // namespace
@@ -75,7 +75,7 @@ CQorGuiKez32SpriteRadioCtrl* MuteButton(int slot)
 bool Party_IsMuteButtonOn(int slot)
 {
     CQorGuiMgr* gui = g_pfnPartyGetPlayGui && slot >= 1 && slot <= 3 ? g_pfnPartyGetPlayGui() : nullptr;
-    CQorGuiRadioCtrl* b = gui ? dynamic_cast<CQorGuiRadioCtrl*>(gui->GetControlFromID(kMuteBase + slot)) : nullptr;
+    CQorGuiRadioCtrl* b = gui ? dynamic_cast<CQorGuiRadioCtrl*>(gui->GetControlFromID(CMD_SEAT_BASE + slot)) : nullptr;
     return b && b->GetState() == 1;
 }
 
@@ -251,12 +251,12 @@ void CNetPlayerMgr::AddOptionButtons()
         return;
     CImageSet* set = g_Kez.GetImageMgr()->GetImageSet("GAME_LAYOUTS_PARTY_OPTIONSBUTTON");
     for (int s = 1; s <= 3; ++s) {
-        if (gui->GetControlFromID(kMuteBase + s))
+        if (gui->GetControlFromID(CMD_SEAT_BASE + s))
             continue;
         CQorGuiKez32SpriteRadioCtrl* b = new (std::nothrow) CQorGuiKez32SpriteRadioCtrl;
         if (!b)
             return;
-        if (!set || !b->Init(kMuteBase + s, 46, kMuteY[s], 10, 45125 + s, 45130 + s, &g_Kez, set, 128)
+        if (!set || !b->Init(CMD_SEAT_BASE + s, 46, kMuteY[s], 10, CMD_UNMUTE_FIRST + s, CMD_MUTE_FIRST + s, &g_Kez, set, 128)
             || !gui->AddControl(b, true))
             delete b;
     }

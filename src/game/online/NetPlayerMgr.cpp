@@ -33,9 +33,6 @@ CNetPlayer g_JoinLocalPlayer;
 namespace {
 
 // Commands and sub-states of the play screen the round manager drives.
-const int kCmdSetSubState = 42021;
-const int kCmdNextLevel = 45043;
-const int kCmdDisconnected = 45121;
 const int kSubStatePhraseRevealed = 15;
 const int kSubStateOutro = 16;
 const int kLevelEndSignId = 601;
@@ -347,7 +344,7 @@ void CNetPlayerMgr::Update()
     int st = g_PartyComm.GetConnectionState();
     if (st == QORMULTICLIENT_STATE_NOT_CONNECTED || st == QORMULTICLIENT_STATE_LINK_LOST) {
         m_bConnectionLost = true;
-        Shell_PostCommand(kCmdDisconnected, 0);
+        Shell_PostCommand(CMD_PARTY_DISCONNECTED, 0);
     }
     while (CQorMultiClientMessage* m = m_bConnectionLost ? nullptr : g_PartyComm.GetMessage()) {
         HandleServerMessage(m);
@@ -445,7 +442,7 @@ void CNetPlayerMgr::HandleNextRound(const unsigned char* data, int length)
         m_NextPhrase.Clear();
         if (!m_bConnectionLost) {
             m_bConnectionLost = m_bDealRefused = true;
-            Shell_PostCommand(kCmdDisconnected, 0);
+            Shell_PostCommand(CMD_PARTY_DISCONNECTED, 0);
         }
         return;
     }
@@ -458,7 +455,7 @@ void CNetPlayerMgr::HandleNextRound(const unsigned char* data, int length)
     m_bHosedLevel = false;
     if (m_nState == NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE) {
         if (!(InPlay() && (sameRound || m_bWantNewPhrase))) {
-            Shell_PostCommand(kCmdNextLevel, 0);
+            Shell_PostCommand(CMD_LEVEL_SIGN_GONE, 0);
             LevelRemoveAllSprites();
         }
     }
@@ -524,7 +521,7 @@ void CNetPlayerMgr::HandleNeedStats(const unsigned char* data, int length)
         m_bHosedLevel = true;
     Utils_RemoveSpriteID(kLevelEndSignId, false);
     if (g_nPlaySubState != kSubStatePhraseRevealed) {
-        Shell_PostCommand(kCmdSetSubState, kSubStatePhraseRevealed);
+        Shell_PostCommand(CMD_PLAY_SUBSTATE, kSubStatePhraseRevealed);
         Sounds_PartyPhraseRevealed();
     }
     m_nState = NETPLAYERMGR_STATE_NEED_STATS;
@@ -547,7 +544,7 @@ void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int length)
         || (m_nState == NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE && InPlay()))
         m_bHosedLevel = true;
     if (g_nPlaySubState != kSubStateOutro) {
-        Shell_PostCommand(kCmdSetSubState, kSubStateOutro);
+        Shell_PostCommand(CMD_PLAY_SUBSTATE, kSubStateOutro);
         if (m_bHosedLevel)
             g_PhraseDisplay.RevealAllLetters(150);
     }

@@ -8,6 +8,7 @@
 #include "engine/Logic.h"
 #include "engine/Sprite.h"
 #include "engine/Visual.h"
+#include "game/kit/CommandIds.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/kit/LogicSlots.h"
@@ -22,7 +23,6 @@ bool CGuessMeter::s_bTopFlashSound = false;
 namespace {
 
 const char* const kMeterSet = "GAME_LAYOUTS_CLASSIC_METER";
-enum { CMD_METER_FULL = 45022, CMD_EXTRA_TURN = 45023 };
 enum { LABEL_FLASH_STATE = 22001 };
 enum { FLASH_WAIT = 15, FLASH_REMOVE = 11 };
 

@@ -1,6 +1,7 @@
 // The letter chain: links, connectors, mouse handling, scoring, the current-word panel and its
 // saved-game block; see the header.
 #include "game/puzzle/LetterChain.h"
+#include "game/kit/CommandIds.h"
 #include "game/puzzle/TokenMgr.h"
 #include "game/puzzle/ScoreRules.h"
 
@@ -47,13 +48,6 @@ int CLetterChain::s_nBestGameWordPoints;
 void (*CLetterChain::s_pfnDrawPanel)(const LetterChainPanel_struct& panel) = nullptr;
 
 namespace {
-
-enum {
-    CMD_SUBMIT_WORD = 50001,
-    CMD_MIN_WORD_LENGTH = 45150,
-    CMD_STAR_LANDED = 45173, // the play screen plays the star-landing sound
-    CMD_ADD_TOKEN = 44209,
-};
 
 // The pop-up tips a word can ask for.
 enum { TIP_LETTER_REVEALED = 4, TIP_LETTER_NOT_IN_PHRASE = 5 };
@@ -377,7 +371,7 @@ bool CLetterChain::OnLButtonDown(int x, int y)
     if (m_nNumLinks >= 3) {
         if (isLast) {
             if (!m_bDragging)
-                Shell_PostCommand(CMD_SUBMIT_WORD, 0);
+                Shell_PostCommand(GCMD_SUBMIT_WORD, 0);
             return true;
         }
         int index = -1;

@@ -3,6 +3,7 @@
 // multiplier and its points zoom in as pictures, pause, then fly to the guess meter (Classic) or fade
 // where they stopped (Strategy, Party). The letter chain and the play screen call these.
 #pragma once
+#include "game/kit/CommandIds.h"
 #include "platform/win/WinTypes.h"
 
 class CDynamic;
@@ -16,7 +17,7 @@ enum {
     SCORE_COUNTER_Z = 1000,
     SCORE_CHAR_Z = 1100,
     // Posted by the first points digit when it reaches the meter, with points x multiplier.
-    SCORE_METER_COMMAND = 45026,
+    SCORE_METER_COMMAND = CMD_POINTS_AT_METER,
 };
 
 // The play screen's counters (it makes and clears them): score, 7 digits (not in Party); round,

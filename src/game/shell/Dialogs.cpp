@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/kit/CommandIds.h"
 #include "game/online/NewsletterComm.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/MessageBoxState.h"
@@ -22,7 +23,6 @@ namespace {
 
 const char kDefaultHeader[] = "GAME_MESSAGEBOXHEADERS_DEFAULT";
 const int kBodySize = 21;
-const int kCantLaunchBoxID = 42064;
 
 void DefaultHeaderBox(const char* body, int b1, int b2, int bodySize, bool darken, int id)
 {
@@ -56,7 +56,7 @@ void OpenWaitingUrl()
 {
     g_bAlreadyCheckedAndPassed = true;
     if (!Utils_BrowseWeb(g_sNetCheckUrl))
-        Dlg_DoQnfMessage("QIS_ERROR_CANTLAUNCHWEBLINK", false, kCantLaunchBoxID);
+        Dlg_DoQnfMessage("QIS_ERROR_CANTLAUNCHWEBLINK", false, BOX_INFO);
 }
 
 } // namespace
@@ -167,5 +167,5 @@ void Dlg_DoAbout()
     char format[256], text[512];
     QorInfoLoadString("MSG_ABOUT", format, 250, "");
     FormatWithOneString(text, sizeof(text), format, g_sVersionString);
-    DefaultHeaderBox(text, MB_OK, 0, 17, true, kCantLaunchBoxID);
+    DefaultHeaderBox(text, MB_OK, 0, 17, true, BOX_INFO);
 }

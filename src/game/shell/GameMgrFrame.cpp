@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/ImageMgr.h"
+#include "game/kit/CommandIds.h"
 #include "platform/host/EventHost.h"
 #include "engine/Kez.h"
 #include "platform/win/Profile.h"
@@ -57,7 +58,7 @@ char g_sQnfMsgID[64] = "";
 
 namespace {
 
-enum { kKeyPause = 19, kCmdShowQnfMessage = 42077, kCmdRepaint = 42059 };
+enum { kKeyPause = 19 };
 
 CQorGameState* Cur()
 {
@@ -318,7 +319,7 @@ bool CGameMgr::OnScreenChange()
         return false;
     if (g_Kez.IsFullScreen() && m_nDisplayHeight < 768) {
         snprintf(g_sQnfMsgID, sizeof(g_sQnfMsgID), "CANTRUNWINDOWED");
-        SendMessage(g_hWnd, WM_COMMAND, kCmdShowQnfMessage, 0);
+        SendMessage(g_hWnd, WM_COMMAND, CMD_SHOW_QNF_MESSAGE, 0);
         return false;
     }
     g_Kez.SetNoDraw(1);
@@ -343,7 +344,7 @@ bool CGameMgr::OnScreenChange()
     g_SkinMgr.OnScreenChange();
     g_Kez.SetNoDraw(0);
     g_bScreenChanging = false;
-    PostMessage(g_hWnd, WM_COMMAND, kCmdRepaint, 0);
+    PostMessage(g_hWnd, WM_COMMAND, CMD_REPAINT, 0);
     Utils_LogTrace("Switched to %s\n", g_Kez.IsFullScreen() ? "full screen" : "a window");
     return true;
 }
@@ -378,7 +379,7 @@ int CGameMgr::RestorationHandler()
             ok = false;
     }
     if (ok) {
-        PostMessage(g_hWnd, WM_COMMAND, kCmdRepaint, 0);
+        PostMessage(g_hWnd, WM_COMMAND, CMD_REPAINT, 0);
         s_bRestorationArmed = true;
         Utils_LogTrace("RestorationHandler() - SUCCESS\n");
     }

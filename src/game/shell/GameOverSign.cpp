@@ -5,6 +5,7 @@
 #include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
 #include "engine/Sprite.h"
+#include "game/kit/CommandIds.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/kit/LogicSlots.h"
 #include "game/kit/PlayInput.h"
@@ -35,12 +36,11 @@ const int kRestY = 447;
 const DWORD kPromptID = 901;
 // The space bar, as the key map names it.
 const int kKeySpace = host::kMacKeySpace;
-const int kGameOverCommand = 42021;
 const int kGameOverParam = 18;
 
 void HandOver()
 {
-    PostMessage(g_hWnd, WM_COMMAND, kGameOverCommand, kGameOverParam);
+    PostMessage(g_hWnd, WM_COMMAND, CMD_PLAY_SUBSTATE, kGameOverParam);
 }
 
 } // namespace

@@ -107,9 +107,9 @@ void CPlayState::AddGuiControls()
         return;
     CQorGuiMgr* gui = GetQorGui();
     bool party = g_nPlayMode == PLAYMODE_PARTY;
-    AddSpriteButton(gui, 40020, 89, 750, 10, CMD_PLAY_QUIT_DIALOG, party ? "PLAY_BUTTONS_QUITPARTY" : "PLAY_BUTTONS_QUIT");
-    AddSpriteButton(gui, 40019, 221, 750, 10, CMD_PLAY_MENU, party ? "PLAY_BUTTONS_MENUPARTY" : "PLAY_BUTTONS_MENU");
-    AddSpriteButton(gui, 42060, 353, 750, 10, CMD_HELP, "PLAY_BUTTONS_HELP");
+    AddSpriteButton(gui, CMD_END_GAME, 89, 750, 10, CMD_PLAY_QUIT_DIALOG, party ? "PLAY_BUTTONS_QUITPARTY" : "PLAY_BUTTONS_QUIT");
+    AddSpriteButton(gui, CMD_PLAY_MENU, 221, 750, 10, CMD_PLAY_MENU, party ? "PLAY_BUTTONS_MENUPARTY" : "PLAY_BUTTONS_MENU");
+    AddSpriteButton(gui, CMD_HELP, 353, 750, 10, CMD_HELP, "PLAY_BUTTONS_HELP");
     if (!g_SkinMgr.IsLocked()) {
         AddSpriteButton(gui, 2801, 587, 749, 10, CMD_THEME_PREVIOUS, "GAME_BUTTONS_ARROWLEFT");
         AddSpriteButton(gui, 2801, 713, 749, 10, CMD_THEME_NEXT, "GAME_BUTTONS_ARROWRIGHT");

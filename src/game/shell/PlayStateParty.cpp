@@ -16,14 +16,6 @@
 
 namespace {
 
-const int kCmdToggleChat = 45110;
-const int kCmdFastChat = 45156;
-const int kCmdClearChat = 45157;
-const int kCmdDisconnected = 45121;
-const int kCmdPartyError = 45154;
-const int kCmdUnmuteFirst = 45125;
-const int kCmdMuteFirst = 45130;
-const int kCmdBoxResult = 42045;
 
 bool Party()
 {
@@ -34,8 +26,8 @@ bool Party()
 // nothing, like every other command whose condition fails.
 bool IsPartyOnly(int id)
 {
-    return id == kCmdToggleChat || (id >= kCmdUnmuteFirst && id <= kCmdUnmuteFirst + 3)
-        || (id >= kCmdMuteFirst && id <= kCmdMuteFirst + 3);
+    return id == CMD_CHAT_TOGGLE || (id >= CMD_UNMUTE_FIRST && id <= CMD_UNMUTE_FIRST + 3)
+        || (id >= CMD_MUTE_FIRST && id <= CMD_MUTE_FIRST + 3);
 }
 
 } // namespace
@@ -45,36 +37,36 @@ bool PlayParty_OnCommand(int id, LPARAM param)
     if (!Party())
         return IsPartyOnly(id);
     switch (id) {
-    case kCmdToggleChat:
+    case CMD_CHAT_TOGGLE:
         g_ChatWindow.ToggleDisable();
         return true;
-    case kCmdFastChat:
+    case CMD_CHAT_FASTCHAT:
         g_ChatWindow.DoFastChat();
         return true;
-    case kCmdClearChat:
+    case CMD_CHAT_CLEAR:
         g_ChatWindow.ClearChatWindow();
         return true;
-    case kCmdDisconnected:
+    case CMD_PARTY_DISCONNECTED:
         // The box's answer takes the player back to the lobby, as its text says.
         if (g_NetPlayerMgr.IsDealRefused())
-            Dlg_DoQnfMessageWithTitle("QIS_PARTY_BAD_ROUND_TITLE", "QIS_PARTY_BAD_ROUND_BODY", true, kCmdDisconnected);
+            Dlg_DoQnfMessageWithTitle("QIS_PARTY_BAD_ROUND_TITLE", "QIS_PARTY_BAD_ROUND_BODY", true, CMD_PARTY_DISCONNECTED);
         else
             Dlg_DoQnfMessageWithTitle(
-                "QIS_PARTY_DISCONNECTED_TITLE", "QIS_PARTY_DISCONNECTED_BODY", true, kCmdDisconnected);
+                "QIS_PARTY_DISCONNECTED_TITLE", "QIS_PARTY_DISCONNECTED_BODY", true, CMD_PARTY_DISCONNECTED);
         return true;
-    case kCmdPartyError: {
+    case CMD_PARTY_ERROR: {
         const char* text = g_PartyComm.GetLastErrorMessage();
         if (text && *text)
-            Dlg_DoRawMessage(text, true, kCmdPartyError);
+            Dlg_DoRawMessage(text, true, CMD_PARTY_ERROR);
         else
-            Dlg_DoQnfMessage("QIS_PARTY_COMM_ERROR_GENERIC", true, kCmdPartyError);
+            Dlg_DoQnfMessage("QIS_PARTY_COMM_ERROR_GENERIC", true, CMD_PARTY_ERROR);
         return true;
     }
-    case kCmdBoxResult:
-        if (param != kCmdDisconnected && param != kCmdPartyError)
+    case kMessageBoxResultCommand:
+        if (param != CMD_PARTY_DISCONNECTED && param != CMD_PARTY_ERROR)
             return false;
         g_PartyComm.Term();
-        if (param == kCmdDisconnected) {
+        if (param == CMD_PARTY_DISCONNECTED) {
             CWorkingGetStatsState::MarkRecordStale();
             Shell_PostCommand(CMD_SET_STATE, STATE_JOIN);
         }
@@ -84,12 +76,12 @@ bool PlayParty_OnCommand(int id, LPARAM param)
     default:
         break;
     }
-    if (id >= kCmdUnmuteFirst + 1 && id <= kCmdUnmuteFirst + 3) {
-        g_NetPlayerMgr.OnUnMutePlayer(id - kCmdUnmuteFirst);
+    if (id >= CMD_UNMUTE_FIRST + 1 && id <= CMD_UNMUTE_FIRST + 3) {
+        g_NetPlayerMgr.OnUnMutePlayer(id - CMD_UNMUTE_FIRST);
         return true;
     }
-    if (id >= kCmdMuteFirst + 1 && id <= kCmdMuteFirst + 3) {
-        g_NetPlayerMgr.OnMutePlayer(id - kCmdMuteFirst);
+    if (id >= CMD_MUTE_FIRST + 1 && id <= CMD_MUTE_FIRST + 3) {
+        g_NetPlayerMgr.OnMutePlayer(id - CMD_MUTE_FIRST);
         return true;
     }
     return false;
