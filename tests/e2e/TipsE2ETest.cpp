@@ -167,6 +167,26 @@ protected:
         ADD_FAILURE() << "clicks at " << x << ", " << y << " never brought: " << line;
         return false;
     }
+    // Clicks the button that opens the box of the given screen name until it opens, with no tip
+    // under it: a sign that came as the button was clicked stands under the box, where it cannot be
+    // read, so the box is cancelled, the sign read and closed, and the button clicked again.
+    bool OpenBox(int x, int y, const std::string& screen)
+    {
+        for (int attempt = 0; attempt < 3; attempt++) {
+            Serve();
+            if (!ClickUntilLog(x, y, "Screen " + screen + " opens"))
+                return false;
+            m_game.Settle();
+            if (m_game.LogCount(kTipShows) == m_nServed)
+                return true;
+            int closes = m_game.LogCount("Screen " + screen + " closes");
+            m_game.Key("Escape", false);
+            if (!m_game.WaitForLog("Screen " + screen + " closes", closes + 1))
+                break;
+        }
+        ADD_FAILURE() << "the " << screen << " box never stood without a tip under it";
+        return false;
+    }
     // From the start of the program through a mode's button to its first level, with its
     // how-to-play pages closed.
     bool StartMode(int mode)
@@ -518,20 +538,8 @@ protected:
         // A tip the last word brings (the full meter's) comes once its points have flown: after the
         // rest, so that the guess box does not open over its sign.
         int rights = m_game.LogCount("CPlayState - the guess was right");
-        for (int attempt = 0;; attempt++) {
-            m_game.WaitStill();
-            Serve();
-            ASSERT_TRUE(ClickUntilLog(938, m_nMode == PLAYMODE_CLASSIC ? 91 : 85, "Screen GUESS opens"));
-            m_game.Settle();
-            // A sign that came as Guess was clicked stands under the box, where it cannot be read:
-            // the box is cancelled, the sign read and closed, and Guess clicked again.
-            if (m_game.LogCount(kTipShows) == m_nServed)
-                break;
-            ASSERT_LT(attempt, 3) << "a tip came with every click on Guess";
-            int closes = m_game.LogCount("Screen GUESS closes");
-            m_game.Key("Escape", false);
-            ASSERT_TRUE(m_game.WaitForLog("Screen GUESS closes", closes + 1));
-        }
+        m_game.WaitStill();
+        ASSERT_TRUE(OpenBox(938, m_nMode == PLAYMODE_CLASSIC ? 91 : 85, "GUESS"));
         m_game.Type(kPhrase);
         m_game.Key("Return", false);
         ASSERT_TRUE(m_game.WaitForLog("CPlayState - the guess was right", rights + 1));
@@ -662,10 +670,11 @@ TEST_F(TipsE2E, StrategyFirstLevel)
     if (taken < 5)
         PlayWords(consonants, 5 - taken, true);
     Idle(30000, 15);
-    // As the tip says: Buy a vowel, and A, which shows two more letters of the phrase.
+    // As the tip says: Buy a vowel, and A, which shows two more letters of the phrase; unless the
+    // tip about guessing comes first, once the game says a tip may follow the last.
+    WaitForTipGate();
     if (!Idle(3000, 20)) {
-        ClickUntilLog(961, 280, "Screen VOWEL opens");
-        m_game.Settle();
+        ASSERT_TRUE(OpenBox(961, 280, "VOWEL"));
         ClickUntilLog(291, 415, "CPlayState - a vowel was bought");
         Idle(20000, 20);
     }
