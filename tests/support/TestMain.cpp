@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/TestEnv.h"
@@ -18,6 +19,9 @@ int main(int argc, char** argv)
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::string root = lextest::MakeTempDir(("lextest-" + std::to_string(getpid())).c_str());
+    // Other users may pass through it, as through the system's temporary folder: a test runs the
+    // server as an unprivileged user over a folder of its own that it opens to it.
+    chmod(root.c_str(), 0755);
     setenv("TMPDIR", root.c_str(), 1);
     // A private home for this process: preferences, saved games and logs land in a temporary folder.
     std::string home = lextest::MakeTempDir("lexhome");
