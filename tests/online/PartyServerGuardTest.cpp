@@ -1,7 +1,6 @@
 // The party game server against players who do not play fair, driven record by record through its
 // poll path and its TCP port on 127.0.0.1: a seat is held by its token and not by its numbers, a
-// self-reported score earns nothing that the relayed words do not support, a word outside the game's
-// dictionary earns nothing, only the letters of checked words end a round early, a record that shares
+// forged word earns nothing and reaches no one, only the letters of checked words end a round early, a record that shares
 // the hello's segment is answered at once, and statistics lookups keep no memory.
 #include <arpa/inet.h>
 #include <chrono>
@@ -23,6 +22,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "GameServer.h"
 #include "PartyRules.h"
+#include "support/PartyBoard.h"
 #include "support/PartyRecords.h"
 #include "support/PartyWords.h"
 #include "support/TestEnv.h"
@@ -53,6 +53,7 @@ int Find(const std::vector<Rec>& recs, int type)
 struct Seat {
     lexserver::CGameServer* server = nullptr;
     int game = 0, index = 0, phraseId = 0;
+    uint64_t deal = 0;
     std::string phrase, token;
     Bytes joinValues;
     std::vector<Rec> seen;
@@ -77,6 +78,7 @@ struct Seat {
             d.Get(seen[r].payload.data(), (int)seen[r].payload.size());
             phraseId = d.m_nPhraseID;
             phrase = d.m_sPhrase;
+            deal = d.m_nDeal;
         }
         return true;
     }
@@ -93,39 +95,6 @@ struct Seat {
     }
 };
 
-// One board's honest figures, and the 1001 updates that report them.
-struct Board {
-    int phraseId = 0;
-    int words = 0, points = 0, phraseLetters = 0;
-    std::string shown;
-    // A word on cells that multiply its points so, which revealed these letters of the phrase.
-    std::string Word(const char* word, int multiplier, const std::string& reveals)
-    {
-        int cell = CLetterChain::GetPointsForWord(word);
-        return Claim(word, cell, words + 1, points + cell * multiplier, phraseLetters + (int)reveals.size(), reveals);
-    }
-    std::string Claim(const char* word, int cellPoints, int nWords, int nPoints, int nPhraseLetters,
-        const std::string& reveals = std::string())
-    {
-        words = nWords;
-        points = nPoints;
-        phraseLetters = nPhraseLetters;
-        Bytes u(200, 0);
-        QorMultiClientPutInt(u.data(), phraseId);
-        snprintf((char*)u.data() + 4, 14, "%s", word);
-        QorMultiClientPutInt(u.data() + 20, cellPoints);
-        memcpy(u.data() + 24, reveals.data(), reveals.size() < 8 ? reveals.size() : 8);
-        QorMultiClientPutInt(u.data() + 32, (int)reveals.size());
-        QorMultiClientPutInt(u.data() + 64, cellPoints);
-        QorMultiClientPutInt(u.data() + 68, nPhraseLetters);
-        QorMultiClientPutInt(u.data() + 72, nWords);
-        QorMultiClientPutInt(u.data() + 76, nPoints);
-        memcpy(u.data() + 80, shown.data(), shown.size() < 26 ? shown.size() : 26);
-        QorMultiClientPutInt(u.data() + 112, (int)(shown.size() < 26 ? shown.size() : 26));
-        return lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, lextest::Envelope(1001, u));
-    }
-};
-
 lexserver::GameServerSettings Settings()
 {
     lexserver::GameServerSettings s;
@@ -135,6 +104,7 @@ lexserver::GameServerSettings Settings()
     s.warningMs = 1000;
     s.phrases = { { 201, "A STITCH IN TIME", "Saying", "" } };
     s.words = lextest::GameWords();
+    s.minWordMs = 0; // the test's words come as fast as it makes them
     return s;
 }
 
@@ -183,68 +153,136 @@ TEST_F(PartyGuard, AStrangerWhoKnowsTheNumbersCannotReadSpeakForOrRemoveASeat)
     EXPECT_EQ(server.NumPlayers(), 1);
 }
 
+// Ann forges updates in the ways a client can: a dictionary word that is not on her grid, a word
+// on her grid claiming a multiplier her grid does not hold, a word count at the end of its type, a
+// deal she was never given, and a board that says it shows the whole phrase. None of them earns
+// anything, ends the round or reaches Bob; Bob's checked words, each revealing its first letter, end
+// the round only once they have revealed the whole phrase, and win every medal.
 TEST_F(PartyGuard, AForgedWordEarnsNothingAndOnlyCheckedWordsLettersEndTheRound)
 {
+    const auto words = lextest::GameWords();
+    ASSERT_TRUE(words);
     Seat ann, bob;
     ASSERT_TRUE(ann.Join(server, "ANNID", "cheat"));
     ASSERT_TRUE(bob.Join(server, "BOBID", "cheat"));
     ASSERT_EQ(ann.phrase, "A STITCH IN TIME");
-    Board annBoard, bobBoard;
-    annBoard.phraseId = bobBoard.phraseId = ann.phraseId;
-    const std::string all = "ACEHIMNST";
+    ASSERT_NE(ann.deal, 0u);
+    ASSERT_NE(ann.deal, bob.deal);
+    lextest::PartyBoard annBoard, bobBoard;
+    annBoard.Deal(ann.phraseId, ann.deal, ann.phrase);
+    bobBoard.Deal(bob.phraseId, bob.deal, bob.phrase);
+    auto toAll = [](const Bytes& envelope) {
+        return lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, envelope);
+    };
+    const std::string endRound = lextest::PartyRecord(QORMULTICLIENT_SEND_END_ROUND, 0, 0, Bytes());
+    auto relayedFrom = [](const std::vector<Rec>& recs, int index) {
+        int n = 0;
+        for (const Rec& r : recs)
+            n += r.type == QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL && r.word3 == index;
+        return n;
+    };
 
-    // Ann claims the most a number holds, for a word and in every other way a client can say it;
-    // a string of Zs that is no word, with the points its letters would give; a real word worth
-    // more than its letters; and a real word that says it revealed letters it does not have.
-    const int kMost = 0x7FFFFFFF;
-    const int zzz = CLetterChain::GetPointsForWord("ZZZZZZZZZZZZ");
-    const int time = CLetterChain::GetPointsForWord("TIME");
-    std::string claims = annBoard.Claim("CAT", kMost, 1, kMost, 1) + annBoard.Claim("ZZZ", 100, 2, kMost, 2)
-        + annBoard.Claim("DOG", CLetterChain::GetPointsForWord("DOG"), 9, kMost, kMost);
-    annBoard = Board();
-    annBoard.phraseId = ann.phraseId;
-    annBoard.shown = all; // her board says it shows the whole phrase
-    claims += annBoard.Claim("ZZZZZZZZZZZZ", zzz, 1, zzz * 4 * 4 * 4 * 4, 1, "A")
-        + annBoard.Claim("TIME", time + 25, 2, zzz * 4 * 4 * 4 * 4 + time + 25, 2, "T")
-        + annBoard.Claim("TIME", time, 3, zzz * 4 * 4 * 4 * 4 + 2 * time + 25, 5, "SCHN");
+    // An honest word of hers first, which Bob is sent.
+    Bytes first = annBoard.Word(*words);
+    ASSERT_FALSE(first.empty());
+    bob.Poll();
+    ann.Poll(toAll(first));
+    ASSERT_EQ(relayedFrom(bob.Poll(), ann.index), 1);
+
+    // A dictionary word not on her grid: the cells of a word she could make, named otherwise.
+    lextest::PartyBoard forged = annBoard;
+    Bytes notOnGrid = forged.Word(*words);
+    ASSERT_FALSE(notOnGrid.empty());
+    snprintf((char*)notOnGrid.data() + 4 + PartyWire::UPDATE_WORD, 14, "%s", "garden");
+    PartyWire::PutInt(notOnGrid.data() + 4 + PartyWire::UPDATE_WORD_POINTS, CLetterChain::GetPointsForWord("GARDEN"));
+    // A word on her grid with x4 on every cell.
+    forged = annBoard;
+    Bytes multiplied = forged.Word(*words);
+    ASSERT_FALSE(multiplied.empty());
+    int claimed = PartyWire::GetInt(multiplied.data() + 4 + PartyWire::UPDATE_POINTS);
+    int own = forged.figures.nCurWordPoints;
+    PartyWire::PutInt(multiplied.data() + 4 + PartyWire::UPDATE_POINTS, claimed - own + own * 4 * 4 * 4);
+    // The word count at the end of its type.
+    forged = annBoard;
+    Bytes overRange = forged.Word(*words);
+    PartyWire::PutInt(overRange.data() + 4 + PartyWire::UPDATE_WORDS, 0x7FFFFFFF);
+    // A grid she was never dealt.
+    forged = annBoard;
+    forged.grid.Deal(ann.deal + 1, ann.phrase.c_str());
+    Bytes otherDeal = forged.Word(*words);
+    // A board that says it shows the whole phrase and revealed it with its word: the word counts,
+    // its claims do not.
+    Bytes shows = annBoard.Word(*words);
+    const char all[] = "ACEHIMNST";
+    memcpy(shows.data() + 4 + PartyWire::UPDATE_SHOWN, all, sizeof(all) - 1);
+    PartyWire::PutInt(shows.data() + 4 + PartyWire::UPDATE_SHOWN_COUNT, (int)sizeof(all) - 1);
+    memcpy(shows.data() + 4 + PartyWire::UPDATE_REVEALED, all, 8);
+    PartyWire::PutInt(shows.data() + 4 + PartyWire::UPDATE_REVEALED_COUNT, 8);
+
     unsigned char stats[QorMultiClient_Player_Update_Stats_Data::SIZE];
     QorMultiClient_Player_Update_Stats_Data sd;
-    sd.m_nScore = kMost;
-    sd.m_nBestWords = sd.m_nMostPoints = sd.m_nPhraseLetters = sd.m_nMostWords = kMost;
+    sd.m_nScore = 0x7FFFFFFF;
+    sd.m_nBestWords = sd.m_nMostPoints = sd.m_nPhraseLetters = sd.m_nMostWords = 0x7FFFFFFF;
     sd.Put(stats, sizeof(stats));
-    claims += lextest::PartyRecord(QORMULTICLIENT_SEND_UPDATE_STATS, 0, 0, Bytes(stats, stats + sizeof(stats)));
-    claims += lextest::PartyRecord(QORMULTICLIENT_SEND_END_ROUND, 0, 0, Bytes());
     long refusedBefore = server.Counters().refused.load();
-    EXPECT_EQ(Find(ann.Poll(claims), QORMULTICLIENT_SERVER_NEED_STATS), -1);
-    EXPECT_GE(server.Counters().refused.load(), refusedBefore + 7);
-    EXPECT_EQ(Find(bob.Poll(), QORMULTICLIENT_SERVER_NEED_STATS), -1);
-
-    // Bob's words reveal the phrase letter by letter, each word its first letter; the vowels his
-    // cells revealed show on his board (a vowel cell's reveal goes out under the cell's own letter).
-    // His board shows it all from Ann's claims already, but the round goes on until his own words
-    // have revealed the last consonant.
-    bobBoard.shown = all;
-    const struct {
-        const char* word;
-        int multiplier;
-        const char* reveals;
-    } words[] = { { "STITCH", 1, "S" }, { "TIME", 2, "T" }, { "ACHE", 1, "AH" }, { "ITCH", 1, "I" },
-        { "CHIN", 3, "C" }, { "HINT", 1, "H" }, { "NICE", 1, "N" }, { "MICE", 1, "M" } };
-    int bobScore = 0;
-    for (auto& w : words) {
-        bool last = &w == &words[sizeof(words) / sizeof(words[0]) - 1];
-        bob.Poll(bobBoard.Word(w.word, w.multiplier, w.reveals)
-            + lextest::PartyRecord(QORMULTICLIENT_SEND_END_ROUND, 0, 0, Bytes()));
-        bobScore += CLetterChain::GetPointsForWord(w.word) * w.multiplier;
-        if (!last) {
-            ASSERT_EQ(Find(bob.seen, QORMULTICLIENT_SERVER_NEED_STATS), -1) << "the round ended after " << w.word;
+    for (const Bytes* forgery : { &notOnGrid, &multiplied, &overRange, &otherDeal })
+        ann.Poll(toAll(*forgery) + endRound);
+    ann.Poll(lextest::PartyRecord(QORMULTICLIENT_SEND_UPDATE_STATS, 0, 0, Bytes(stats, stats + sizeof(stats)))
+        + endRound);
+    EXPECT_GE(server.Counters().refused.load(), refusedBefore + 8);
+    std::vector<Rec> bobGot = bob.Poll();
+    EXPECT_EQ(relayedFrom(bobGot, ann.index), 0);
+    EXPECT_EQ(Find(bobGot, QORMULTICLIENT_SERVER_NEED_STATS), -1);
+    EXPECT_EQ(Find(ann.seen, QORMULTICLIENT_SERVER_NEED_STATS), -1);
+    // The board that claims the whole phrase: Bob is sent the server's count, which shows only the
+    // letters her checked words revealed.
+    ann.Poll(toAll(shows) + endRound);
+    bobGot = bob.Poll();
+    ASSERT_EQ(relayedFrom(bobGot, ann.index), 1);
+    EXPECT_EQ(Find(bobGot, QORMULTICLIENT_SERVER_NEED_STATS), -1);
+    for (const Rec& r : bobGot)
+        if (r.type == QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL) {
+            ASSERT_GE(r.payload.size(), 4u + PartyWire::UPDATE_SIZE);
+            PartyMsg_Update_struct u;
+            u.Unpack(r.payload.data() + 4);
+            EXPECT_EQ(u.nWords, 2);
+            EXPECT_LE(u.nNumShownLetters, 4) << "two words reveal a first letter and a vowel or two each";
+            EXPECT_LE(u.nNumRevealedLetters, 2);
         }
+
+    // Bob's words reveal the phrase, each its first letter (and a vowel power-up's vowel now and
+    // then); the round goes on until they have revealed all of it.
+    std::string missing = all;
+    int bobScore = 0, bobWords = 0;
+    while (!missing.empty() && Find(bob.seen, QORMULTICLIENT_SERVER_NEED_STATS) < 0 && bobWords < 200) {
+        Bytes w = bobBoard.Word(*words, missing[0]);
+        ASSERT_FALSE(w.empty()) << "no word on Bob's grid begins with " << missing[0];
+        bobWords++;
+        bobScore = bobBoard.figures.nPoints;
+        std::vector<Rec> got = bob.Poll(toAll(w) + endRound);
+        for (const Rec& r : got)
+            if (r.type == QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL)
+                ADD_FAILURE() << "Bob is sent his own word";
+        std::vector<Rec> annGot = ann.Poll();
+        int mine = 0;
+        for (const Rec& r : annGot)
+            if (r.type == QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL && r.word3 == bob.index) {
+                PartyMsg_Update_struct u;
+                u.Unpack(r.payload.data() + 4);
+                mine++;
+                missing.clear();
+                for (const char* c = all; *c; ++c)
+                    if (!memchr(u.sShownLetters, *c, (size_t)u.nNumShownLetters))
+                        missing += *c;
+            }
+        EXPECT_EQ(mine, 1) << "word " << bobWords;
     }
+    ASSERT_TRUE(missing.empty());
     ASSERT_GE(Find(bob.seen, QORMULTICLIENT_SERVER_NEED_STATS), 0);
     for (int i = 0; i < 500 && Find(bob.seen, QORMULTICLIENT_SERVER_DISPLAY_STATS) < 0; ++i) {
         if (Find(bob.seen, QORMULTICLIENT_SERVER_NEED_STATS) >= 0 && Find(ann.seen, QORMULTICLIENT_SERVER_NEED_STATS) >= 0) {
-            ann.Poll(lextest::PartyRecord(QORMULTICLIENT_SEND_ROUND_END_STATS, 0, 0, lextest::Envelope(1001, Bytes(200, 0))));
-            bob.Poll(lextest::PartyRecord(QORMULTICLIENT_SEND_ROUND_END_STATS, 0, 0, lextest::Envelope(1001, Bytes(200, 0))));
+            ann.Poll(lextest::PartyRecord(QORMULTICLIENT_SEND_ROUND_END_STATS, 0, 0, annBoard.Update()));
+            bob.Poll(lextest::PartyRecord(QORMULTICLIENT_SEND_ROUND_END_STATS, 0, 0, bobBoard.Update()));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ann.Poll();
@@ -256,83 +294,12 @@ TEST_F(PartyGuard, AForgedWordEarnsNothingAndOnlyCheckedWordsLettersEndTheRound)
     ASSERT_TRUE(server.GetLifeStats("ANNID", &annLife));
     ASSERT_TRUE(server.GetLifeStats("BOBID", &bobLife));
     EXPECT_EQ(annLife.roundsPlayed, 1);
-    EXPECT_EQ(annLife.score, 0);
-    for (int m = 0; m < 4; ++m) {
-        EXPECT_EQ(annLife.medals[m], 0) << "medal " << m;
-        EXPECT_EQ(bobLife.medals[m], 1) << "medal " << m;
-    }
+    EXPECT_EQ(annLife.score, annBoard.figures.nPoints);
     EXPECT_EQ(bobLife.score, bobScore);
-}
-
-TEST(PartyWordPoints, AWordCountsWhenItIsAWordAGridCanSpellForThePointsItsLettersGive)
-{
-    const auto words = lextest::GameWords();
-    ASSERT_TRUE(words);
-    const int cat = CLetterChain::GetPointsForWord("CAT");
-    const int jazzy = CLetterChain::GetPointsForWord("JAZZY");
-    const int quit = CLetterChain::GetPointsForWord("QUIT");
-    const int zzz = CLetterChain::GetPointsForWord("ZZZZZZZZZZZZ");
-    const int quest = CLetterChain::GetPointsForWord("QUESTIONNAIRE");
-    const int quests = CLetterChain::GetPointsForWord("QUESTIONNAIRES");
-    const int inter = CLetterChain::GetPointsForWord("INTERNATIONAL");
-    const struct {
-        const char* word;
-        int cellPoints;
-        long long total;
-        bool allowed;
-    } cases[] = {
-        { "CAT", cat, cat, true },
-        { "cat", cat, cat, true },
-        { "JAZZY", jazzy, jazzy * 2LL * 3 * 4 * 4 * 4, true }, // five cells, each at its best
-        { "JAZZY", jazzy, jazzy * 4LL * 4 * 4 * 4 * 4 * 4, false }, // more multipliers than cells
-        { "CAT", cat, cat * 5LL, false },
-        { "CAT", cat, cat + 1LL, false },
-        { "CAT", cat + 1, cat + 1LL, false }, // a word's own points come from its letters
-        { "CAT", cat, 0x7FFFFFFF, false },
-        { "CAT", cat, -cat, false },
-        { "C4T", cat, cat, false },
-        { "AT", 0, 0, false },
-        { "ZZZZZZZZZZZZ", zzz, zzz, false }, // no word, whatever its arithmetic
-        { "QUIT", quit, quit * 4LL * 4 * 4, true }, // three cells, "QU" one of them
-        { "QUIT", quit, quit * 4LL * 4 * 4 * 4, false },
-        { "QUESTIONNAIRE", quest, quest, true }, // thirteen letters on twelve cells
-        { "QUESTIONNAIRE", quests, quests, false }, // its longer form needs thirteen cells
-        { "INTERNATIONAL", inter, inter, false }, // thirteen cells: no grid's chain is that long
-    };
-    for (auto& c : cases)
-        EXPECT_EQ(lexserver::PartyWordAllowed(words.get(), c.word, c.cellPoints, c.total), c.allowed)
-            << c.word << " " << c.cellPoints << " " << c.total;
-    // Without a dictionary nothing counts.
-    EXPECT_FALSE(lexserver::PartyWordAllowed(nullptr, "CAT", cat, cat));
-}
-
-// Whatever power-ups the game's scoring knows, the server credits the totals they give: every
-// choice of ids (a new power-up among them) on the five tiles of a word the server knows.
-TEST(PartyWordPoints, EveryTotalTheGamesPowerupsGiveIsCredited)
-{
-    const auto words = lextest::GameWords();
-    ASSERT_TRUE(words);
-    const char* word = "JAZZY";
-    const int kCells = 5;
-    int ids[kCells] = {};
-    int checked = 0, refused = 0;
-    // Each multiset of ids once: ids[] never decreases along the tiles.
-    for (;;) {
-        WordScore_struct s = ScoreRules_ScoreWord(word, ids, kCells);
-        if (!lexserver::PartyWordAllowed(words.get(), word, s.nPoints, s.nTotal) && refused++ < 5)
-            ADD_FAILURE() << "refused " << s.nTotal << " from ids " << ids[0] << " " << ids[1] << " " << ids[2]
-                          << " " << ids[3] << " " << ids[4];
-        ++checked;
-        int i = kCells - 1;
-        while (i >= 0 && ids[i] == POWERUP_COUNT - 1)
-            --i;
-        if (i < 0)
-            break;
-        ++ids[i];
-        for (int j = i + 1; j < kCells; ++j)
-            ids[j] = ids[i];
-    }
-    EXPECT_EQ(0, refused) << "of " << checked;
+    // Bob made more words; the other medals go to whoever the checked words favour, never to a claim.
+    EXPECT_EQ(bobLife.medals[3], 1);
+    printf("Bob's %d checked words revealed the phrase; %ld updates refused\n", bobWords,
+        server.Counters().refused.load() - refusedBefore);
 }
 
 TEST_F(PartyGuard, ARecordInTheHellosSegmentIsAnsweredAtOnce)

@@ -322,11 +322,12 @@ std::string CGameServer::Impl::JoinedRecord(Game* g, Player* p, bool welcomeFirs
     return std::string((const char*)buf, (size_t)n);
 }
 
-std::string CGameServer::Impl::NextRoundPayload(Game* g)
+std::string CGameServer::Impl::NextRoundPayload(Game* g, Player* p, bool fresh)
 {
     unsigned char buf[1024];
+    uint64_t deal = PartyDeal(&p->figures, g->phrase.text, fresh);
     int n = QorMultiClient_Server_Next_Round_Data::Put(buf, sizeof(buf), g->phrase.id, g->phrase.text.c_str(),
-        g->phrase.category.c_str(), g->phrase.credit.c_str(), g->round);
+        g->phrase.category.c_str(), g->phrase.credit.c_str(), g->round, deal);
     return std::string((const char*)buf, (size_t)n);
 }
 
@@ -358,7 +359,9 @@ void CGameServer::Impl::StartRound(Game* g, int64_t now)
         p->lastUpdate.clear();
     }
     counters->rounds++;
-    SendAll(g, QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, NextRoundPayload(g));
+    // Each seat its own grid for the round.
+    for (auto& p : g->players)
+        Send(p.get(), QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, NextRoundPayload(g, p.get(), true));
 }
 
 void CGameServer::Impl::EndRound(Game* g, int64_t now)
@@ -691,7 +694,7 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
         StartRound(g, now);
     } else if (g->phase == Game::PLAYING) {
         raw->inRound = true;
-        Send(raw, QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, NextRoundPayload(g));
+        Send(raw, QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, NextRoundPayload(g, raw, true));
     }
     return raw;
 }
@@ -728,23 +731,29 @@ void CGameServer::Impl::RemovePlayer(Game* g, Player* p, int notice)
     g->retiredIndexes.insert(index);
 }
 
-void CGameServer::Impl::NoteFigures(Game* g, Player* p, const unsigned char* env, int envLength)
+int CGameServer::Impl::NoteFigures(Game* g, Player* p, const unsigned char* env, int envLength, int64_t now)
 {
     if (envLength < 4 + kUpdateSize || (g->phase != Game::PLAYING && g->phase != Game::WAITING_STATS))
-        return;
-    int type = env[0] | env[1] << 8;
+        return PARTY_UPDATE_REFUSED;
     int n = env[2] | env[3] << 8;
-    if (type != kGameUpdate || n != kUpdateSize)
-        return;
     const unsigned char* u = env + 4;
-    // An update names its round by the round's number (bytes 116..119); a game that sends none (0)
-    // names it by the phrase. One of an earlier round, come late, counts for nothing.
-    int round = ReadInt(u + 116);
-    if ((round != 0 ? round != g->round : ReadInt(u) != g->phrase.id) || !p->inRound)
-        return;
-    p->lastUpdate.assign((const char*)env, (size_t)(4 + kUpdateSize));
-    if (!PartyTakeUpdate(s.words.get(), g->phrase.text, u, &p->figures, &g->revealed))
-        counters->refused++;
+    // An update names its round by the round's number; a game that sends none (0) names it by the
+    // phrase. One of an earlier round, come late, counts for nothing.
+    int round = PartyWire::GetInt(u + PartyWire::UPDATE_ROUND);
+    if (n < kUpdateSize || (round != 0 ? round != g->round : PartyWire::GetInt(u + PartyWire::UPDATE_PHRASE_ID) != g->phrase.id)
+        || !p->inRound)
+        return PARTY_UPDATE_REFUSED;
+    std::string checked;
+    int verdict = PartyTakeUpdate(s.words.get(), g->phrase.text, u, n, now, s.minWordMs, &p->figures, &g->revealed,
+        &checked);
+    if (verdict == PARTY_UPDATE_CREDITED) {
+        unsigned char head[4];
+        QorMultiClientPutShort(head, kGameUpdate);
+        QorMultiClientPutShort(head + 2, kUpdateSize);
+        p->lastUpdate.assign((const char*)head, sizeof(head));
+        p->lastUpdate += checked;
+    }
+    return verdict;
 }
 
 bool CGameServer::Impl::EnvelopeOk(const unsigned char* d, int length)
@@ -805,7 +814,8 @@ bool CGameServer::Impl::HandleRecord(Game* g, Player* p, int type, int word2, co
     switch (type) {
     case QORMULTICLIENT_SEND_GAME_MESSAGE_TO_PLAYER: {
         Player* to = FindPlayer(g, word2);
-        if (!EnvelopeOk(d, length) || !to || to == p) {
+        // A word update goes to every seat as the server checked it, never to one seat as it came.
+        if (!EnvelopeOk(d, length) || !to || to == p || (d[0] | d[1] << 8) == kGameUpdate) {
             counters->refused++;
             return true;
         }
@@ -819,14 +829,24 @@ bool CGameServer::Impl::HandleRecord(Game* g, Player* p, int type, int word2, co
             return true;
         }
         bool roundEnd = type == QORMULTICLIENT_SEND_ROUND_END_STATS;
-        NoteFigures(g, p, d, length);
         if (roundEnd)
             p->sentRoundEnd = true;
+        // A word update reaches the others only as the server checked it; one it refused, nowhere.
+        const unsigned char* out = d;
+        int outLength = length;
+        if ((d[0] | d[1] << 8) == kGameUpdate) {
+            if (NoteFigures(g, p, d, length, now) == PARTY_UPDATE_REFUSED || p->lastUpdate.empty()) {
+                counters->refused++;
+                return true;
+            }
+            out = (const unsigned char*)p->lastUpdate.data();
+            outLength = (int)p->lastUpdate.size();
+        }
         for (auto& other : g->players)
             if (other.get() != p)
                 Relay(p, other.get(),
-                    roundEnd ? QORMULTICLIENT_SERVER_GAME_MESSAGE_ROUND_END : QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, d,
-                    length);
+                    roundEnd ? QORMULTICLIENT_SERVER_GAME_MESSAGE_ROUND_END : QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL,
+                    out, outLength);
         return true;
     }
     case QORMULTICLIENT_SEND_EXIT_GAME:
@@ -875,7 +895,7 @@ bool CGameServer::Impl::HandleRecord(Game* g, Player* p, int type, int word2, co
                 Send(p, QORMULTICLIENT_SERVER_PLAYER_JOINED, p->index, q->index, JoinedRecord(g, q.get(), false));
         }
         if (g->phase == Game::PLAYING) {
-            Send(p, QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, NextRoundPayload(g));
+            Send(p, QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, NextRoundPayload(g, p, false));
             // Then every other seat's figures, reveals and words so far, as their last update
             // told them: each update holds the round's totals and the letters that board shows.
             for (auto& q : g->players)

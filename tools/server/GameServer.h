@@ -22,6 +22,9 @@
 
 namespace lexserver {
 
+// The least time between two words of one seat that the party server counts (GameServerSettings).
+const int kPartyMinWordMs = 400;
+
 struct GameServerPhrase {
     int id = 0;
     std::string text;
@@ -68,6 +71,8 @@ struct GameServerSettings : GameServerLimits {
     int warningMs = 5000; // the "next round soon" warning comes this long before the next round
     int keepAliveMs = 10000; // the keep-alive period the join answer gives
     int silenceMs = 30000; // a player silent this long times out
+    // A seat's words count at most one per this long: no person drags a word faster.
+    int minWordMs = kPartyMinWordMs;
     int maxLifeRecords = 10000; // lifetime records held for players not seated
     int lifeExpiryMs = 3600000; // a record not used this long is let go
     std::vector<GameServerPhrase> phrases;

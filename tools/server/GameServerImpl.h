@@ -39,7 +39,7 @@ const size_t kMaxPending = 1024 * 1024;
 const int kPollReplyRoom = 32768 - 16; // the client's reply buffer less the reply head
 const int kMaxPlayers = 4;
 const int kMaxIndex = 32000; // seat numbers in a game run 1..kMaxIndex (the records' 16-bit words)
-const int kUpdateSize = 200;
+const int kUpdateSize = PartyWire::UPDATE_SIZE;
 const int kGameUpdate = 1001;
 const int kGameChat = 1005;
 const int kGameFastChat = 1006;
@@ -156,8 +156,9 @@ struct Player {
     bool clicked = false;
     std::vector<int> enemies;
     PartyRoundFigures figures;
-    // The player's last word update of the round in play, as its game message came: a player who
-    // asks for the game state gets it again, so a window that was away shows what this seat did.
+    // The seat's last word update of the round in play that the server checked, as the game message
+    // the others were sent (the server's own figures): a player who asks for the game state gets it
+    // again, so a window that was away shows what this seat did.
     std::string lastUpdate;
     bool firstParty = false; // this server had never seen the player before the join
     // The seat's poll token: the two join values, as the client sends them back.
@@ -299,7 +300,9 @@ struct CGameServer::Impl {
 
     std::string JoinedRecord(Game* g, Player* p, bool welcomeFirst);
 
-    std::string NextRoundPayload(Game* g);
+    // The round's phrase with the seat's deal: `fresh` deals the seat's grid for the round, else the
+    // deal is one its board may start over on.
+    std::string NextRoundPayload(Game* g, Player* p, bool fresh);
     // The round-end notices' payload: the phrase's id and the round's number.
     std::string RoundPayload(Game* g);
 
@@ -329,8 +332,9 @@ struct CGameServer::Impl {
 
     void RemovePlayer(Game* g, Player* p, int notice);
 
-    // Takes the words of an update into the server's count, when it is for the round in play.
-    void NoteFigures(Game* g, Player* p, const unsigned char* env, int envLength);
+    // Takes an update into the server's count when it is for the round in play: a PartyUpdateVerdict.
+    // What the others may be sent of it is then p->lastUpdate (empty: nothing).
+    int NoteFigures(Game* g, Player* p, const unsigned char* env, int envLength, int64_t now);
 
     // A game message's envelope must fit the record that carries it.
     bool EnvelopeOk(const unsigned char* d, int length);

@@ -1,26 +1,25 @@
-// The party game server's checks of what an update claims; see PartyRules.h.
+// The party game server's referee; see PartyRules.h.
 #include "PartyRules.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
+#include "ServerRandom.h"
 #include "game/puzzle/ScoreRules.h"
 
 namespace lexserver {
 
 namespace {
 
-const int kWordOnWire = 13; // an update carries at most 13 characters of a word
-const int kMaxCells = 12; // a word's chain holds at most this many cells
-const int kMinCells = 3; // and at least this many
-const int kMaxWordChars = kMaxCells * 2; // a "QU" cell spells two letters
-const int kMaxReveals = 8; // the reveal letters an update carries
+using namespace PartyWire;
 
-int GetInt(const unsigned char* p)
-{
-    return (int)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
-}
+// A seat's own numbering of its words in a round, and its total points, stay within these: a person
+// makes a few hundred words a round at most.
+const int kMaxWords = 100000;
+// Shuffles between two words: each spins the grid for seconds.
+const int kMaxShufflesPerWord = 64;
 
 uint32_t LetterMask(const char* text, size_t length)
 {
@@ -33,50 +32,50 @@ uint32_t LetterMask(const char* text, size_t length)
     return mask;
 }
 
-// The cells a grid spells a word with (a Q only as the "QU" cell), or 0 when it cannot.
-int Cells(const char* text)
+// The update's word, as the seat's game names it: at most 13 characters, capitals.
+void UpdateWord(const unsigned char* u, char out[UPDATE_WORD_CHARS + 1])
 {
-    int cells = 0;
-    for (const char* p = text; *p; ++p, ++cells)
-        if (*p == 'Q') {
-            if (p[1] != 'U')
-                return 0;
-            ++p;
-        }
-    return cells;
+    int n = 0;
+    for (; n < UPDATE_WORD_CHARS && u[UPDATE_WORD + n]; ++n)
+        out[n] = (char)toupper(u[UPDATE_WORD + n]);
+    out[n] = 0;
 }
 
-bool Scores(const char* text, int cellPoints, int64_t total)
+// The update the other seats are sent of a credited word: the seat's phrase and word, and otherwise
+// the server's own figures; the session and lifetime statistics as the seat's board shows them.
+std::string CheckedUpdate(const unsigned char* u, const std::string& phrase, const char* word, int wordPoints,
+    const char* reveals, int numReveals, uint32_t revealed, const PartyRoundFigures& f)
 {
-    int cells = Cells(text);
-    if (cells < kMinCells || cells > kMaxCells || ScoreRules_PointsForWord(text) != cellPoints)
-        return false;
-    if (cellPoints == 0)
-        return total == 0;
-    return total % cellPoints == 0 && ScoreRules_MultiplierFits(total / cellPoints, cells);
-}
-
-// The dictionary's words below a node that complete a cut word into one a grid can score so.
-bool AnyCompletionScores(
-    const CQorWordIndex& index, int node, char* text, int length, int cellPoints, int64_t total)
-{
-    if (index.IsWord(node) && Scores(text, cellPoints, total))
-        return true;
-    if (length >= kMaxWordChars)
-        return false;
-    uint32_t letters = index.Letters(node);
-    int child = index.FirstChild(node);
-    for (int l = 0; l < 26; ++l) {
-        if (!(letters & (1u << l)))
-            continue;
-        int at = child++;
-        text[length] = (char)('A' + l);
-        text[length + 1] = 0;
-        if (AnyCompletionScores(index, at, text, length + 1, cellPoints, total))
-            return true;
+    unsigned char out[UPDATE_SIZE];
+    memset(out, 0, sizeof(out));
+    PutInt(out + UPDATE_PHRASE_ID, GetInt(u + UPDATE_PHRASE_ID));
+    memcpy(out + UPDATE_WORD, word, strnlen(word, UPDATE_WORD_CHARS));
+    PutInt(out + UPDATE_WORD_POINTS, wordPoints);
+    uint32_t phraseMask = LetterMask(phrase.c_str(), phrase.size());
+    int nRevealed = 0, nTried = 0;
+    for (int i = 0; i < numReveals; ++i) {
+        bool inPhrase = (LetterMask(reveals + i, 1) & phraseMask) != 0;
+        if (inPhrase && nRevealed < UPDATE_MAX_LETTERS)
+            out[UPDATE_REVEALED + nRevealed++] = (unsigned char)tolower((unsigned char)reveals[i]);
+        // The first letter is tried whether or not the phrase holds it; a vowel only when it does not.
+        if ((i == 0 || !inPhrase) && nTried < UPDATE_MAX_LETTERS)
+            out[UPDATE_TRIED + nTried++] = (unsigned char)tolower((unsigned char)reveals[i]);
     }
-    text[length] = 0;
-    return false;
+    PutInt(out + UPDATE_REVEALED_COUNT, nRevealed);
+    PutInt(out + UPDATE_TRIED_COUNT, nTried);
+    memcpy(out + UPDATE_BEST_WORD, f.bestWord, strnlen(f.bestWord, UPDATE_WORD_CHARS));
+    PutInt(out + UPDATE_BEST_POINTS, f.bestWordPoints);
+    PutInt(out + UPDATE_PHRASE_LETTERS, f.phraseLetters);
+    PutInt(out + UPDATE_WORDS, f.words);
+    PutInt(out + UPDATE_POINTS, f.points);
+    int shown = 0;
+    for (int l = 0; l < 26; ++l)
+        if (revealed & phraseMask & (1u << l))
+            out[UPDATE_SHOWN + shown++] = (unsigned char)('A' + l);
+    PutInt(out + UPDATE_SHOWN_COUNT, shown);
+    PutInt(out + UPDATE_ROUND, GetInt(u + UPDATE_ROUND));
+    memcpy(out + UPDATE_GAME_STATS, u + UPDATE_GAME_STATS, UPDATE_SIZE - UPDATE_GAME_STATS);
+    return std::string((const char*)out, sizeof(out));
 }
 
 } // namespace
@@ -114,106 +113,101 @@ int CPartyWords::Find(const char* upper) const
     return node;
 }
 
-bool PartyWordAllowed(const CPartyWords* words, const char* word, int cellPoints, int64_t total)
+uint64_t PartyDeal(PartyRoundFigures* f, const std::string& phrase, bool fresh)
 {
-    char text[kMaxWordChars + 2];
-    int length = 0;
-    for (; word[length] && length < kWordOnWire; ++length) {
-        int c = toupper((unsigned char)word[length]);
-        if (c < 'A' || c > 'Z')
-            return false;
-        text[length] = (char)c;
-    }
-    text[length] = 0;
-    if (!words || !words->Index() || length < kMinCells || cellPoints < 0 || total < 0)
-        return false;
-    int node = words->Find(text);
-    if (node < 0)
-        return false;
-    if (length < kWordOnWire)
-        return words->Index()->IsWord(node) && Scores(text, cellPoints, total);
-    // A word cut to the wire's 13 characters may be longer: some word of the dictionary that begins
-    // so must score what the update says.
-    return AnyCompletionScores(*words->Index(), node, text, length, cellPoints, total);
+    uint64_t seed = 0;
+    if (!ServerRandom64(&seed))
+        seed = (uint64_t)f->offeredDeal * 0x9E3779B97F4A7C15ull + 1; // the kernel failed: still a new deal
+    f->offeredDeal = seed;
+    if (fresh)
+        f->grid.Deal(seed, phrase.c_str());
+    return seed;
 }
 
-bool PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const unsigned char* u,
-    PartyRoundFigures* f, uint32_t* revealed)
+int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const unsigned char* u, int length,
+    int64_t nowMs, int minWordMs, PartyRoundFigures* f, uint32_t* revealed, std::string* checked)
 {
-    char word[17];
-    memcpy(word, u + 4, 16);
-    word[16] = 0;
-    word[kWordOnWire] = 0;
-    int cellPoints = GetInt(u + 20);
-    int reveals = GetInt(u + 32);
-    int words_ = GetInt(u + 72);
-    int64_t points = GetInt(u + 76);
-    int64_t phraseLetters = GetInt(u + 68);
-    int shownCount = GetInt(u + 112);
-    if (shownCount < 0)
-        shownCount = 0;
-    if (shownCount > 26)
-        shownCount = 26;
-    uint32_t phraseMask = LetterMask(phrase.c_str(), phrase.size());
-    // The vowels the credited word's cells revealed, as the board shows them, one a cell at most.
-    auto takeVowels = [&]() {
-        uint32_t fresh = LetterMask((const char*)u + 80, (size_t)shownCount) & LetterMask("AEIOUY", 6) & phraseMask;
-        if (revealed)
-            fresh &= ~*revealed;
-        for (int l = 0; l < 26 && f->vowelsLeft > 0; ++l)
-            if (fresh & (1u << l)) {
-                if (revealed)
-                    *revealed |= 1u << l;
-                f->vowelsLeft--;
-            }
-    };
-
-    if (words_ == f->reportedWords) {
-        takeVowels(); // the same word again (a round-end or a resent update)
-        return true;
-    }
-    if (words_ == 1) {
-        // A board that started over counts from its first word again.
-        f->reportedWords = 0;
-        f->reportedPoints = 0;
-        f->reportedPhraseLetters = 0;
-    }
-    bool credit = words_ == f->reportedWords + 1;
-    f->vowelsLeft = 0;
-    int64_t gained = points - f->reportedPoints;
-    int64_t newlyShown = phraseLetters - f->reportedPhraseLetters;
-    f->reportedWords = words_;
-    f->reportedPoints = points;
-    f->reportedPhraseLetters = phraseLetters;
-    if (!credit)
-        return false;
-    // One word reveals its first letter and one vowel per vowel cell at most: letters of the word
-    // itself or vowels, never more than it has cells.
-    int length = (int)strlen(word);
-    int cells = length < kMaxCells ? length : kMaxCells;
-    uint32_t wordLetters = LetterMask(word, (size_t)length) | LetterMask("AEIOUY", 6);
-    uint32_t shown = 0;
-    bool revealsOk = reveals >= 0 && reveals <= kMaxReveals && reveals <= 1 + cells;
-    for (int i = 0; revealsOk && i < reveals; ++i) {
-        uint32_t bit = LetterMask((const char*)u + 24 + i, 1);
-        revealsOk = bit != 0 && (bit & wordLetters) != 0;
-        shown |= bit;
-    }
-    if (!revealsOk || !PartyWordAllowed(words, word, cellPoints, gained) || newlyShown < 0
-        || newlyShown > 1 + cells || gained > 0x7FFFFFFF - (int64_t)f->points) {
+    if (length < UPDATE_SIZE)
+        return PARTY_UPDATE_REFUSED;
+    // Every number the seat sends is held to its range before any sum is made of it.
+    int count = GetInt(u + UPDATE_WORDS);
+    int claimedTotal = GetInt(u + UPDATE_POINTS);
+    int claimedPoints = GetInt(u + UPDATE_WORD_POINTS);
+    Path path;
+    if (count < 0 || count > kMaxWords || claimedTotal < 0 || claimedPoints < 0 || !GetPath(u, length, &path)) {
         f->refusedWords++;
-        return false;
+        return PARTY_UPDATE_REFUSED;
+    }
+    // The grid the path is on: the one the seat plays, or a fresh one of the last deal it was sent
+    // when its board started over.
+    bool restart = path.deal != f->grid.GetDeal();
+    if (restart && (path.deal != f->offeredDeal || count != 1)) {
+        f->refusedWords++;
+        return PARTY_UPDATE_REFUSED;
+    }
+    if (!restart && count == f->reportedWords)
+        return PARTY_UPDATE_REPEATED;
+    int shuffles = restart ? 0 : f->grid.GetShuffles();
+    if (count != (restart ? 1 : f->reportedWords + 1) || path.shuffles < shuffles
+        || path.shuffles - shuffles > kMaxShufflesPerWord) {
+        f->refusedWords++;
+        return PARTY_UPDATE_REFUSED;
+    }
+    int cols[PATH_MAX_CELLS], rows[PATH_MAX_CELLS];
+    for (int i = 0; i < path.count; ++i) {
+        cols[i] = path.col[i];
+        rows[i] = path.row[i];
+    }
+    char text[CGridModel::MAX_WORD_TEXT];
+    CGridModel grid = f->grid;
+    if (restart)
+        grid.Deal(path.deal, phrase.c_str());
+    while (grid.GetShuffles() < path.shuffles)
+        grid.Shuffle();
+    if (!grid.WordOf(cols, rows, path.count, text)) {
+        f->refusedWords++;
+        return PARTY_UPDATE_REFUSED;
+    }
+    WordScore_struct score;
+    char reveals[1 + CGridModel::MAX_WORD_CELLS];
+    int numReveals = 0;
+    grid.TakeWord(cols, rows, path.count, &score, reveals, &numReveals);
+    int gained = claimedTotal - (restart ? 0 : f->reportedPoints);
+    char named[UPDATE_WORD_CHARS + 1];
+    UpdateWord(u, named);
+    int node = words && words->Index() ? words->Find(text) : -1;
+    bool honest = node >= 0 && words->Index()->IsWord(node) && strncmp(named, text, UPDATE_WORD_CHARS) == 0
+        && claimedPoints == score.nPoints && gained == score.nTotal && score.nTotal <= INT_MAX - f->points;
+    if (!honest) {
+        // A forged update changes nothing the server holds.
+        f->refusedWords++;
+        return PARTY_UPDATE_REFUSED;
+    }
+    // A true word changed the seat's grid as it did the board, counted or not.
+    bool paced = nowMs - f->lastWordMs >= minWordMs;
+    f->grid = grid;
+    f->lastWordMs = nowMs;
+    f->reportedWords = count;
+    f->reportedPoints = claimedTotal;
+    if (!paced) {
+        f->refusedWords++;
+        return PARTY_UPDATE_REFUSED;
     }
     f->words++;
-    f->points += (int)gained;
-    if (gained > f->bestWordPoints)
-        f->bestWordPoints = (int)gained;
-    f->phraseLetters += (int)newlyShown;
+    f->points += score.nTotal;
+    if (score.nTotal >= f->bestWordPoints) {
+        f->bestWordPoints = score.nTotal;
+        snprintf(f->bestWord, sizeof(f->bestWord), "%.13s", text);
+    }
+    uint32_t phraseMask = LetterMask(phrase.c_str(), phrase.size());
+    uint32_t fresh = LetterMask(reveals, (size_t)numReveals) & phraseMask & ~(revealed ? *revealed : 0);
+    for (int l = 0; l < 26; ++l)
+        f->phraseLetters += (fresh >> l) & 1;
     if (revealed)
-        *revealed |= shown & phraseMask;
-    f->vowelsLeft = Cells(word) > 0 ? Cells(word) : cells;
-    takeVowels();
-    return true;
+        *revealed |= fresh;
+    if (checked)
+        *checked = CheckedUpdate(u, phrase, text, score.nPoints, reveals, numReveals, revealed ? *revealed : fresh, *f);
+    return PARTY_UPDATE_CREDITED;
 }
 
 bool PartyPhraseShown(const std::string& phrase, uint32_t revealed)

@@ -1,13 +1,15 @@
-// The party game server's own count of a round: which words of a player's updates it credits, and
-// when a board may end the round. The server never sees a player's grid, so a word is credited
-// only when it is in the game's dictionary, a grid's cells can spell it, its points are what its
-// letters and at most one power-up per cell can give, and its phrase letters what one word can
-// reveal. The round's shown letters are the ones the credited words revealed, never what a board
-// says it shows.
+// The party game server's referee: it deals each seat's grid, replays the seat's words on its own
+// copy of that grid (GridModel.h, the game's own grid rules) and credits a word only when the seat's
+// path spells it there, the dictionary holds it, it came at a person's pace, and the update's counts
+// agree with the server's own score of it. The round's shown letters are the ones the credited words
+// revealed, never what a board says it shows; what the other seats are sent of a word is the
+// server's own count.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "game/kit/PartyWire.h"
+#include "game/puzzle/GridModel.h"
 #include "lib/word/QorWordMgr.h"
 
 namespace lexserver {
@@ -33,36 +35,46 @@ private:
     const CQorWordIndex* m_pIndex = nullptr;
 };
 
-// What the server credits one player with in the round in play.
+// What the server holds of one seat in the round in play: the grid the seat plays on, as the
+// seat's own words have changed it, and what it credits the seat with.
 struct PartyRoundFigures {
+    CGridModel grid; // dealt from the seed the seat was sent, then each word and shuffle replayed
+    uint64_t offeredDeal = 0; // the last seed sent: a board that starts over plays a grid of it
+    int64_t lastWordMs = INT64_MIN / 2; // when the seat's last word came
     int bestWordPoints = 0;
+    char bestWord[PartyWire::UPDATE_WORD_BYTES] = {};
     int points = 0;
     int phraseLetters = 0;
     int words = 0;
-    // The counts of the player's last update, to tell a new word from a repeated update.
+    // The counts of the seat's last update (its own numbering of its words, and its own total), to
+    // tell a new word from a repeated update.
     int reportedWords = 0;
-    int64_t reportedPoints = 0;
-    int64_t reportedPhraseLetters = 0;
+    int reportedPoints = 0;
     int refusedWords = 0;
-    // Vowels the last credited word's cells may still have revealed. A vowel cell's reveal is sent
-    // under the cell's own letter, so the vowel itself shows only in the board's shown letters.
-    int vowelsLeft = 0;
 };
 
-// The 200-byte update body (after its 4-byte envelope) for the round's phrase. Takes a new word into
-// the figures when the server can vouch for it, and the phrase letters that word revealed into
-// *revealed (letters A..Z as bits 0..25); false when the update carried a word it refused. Without
-// a dictionary no word is credited.
-bool PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const unsigned char* update,
-    PartyRoundFigures* f, uint32_t* revealed);
+// Deals a seat's grid for the round from a seed drawn afresh; the seed, which the seat is sent.
+// `fresh`: the round's first deal for the seat; else a board that starts over may play it.
+uint64_t PartyDeal(PartyRoundFigures* f, const std::string& phrase, bool fresh);
+
+enum PartyUpdateVerdict {
+    PARTY_UPDATE_CREDITED, // a new word the server checked: *checked holds what the others are sent
+    PARTY_UPDATE_REPEATED, // the seat's last update again: nothing new
+    PARTY_UPDATE_REFUSED, // nothing of it counts, and nothing of it goes to anyone
+};
+
+// One update from a seat for the round's phrase: the 200-byte update and the path after it
+// (`length` bytes in all, PartyWire.h). The word is the one the path spells on the seat's grid,
+// which must be the word the update names and a word of the dictionary; its points are the score
+// rules' for those letters and the power-ups that grid holds on them, and what it reveals are its
+// first letter and the vowels of the vowel power-ups it used; the update's own counts of any of these
+// only have to agree. A forged update changes nothing; a true word that came sooner than minWordMs
+// after the last one counts for nothing but changes the grid as it changed the board. The phrase letters the word newly revealed go into
+// *revealed (A..Z as bits 0..25). Without a dictionary no word is credited.
+int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const unsigned char* update, int length,
+    int64_t nowMs, int minWordMs, PartyRoundFigures* f, uint32_t* revealed, std::string* checked);
 
 // Whether the revealed letters cover every letter of the phrase.
 bool PartyPhraseShown(const std::string& phrase, uint32_t revealed);
-
-// Whether a word (as an update carries it, at most 13 characters, longer words cut there) is a word
-// of the dictionary that a grid's cells can spell (at most 12 cells, "QU" one cell) and that can have
-// scored `cellPoints` on its own and `total` with the multiplier power-ups of its chain, at most one
-// power-up per cell (the scoring rules' own multipliers).
-bool PartyWordAllowed(const CPartyWords* words, const char* word, int cellPoints, int64_t total);
 
 } // namespace lexserver

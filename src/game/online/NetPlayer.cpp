@@ -15,7 +15,9 @@
 #include "game/kit/UtilsSystem.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/online/NetPlayerMgr.h"
+#include "game/kit/PartyWire.h"
 #include "game/online/QorMultiClient.h"
+#include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterLogics.h"
 #include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/LetterUtils.h"
@@ -37,7 +39,7 @@ unsigned char* PutInt(unsigned char* p, int v)
 
 int GetInt(const unsigned char* p)
 {
-    return (int)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
+    return PartyWire::GetInt(p);
 }
 
 int Clamp(int v, int lo, int hi)
@@ -118,46 +120,48 @@ void PartyMsg_Update_struct::Clear()
 
 void PartyMsg_Update_struct::Pack(unsigned char out[WIRE_SIZE]) const
 {
+    using namespace PartyWire;
     memset(out, 0, WIRE_SIZE);
-    PutInt(out + 0, nPhraseID);
-    memcpy(out + 4, sCurWord, 16);
-    PutInt(out + 20, nCurWordPoints);
-    memcpy(out + 24, sRevealedLetters, 8);
-    PutInt(out + 32, nNumRevealedLetters);
-    memcpy(out + 36, sTriedLetters, 8);
-    PutInt(out + 44, nNumTriedLetters);
-    memcpy(out + 48, sBestWord, 16);
-    PutInt(out + 64, nBestWordPoints);
-    PutInt(out + 68, nPhraseLetters);
-    PutInt(out + 72, nWords);
-    PutInt(out + 76, nPoints);
-    memcpy(out + 80, sShownLetters, 32);
-    PutInt(out + 112, nNumShownLetters);
-    PutInt(out + 116, nRound);
-    GameStats.Put(out + 120);
-    LifeStats.Put(out + 160);
+    PartyWire::PutInt(out + UPDATE_PHRASE_ID, nPhraseID);
+    memcpy(out + UPDATE_WORD, sCurWord, UPDATE_WORD_BYTES);
+    PartyWire::PutInt(out + UPDATE_WORD_POINTS, nCurWordPoints);
+    memcpy(out + UPDATE_REVEALED, sRevealedLetters, UPDATE_LETTERS_BYTES);
+    PartyWire::PutInt(out + UPDATE_REVEALED_COUNT, nNumRevealedLetters);
+    memcpy(out + UPDATE_TRIED, sTriedLetters, UPDATE_LETTERS_BYTES);
+    PartyWire::PutInt(out + UPDATE_TRIED_COUNT, nNumTriedLetters);
+    memcpy(out + UPDATE_BEST_WORD, sBestWord, UPDATE_WORD_BYTES);
+    PartyWire::PutInt(out + UPDATE_BEST_POINTS, nBestWordPoints);
+    PartyWire::PutInt(out + UPDATE_PHRASE_LETTERS, nPhraseLetters);
+    PartyWire::PutInt(out + UPDATE_WORDS, nWords);
+    PartyWire::PutInt(out + UPDATE_POINTS, nPoints);
+    memcpy(out + UPDATE_SHOWN, sShownLetters, UPDATE_SHOWN_BYTES);
+    PartyWire::PutInt(out + UPDATE_SHOWN_COUNT, nNumShownLetters);
+    PartyWire::PutInt(out + UPDATE_ROUND, nRound);
+    GameStats.Put(out + UPDATE_GAME_STATS);
+    LifeStats.Put(out + UPDATE_LIFE_STATS);
 }
 
 void PartyMsg_Update_struct::Unpack(const unsigned char in[WIRE_SIZE])
 {
+    using namespace PartyWire;
     Clear();
-    nPhraseID = GetInt(in + 0);
-    memcpy(sCurWord, in + 4, 15);
-    nCurWordPoints = GetInt(in + 20);
-    memcpy(sRevealedLetters, in + 24, 8);
-    nNumRevealedLetters = Clamp(GetInt(in + 32), 0, MAX_LETTERS);
-    memcpy(sTriedLetters, in + 36, 8);
-    nNumTriedLetters = Clamp(GetInt(in + 44), 0, MAX_LETTERS);
-    memcpy(sBestWord, in + 48, 15);
-    nBestWordPoints = GetInt(in + 64);
-    nPhraseLetters = GetInt(in + 68);
-    nWords = GetInt(in + 72);
-    nPoints = GetInt(in + 76);
-    memcpy(sShownLetters, in + 80, 32);
-    nNumShownLetters = Clamp(GetInt(in + 112), 0, MAX_SHOWN);
-    nRound = GetInt(in + 116);
-    GameStats.Get(in + 120);
-    LifeStats.Get(in + 160);
+    nPhraseID = PartyWire::GetInt(in + UPDATE_PHRASE_ID);
+    memcpy(sCurWord, in + UPDATE_WORD, UPDATE_WORD_BYTES - 1);
+    nCurWordPoints = PartyWire::GetInt(in + UPDATE_WORD_POINTS);
+    memcpy(sRevealedLetters, in + UPDATE_REVEALED, UPDATE_LETTERS_BYTES);
+    nNumRevealedLetters = Clamp(PartyWire::GetInt(in + UPDATE_REVEALED_COUNT), 0, MAX_LETTERS);
+    memcpy(sTriedLetters, in + UPDATE_TRIED, UPDATE_LETTERS_BYTES);
+    nNumTriedLetters = Clamp(PartyWire::GetInt(in + UPDATE_TRIED_COUNT), 0, MAX_LETTERS);
+    memcpy(sBestWord, in + UPDATE_BEST_WORD, UPDATE_WORD_BYTES - 1);
+    nBestWordPoints = PartyWire::GetInt(in + UPDATE_BEST_POINTS);
+    nPhraseLetters = PartyWire::GetInt(in + UPDATE_PHRASE_LETTERS);
+    nWords = PartyWire::GetInt(in + UPDATE_WORDS);
+    nPoints = PartyWire::GetInt(in + UPDATE_POINTS);
+    memcpy(sShownLetters, in + UPDATE_SHOWN, UPDATE_SHOWN_BYTES);
+    nNumShownLetters = Clamp(PartyWire::GetInt(in + UPDATE_SHOWN_COUNT), 0, MAX_SHOWN);
+    nRound = PartyWire::GetInt(in + UPDATE_ROUND);
+    GameStats.Get(in + UPDATE_GAME_STATS);
+    LifeStats.Get(in + UPDATE_LIFE_STATS);
 }
 
 // ---- the seat ----
@@ -295,8 +299,20 @@ bool CNetPlayer::SendUpdate(bool roundEnd)
     PartyMsg_Update_struct m;
     if (!FillUpdateStructure(&m))
         return false;
-    unsigned char wire[PartyMsg_Update_struct::WIRE_SIZE];
+    // The seat's own update carries its last word's path on its grid, which the server checks.
+    unsigned char wire[PartyWire::UPDATE_WITH_PATH_SIZE];
     m.Pack(wire);
+    PartyWire::Path path;
+    const CGridModel& grid = g_GridMgr.GetModel();
+    int cols[CGridModel::MAX_WORD_CELLS], rows[CGridModel::MAX_WORD_CELLS];
+    path.deal = grid.GetDeal();
+    path.shuffles = grid.GetShuffles();
+    path.count = grid.GetLastWord(cols, rows);
+    for (int i = 0; i < path.count; ++i) {
+        path.col[i] = (unsigned char)cols[i];
+        path.row[i] = (unsigned char)rows[i];
+    }
+    PartyWire::PutPath(wire, path);
     return g_NetPlayerMgr.SendGameMessage(PARTYGAMEMSG_UPDATE, wire, sizeof(wire), roundEnd);
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/kit/PartyWire.h"
+
 // A set of party statistics; 36 bytes on the wire (64-bit score, then seven 32-bit counts).
 class CNetPlayerStats {
 public:
@@ -66,28 +68,31 @@ private:
 
 // The update message (game message 1001): 200 bytes on the wire.
 struct PartyMsg_Update_struct {
-    enum { WIRE_SIZE = 200, MAX_LETTERS = 8, MAX_SHOWN = 26 };
+    enum {
+        WIRE_SIZE = PartyWire::UPDATE_SIZE,
+        MAX_LETTERS = PartyWire::UPDATE_MAX_LETTERS,
+        MAX_SHOWN = PartyWire::UPDATE_MAX_SHOWN
+    };
     int nPhraseID;
-    char sCurWord[16]; // at most 13 characters go out
+    char sCurWord[PartyWire::UPDATE_WORD_BYTES]; // at most 13 characters go out
     int nCurWordPoints;
-    char sRevealedLetters[8];
+    char sRevealedLetters[PartyWire::UPDATE_LETTERS_BYTES];
     int nNumRevealedLetters;
-    char sTriedLetters[8];
+    char sTriedLetters[PartyWire::UPDATE_LETTERS_BYTES];
     int nNumTriedLetters;
-    char sBestWord[16];
+    char sBestWord[PartyWire::UPDATE_WORD_BYTES];
     int nBestWordPoints;
     int nPhraseLetters;
     int nWords;
     int nPoints;
-    char sShownLetters[32];
+    char sShownLetters[PartyWire::UPDATE_SHOWN_BYTES];
     int nNumShownLetters;
     int nRound; // the round's own number, as its deal gave it; 0 from a game or server that keeps none
     CNetPlayerStats GameStats;
     CNetPlayerStats LifeStats;
 
     void Clear();
-    // The 200 wire bytes: bytes 0..119 the fields in order (the round's number last), the session
-    // statistics at 120 and the life statistics at 160, every other byte zero.
+    // The 200 wire bytes, laid out as PartyWire.h says; every byte no field holds is zero.
     void Pack(unsigned char out[WIRE_SIZE]) const;
     // The counts a peer sent are kept within their fields and the texts end inside theirs.
     void Unpack(const unsigned char in[WIRE_SIZE]);

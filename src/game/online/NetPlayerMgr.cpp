@@ -19,12 +19,14 @@
 #include "game/online/FastChatMgr.h"
 #include "game/online/PartyComm.h"
 #include "game/online/QorMultiClient.h"
+#include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterChain.h"
 #include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/LevelEndSigns.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "platform/win/Clock.h"
+#include "std/QorRandom.h"
 
 CPhrase g_NetPhrase;
 CNetPlayerMgr g_NetPlayerMgr;
@@ -126,6 +128,8 @@ void CNetPlayerMgr::Clear()
     memset(m_aMedalSeat, 0, sizeof(m_aMedalSeat));
     m_bMedalsNamed = false;
     m_bWantNewPhrase = m_bNewPhraseArrived = m_bConnectionLost = m_bDealRefused = false;
+    m_nNextDeal = 0;
+    m_sNextDealPhrase[0] = 0;
     m_dwWelcomeTick = m_dwLastUpdateTick = m_dwUpdateResendCountdown = 0;
     m_bContinueLevel = m_bAutoContinue = m_bPhraseRevealed = m_bHosedLevel = false;
     m_nState = NETPLAYERMGR_STATE_NONE;
@@ -365,9 +369,12 @@ void CNetPlayerMgr::Update()
         m_NextPhrase.Clear();
         g_PhraseDisplay.Init(&g_NetPhrase);
         Utils_LogTrace("Party round: phrase %u on the board, round %d\n", (unsigned)g_NetPhrase.GetID(), m_nRound);
+        // The grid the server dealt this seat; the tiles spin on to its letters.
+        g_GridMgr.DealModel(m_nNextDeal, m_sNextDealPhrase);
         if (Shell_IsKezValid()) {
             g_PhraseDisplay.FlyInPhraseLetters(g_dwGameTime + 750, 75);
             g_PhraseDisplay.Erase();
+            g_GridMgr.DoLetterSpinningSequence(g_dwGameTime + 50, g_dwGameTime + 2500);
         }
         m_bWantNewPhrase = m_bNewPhraseArrived = false;
     }
@@ -449,6 +456,9 @@ void CNetPlayerMgr::HandleNextRound(const unsigned char* data, int length)
     LevelRemoveRequestServerDataSign(false);
     bool sameRound = r.m_nRound != 0 && m_nRound != 0 ? r.m_nRound == m_nRound : (int)g_NetPhrase.GetID() == r.m_nPhraseID;
     m_nNextRound = r.m_nRound;
+    // The grid of the round comes with it: a server that deals none leaves it to this game's stream.
+    m_nNextDeal = r.m_nDeal ? r.m_nDeal : ((uint64_t)(uint32_t)Qor_GetRandom() << 32 | (uint32_t)Qor_GetRandom());
+    snprintf(m_sNextDealPhrase, sizeof(m_sNextDealPhrase), "%s", r.m_sPhrase ? r.m_sPhrase : "");
     m_bNewPhraseArrived = true;
     m_bContinueLevel = true;
     m_bPhraseRevealed = false;
@@ -570,7 +580,8 @@ bool CNetPlayerMgr::HandleGameMessage(int type, int sender, const unsigned char*
 
 bool CNetPlayerMgr::HandleUpdate(int sender, const unsigned char* data, int length)
 {
-    if (sender == 0 || !data || length != PartyMsg_Update_struct::WIRE_SIZE)
+    // A longer update is read for its first 200 bytes: the record grows only at its end.
+    if (sender == 0 || !data || length < PartyMsg_Update_struct::WIRE_SIZE)
         return false;
     CNetPlayer* p = GetPlayerFromBoIndex(sender);
     if (!p || !p->IsRemotePlayer())

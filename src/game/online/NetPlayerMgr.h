@@ -131,6 +131,9 @@ private:
     // whether the server named them; a server that names none leaves the medals to the ranking here.
     int m_aMedalSeat[4];
     bool m_bMedalsNamed;
+    // The seed of the grid for the round that came with the next phrase, and that phrase's text.
+    uint64_t m_nNextDeal;
+    char m_sNextDealPhrase[512];
     bool m_bConnectionLost;
     bool m_bDealRefused;
     uint32_t m_dwWelcomeTick;

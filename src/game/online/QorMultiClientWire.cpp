@@ -198,6 +198,7 @@ void QorMultiClient_Server_Next_Round_Data::Clear()
     delete[] m_sCredit;
     m_sPhrase = m_sCategory = m_sCredit = nullptr;
     m_nPhraseID = m_nRound = 0;
+    m_nDeal = 0;
 }
 
 bool QorMultiClient_Server_Next_Round_Data::Get(const unsigned char* data, int length)
@@ -212,15 +213,16 @@ bool QorMultiClient_Server_Next_Round_Data::Get(const unsigned char* data, int l
     m_sCredit = QorMultiClientReadNullTerminatedStringFromBuffer(c, end, error);
     if (!error && end - c >= 4)
         m_nRound = QorMultiClientReadIntFromBuffer(c, end, error);
+    if (!error && end - c >= 8)
+        m_nDeal = (uint64_t)QorMultiClientReadInt64FromBuffer(c, end, error);
     return !error;
 }
 
-int QorMultiClient_Server_Next_Round_Data::Put(
-    unsigned char* buffer, int size, int phraseId, const char* phrase, const char* category, const char* credit,
-    int round)
+int QorMultiClient_Server_Next_Round_Data::Put(unsigned char* buffer, int size, int phraseId, const char* phrase,
+    const char* category, const char* credit, int round, uint64_t deal)
 {
     const char* texts[3] = { phrase ? phrase : "", category ? category : "", credit ? credit : "" };
-    size_t need = round != 0 ? 8 : 4;
+    size_t need = 4 + (round != 0 || deal != 0 ? 4 : 0) + (deal != 0 ? 8 : 0);
     for (const char* t : texts)
         need += strlen(t) + 1;
     if (!buffer || size < 0 || need > (size_t)size)
@@ -231,8 +233,10 @@ int QorMultiClient_Server_Next_Round_Data::Put(
         memcpy(p, t, n);
         p += n;
     }
-    if (round != 0)
-        QorMultiClientPutInt(p, round);
+    if (round != 0 || deal != 0)
+        p = QorMultiClientPutInt(p, round);
+    if (deal != 0)
+        QorMultiClientPutInt64(p, (int64_t)deal);
     return (int)need;
 }
 

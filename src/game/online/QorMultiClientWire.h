@@ -109,13 +109,16 @@ struct QorMultiClient_Server_Next_Round_Data {
     // follows the credit when it is not 0: a round is told from the one before by it, not by its
     // phrase, which may be the same; a reader that knows nothing of it stops at the credit.
     static int Put(unsigned char* buffer, int size, int phraseId, const char* phrase, const char* category,
-        const char* credit, int round = 0);
+        const char* credit, int round = 0, uint64_t deal = 0);
 
     int m_nPhraseID = 0;
     char* m_sPhrase = nullptr;
     char* m_sCategory = nullptr;
     char* m_sCredit = nullptr;
     int m_nRound = 0; // 0: the server numbers no rounds
+    // The seed of the seat's grid for the round, after the round's number (0 from a server that
+    // deals none).
+    uint64_t m_nDeal = 0;
 };
 
 // A player record: the payload of "player joined" and the body of the statistics reply. Owns its texts

@@ -15,6 +15,7 @@ CGridMgr g_GridMgr;
 CGridMgr::CGridMgr()
 {
     m_bDirty = false;
+    m_bModelled = false;
     Clear();
 }
 
@@ -44,6 +45,8 @@ bool CGridMgr::Init(GridInit_struct* init)
     m_nTop = m_nOriginY;
     m_nRight = m_nLeft + m_nExtentWidth - 1;
     m_nBottom = m_nTop + m_nExtentHeight - 1;
+    m_bModelled = false;
+    m_Model.Clear();
     for (int row = 0; row < m_nRows; row++)
         for (int col = 0; col < m_nCols; col++) {
             CGridLetter& cell = m_aCells[col * MAX_ROWS + row];
@@ -267,6 +270,42 @@ int CGridMgr::GetNumNeighborCellsWithLetter(int col, int row, int code)
 int CGridMgr::GetNumNeighborCellsWithVowel(int col, int row)
 {
     return CountNeighbors(col, row, [](CGridLetter& cell) { return LU_IsVowel(cell.GetLetter()); });
+}
+
+void CGridMgr::DealModel(uint64_t seed, const char* phrase)
+{
+    m_Model.Deal(seed, phrase);
+    m_bModelled = true;
+    ShowModelPowerups();
+}
+
+void CGridMgr::ShuffleModel()
+{
+    if (m_bModelled)
+        m_Model.Shuffle();
+}
+
+bool CGridMgr::TakeModelWord(const int* cols, const int* rows, int count)
+{
+    if (!m_bModelled || !m_Model.TakeWord(cols, rows, count, nullptr))
+        return false;
+    ShowModelPowerups();
+    return true;
+}
+
+void CGridMgr::ShowModelPowerups()
+{
+    for (int col = 0; col < m_nCols && col < CGridModel::COLS; col++)
+        for (int row = 0; row < m_nRows && row < CGridModel::ROWS; row++) {
+            CGridLetter& cell = m_aCells[col * MAX_ROWS + row];
+            int want = m_Model.GetPowerup(col, row);
+            int have = cell.GetPowerupSprite() ? cell.GetPowerupID() : POWERUP_NONE;
+            if (want == have)
+                continue;
+            cell.RemovePowerupSprite();
+            if (want != POWERUP_NONE)
+                cell.AddPowerup(want, GetItemDrawX(col), GetItemDrawY(row) + 20);
+        }
 }
 
 unsigned char* CGridMgr::Save(unsigned char* out)

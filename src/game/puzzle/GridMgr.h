@@ -2,7 +2,10 @@
 // into words. It converts between cells and pixels, counts letters, vowels and power-ups for the
 // letter chooser and the tips, starts the letter spin, and saves and loads its cells.
 #pragma once
+#include <cstdint>
+
 #include "game/puzzle/GridLetter.h"
+#include "game/puzzle/GridModel.h"
 
 struct GridInit_struct {
     int nItemWidth;
@@ -70,7 +73,19 @@ public:
     unsigned char* Save(unsigned char* out);
     unsigned char* Load(unsigned char* in);
 
+    // A Party grid is a model the party server deals (GridModel.h): its tiles land on the model's
+    // letters and carry the model's power-ups, so the server, which keeps the same model, sees the
+    // same grid. Init leaves it; the deal starts it.
+    bool IsModelled() const { return m_bModelled; }
+    const CGridModel& GetModel() const { return m_Model; }
+    void DealModel(uint64_t seed, const char* phrase);
+    void ShuffleModel();
+    // The word on these cells taken into the model, and the model's power-ups shown.
+    bool TakeModelWord(const int* cols, const int* rows, int count);
+
 private:
+    void ShowModelPowerups();
+
     CGridLetter* FindPowerup(int lowId, int highId);
     // Visits the cells of the 3 x 3 block centred on (col, row) that lie in the grid.
     template <typename Fn> int CountNeighbors(int col, int row, Fn test);
@@ -93,6 +108,8 @@ private:
     int m_nBottom;
     CGridLetter m_aCells[MAX_CELLS]; // column-major: cell (c, r) is c * 20 + r
     bool m_bDirty;
+    bool m_bModelled;
+    CGridModel m_Model;
 };
 
 extern CGridMgr g_GridMgr;

@@ -596,6 +596,18 @@ void CLetterChain::FlyTokenPowerups(DWORD now)
 
 void CLetterChain::FlipTiles(char firstChar, bool special)
 {
+    if (g_GridMgr.IsModelled()) {
+        // The model takes the word: its power-ups and the letters its tiles land on.
+        int cols[MAX_LINKS], rows[MAX_LINKS];
+        for (int i = 0; i < m_nNumLinks; i++) {
+            cols[i] = m_aLinks[i].GetCol();
+            rows[i] = m_aLinks[i].GetRow();
+            if (CGridLetter* cell = GetGridLetterFromLinkIndex(i))
+                cell->SetSpriteLogicState(GRIDTILE_FLIP_START);
+        }
+        g_GridMgr.TakeModelWord(cols, rows, m_nNumLinks);
+        return;
+    }
     // A vowel a word has tried is no longer worth offering as a power-up in this level.
     const int first = LU_CharToLetter(firstChar);
     if (LU_IsVowel(first)) {

@@ -55,14 +55,17 @@ bool IsTileSettled(const CGridLetter* cell)
     return state >= GRIDTILE_SELECT && state <= GRIDTILE_AT_REST;
 }
 
-// The letter a flipping tile lands on: its cell's free vowel when it carries one, never a vowel
-// under a multiplier, turn or token badge, otherwise a letter drawn for its neighbourhood.
+// The letter a flipping tile lands on: on a Party grid the model's; otherwise its cell's free vowel
+// when it carries one, never a vowel under a multiplier, turn or token badge, else a letter drawn
+// for its neighbourhood.
 int GetRandomLetter(CSprite* sprite, CLogic* logic)
 {
     if (!sprite || !logic)
         return 0;
-    int letter = LU_GetRandomLetterForCow(
-        g_GridMgr.CoordToCol(sprite->GetX()), g_GridMgr.CoordToRow(sprite->GetY()));
+    int col = g_GridMgr.CoordToCol(sprite->GetX()), row = g_GridMgr.CoordToRow(sprite->GetY());
+    if (g_GridMgr.IsModelled())
+        return g_GridMgr.GetModel().GetLetter(col, row);
+    int letter = LU_GetRandomLetterForCow(col, row);
     CGridLetter* cell = CellOf(logic);
     if (!cell)
         return letter;

@@ -10,6 +10,7 @@
 #include "engine/Sprite.h"
 #include "game/puzzle/GridLetter.h"
 #include "game/puzzle/GridMgr.h"
+#include "game/puzzle/GridModel.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/TileValues.h"
 #include "game/puzzle/LetterChain.h"
@@ -19,16 +20,6 @@
 #include "std/QorRandom.h"
 
 namespace {
-
-// Copies of each letter in the draw pools, by code - 1: 23 vowels and 70 consonants, 93 in all.
-const int aLetters[26] = { 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 5, 4, 5, 4, 4, 1, 5, 5, 5, 4, 2, 2, 1, 3, 1 };
-// How many grid cells may hold the letter before the cell chooser refuses it.
-const int aMaxes[27] = { 0, 9, 5, 5, 6, 9, 6, 5, 5, 9, 2, 3, 7, 7, 8, 9, 4, 1, 8, 8, 8, 9, 2, 4, 1, 4, 1 };
-// The chance, in tenths, that the chooser keeps a letter already standing next to the cell.
-const int aDists[27] = { 0, 2, 4, 4, 3, 4, 3, 4, 1, 1, 0, 1, 4, 4, 4, 4, 4, 0, 4, 4, 4, 1, 1, 1, 0, 0, 0 };
-
-const int kPoolSize = 93;
-const int kConsonantPoolSize = 70;
 
 const char* const aNonAlphaSuffixes[10] = { "EXCLAMATION", "DOUBLEQUOTE", "COMMA", "APOSTROPHE", "DASH",
     "PERIOD", "COLON", "QUESTION", "SINGLEQUOTE", "AMPERSAND" };
@@ -40,36 +31,25 @@ bool IsLetter(int code)
     return code >= LETTER_A && code <= LETTER_Z;
 }
 
-struct LetterPool {
-    int aCodes[kPoolSize];
-    int nSize;
+// The game's own draws read its grid, its phrase board and its global random stream.
+class CGameDrawSource : public CGridDrawSource {
+public:
+    int Random(int low, int high) override { return Qor_GetRandom(low, high); }
+    bool Chance(int percent) override { return Qor_IsRandomChance(percent); }
+    int HiddenPhraseLetter() override { return g_PhraseDisplay.GetRandomHiddenLetter(); }
+    bool IsPhraseLetterShown(int code) override { return g_PhraseDisplay.IsLetterAlreadyRevealed(code); }
+    bool IsVowelPowerupUsed(int code) override { return CGridLetter::IsPowerupAlreadyUsedForVowel(code); }
+    int CellsWithLetter(int code) override { return g_GridMgr.GetNumCellsWithLetter(code); }
+    int NeighborCells(int col, int row) override { return g_GridMgr.GetNumNeighborCells(col, row); }
+    int NeighborCellsWithLetter(int col, int row, int code) override
+    {
+        return g_GridMgr.GetNumNeighborCellsWithLetter(col, row, code);
+    }
+    int NeighborCellsWithVowel(int col, int row) override { return g_GridMgr.GetNumNeighborCellsWithVowel(col, row); }
 };
 
-void FillPool(LetterPool& pool, bool consonantsOnly)
-{
-    if (pool.nSize)
-        return;
-    for (int code = LETTER_A; code <= LETTER_Z; code++) {
-        if (consonantsOnly && LU_IsVowel(code))
-            continue;
-        for (int i = 0; i < aLetters[code - 1]; i++)
-            pool.aCodes[pool.nSize++] = code;
-    }
-}
-
-int DrawFromPool(const LetterPool& pool)
-{
-    return pool.aCodes[Qor_GetRandom(0, pool.nSize - 1)];
-}
-
-// The full pools of the plain and the population draw, and the consonant pool; filled on first use.
-LetterPool s_PlainPool;
-LetterPool s_PopulationPool;
-LetterPool s_ConsonantPool;
-int s_nLastPlainLetter;
-int s_nLastConsonant;
-int s_nLastCowLetter;
-int s_nLastCowVowel;
+CGameDrawSource s_GameSource;
+CLetterDraws s_GameDraws;
 
 CImageSet* FindImageSet(const char* name)
 {
@@ -148,16 +128,6 @@ int LU_NonEnglishLetterToChar(int)
     return 0;
 }
 
-bool LU_IsVowel(char ch)
-{
-    return ch == 'A' || ch == 'E' || ch == 'I' || ch == 'O' || ch == 'U' || ch == 'Y';
-}
-
-bool LU_IsVowel(int code)
-{
-    return IsLetter(code) && LU_IsVowel((char)LU_LetterToUpperChar(code));
-}
-
 int LU_GetLetterValue(int code)
 {
     return IsLetter(code) ? kLetterPoints[code] : 0;
@@ -171,43 +141,6 @@ int LU_GetLetterValue(char ch)
 bool LU_IsSamePosition(CLetterLink& link, CGridLetter& cell)
 {
     return link.GetCol() == cell.GetCol() && link.GetRow() == cell.GetRow();
-}
-
-bool LU_IsVowelPowerup(int id)
-{
-    return TileValues_IsVowelPowerup(id);
-}
-
-namespace {
-const int aPowerupVowels[6] = { 1, 5, 9, 15, 21, 25 }; // A E I O U Y
-}
-
-int LU_GetLetterFromVowelPowerup(int id)
-{
-    return LU_IsVowelPowerup(id) ? aPowerupVowels[id - 1] : 0;
-}
-
-int LU_GetVowelPowerupFromLetter(int code)
-{
-    for (int i = 0; i < 6; i++)
-        if (aPowerupVowels[i] == code)
-            return i + 1;
-    return 0;
-}
-
-int LU_GetPoolCount(int code)
-{
-    return IsLetter(code) ? aLetters[code - 1] : 0;
-}
-
-int LU_GetGridCap(int code)
-{
-    return IsLetter(code) ? aMaxes[code] : 0;
-}
-
-int LU_GetKeepChance(int code)
-{
-    return IsLetter(code) ? aDists[code] * 10 : 0;
 }
 
 CImageSet* LU_GetBigImageSet(int code)
@@ -285,110 +218,35 @@ CImageSet* LU_GetBlankNumberImageSet()
 
 int LU_GetRandomLetterFromPopulationArray(int avoid1, int avoid2)
 {
-    FillPool(s_PopulationPool, false);
-    int code = DrawFromPool(s_PopulationPool);
-    for (int i = 0; i < 99 && (code == avoid1 || code == avoid2); i++)
-        code = DrawFromPool(s_PopulationPool);
-    return code;
+    return s_GameDraws.FromPopulation(s_GameSource, avoid1, avoid2);
 }
 
 int LU_GetRandomLetterForCow(int col, int row)
 {
-    int last = s_nLastCowLetter;
-    int c = LU_GetRandomLetterFromPopulationArray(last, LETTER_NONE);
-
-    // Now and then the phrase lends one of its hidden letters, which may also go one over its cap.
-    int cap = 0;
-    if (Qor_IsRandomChance(7)) {
-        cap = 1;
-        int hidden = g_PhraseDisplay.GetRandomHiddenLetter();
-        if (IsLetter(hidden))
-            c = hidden;
-    }
-    if (g_GridMgr.GetNumCellsWithLetter(c) >= LU_GetGridCap(c) + cap)
-        c = LU_GetRandomLetterFromPopulationArray(last, c);
-
-    int vowels = g_GridMgr.GetNumNeighborCellsWithVowel(col, row);
-    if (vowels == 0)
-        c = LU_GetRandomVowel2(s_nLastCowVowel);
-
-    int same = g_GridMgr.GetNumNeighborCellsWithLetter(col, row, c);
-    int keep = LU_GetKeepChance(c);
-    if (same >= 2 && keep <= 84)
-        keep = 85;
-    if (same >= 1 && !Qor_IsRandomChance(keep))
-        c = LU_GetRandomLetterFromPopulationArray(last, c);
-
-    int size = g_GridMgr.GetNumNeighborCells(col, row);
-    if (size > 0 && vowels * 100 / size >= 50) {
-        for (int i = 0; i < 32; i++) {
-            c = LU_GetRandomLetterFromPopulationArray(last, c);
-            if (!LU_IsVowel(c))
-                break;
-        }
-    }
-
-    s_nLastCowLetter = c;
-    if (LU_IsVowel(c))
-        s_nLastCowVowel = c;
-    return c;
+    return s_GameDraws.ForCell(s_GameSource, col, row);
 }
 
 int LU_GetRandomVowel()
 {
-    int r = Qor_GetRandom(1, 14);
-    if (r <= 2)
-        return 1; // A
-    if (r <= 4)
-        return 5; // E
-    if (r <= 6)
-        return 9; // I
-    if (r <= 9)
-        return 15; // O
-    if (r <= 12)
-        return 21; // U
-    return 25; // Y
+    return s_GameDraws.Vowel(s_GameSource);
 }
 
 int LU_GetRandomVowel2(int avoid)
 {
-    int code = LU_GetRandomVowel();
-    for (int i = 1; i < 20 && code == avoid; i++)
-        code = LU_GetRandomVowel();
-    return code;
+    return s_GameDraws.Vowel2(s_GameSource, avoid);
 }
 
 int LU_GetRandomConsonant()
 {
-    FillPool(s_ConsonantPool, true);
-    int code = DrawFromPool(s_ConsonantPool);
-    for (int i = 1; i < 100 && code == s_nLastConsonant; i++)
-        code = DrawFromPool(s_ConsonantPool);
-    s_nLastConsonant = code;
-    return code;
+    return s_GameDraws.Consonant(s_GameSource);
 }
 
 int LU_GetRandomPowerupVowel()
 {
-    for (int i = 0; i < 32; i++) {
-        int v = LU_GetRandomVowel();
-        if (!CGridLetter::IsPowerupAlreadyUsedForVowel(v) && !g_PhraseDisplay.IsLetterAlreadyRevealed(v))
-            return v;
-    }
-    return LETTER_NONE;
+    return s_GameDraws.PowerupVowel(s_GameSource);
 }
 
 int LU_GetRandomLetter()
 {
-    FillPool(s_PlainPool, false);
-    int code = DrawFromPool(s_PlainPool);
-    for (int i = 1; i < 100 && code == s_nLastPlainLetter; i++)
-        code = DrawFromPool(s_PlainPool);
-    s_nLastPlainLetter = code;
-    if (Qor_IsRandomChance(7)) {
-        int hidden = g_PhraseDisplay.GetRandomHiddenLetter();
-        if (IsLetter(hidden))
-            code = hidden;
-    }
-    return code;
+    return s_GameDraws.Plain(s_GameSource);
 }

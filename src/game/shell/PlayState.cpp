@@ -270,7 +270,7 @@ bool CPlayState::Init(UINT id, int param, void* data, UINT flags)
     CLetterChain::ResetGameWordStats();
     g_LetterTracker.Init(117, 143);
     g_GuessMeter.Init(959, 404, 1000);
-    GridInit_struct grid = { 60, 60, 7, 7, 6, 9, g_nPlayMode == PLAYMODE_PARTY ? 532 : 422, 210 };
+    GridInit_struct grid = { 60, 60, CGridModel::ROWS, CGridModel::COLS, 6, 9, g_nPlayMode == PLAYMODE_PARTY ? 532 : 422, 210 };
     g_GridMgr.Init(&grid);
     g_GameStats.Init();
     // The rules object draws the screen and adds its buttons, so the model comes first.

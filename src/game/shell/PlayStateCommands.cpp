@@ -471,6 +471,7 @@ struct CPlayState::Commands {
         }
         g_LetterChain.RemoveLinks();
         if (Party()) {
+            g_GridMgr.ShuffleModel();
             g_GridMgr.DoLetterSpinningSequence(g_dwGameTime + 50, g_dwGameTime + 3500);
             Sounds_LettersSpinning();
         } else {

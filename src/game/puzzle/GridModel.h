@@ -1,0 +1,134 @@
+// The letter grid as rules alone. CLetterDraws is how a cell's next letter is chosen (the weighted
+// pools, the neighbourhood-aware choice, the vowel and consonant draws, the power-up vowel), reading
+// the grid, the phrase and a random stream through a CGridDrawSource; the game's own draws read
+// its grid and its global stream through it. CGridModel is a Party grid of its own: its cells'
+// letters and power-ups, its phrase's reveals and a seeded random stream, and every way the grid
+// changes (the deal at a round's start, a shuffle, a word's power-ups and refill). The game's Party
+// grid shows one, and the party game server keeps one per seat, dealt from the same seed, and
+// replays each seat's words on it, so both always hold the same grid. Nothing here reads the
+// display or the game's globals.
+#pragma once
+#include <cstdint>
+
+#include "game/puzzle/ScoreRules.h"
+#include "game/puzzle/TileValues.h"
+
+// What a letter draw reads besides its own last choices.
+class CGridDrawSource {
+public:
+    virtual ~CGridDrawSource() {}
+    // low to high, both included, as Qor_GetRandom; and a chance in percent.
+    virtual int Random(int low, int high) = 0;
+    virtual bool Chance(int percent) = 0;
+    // A letter of the phrase not yet shown, 0 when every one shows.
+    virtual int HiddenPhraseLetter() = 0;
+    virtual bool IsPhraseLetterShown(int code) = 0;
+    // Whether the vowel's power-up was used in this level already.
+    virtual bool IsVowelPowerupUsed(int code) = 0;
+    virtual int CellsWithLetter(int code) = 0;
+    // The cells of the 3 x 3 block centred on (col, row) that lie in the grid (the cell itself too),
+    // and those of them holding a letter, or a vowel.
+    virtual int NeighborCells(int col, int row) = 0;
+    virtual int NeighborCellsWithLetter(int col, int row, int code) = 0;
+    virtual int NeighborCellsWithVowel(int col, int row) = 0;
+};
+
+class CLetterDraws {
+public:
+    CLetterDraws() { Clear(); }
+    void Clear();
+    // A cell's next letter for its neighbourhood.
+    int ForCell(CGridDrawSource& s, int col, int row);
+    int FromPopulation(CGridDrawSource& s, int avoid1, int avoid2);
+    int Vowel(CGridDrawSource& s);
+    int Vowel2(CGridDrawSource& s, int avoid);
+    int Consonant(CGridDrawSource& s);
+    // A vowel whose power-up is neither used nor for a letter the phrase shows; 0 when none is found.
+    int PowerupVowel(CGridDrawSource& s);
+    // A letter from the plain pool (now and then a hidden letter of the phrase).
+    int Plain(CGridDrawSource& s);
+
+private:
+    int m_nLastPlainLetter;
+    int m_nLastConsonant;
+    int m_nLastCowLetter;
+    int m_nLastCowVowel;
+};
+
+class CGridModel : private CGridDrawSource {
+public:
+    enum {
+        COLS = 7, // the play grid's size in every mode
+        ROWS = 7,
+        MAX_PHRASE = 128,
+        MIN_WORD_CELLS = 3,
+        MAX_WORD_CELLS = 12,
+        POWERUP_CAP = 5, // vowel power-ups on a Party grid at once
+        POWERUP_CHANCE = 45, // the chance for each tile of a word to try for one, until one is placed
+        MAX_WORD_TEXT = 2 * MAX_WORD_CELLS + 1, // "QU" is one cell
+    };
+
+    CGridModel() { Clear(); }
+    void Clear();
+    // A new grid for a round of this phrase (its letters, upper or lower case; the rest is skipped),
+    // dealt from the seed: every cell's letter as the round's opening spin lands it.
+    void Deal(uint64_t seed, const char* phrase);
+    // The shuffle button: the power-ups' use counts start again and every tile lands on a new letter.
+    void Shuffle();
+    // Whether the cells are a word's chain on this grid: 3 to 12 cells in it, each once, each beside
+    // the one before (diagonals count).
+    bool IsChain(const int* cols, const int* rows, int count) const;
+    // The chain's word in capitals ("QU" for the Q tile); false when it is not a chain.
+    bool WordOf(const int* cols, const int* rows, int count, char out[MAX_WORD_TEXT]) const;
+    // A chain's word taken as the game takes it: its score with the power-ups on its tiles, the
+    // letters it reveals (its first letter, then the vowel of each vowel power-up it uses, as
+    // capitals, at most 1 + count of them), the power-ups it uses and places, and its tiles' new
+    // letters. False, changing nothing, when the cells are not a chain.
+    bool TakeWord(const int* cols, const int* rows, int count, WordScore_struct* score,
+        char reveals[1 + MAX_WORD_CELLS] = nullptr, int* numReveals = nullptr);
+
+    // The cells of the last word taken, in the chain's order; their count.
+    int GetLastWord(int cols[MAX_WORD_CELLS], int rows[MAX_WORD_CELLS]) const;
+    uint64_t GetDeal() const { return m_nDeal; }
+    int GetShuffles() const { return m_nShuffles; }
+    int GetWords() const { return m_nWords; }
+    int GetLetter(int col, int row) const;
+    int GetPowerup(int col, int row) const;
+    uint32_t GetShownMask() const { return m_nShown; }
+
+private:
+    // The random stream: splitmix64, 31 bits a draw as the game's own source gives.
+    int Draw();
+    int Random(int low, int high) override;
+    bool Chance(int percent) override;
+    int HiddenPhraseLetter() override;
+    bool IsPhraseLetterShown(int code) override;
+    bool IsVowelPowerupUsed(int code) override;
+    int CellsWithLetter(int code) override;
+    int NeighborCells(int col, int row) override;
+    int NeighborCellsWithLetter(int col, int row, int code) override;
+    int NeighborCellsWithVowel(int col, int row) override;
+    template <typename Fn> int CountNeighbors(int col, int row, Fn test) const;
+
+    // The letter a tile lands on: its vowel power-up's vowel, else a letter for its neighbourhood.
+    int LandingLetter(int col, int row);
+    void RemovePowerup(int id);
+    int NumPowerups() const;
+    void TryPowerup(int col, int row, bool* placed);
+    void Reveal(int code, char* reveals, int* numReveals);
+
+    uint64_t m_nState;
+    uint64_t m_nDeal;
+    int m_nShuffles;
+    int m_nWords;
+    unsigned char m_aLetters[COLS * ROWS]; // cell (c, r) is c * ROWS + r
+    unsigned char m_aPowerups[COLS * ROWS];
+    int m_aUsed[POWERUP_COUNT];
+    unsigned char m_aPhrase[MAX_PHRASE];
+    int m_nPhraseLetters;
+    uint32_t m_nShown; // letters (bit code - 1) the grid's own words revealed
+    int m_aLastCols[MAX_WORD_CELLS];
+    int m_aLastRows[MAX_WORD_CELLS];
+    int m_nLastCount;
+    CLetterDraws m_Draws;
+};
