@@ -113,9 +113,10 @@ TEST(GameServerLoad, HundredPlayersInTwentyFiveGamesForAMinute)
                 if (now < p.nextSendUs)
                     continue;
                 p.nextSendUs += kSendEveryMs * 1000;
-                // An update envelope: the sender's game, its sequence number and the send time.
+                // A 200-byte game message the server only relays (a word update it would check
+                // instead): the sender's game, its sequence number and the send time.
                 unsigned char env[4 + 200] = {};
-                QorMultiClientPutShort(env, 1001);
+                QorMultiClientPutShort(env, 1002);
                 QorMultiClientPutShort(env + 2, 200);
                 QorMultiClientPutInt(env + 4, p.game);
                 QorMultiClientPutInt(env + 8, ++p.sent);

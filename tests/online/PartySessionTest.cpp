@@ -23,6 +23,7 @@
 #include "game/online/ChatWindow.h"
 #include "game/online/NetPlayerMgr.h"
 #include "game/online/PartyComm.h"
+#include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/LetterChain.h"
@@ -30,6 +31,7 @@
 #include "peers/HttpTestPeer.h"
 #include "platform/host/HttpStream.h"
 #include "GameServer.h"
+#include "support/PartyBoard.h"
 #include "support/PartyRecords.h"
 #include "support/PartyWords.h"
 
@@ -58,6 +60,7 @@ lexserver::GameServerSettings FastSettings()
     s.warningMs = 1000;
     s.phrases = { { 101, "A STITCH IN TIME", "Saying", "" }, { 102, "BREAK A LEG", "Saying", "" } };
     s.words = lextest::GameWords();
+    s.minWordMs = 0; // the tests' words come as fast as they are made
     return s;
 }
 
@@ -104,25 +107,6 @@ struct Player {
     }
 };
 
-// A 200-byte update as a board sends it after a word: the word and its own points, the letters of
-// the phrase it revealed, the round's figures so far, and the letters the board shows.
-Bytes Update(int phraseId, const char* word, int words, int points, int phraseLetters, const std::string& shown = "",
-    const std::string& reveals = "")
-{
-    Bytes u(200, 0);
-    QorMultiClientPutInt(u.data(), phraseId);
-    snprintf((char*)u.data() + 4, 14, "%s", word);
-    QorMultiClientPutInt(u.data() + 20, CLetterChain::GetPointsForWord(word));
-    memcpy(u.data() + 24, reveals.data(), reveals.size() < 8 ? reveals.size() : 8);
-    QorMultiClientPutInt(u.data() + 32, (int)(reveals.size() < 8 ? reveals.size() : 8));
-    QorMultiClientPutInt(u.data() + 68, phraseLetters);
-    QorMultiClientPutInt(u.data() + 72, words);
-    QorMultiClientPutInt(u.data() + 76, points);
-    memcpy(u.data() + 80, shown.data(), shown.size() < 26 ? shown.size() : 26);
-    QorMultiClientPutInt(u.data() + 112, (int)(shown.size() < 26 ? shown.size() : 26));
-    return lextest::Envelope(1001, u);
-}
-
 // The letters of a phrase, as a board that shows all of it lists them.
 std::string PhraseLetters(const char* phrase)
 {
@@ -133,34 +117,36 @@ std::string PhraseLetters(const char* phrase)
     return out;
 }
 
-// A short word of the game's dictionary that begins with the letter, which it reveals.
-const char* WordFor(char letter)
-{
-    static const char* const words[26] = { "ACE", "BAT", "CAT", "DOG", "EAT", "FAT", "GET", "HAT", "ICE", "JAM",
-        "KIT", "LET", "MAT", "NET", "OAT", "PAT", "QUIT", "RAT", "SIT", "TEA", "USE", "VAT", "WET", "XYLEM", "YES",
-        "ZAP" };
-    return letter >= 'A' && letter <= 'Z' ? words[letter - 'A'] : "";
-}
-
-// The updates of a board whose words reveal the phrase's letters one a word, to the last, each word
-// on cells that multiply its points so; its figures afterwards in *words and *points, and its best
-// word's points in *best.
+// The updates of a board whose words reveal the phrase's letters, each word its first letter (and a
+// vowel power-up's vowel now and then), to the last; its figures afterwards in *words and *points,
+// and its best word's points in *best.
 std::vector<Bytes> WordsThatRevealThePhrase(
-    int phraseId, const char* phrase, int multiplier, int* words, int* points, int* best = nullptr)
+    lextest::PartyBoard& board, const char* phrase, int* words, int* points, int* best = nullptr)
 {
     std::vector<Bytes> out;
-    std::string letters = PhraseLetters(phrase);
-    *words = *points = 0;
-    for (char c : letters) {
-        ++*words;
-        int gained = CLetterChain::GetPointsForWord(WordFor(c)) * multiplier;
-        *points += gained;
-        if (best && gained > *best)
-            *best = gained;
-        out.push_back(Update(phraseId, WordFor(c), *words, *points, *words,
-            *words == (int)letters.size() ? letters : "", std::string(1, c)));
+    const auto dictionary = lextest::GameWords();
+    for (char c : PhraseLetters(phrase)) {
+        if (board.grid.GetShownMask() & (1u << (c - 'A')))
+            continue;
+        int before = board.figures.nPoints;
+        Bytes up = board.Word(*dictionary, c);
+        if (up.empty())
+            break;
+        if (best && board.figures.nPoints - before > *best)
+            *best = board.figures.nPoints - before;
+        out.push_back(up);
     }
+    *words = board.figures.nWords;
+    *points = board.figures.nPoints;
     return out;
+}
+
+// A board dealt the grid the round record gives its seat.
+lextest::PartyBoard BoardFor(const QorMultiClient_Server_Next_Round_Data& round)
+{
+    lextest::PartyBoard board;
+    board.Deal(round.m_nPhraseID, round.m_nDeal, round.m_sPhrase);
+    return board;
 }
 
 struct PartySession : ::testing::Test {
@@ -230,32 +216,53 @@ TEST_F(PartySession, TwoPlayersPlayARoundThroughToTheNext)
     EXPECT_TRUE(ann.comm.GetClient().IsSocketConnected());
     EXPECT_TRUE(bob.comm.GetClient().IsSocketConnected());
 
-    // Ann's update reaches Bob stamped with her index, whatever her record claims: one word on a x2 cell.
-    const int jazzy = CLetterChain::GetPointsForWord("JAZZY");
-    Bytes up = Update(round.m_nPhraseID, "JAZZY", 1, 2 * jazzy, 1);
+    // Ann's update reaches Bob stamped with her index, whatever her record claims: her longest word.
+    const auto dictionary = lextest::GameWords();
+    lextest::PartyBoard annBoard = BoardFor(round), bobBoard = BoardFor(bobRound);
+    Bytes up;
+    for (int cells = 7; cells >= 3 && up.empty(); --cells) {
+        PartyWire::Path path;
+        if (annBoard.Find(*dictionary, &path, 0, cells))
+            up = annBoard.Take(path);
+    }
+    ASSERT_FALSE(up.empty());
+    const int annBest = annBoard.figures.nPoints;
     ASSERT_TRUE(ann.comm.GetClient().SendMessage(
         QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, bobIndex, 0, 0, up.data(), (int)up.size()));
     int got = bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL);
     ASSERT_GE(got, 0);
     EXPECT_EQ(bob.senders[got], annIndex);
-    EXPECT_EQ(bob.seen[got].second, up);
+    ASSERT_EQ(bob.seen[got].second.size(), 4u + PartyWire::UPDATE_SIZE);
+    PartyMsg_Update_struct relayed;
+    relayed.Unpack(bob.seen[got].second.data() + 4);
+    EXPECT_EQ(relayed.nPoints, annBest);
+    EXPECT_EQ(relayed.nWords, 1);
 
-    // Bob finds smaller words, each revealing a letter, until his board shows the whole phrase: the
-    // server asks both for their final figures.
-    Bytes bobLast;
+    // Bob finds smaller words, each revealing a letter, until his board shows the whole phrase, and
+    // then a few more until he has the most points: the server asks both for their final figures.
     int bobWords = 0, bobPoints = 0, bobBest = 0;
-    for (const Bytes& up : WordsThatRevealThePhrase(round.m_nPhraseID, round.m_sPhrase, 4, &bobWords, &bobPoints, &bobBest)) {
-        bobLast = up;
-        ASSERT_TRUE(bob.comm.BroadCastMessage(bobLast.data(), (int)bobLast.size()));
+    std::vector<Bytes> bobUpdates = WordsThatRevealThePhrase(bobBoard, round.m_sPhrase, &bobWords, &bobPoints, &bobBest);
+    while (bobBoard.figures.nPoints <= annBest && bobUpdates.size() < 100) {
+        int before = bobBoard.figures.nPoints;
+        PartyWire::Path path;
+        if (!bobBoard.Find(*dictionary, &path)) {
+            bobBoard.grid.Shuffle();
+            continue;
+        }
+        bobUpdates.push_back(bobBoard.Take(path));
+        bobBest = std::max(bobBest, bobBoard.figures.nPoints - before);
     }
+    bobPoints = bobBoard.figures.nPoints;
+    for (const Bytes& b : bobUpdates)
+        ASSERT_TRUE(bob.comm.BroadCastMessage(b.data(), (int)b.size()));
     // Ann's one word is the best, Bob's many the most points.
-    ASSERT_LT(bobBest, 2 * jazzy);
-    ASSERT_GT(bobPoints, 2 * jazzy);
+    ASSERT_LT(bobBest, annBest);
+    ASSERT_GT(bobPoints, annBest);
     size_t annMark = ann.seen.size(), bobMark = bob.seen.size();
     ASSERT_TRUE(bob.comm.EndRound());
     ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_NEED_STATS, annMark), 0);
     ASSERT_GE(bob.WaitFor(QORMULTICLIENT_SERVER_NEED_STATS, bobMark), 0);
-    Bytes annFinal = up, bobFinal = bobLast;
+    Bytes annFinal = annBoard.Update(), bobFinal = bobBoard.Update();
     ASSERT_TRUE(ann.comm.RoundEndStatsMessage(annFinal.data(), (int)annFinal.size()));
     ASSERT_TRUE(bob.comm.RoundEndStatsMessage(bobFinal.data(), (int)bobFinal.size()));
     int a11 = ann.WaitFor(QORMULTICLIENT_SERVER_DISPLAY_STATS, annMark);
@@ -273,7 +280,7 @@ TEST_F(PartySession, TwoPlayersPlayARoundThroughToTheNext)
     EXPECT_EQ(bobLife.medals[2], 1); // phrase letters
     EXPECT_EQ(bobLife.medals[3], 1); // most words
     EXPECT_EQ(bobLife.score, bobPoints);
-    EXPECT_EQ(annLife.score, 2 * jazzy);
+    EXPECT_EQ(annLife.score, annBest);
 
     // Both click on: the next round comes at once, with the next phrase.
     annMark = ann.seen.size();
@@ -497,10 +504,13 @@ TEST(PartyServerProgram, TheWebPortSendsPlayersToTheGameServer)
         // An ID the identity service never issued is turned away with the server's text.
         EXPECT_FALSE(stranger.Join("NOTANID", "Eve", 1));
         EXPECT_STREQ(stranger.comm.GetLastErrorMessage(), "This player ID is not known here.");
-        // Her words reveal the whole phrase, and she says so.
+        // Her words reveal the whole phrase, at a person's pace, and she says so.
         int words = 0, points = 0;
-        for (const Bytes& up : WordsThatRevealThePhrase(round.m_nPhraseID, round.m_sPhrase, 1, &words, &points))
+        lextest::PartyBoard board = BoardFor(round);
+        for (const Bytes& up : WordsThatRevealThePhrase(board, round.m_sPhrase, &words, &points)) {
             ASSERT_TRUE(ann.comm.BroadCastMessage(up.data(), (int)up.size()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(lexserver::kPartyMinWordMs + 50));
+        }
         ann.comm.EndRound();
         ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_NEED_STATS), 0);
         ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 8000), 0);
@@ -542,22 +552,47 @@ TEST_F(PartySession, AWordsUpdateReachesTheOtherPlayerAndCountsForTheMedals)
     ASSERT_EQ(g_NetPlayerMgr.GetState(), NETPLAYERMGR_STATE_PLAYING);
     g_NetPhrase = g_NetPlayerMgr.GetNextPhrase();
     ASSERT_NE(g_pPartyWordHooks, nullptr);
-    const int stitch = CLetterChain::GetPointsForWord("STITCH");
-    g_pPartyWordHooks->SetLocalWord("STITCH", stitch);
+    // The grid the server dealt Ann's seat, as her board makes it; a word on it, taken as the letter
+    // chain takes it.
+    static GridInit_struct grid = { 60, 60, CGridModel::ROWS, CGridModel::COLS, 6, 9, 532, 210 };
+    ASSERT_TRUE(g_GridMgr.Init(&grid));
+    g_NetPlayerMgr.SetWantNewPhraseInit(true);
+    for (int i = 0; i < 300 && !g_GridMgr.IsModelled(); ++i) {
+        g_NetPlayerMgr.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(g_GridMgr.IsModelled());
+    lextest::PartyBoard board;
+    board.grid = g_GridMgr.GetModel();
+    PartyWire::Path path;
+    ASSERT_TRUE(board.Find(*lextest::GameWords(), &path));
+    int cols[CGridModel::MAX_WORD_CELLS], rows[CGridModel::MAX_WORD_CELLS];
+    for (int i = 0; i < path.count; ++i) {
+        cols[i] = path.col[i];
+        rows[i] = path.row[i];
+    }
+    char word[CGridModel::MAX_WORD_TEXT];
+    ASSERT_TRUE(g_GridMgr.GetModel().WordOf(cols, rows, path.count, word));
+    WordScore_struct score;
+    CGridModel scored = g_GridMgr.GetModel();
+    scored.TakeWord(cols, rows, path.count, &score);
+    ASSERT_TRUE(g_GridMgr.TakeModelWord(cols, rows, path.count));
+    g_pPartyWordHooks->SetLocalWord(word, score.nPoints);
     g_pPartyWordHooks->ResetRevealAndTriedLetters();
-    g_pPartyWordHooks->AddRevealLetter('S');
-    g_pPartyWordHooks->WordDone("STITCH", stitch, 2);
+    g_pPartyWordHooks->AddRevealLetter(word[0]);
+    g_pPartyWordHooks->WordDone(word, score.nTotal, 1);
     size_t mark = bob.seen.size();
     int got = bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, mark);
     ASSERT_GE(got, 0);
     const Bytes& env = bob.seen[got].second;
-    ASSERT_EQ(env.size(), 204u);
+    ASSERT_EQ(env.size(), 4u + PartyWire::UPDATE_SIZE);
     PartyMsg_Update_struct u;
     u.Unpack(env.data() + 4);
     EXPECT_EQ(u.nPhraseID, round.m_nPhraseID);
-    EXPECT_STREQ(u.sCurWord, "STITCH");
-    EXPECT_EQ(u.nPoints, stitch);
-    EXPECT_EQ(u.nNumRevealedLetters, 1);
+    EXPECT_STRCASEEQ(u.sCurWord, word);
+    EXPECT_EQ(u.nPoints, score.nTotal);
+    EXPECT_EQ(u.nWords, 1);
+    EXPECT_EQ(u.nNumRevealedLetters, strchr(round.m_sPhrase, word[0]) ? 1 : 0);
     EXPECT_EQ(bob.senders[got], g_PartyComm.GetPlayerIndex());
     g_NetPlayerMgr.Term();
     g_PartyComm.Term();
@@ -603,16 +638,23 @@ TEST_F(PartySession, AWindowAwayForAWhileShowsWhatTheOtherPlayerDidMeanwhile)
     int chatLines = g_ChatWindow.GetNumLines();
 
     // Away: Bob finds a word that shows the phrase's E and says something; Ann takes no frames.
-    auto bobPlays = [&](int words, int points) {
-        Bytes up = Update(round.m_nPhraseID, "EAGLE", words, points, words, "E");
-        QorMultiClientPutInt64(up.data() + 4 + 120, points);
+    lextest::PartyBoard bobBoard = BoardFor(round);
+    std::string bobWord;
+    auto bobPlays = [&]() {
+        Bytes up = bobBoard.Word(*lextest::GameWords(), 'E');
+        ASSERT_FALSE(up.empty());
+        bobWord = bobBoard.figures.sCurWord;
+        for (char& c : bobWord)
+            c = (char)toupper((unsigned char)c);
+        // The session's score his board shows, which the panel's statistics read.
+        QorMultiClientPutInt64(up.data() + 4 + PartyWire::UPDATE_GAME_STATS, bobBoard.figures.nPoints);
         long before = server.Counters().relayed;
         EXPECT_TRUE(bob.comm.BroadCastMessage(up.data(), (int)up.size()));
         for (int i = 0; i < 500 && server.Counters().relayed == before; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
-    const int eagle = CLetterChain::GetPointsForWord("EAGLE");
-    bobPlays(1, eagle);
+    bobPlays();
+    const int eagle = bobBoard.figures.nPoints;
     Bytes say(4);
     QorMultiClientPutInt(say.data(), PARTYFASTCHAT_CHAT_OFF);
     Bytes chat = lextest::Envelope(1006, say);
@@ -628,7 +670,7 @@ TEST_F(PartySession, AWindowAwayForAWhileShowsWhatTheOtherPlayerDidMeanwhile)
         return g_NetPlayerMgr.GetState() == NETPLAYERMGR_STATE_PLAYING && seat->GetGameStats().GetScore() == eagle;
     }));
     EXPECT_EQ(seat->GetPoints(), eagle);
-    EXPECT_STREQ(seat->GetCurWord(), "EAGLE");
+    EXPECT_STRCASEEQ(seat->GetCurWord(), bobWord.c_str());
     // The E is revealed on this board (the tracker takes every letter a reveal shows).
     EXPECT_TRUE(g_LetterTracker.IsLetterUsed(LU_CharToLetter('E')));
     bool said = false;
@@ -638,7 +680,8 @@ TEST_F(PartySession, AWindowAwayForAWhileShowsWhatTheOtherPlayerDidMeanwhile)
 
     // Away again, and this time the queued records are lost: the state answer alone brings Bob's
     // second word.
-    bobPlays(2, 2 * eagle);
+    bobPlays();
+    const int twoWords = bobBoard.figures.nPoints;
     for (int i = 0; i < 500 && g_PartyComm.GetClient().GetReceiveQueueState() != QORMULTICLIENT_QUEUE_HAS_MESSAGES; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     while (CQorMultiClientMessage* m = g_PartyComm.GetMessage())
@@ -646,9 +689,9 @@ TEST_F(PartySession, AWindowAwayForAWhileShowsWhatTheOtherPlayerDidMeanwhile)
     g_NetPlayerMgr.SimulateLost();
     g_NetPlayerMgr.Update();
     EXPECT_TRUE(frames([&] {
-        return g_NetPlayerMgr.GetState() == NETPLAYERMGR_STATE_PLAYING && seat->GetGameStats().GetScore() == 2 * eagle;
+        return g_NetPlayerMgr.GetState() == NETPLAYERMGR_STATE_PLAYING && seat->GetGameStats().GetScore() == twoWords;
     }));
-    EXPECT_EQ(seat->GetPoints(), 2 * eagle);
+    EXPECT_EQ(seat->GetPoints(), twoWords);
 
     Play_MirrorSubState(0);
     g_ChatWindow.Term();
