@@ -1,0 +1,264 @@
+// The party server's referee on its own: the update the game packs is the one the server reads, and
+// the update the server writes is the one the game unpacks; a seat's words are replayed on the
+// server's copy of its grid, word for word and shuffle for shuffle; and a forged update (a word not
+// on the grid, a multiplier the grid does not hold, a count out of range, a deal never given, a word
+// faster than a person drags one) earns nothing and changes nothing.
+#include <climits>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "GameServer.h"
+#include "PartyRules.h"
+#include "game/kit/PartyWire.h"
+#include "game/online/NetPlayer.h"
+#include "support/PartyBoard.h"
+#include "support/PartyWords.h"
+
+typedef std::vector<unsigned char> Bytes;
+
+namespace {
+
+const char kPhrase[] = "A STITCH IN TIME";
+const int kPhraseId = 7;
+const int kPace = lexserver::kPartyMinWordMs;
+
+struct Seat {
+    lexserver::PartyRoundFigures server;
+    lextest::PartyBoard board;
+    uint32_t revealed = 0;
+    int64_t now = 0;
+
+    Seat()
+    {
+        uint64_t deal = lexserver::PartyDeal(&server, kPhrase, true);
+        board.Deal(kPhraseId, deal, kPhrase);
+    }
+    // One update as the seat sends it (its envelope stripped), taken by the server kPace later.
+    int Send(const Bytes& envelope, std::string* checked = nullptr, int64_t after = kPace)
+    {
+        now += after;
+        return lexserver::PartyTakeUpdate(lextest::GameWords().get(), kPhrase, envelope.data() + 4,
+            (int)envelope.size() - 4, now, kPace, &server, &revealed, checked);
+    }
+    bool SameGrid() const
+    {
+        for (int c = 0; c < CGridModel::COLS; ++c)
+            for (int r = 0; r < CGridModel::ROWS; ++r)
+                if (server.grid.GetLetter(c, r) != board.grid.GetLetter(c, r)
+                    || server.grid.GetPowerup(c, r) != board.grid.GetPowerup(c, r))
+                    return false;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(PartyReferee, TheUpdateTheGamePacksIsTheOneTheServerReadsAndTheOtherWayRound)
+{
+    const auto words = lextest::GameWords();
+    ASSERT_TRUE(words);
+    // The game's side: the update as NetPlayer packs it, the path after it.
+    PartyMsg_Update_struct sent;
+    sent.nPhraseID = 4242;
+    snprintf(sent.sCurWord, 14, "%s", "stitches");
+    sent.nNumRevealedLetters = 2;
+    memcpy(sent.sRevealedLetters, "si", 2);
+    sent.nWords = 12;
+    sent.nPoints = 34567;
+    sent.nBestWordPoints = 890;
+    sent.nNumShownLetters = 3;
+    memcpy(sent.sShownLetters, "AST", 3);
+    sent.GameStats.SetScore(123456789012LL);
+    sent.LifeStats.SetRoundsPlayed(77);
+    PartyWire::Path path;
+    path.deal = 0x0123456789ABCDEFull;
+    path.shuffles = 3;
+    path.count = 3;
+    const unsigned char cols[] = { 0, 1, 2 }, rows[] = { 6, 5, 5 };
+    memcpy(path.col, cols, 3);
+    memcpy(path.row, rows, 3);
+    Bytes wire(PartyWire::UPDATE_WITH_PATH_SIZE);
+    sent.Pack(wire.data());
+    PartyWire::PutPath(wire.data(), path);
+    // The server's side reads the same fields at the same places.
+    using namespace PartyWire;
+    EXPECT_EQ(GetInt(wire.data() + UPDATE_PHRASE_ID), 4242);
+    EXPECT_STREQ((const char*)wire.data() + UPDATE_WORD, "stitches");
+    EXPECT_EQ(GetInt(wire.data() + UPDATE_WORDS), 12);
+    EXPECT_EQ(GetInt(wire.data() + UPDATE_POINTS), 34567);
+    EXPECT_EQ(GetInt(wire.data() + UPDATE_SHOWN_COUNT), 3);
+    PartyWire::Path read;
+    ASSERT_TRUE(GetPath(wire.data(), (int)wire.size(), &read));
+    EXPECT_EQ(read.deal, path.deal);
+    EXPECT_EQ(read.shuffles, 3);
+    ASSERT_EQ(read.count, 3);
+    EXPECT_EQ(0, memcmp(read.col, cols, 3));
+    EXPECT_EQ(0, memcmp(read.row, rows, 3));
+    // A path that is cut short, or counts more cells than it may, is no path.
+    EXPECT_FALSE(GetPath(wire.data(), (int)wire.size() - 1, &read));
+    wire[PATH_COUNT] = PATH_MAX_CELLS + 1;
+    EXPECT_FALSE(GetPath(wire.data(), (int)wire.size(), &read));
+
+    // And the update the server writes of a checked word is what the game unpacks.
+    Seat seat;
+    Bytes up = seat.board.Word(*words);
+    ASSERT_FALSE(up.empty());
+    std::string checked;
+    ASSERT_EQ(seat.Send(up, &checked), lexserver::PARTY_UPDATE_CREDITED);
+    ASSERT_EQ(checked.size(), (size_t)UPDATE_SIZE);
+    PartyMsg_Update_struct got;
+    got.Unpack((const unsigned char*)checked.data());
+    EXPECT_EQ(got.nPhraseID, kPhraseId);
+    EXPECT_STRCASEEQ(got.sCurWord, seat.board.figures.sCurWord);
+    EXPECT_EQ(got.nCurWordPoints, seat.board.figures.nCurWordPoints);
+    EXPECT_EQ(got.nPoints, seat.board.figures.nPoints);
+    EXPECT_EQ(got.nWords, 1);
+    EXPECT_STRCASEEQ(got.sBestWord, seat.board.figures.sCurWord);
+    // It shows what the word revealed and nothing else: its first letter when the phrase has it.
+    char first = (char)toupper((unsigned char)seat.board.figures.sCurWord[0]);
+    bool inPhrase = strchr(kPhrase, first) != nullptr;
+    EXPECT_EQ(got.nNumShownLetters >= 1, inPhrase);
+    for (int i = 0; i < got.nNumShownLetters; ++i)
+        EXPECT_TRUE(seat.revealed & (1u << (got.sShownLetters[i] - 'A'))) << got.sShownLetters[i];
+}
+
+// Forty words and a few shuffles of an honest board: every word counts, and after each one the
+// server's copy of the grid is the board's, letter for letter and power-up for power-up.
+TEST(PartyReferee, AnHonestBoardsWordsAndShufflesAreReplayedOnTheServersGrid)
+{
+    const auto words = lextest::GameWords();
+    ASSERT_TRUE(words);
+    Seat seat;
+    ASSERT_TRUE(seat.SameGrid());
+    int powerups = 0, vowelReveals = 0;
+    for (int i = 0; i < 40; ++i) {
+        if (i % 7 == 3)
+            seat.board.grid.Shuffle();
+        Bytes up = seat.board.Word(*words);
+        ASSERT_FALSE(up.empty()) << "word " << i;
+        for (int c = 0; c < CGridModel::COLS; ++c)
+            for (int r = 0; r < CGridModel::ROWS; ++r)
+                powerups += seat.board.grid.GetPowerup(c, r) != POWERUP_NONE;
+        ASSERT_EQ(seat.Send(up), lexserver::PARTY_UPDATE_CREDITED) << "word " << i << " " << seat.board.figures.sCurWord;
+        ASSERT_TRUE(seat.SameGrid()) << "after word " << i;
+        // The same update again is only a repeat.
+        ASSERT_EQ(seat.Send(up), lexserver::PARTY_UPDATE_REPEATED);
+    }
+    vowelReveals = seat.server.phraseLetters;
+    EXPECT_EQ(seat.server.words, 40);
+    EXPECT_EQ(seat.server.points, seat.board.figures.nPoints);
+    EXPECT_EQ(seat.server.refusedWords, 0);
+    EXPECT_GT(powerups, 0) << "no vowel power-up came in forty words";
+    printf("40 words, %d power-up cells seen, %d phrase letters revealed, %d points\n", powerups, vowelReveals,
+        seat.server.points);
+}
+
+// Each forgery follows one honest word and is refused: it earns nothing, reveals nothing, and leaves
+// the server's grid and counts where they were, so the board's next honest word still counts.
+TEST(PartyReferee, AForgedUpdateEarnsNothingAndChangesNothing)
+{
+    const auto words = lextest::GameWords();
+    ASSERT_TRUE(words);
+    const struct {
+        const char* what;
+        void (*forge)(Bytes& up, lextest::PartyBoard& board);
+    } forgeries[] = {
+        { "a dictionary word that is not on the grid",
+            [](Bytes& up, lextest::PartyBoard&) {
+                snprintf((char*)up.data() + 4 + PartyWire::UPDATE_WORD, 14, "%s", "party");
+                PartyWire::PutInt(up.data() + 4 + PartyWire::UPDATE_WORD_POINTS, ScoreRules_PointsForWord("PARTY"));
+            } },
+        { "cells that are not a chain",
+            [](Bytes& up, lextest::PartyBoard&) {
+                up[4 + PartyWire::PATH_CELLS + 2] = up[4 + PartyWire::PATH_CELLS] ^ 4; // two columns off
+            } },
+        { "a cell off the grid", [](Bytes& up, lextest::PartyBoard&) { up[4 + PartyWire::PATH_CELLS] = 7; } },
+        { "a word on the grid with x4 on every cell",
+            [](Bytes& up, lextest::PartyBoard& board) {
+                int own = board.figures.nCurWordPoints;
+                int total = PartyWire::GetInt(up.data() + 4 + PartyWire::UPDATE_POINTS);
+                PartyWire::PutInt(up.data() + 4 + PartyWire::UPDATE_POINTS, total - own + own * 4 * 4 * 4);
+            } },
+        { "more points for its letters than they give",
+            [](Bytes& up, lextest::PartyBoard&) {
+                PartyWire::PutInt(up.data() + 4 + PartyWire::UPDATE_WORD_POINTS, 1000000);
+            } },
+        { "the word count at the end of its type",
+            [](Bytes& up, lextest::PartyBoard&) { PartyWire::PutInt(up.data() + 4 + PartyWire::UPDATE_WORDS, INT_MAX); } },
+        { "a word count below zero",
+            [](Bytes& up, lextest::PartyBoard&) { PartyWire::PutInt(up.data() + 4 + PartyWire::UPDATE_WORDS, -1); } },
+        { "a word count that skips one",
+            [](Bytes& up, lextest::PartyBoard&) { PartyWire::PutInt(up.data() + 4 + PartyWire::UPDATE_WORDS, 3); } },
+        { "points at the end of their type",
+            [](Bytes& up, lextest::PartyBoard&) { PartyWire::PutInt(up.data() + 4 + PartyWire::UPDATE_POINTS, INT_MAX); } },
+        { "a deal the seat was never given",
+            [](Bytes& up, lextest::PartyBoard&) {
+                PartyWire::PutInt64(up.data() + 4 + PartyWire::PATH_DEAL,
+                    PartyWire::GetInt64(up.data() + 4 + PartyWire::PATH_DEAL) + 1);
+            } },
+        { "shuffles the grid never had",
+            [](Bytes& up, lextest::PartyBoard&) { PartyWire::PutInt(up.data() + 4 + PartyWire::PATH_SHUFFLES, 1000); } },
+        { "no path", [](Bytes& up, lextest::PartyBoard&) { up.resize(4 + PartyWire::UPDATE_SIZE); } },
+    };
+    for (auto& f : forgeries) {
+        Seat seat;
+        ASSERT_EQ(seat.Send(seat.board.Word(*words)), lexserver::PARTY_UPDATE_CREDITED) << f.what;
+        lexserver::PartyRoundFigures before = seat.server;
+        uint32_t revealedBefore = seat.revealed;
+        lextest::PartyBoard honest = seat.board;
+        Bytes forged = seat.board.Word(*words);
+        ASSERT_FALSE(forged.empty());
+        f.forge(forged, seat.board);
+        std::string checked;
+        EXPECT_EQ(seat.Send(forged, &checked), lexserver::PARTY_UPDATE_REFUSED) << f.what;
+        EXPECT_TRUE(checked.empty()) << f.what;
+        EXPECT_EQ(seat.server.points, before.points) << f.what;
+        EXPECT_EQ(seat.server.words, before.words) << f.what;
+        EXPECT_EQ(seat.server.phraseLetters, before.phraseLetters) << f.what;
+        EXPECT_EQ(seat.revealed, revealedBefore) << f.what;
+        // The board that had not forged it goes on as before.
+        seat.board = honest;
+        EXPECT_EQ(seat.Send(seat.board.Word(*words)), lexserver::PARTY_UPDATE_CREDITED) << f.what;
+    }
+}
+
+// A true word sooner than a person can drag one after the last counts for nothing, but the grid
+// changed with it as the board's did, so the next word at a person's pace counts again.
+TEST(PartyReferee, AWordFasterThanAPersonDragsOneCountsForNothing)
+{
+    const auto words = lextest::GameWords();
+    ASSERT_TRUE(words);
+    Seat seat;
+    ASSERT_EQ(seat.Send(seat.board.Word(*words)), lexserver::PARTY_UPDATE_CREDITED);
+    int points = seat.server.points;
+    EXPECT_EQ(seat.Send(seat.board.Word(*words), nullptr, kPace - 1), lexserver::PARTY_UPDATE_REFUSED);
+    EXPECT_EQ(seat.server.points, points);
+    EXPECT_TRUE(seat.SameGrid());
+    EXPECT_EQ(seat.Send(seat.board.Word(*words), nullptr, kPace), lexserver::PARTY_UPDATE_CREDITED);
+    EXPECT_EQ(seat.server.words, 2);
+}
+
+// A board that starts the round over plays a grid of the last deal its seat was sent, once; the
+// first deal, or one never sent, gets nothing.
+TEST(PartyReferee, ABoardThatStartsOverPlaysTheLastDealItWasSent)
+{
+    const auto words = lextest::GameWords();
+    ASSERT_TRUE(words);
+    Seat seat;
+    ASSERT_EQ(seat.Send(seat.board.Word(*words)), lexserver::PARTY_UPDATE_CREDITED);
+    uint64_t first = seat.server.grid.GetDeal();
+    uint64_t again = lexserver::PartyDeal(&seat.server, kPhrase, false);
+    EXPECT_EQ(seat.server.grid.GetDeal(), first); // the board in play goes on
+    lextest::PartyBoard fresh;
+    fresh.Deal(kPhraseId, first, kPhrase);
+    int points = seat.server.points;
+    EXPECT_NE(seat.Send(fresh.Word(*words)), lexserver::PARTY_UPDATE_CREDITED); // the first deal again
+    EXPECT_EQ(seat.server.points, points);
+    fresh.Deal(kPhraseId, again, kPhrase);
+    seat.board = fresh;
+    EXPECT_EQ(seat.Send(seat.board.Word(*words)), lexserver::PARTY_UPDATE_CREDITED);
+    EXPECT_TRUE(seat.SameGrid());
+    EXPECT_EQ(seat.server.words, 2);
+}
