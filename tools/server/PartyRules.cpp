@@ -49,7 +49,9 @@ std::string CheckedUpdate(const unsigned char* u, const std::string& phrase, con
     unsigned char out[UPDATE_SIZE];
     memset(out, 0, sizeof(out));
     PutInt(out + UPDATE_PHRASE_ID, GetInt(u + UPDATE_PHRASE_ID));
-    memcpy(out + UPDATE_WORD, word, strnlen(word, UPDATE_WORD_CHARS));
+    // Words go in lower case, as the boards keep them.
+    for (int i = 0; i < UPDATE_WORD_CHARS && word[i]; ++i)
+        out[UPDATE_WORD + i] = (unsigned char)tolower((unsigned char)word[i]);
     PutInt(out + UPDATE_WORD_POINTS, wordPoints);
     uint32_t phraseMask = LetterMask(phrase.c_str(), phrase.size());
     int nRevealed = 0, nTried = 0;
@@ -197,7 +199,9 @@ int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const u
     f->points += score.nTotal;
     if (score.nTotal >= f->bestWordPoints) {
         f->bestWordPoints = score.nTotal;
-        snprintf(f->bestWord, sizeof(f->bestWord), "%.13s", text);
+        memset(f->bestWord, 0, sizeof(f->bestWord));
+        for (int i = 0; i < UPDATE_WORD_CHARS && text[i]; ++i)
+            f->bestWord[i] = (char)tolower((unsigned char)text[i]);
     }
     uint32_t phraseMask = LetterMask(phrase.c_str(), phrase.size());
     uint32_t fresh = LetterMask(reveals, (size_t)numReveals) & phraseMask & ~(revealed ? *revealed : 0);
