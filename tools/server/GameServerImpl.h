@@ -62,6 +62,16 @@ inline std::string Field(const std::map<std::string, std::string>& f, const char
     return it == f.end() ? std::string() : it->second;
 }
 
+// A field's whole number within -65536..65536 (a game's or a seat's number, which the records hold in
+// 16 bits), or 0 when it is none or lies outside.
+inline int FieldNumber(const std::map<std::string, std::string>& f, const char* key)
+{
+    std::string text = Field(f, key);
+    char* end = nullptr;
+    long n = text.empty() ? 0 : strtol(text.c_str(), &end, 10);
+    return text.empty() || *end || n < -65536 || n > 65536 ? 0 : (int)n;
+}
+
 // The form's key=value pairs; values unescaped.
 inline std::map<std::string, std::string> ParseForm(const std::string& text)
 {

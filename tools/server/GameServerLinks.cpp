@@ -72,8 +72,8 @@ std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now, 
     const unsigned char* d
         = dataAt == std::string::npos ? nullptr : (const unsigned char*)body.data() + dataAt + WIRE_HEAD_LEN(dataHead);
     const unsigned char* end = (const unsigned char*)body.data() + body.size();
-    int gameId = atoi(Field(f, WIRE_FIELD_GAME).c_str());
-    int index = atoi(Field(f, WIRE_FIELD_PLAYER).c_str());
+    int gameId = FieldNumber(f, WIRE_FIELD_GAME);
+    int index = FieldNumber(f, WIRE_FIELD_PLAYER);
     Game* g = FindGame(gameId);
     Player* p = g ? FindPlayer(g, index) : nullptr;
     // A seat is held by the token its join answer carried, never by its numbers alone; a player

@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "game/puzzle/LetterUtils.h"
-
 namespace {
 
 // Copies of each letter in the draw pools, by code - 1: 23 vowels and 70 consonants, 93 in all.
@@ -16,10 +14,22 @@ const int aDists[27] = { 0, 2, 4, 4, 3, 4, 3, 4, 1, 1, 0, 1, 4, 4, 4, 4, 4, 0, 4
 const int aPowerupVowels[6] = { 1, 5, 9, 15, 21, 25 }; // A E I O U Y
 
 const int kPoolSize = 93;
+const int kLetterA = 1, kLetterZ = 26, kLetterQ = 17;
 
 bool IsLetter(int code)
 {
-    return code >= LETTER_A && code <= LETTER_Z;
+    return code >= kLetterA && code <= kLetterZ;
+}
+
+// A letter's code from its character in either case, 0 for anything else; and its capital.
+int Code(int ch)
+{
+    return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 1 : ch >= 'a' && ch <= 'z' ? ch - 'a' + 1 : 0;
+}
+
+char Capital(int code)
+{
+    return (char)('A' + code - 1);
 }
 
 struct LetterPool {
@@ -30,7 +40,7 @@ struct LetterPool {
 LetterPool MakePool(bool consonantsOnly)
 {
     LetterPool pool = {};
-    for (int code = LETTER_A; code <= LETTER_Z; code++) {
+    for (int code = kLetterA; code <= kLetterZ; code++) {
         if (consonantsOnly && LU_IsVowel(code))
             continue;
         for (int i = 0; i < aLetters[code - 1]; i++)
@@ -121,7 +131,7 @@ int CLetterDraws::FromPopulation(CGridDrawSource& s, int avoid1, int avoid2)
 int CLetterDraws::ForCell(CGridDrawSource& s, int col, int row)
 {
     int last = m_nLastCowLetter;
-    int c = FromPopulation(s, last, LETTER_NONE);
+    int c = FromPopulation(s, last, 0);
 
     // Now and then the phrase lends one of its hidden letters, which may also go one over its cap.
     int cap = 0;
@@ -200,7 +210,7 @@ int CLetterDraws::PowerupVowel(CGridDrawSource& s)
         if (!s.IsVowelPowerupUsed(v) && !s.IsPhraseLetterShown(v))
             return v;
     }
-    return LETTER_NONE;
+    return 0;
 }
 
 int CLetterDraws::Plain(CGridDrawSource& s)
@@ -350,7 +360,7 @@ void CGridModel::Deal(uint64_t seed, const char* phrase)
     m_nDeal = seed;
     m_nState = seed;
     for (const char* p = phrase ? phrase : ""; *p && m_nPhraseLetters < MAX_PHRASE; ++p) {
-        int code = LU_CharToLetter((unsigned char)*p);
+        int code = Code((unsigned char)*p);
         if (IsLetter(code))
             m_aPhrase[m_nPhraseLetters++] = (unsigned char)code;
     }
@@ -400,8 +410,8 @@ bool CGridModel::WordOf(const int* cols, const int* rows, int count, char out[MA
         int letter = GetLetter(cols[i], rows[i]);
         if (!IsLetter(letter))
             return false;
-        out[n++] = (char)LU_LetterToUpperChar(letter);
-        if (letter == LU_CharToLetter('Q'))
+        out[n++] = Capital(letter);
+        if (letter == kLetterQ)
             out[n++] = 'U';
     }
     out[n] = 0;
@@ -431,7 +441,7 @@ void CGridModel::Reveal(int code, char* reveals, int* numReveals)
         if (m_aPhrase[i] == code)
             m_nShown |= 1u << (code - 1);
     if (reveals && numReveals && *numReveals < 1 + MAX_WORD_CELLS)
-        reveals[(*numReveals)++] = (char)LU_LetterToUpperChar(code);
+        reveals[(*numReveals)++] = Capital(code);
 }
 
 void CGridModel::TryPowerup(int col, int row, bool* placed)
@@ -471,7 +481,7 @@ bool CGridModel::TakeWord(const int* cols, const int* rows, int count, WordScore
     for (int i = 0; i < count; i++)
         m_aUsed[powerups[i]]++;
     // The first letter shows, then the vowel of each vowel power-up the word used.
-    int first = LU_CharToLetter((unsigned char)text[0]);
+    int first = Code((unsigned char)text[0]);
     Reveal(first, reveals, numReveals);
     for (int i = 0; i < count; i++)
         if (LU_IsVowelPowerup(powerups[i]) && GetPowerup(cols[i], rows[i]) == powerups[i]) {

@@ -13,6 +13,19 @@
 #include "game/puzzle/ScoreRules.h"
 #include "game/puzzle/TileValues.h"
 
+// The letter tables and the vowel power-ups, by letter code (1..26 for A..Z); the rest of the
+// letter codes and their images are LetterUtils.h's.
+// Upper case only: 'a' is not a vowel, 1 is.
+bool LU_IsVowel(char ch);
+bool LU_IsVowel(int code);
+bool LU_IsVowelPowerup(int id);
+int LU_GetLetterFromVowelPowerup(int id);
+int LU_GetVowelPowerupFromLetter(int code);
+// The table columns, for codes 1..26 (0 outside).
+int LU_GetPoolCount(int code);
+int LU_GetGridCap(int code);
+int LU_GetKeepChance(int code); // in percent
+
 // What a letter draw reads besides its own last choices.
 class CGridDrawSource {
 public:

@@ -3,6 +3,7 @@
 // keep chances; a letter's points are in TileValues.h), the names of the letter image sets, and the
 // random letter draws, among them the neighbourhood-aware choice of a grid cell's next letter.
 #pragma once
+#include "game/puzzle/GridModel.h"
 
 class CGridLetter;
 class CImageSet;
@@ -29,20 +30,10 @@ bool LU_IsNonEnglishLetter(int code);
 bool LU_IsNonEnglishChar(int ch);
 int LU_NonEnglishCharToLetter(int ch);
 int LU_NonEnglishLetterToChar(int code);
-// Upper case only: 'a' is not a vowel, 1 is.
-bool LU_IsVowel(char ch);
-bool LU_IsVowel(int code);
 int LU_GetLetterValue(int code);
 int LU_GetLetterValue(char ch);
 bool LU_IsSamePosition(CLetterLink& link, CGridLetter& cell);
-bool LU_IsVowelPowerup(int id);
-int LU_GetLetterFromVowelPowerup(int id);
-int LU_GetVowelPowerupFromLetter(int code);
 
-// The table columns, for codes 1..26 (0 outside).
-int LU_GetPoolCount(int code);
-int LU_GetGridCap(int code);
-int LU_GetKeepChance(int code); // in percent
 
 CImageSet* LU_GetBigImageSet(int code);
 CImageSet* LU_GetBigImageSelSet(int code);
