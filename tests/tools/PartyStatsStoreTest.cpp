@@ -26,8 +26,9 @@
 #include "game/kit/QorEncrypt.h"
 #include "game/online/QorMultiClient.h"
 #include "game/kit/WebWire.h"
-#include "game/puzzle/LetterChain.h"
+#include "support/PartyBoard.h"
 #include "support/PartyRecords.h"
+#include "support/PartyWords.h"
 #include "support/PgServer.h"
 #include "support/TestEnv.h"
 
@@ -64,15 +65,6 @@ struct Seen {
     }
 };
 
-// A short word of the game's dictionary that begins with the letter, which it reveals.
-const char* WordFor(char letter)
-{
-    static const char* const words[26] = { "ACE", "BAT", "CAT", "DOG", "EAT", "FAT", "GET", "HAT", "ICE", "JAM",
-        "KIT", "LET", "MAT", "NET", "OAT", "PAT", "QUIT", "RAT", "SIT", "TEA", "USE", "VAT", "WET", "XYLEM", "YES",
-        "ZAP" };
-    return letter >= 'A' && letter <= 'Z' ? words[letter - 'A'] : "";
-}
-
 // One player alone at a table on a server's party port, from the install its ID was issued to.
 struct PollPlayer {
     int port = 0, game = 0, index = 0, phraseId = 0;
@@ -103,33 +95,34 @@ struct PollPlayer {
         seen.Take(PartyPost(port, "action=message&game=" + std::to_string(game) + "&player=" + std::to_string(index)
                 + "&token=" + token + "&data=" + records));
     }
-    // Words that reveal the phrase letter by letter, then the round's end and its statistics; the
-    // points the round earned, or -1 when the standings never came. A mate at the table gives its
-    // figures when the round asks for them.
+    // Words on the seat's grid that reveal the phrase, each its first letter, then the round's end
+    // and its statistics; the points the round earned, or -1 when the standings never came. A mate at
+    // the table gives its figures when the round asks for them.
     int PlayRound(PollPlayer* mate = nullptr)
     {
-        std::string letters, records;
-        for (char c : phrase)
-            if (c >= 'A' && c <= 'Z' && letters.find(c) == std::string::npos)
-                letters += c;
-        int words = 0, points = 0;
-        for (char c : letters) {
-            ++words;
-            points += CLetterChain::GetPointsForWord(WordFor(c));
-            Bytes u(200, 0);
-            QorMultiClientPutInt(u.data(), phraseId);
-            snprintf((char*)u.data() + 4, 14, "%s", WordFor(c));
-            QorMultiClientPutInt(u.data() + 20, CLetterChain::GetPointsForWord(WordFor(c)));
-            u[24] = (unsigned char)c;
-            QorMultiClientPutInt(u.data() + 32, 1);
-            QorMultiClientPutInt(u.data() + 68, words);
-            QorMultiClientPutInt(u.data() + 72, words);
-            QorMultiClientPutInt(u.data() + 76, points);
-            records += lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, lextest::Envelope(1001, u));
-            if (words == (int)letters.size())
-                records += lextest::PartyRecord(QORMULTICLIENT_SEND_END_ROUND, 0, 0, Bytes())
-                    + lextest::PartyRecord(QORMULTICLIENT_SEND_ROUND_END_STATS, 0, 0, lextest::Envelope(1001, u));
-        }
+        // The seat's grid is the one its last round record dealt.
+        int last = -1;
+        for (size_t i = 0; i < seen.types.size(); ++i)
+            if (seen.types[i] == QORMULTICLIENT_SERVER_NEXT_ROUND)
+                last = (int)i;
+        if (last < 0)
+            return -1;
+        QorMultiClient_Server_Next_Round_Data d;
+        d.Get(seen.payloads[(size_t)last].data(), (int)seen.payloads[(size_t)last].size());
+        lextest::PartyBoard board;
+        board.Deal(d.m_nPhraseID, d.m_nDeal, d.m_sPhrase);
+        const auto words = lextest::GameWords();
+        std::string records;
+        for (char c : std::string(d.m_sPhrase))
+            if (c >= 'A' && c <= 'Z' && !(board.grid.GetShownMask() & (1u << (c - 'A')))) {
+                Bytes up = board.Word(*words, c);
+                if (up.empty())
+                    return -1;
+                records += lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, up);
+            }
+        records += lextest::PartyRecord(QORMULTICLIENT_SEND_END_ROUND, 0, 0, Bytes())
+            + lextest::PartyRecord(QORMULTICLIENT_SEND_ROUND_END_STATS, 0, 0, board.Update());
+        int points = board.figures.nPoints;
         Poll(records);
         bool mateGave = false;
         for (int i = 0; i < 300 && seen.Find(QORMULTICLIENT_SERVER_DISPLAY_STATS) < 0; ++i) {
@@ -176,6 +169,7 @@ struct PartyStats : ::testing::TestWithParam<const char*> {
         settings.m_nPort = 0;
         settings.m_sKeyFile = kKeyFile;
         settings.m_sDataFile = data;
+        settings.m_PartyLimits.minWordMs = 0; // the test's words come as fast as it makes them
         apps.emplace_back(new CServerApp);
         if (!apps.back()->Init(settings))
             return nullptr;
@@ -373,27 +367,19 @@ TEST(PartyWords, TheServersWordListEditsDecideWhatCounts)
     settings.m_sWordEditFile = dir + "/edits.txt";
     CServerApp app;
     ASSERT_TRUE(app.Init(settings));
-    PollPlayer ann;
-    ASSERT_TRUE(ann.Join(app.GameServer().HttpPort(), "ANN", "words"));
-    int words = 0, points = 0;
-    auto update = [&](const char* word) {
-        ++words;
-        points += CLetterChain::GetPointsForWord(word);
-        Bytes u(200, 0);
-        QorMultiClientPutInt(u.data(), ann.phraseId);
-        snprintf((char*)u.data() + 4, 14, "%s", word);
-        QorMultiClientPutInt(u.data() + 20, CLetterChain::GetPointsForWord(word));
-        QorMultiClientPutInt(u.data() + 72, words);
-        QorMultiClientPutInt(u.data() + 76, points);
-        long before = app.GameServer().Counters().refused.load();
-        ann.Poll(lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, lextest::Envelope(1001, u)));
-        return app.GameServer().Counters().refused.load() == before;
+    // The game server is handed the dictionary with the edits applied; a word's path on a grid is
+    // checked against it (PartyRefereeTest).
+    auto words = ServerPartyWords(app.Db(), ServerDefaultWordTree());
+    ASSERT_TRUE(words);
+    auto counts = [&](const char* word) {
+        int node = words->Find(word);
+        return node >= 0 && words->Index()->IsWord(node);
     };
-    EXPECT_FALSE(update("CAT")) << "a removed word counted";
-    EXPECT_TRUE(update("ZORBLAX")) << "an added word did not count";
-    EXPECT_TRUE(update("DOG")) << "a word whose addition was taken back is still the dictionary's own";
-    EXPECT_FALSE(update("ZORBLAXES"));
-    ann.Leave();
+    EXPECT_FALSE(counts("CAT")) << "a removed word counted";
+    EXPECT_TRUE(counts("ZORBLAX")) << "an added word did not count";
+    EXPECT_TRUE(counts("DOG")) << "a word whose addition was taken back is still the dictionary's own";
+    EXPECT_FALSE(counts("ZORBLAXES"));
+    EXPECT_TRUE(counts("TEA"));
     app.Term();
     lextest::RemoveTree(dir);
 }

@@ -53,6 +53,8 @@ struct GameServerLimits {
     int maxPollSeats = 1000;
     int helloMs = 5000; // an HTTP link must bring its whole request, a TCP link its hello, within this
     int displayMs = 15000; // standings shown; the next round then starts unless all clicked before
+    // A seat's words count at most one per this long: no person drags and submits a word faster.
+    int minWordMs = kPartyMinWordMs;
 };
 
 struct GameServerSettings : GameServerLimits {
@@ -71,8 +73,6 @@ struct GameServerSettings : GameServerLimits {
     int warningMs = 5000; // the "next round soon" warning comes this long before the next round
     int keepAliveMs = 10000; // the keep-alive period the join answer gives
     int silenceMs = 30000; // a player silent this long times out
-    // A seat's words count at most one per this long: no person drags a word faster.
-    int minWordMs = kPartyMinWordMs;
     int maxLifeRecords = 10000; // lifetime records held for players not seated
     int lifeExpiryMs = 3600000; // a record not used this long is let go
     std::vector<GameServerPhrase> phrases;

@@ -89,32 +89,6 @@ bool LoadShippedPhrases(const std::string& path, std::vector<lexserver::GameServ
     return true;
 }
 
-// The game's dictionary with the word-list edits this server hands out: for each word of the extra and
-// the removed words' lists its latest edit stands, and the game adds the one list and then takes the
-// other out.
-std::shared_ptr<const lexserver::CPartyWords> LoadWords(CServerDb& db, const std::string& treeFile)
-{
-    auto words = std::make_shared<lexserver::CPartyWords>();
-    if (!words->Init(treeFile))
-        return nullptr;
-    std::map<std::string, std::string> lists[2];
-    {
-        CServerRead view(db);
-        CServerStmt s(db, "SELECT list, op, word FROM word_edits WHERE list IN ('add', 'remove') ORDER BY id");
-        while (s.Step())
-            lists[s.Text(0) == "add" ? 0 : 1][s.Text(2)] = s.Text(1);
-        if (s.Failed())
-            return nullptr;
-    }
-    for (int l = 0; l < 2; ++l)
-        for (auto& w : lists[l])
-            if (w.second == "add")
-                l == 0 ? words->AddWord(w.first.c_str()) : words->RemoveWord(w.first.c_str());
-    if (!words->Seal())
-        return nullptr;
-    return words;
-}
-
 // 1 with the record, 0 when the player has none, -1 when the store could not be read.
 int ReadLifeOnce(CServerDb& db, const std::string& qorid, lexserver::GameServerLifeStats* l)
 {
@@ -236,6 +210,32 @@ bool OwnsId(CServerDb& db, const std::string& qorid, const std::string& install)
 
 } // namespace
 
+// The game's dictionary with the word-list edits this server hands out: for each word of the extra and
+// the removed words' lists its latest edit stands, and the game adds the one list and then takes the
+// other out.
+std::shared_ptr<const lexserver::CPartyWords> ServerPartyWords(CServerDb& db, const std::string& treeFile)
+{
+    auto words = std::make_shared<lexserver::CPartyWords>();
+    if (!words->Init(treeFile))
+        return nullptr;
+    std::map<std::string, std::string> lists[2];
+    {
+        CServerRead view(db);
+        CServerStmt s(db, "SELECT list, op, word FROM word_edits WHERE list IN ('add', 'remove') ORDER BY id");
+        while (s.Step())
+            lists[s.Text(0) == "add" ? 0 : 1][s.Text(2)] = s.Text(1);
+        if (s.Failed())
+            return nullptr;
+    }
+    for (int l = 0; l < 2; ++l)
+        for (auto& w : lists[l])
+            if (w.second == "add")
+                l == 0 ? words->AddWord(w.first.c_str()) : words->RemoveWord(w.first.c_str());
+    if (!words->Seal())
+        return nullptr;
+    return words;
+}
+
 std::string ServerDefaultWordTree()
 {
     struct stat st;
@@ -268,7 +268,7 @@ bool RegisterPartyService(CServerApp* app)
     if (gs.phrases.empty() && !LoadShippedPhrases(ServerDefaultPartyPhrases(), &gs.phrases))
         return false;
     std::string treeFile = set.m_sWordTreeFile.empty() ? ServerDefaultWordTree() : set.m_sWordTreeFile;
-    gs.words = LoadWords(*db, treeFile);
+    gs.words = ServerPartyWords(*db, treeFile);
     if (!gs.words)
         return false;
     gs.loadLife = [db](const std::string& id, lexserver::GameServerLifeStats* l) { return LoadLife(*db, id, l); };

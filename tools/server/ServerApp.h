@@ -2,6 +2,7 @@
 // listener in front of them. The program's main and the tests both run it this way.
 #pragma once
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "GameServer.h"
@@ -43,6 +44,9 @@ std::string ServerDefaultWordTree();
 // The game's own phrases, which a party plays when the host has given it none: this tree's, else the
 // installed copy.
 std::string ServerDefaultPartyPhrases();
+// The dictionary the party game server checks words in: the word tree with the word-list edits this
+// server hands out, applied as the games apply them; null when the tree or the edits cannot be read.
+std::shared_ptr<const lexserver::CPartyWords> ServerPartyWords(CServerDb& db, const std::string& treeFile);
 
 class CServerApp {
 public:
