@@ -13,6 +13,7 @@
 #include "PartyRules.h"
 #include "game/kit/PartyWire.h"
 #include "game/online/NetPlayer.h"
+#include "game/online/QorMultiClientWire.h"
 #include "support/PartyBoard.h"
 #include "support/PartyWords.h"
 
@@ -261,4 +262,40 @@ TEST(PartyReferee, ABoardThatStartsOverPlaysTheLastDealItWasSent)
     EXPECT_EQ(seat.Send(seat.board.Word(*words)), lexserver::PARTY_UPDATE_CREDITED);
     EXPECT_TRUE(seat.SameGrid());
     EXPECT_EQ(seat.server.words, 2);
+}
+
+// The server's records that carry a seat's grid and token, written as the server writes them and
+// read as the game reads them: the round's record with its number and the seat's deal, and the join
+// answer. A reader of the round record that knows no deal stops before it.
+TEST(PartyReferee, TheRoundsDealAndTheJoinAnswerReadAsTheyWereWritten)
+{
+    unsigned char buf[512];
+    int n = QorMultiClient_Server_Next_Round_Data::Put(buf, sizeof(buf), 42, "TEA TIME", "Saying", "ann", 9,
+        0xFEDCBA9876543210ull);
+    ASSERT_GT(n, 0);
+    QorMultiClient_Server_Next_Round_Data round;
+    ASSERT_TRUE(round.Get(buf, n));
+    EXPECT_EQ(round.m_nPhraseID, 42);
+    EXPECT_STREQ(round.m_sPhrase, "TEA TIME");
+    EXPECT_EQ(round.m_nRound, 9);
+    EXPECT_EQ(round.m_nDeal, 0xFEDCBA9876543210ull);
+    // Without its last 8 bytes the record is one of a server that deals no grid.
+    ASSERT_TRUE(round.Get(buf, n - 8));
+    EXPECT_EQ(round.m_nRound, 9);
+    EXPECT_EQ(round.m_nDeal, 0u);
+
+    n = QorMultiClient_Server_Join_Answer_Data::Put(buf, sizeof(buf), 517, 0x1122334455667788LL, -5, "127.0.0.1",
+        40123, 10000, "517-ABCDEF");
+    ASSERT_GT(n, 0);
+    QorMultiClient_Server_Join_Answer_Data answer;
+    ASSERT_TRUE(answer.Get(buf, n));
+    EXPECT_EQ(answer.m_nGameID, 517);
+    EXPECT_EQ(answer.m_nJoin1, 0x1122334455667788LL);
+    EXPECT_EQ(answer.m_nJoin2, -5);
+    EXPECT_STREQ(answer.m_sAddress, "127.0.0.1");
+    EXPECT_EQ(answer.m_nPort, 40123);
+    EXPECT_EQ(answer.m_nKeepAliveMs, 10000);
+    EXPECT_STREQ(answer.m_sSession, "517-ABCDEF");
+    EXPECT_FALSE(answer.Get(buf, n - 1)) << "an answer cut short";
+    EXPECT_EQ(QorMultiClient_Server_Join_Answer_Data::Put(buf, 20, 1, 2, 3, "127.0.0.1", 4, 5, "s"), 0);
 }

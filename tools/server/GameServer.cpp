@@ -665,21 +665,10 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
     g->players.push_back(std::move(p));
 
     // The join answer.
-    std::string a;
-    unsigned char b[32];
-    QorMultiClientPutShort(b, g->id);
-    QorMultiClientPutInt64(b + 2, raw->join1);
-    QorMultiClientPutInt64(b + 10, raw->join2);
-    a.append((const char*)b, 18);
-    a.append(s.bindAddress);
-    a.push_back(0);
-    QorMultiClientPutInt(b, m_nTcpPort);
-    QorMultiClientPutInt(b + 4, 0);
-    QorMultiClientPutInt(b + 8, 0);
-    QorMultiClientPutInt(b + 12, s.keepAliveMs);
-    a.append((const char*)b, 16);
-    a.append(g->sessionId);
-    a.push_back(0);
+    unsigned char answer[512];
+    int answerLength = QorMultiClient_Server_Join_Answer_Data::Put(answer, sizeof(answer), g->id, raw->join1,
+        raw->join2, s.bindAddress.c_str(), m_nTcpPort, s.keepAliveMs, g->sessionId.c_str());
+    std::string a((const char*)answer, (size_t)answerLength);
     Send(raw, QORMULTICLIENT_SERVER_JOIN_ANSWER, raw->index, 0, a);
 
     // Its own welcome, then the players already there, then the round in play.

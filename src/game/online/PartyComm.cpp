@@ -283,25 +283,14 @@ void CPartyComm::HandleJoinMessage()
     if (m->m_nType == QORMULTICLIENT_SERVER_JOIN_ANSWER && m->m_nDataLength > 1) {
         m_nPlayerIndex = m->m_nB;
         m_Client.SetGameInfo(nullptr, m_nPlayerIndex, nullptr, nullptr, false);
-        bool error = false;
-        const unsigned char* c = m->m_pData;
-        const unsigned char* end = m->m_pData + m->m_nDataLength;
-        int gameId = (unsigned short)QorMultiClientReadShortFromBuffer(c, end, error);
-        int64_t v1 = QorMultiClientReadInt64FromBuffer(c, end, error);
-        int64_t v2 = QorMultiClientReadInt64FromBuffer(c, end, error);
-        char* address = QorMultiClientReadNullTerminatedStringFromBuffer(c, end, error);
-        int port = QorMultiClientReadIntFromBuffer(c, end, error);
-        int x = QorMultiClientReadIntFromBuffer(c, end, error);
-        int y = QorMultiClientReadIntFromBuffer(c, end, error);
-        int keepAlive = QorMultiClientReadIntFromBuffer(c, end, error);
-        char* session = QorMultiClientReadNullTerminatedStringFromBuffer(c, end, error);
+        QorMultiClient_Server_Join_Answer_Data answer;
+        bool whole = answer.Get(m->m_pData, m->m_nDataLength);
         // A join answer cut short leaves the client on HTTP polling rather than dialling a half port.
         // The join values go first: a poll under the new game id carries them as its token.
-        m_Client.SetGameServerSocketInfo(address, error ? -1 : port, x, y, v1, v2, keepAlive);
-        m_Client.SetGameID(gameId);
-        Copy(g_sPartySessionID, sizeof(g_sPartySessionID), session);
-        delete[] address;
-        delete[] session;
+        m_Client.SetGameServerSocketInfo(answer.m_sAddress, whole ? answer.m_nPort : -1, answer.m_nX, answer.m_nY,
+            answer.m_nJoin1, answer.m_nJoin2, answer.m_nKeepAliveMs);
+        m_Client.SetGameID(answer.m_nGameID);
+        Copy(g_sPartySessionID, sizeof(g_sPartySessionID), answer.m_sSession);
         m_bJoined = true;
         m_bConnecting = false;
     } else if (m->m_nType == QORMULTICLIENT_SERVER_JOIN_ANSWER) {

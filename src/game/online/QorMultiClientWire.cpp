@@ -191,6 +191,54 @@ bool QorMultiClient_Player_Get_State_Data::Get(const unsigned char* data, int le
     return !error;
 }
 
+void QorMultiClient_Server_Join_Answer_Data::Clear()
+{
+    delete[] m_sAddress;
+    delete[] m_sSession;
+    m_sAddress = m_sSession = nullptr;
+    m_nGameID = m_nPort = m_nX = m_nY = m_nKeepAliveMs = 0;
+    m_nJoin1 = m_nJoin2 = 0;
+}
+
+bool QorMultiClient_Server_Join_Answer_Data::Get(const unsigned char* data, int length)
+{
+    Clear();
+    bool error = false;
+    const unsigned char* c = data;
+    const unsigned char* end = data ? data + (length > 0 ? length : 0) : nullptr;
+    m_nGameID = (unsigned short)QorMultiClientReadShortFromBuffer(c, end, error);
+    m_nJoin1 = QorMultiClientReadInt64FromBuffer(c, end, error);
+    m_nJoin2 = QorMultiClientReadInt64FromBuffer(c, end, error);
+    m_sAddress = QorMultiClientReadNullTerminatedStringFromBuffer(c, end, error);
+    m_nPort = QorMultiClientReadIntFromBuffer(c, end, error);
+    m_nX = QorMultiClientReadIntFromBuffer(c, end, error);
+    m_nY = QorMultiClientReadIntFromBuffer(c, end, error);
+    m_nKeepAliveMs = QorMultiClientReadIntFromBuffer(c, end, error);
+    m_sSession = QorMultiClientReadNullTerminatedStringFromBuffer(c, end, error);
+    return !error;
+}
+
+int QorMultiClient_Server_Join_Answer_Data::Put(unsigned char* buffer, int size, int gameId, int64_t join1,
+    int64_t join2, const char* address, int port, int keepAliveMs, const char* session)
+{
+    address = address ? address : "";
+    session = session ? session : "";
+    size_t need = 2 + 8 + 8 + strlen(address) + 1 + 4 * 4 + strlen(session) + 1;
+    if (!buffer || size < 0 || need > (size_t)size)
+        return 0;
+    unsigned char* p = QorMultiClientPutShort(buffer, gameId);
+    p = QorMultiClientPutInt64(p, join1);
+    p = QorMultiClientPutInt64(p, join2);
+    memcpy(p, address, strlen(address) + 1);
+    p += strlen(address) + 1;
+    p = QorMultiClientPutInt(p, port);
+    p = QorMultiClientPutInt(p, 0);
+    p = QorMultiClientPutInt(p, 0);
+    p = QorMultiClientPutInt(p, keepAliveMs);
+    memcpy(p, session, strlen(session) + 1);
+    return (int)need;
+}
+
 void QorMultiClient_Server_Next_Round_Data::Clear()
 {
     delete[] m_sPhrase;

@@ -98,6 +98,28 @@ struct QorMultiClient_Player_Get_State_Data {
 };
 
 // The next round's phrase. Owns its texts.
+// The join answer: the game's number, the seat's two join values (its 128-bit token), the game
+// server's address and TCP port, two numbers the game keeps for nothing, the keep-alive period and
+// the session's id. Owns its texts.
+struct QorMultiClient_Server_Join_Answer_Data {
+    QorMultiClient_Server_Join_Answer_Data() { }
+    ~QorMultiClient_Server_Join_Answer_Data() { Clear(); }
+    QorMultiClient_Server_Join_Answer_Data(const QorMultiClient_Server_Join_Answer_Data&) = delete;
+    QorMultiClient_Server_Join_Answer_Data& operator=(const QorMultiClient_Server_Join_Answer_Data&) = delete;
+    void Clear();
+    // False when the answer is cut short (the fields read so far are kept).
+    bool Get(const unsigned char* data, int length);
+    // Bytes written, or 0 when the size is too small (the server's side).
+    static int Put(unsigned char* buffer, int size, int gameId, int64_t join1, int64_t join2, const char* address,
+        int port, int keepAliveMs, const char* session);
+
+    int m_nGameID = 0;
+    int64_t m_nJoin1 = 0, m_nJoin2 = 0;
+    char* m_sAddress = nullptr;
+    int m_nPort = 0, m_nX = 0, m_nY = 0, m_nKeepAliveMs = 0;
+    char* m_sSession = nullptr;
+};
+
 struct QorMultiClient_Server_Next_Round_Data {
     QorMultiClient_Server_Next_Round_Data() { }
     ~QorMultiClient_Server_Next_Round_Data() { Clear(); }
