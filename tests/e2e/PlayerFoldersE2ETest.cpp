@@ -93,8 +93,8 @@ TEST(PlayerFoldersE2E, ALockThatIsNoPlainFileIsRefusedWithABox)
         if (!ended)
             lextest::StopChild(&game, SIGKILL);
         std::string said = lextest::ReadText(outPath);
-        ASSERT_TRUE(ended) << "the start hung on the lock: " << said;
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+        EXPECT_TRUE(ended) << "the start did not end (it hung on the lock, or ran on without one): " << said;
+        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
         EXPECT_NE(said.find("Lexitrope 2 cannot make sure it runs only once."), std::string::npos) << said;
         EXPECT_NE(said.find(config + "/lock"), std::string::npos) << "the box does not name the lock: " << said;
         lextest::RemoveTree(home);
