@@ -638,26 +638,34 @@ TEST_F(PlayE2E, ClassicTheOpeningSpinStartsWhenTheBoardIsSeen)
 }
 
 // The guess forgives one letter wrong, missing or extra on a phrase of more than 20 letters and
-// spaces; the how-to-play page on guessing says so, so a player is never surprised by it.
-TEST_F(PlayE2E, ClassicTheGuessingPageTellsOfTheForgivenLetter)
+// spaces; the how-to-play page on guessing of each mode says so, so a player is never surprised by it.
+TEST_F(PlayE2E, TheGuessingPagesTellOfTheForgivenLetter)
 {
     ASSERT_TRUE(lextest::CanReadPictureText()) << "tesseract and ImageMagick read the page (scripts/setup)";
-    ASSERT_TRUE(StartToTitle());
-    ASSERT_TRUE(ChooseMode(318)); // Classic
-    ASSERT_TRUE(m_game.WaitForScreen("GAMEPLAY"));
-    m_game.Settle();
-    // The Classic pages: the eighth is the one on guessing.
-    for (int page = 2; page <= 8; page++) {
-        ASSERT_TRUE(m_game.ClickControl(CMD_TIPS_NEXT)) << "page " << page;
+    const struct {
+        const char* mode;
+        int y; // the mode's button on the mode dialog
+        int page; // the guessing page among the mode's pages
+        const char* wording;
+    } modes[] = {
+        { "classic", 318, 8, "On a phrase of more than 20 letters and spaces, one letter wrong, missing or extra is forgiven." },
+        { "strategy", 408, 6, "on a phrase of more than 20 letters and spaces one letter wrong, missing or extra is forgiven." },
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        ASSERT_TRUE(StartToTitle());
+        ASSERT_TRUE(ChooseMode(m.y));
+        ASSERT_TRUE(m_game.WaitForScreen("GAMEPLAY")); // the mode's first game opens its pages
         m_game.Settle();
+        for (int page = 2; page <= m.page; page++) {
+            ASSERT_TRUE(m_game.ClickControl(CMD_TIPS_NEXT)) << "page " << page;
+            m_game.Settle();
+        }
+        m_game.MoveMouse(10, 10);
+        std::vector<uint8_t> shot = m_game.Photo(std::string("play-help-guessing-") + m.mode);
+        // The page's wording, dark on the light page under its heading and example tiles.
+        std::string read = lextest::ReadPictureText(shot, lextest::GameUnderX::kWidth, 200, 300, 630, 240, false, m_sDir);
+        EXPECT_GE(lextest::WordsRead(m.wording, read), 0.8) << read;
+        m_game.Stop();
     }
-    m_game.MoveMouse(10, 10);
-    std::vector<uint8_t> shot = m_game.Photo("play-help-guessing");
-    // The page's wording, dark on the light page under its heading and example tiles.
-    std::string read = lextest::ReadPictureText(shot, lextest::GameUnderX::kWidth, 200, 300, 630, 180, false, m_sDir);
-    EXPECT_GE(lextest::WordsRead("On a phrase of more than 20 letters and spaces, one letter wrong, missing or extra is "
-                                 "forgiven.",
-                  read),
-        0.8)
-        << read;
 }
