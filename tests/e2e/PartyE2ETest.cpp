@@ -1014,3 +1014,38 @@ TEST_F(PartyE2E, ARoundThatCannotFitTheBoardSendsThePlayerBackToTheLobbyWithAWor
     EXPECT_TRUE(m_left.Running());
     EXPECT_EQ(m_left.SanitizerReports(), "");
 }
+
+// A first party game's how-to-play page opens as the grid comes to rest, while the phrase the server
+// dealt still flies in (a long phrase's letters take some five seconds): the player never meets a
+// grid at rest that takes no drag. The grid takes the player's words once the page is closed.
+TEST_F(PartyE2E, AFirstPartyGamesHowToPlayPageOpensAsTheGridComesToRest)
+{
+    ASSERT_TRUE(m_words.Init());
+    const std::string phrase = "EVERY CLOUD HAS A SILVER LINING THOUGH SOME ARE DARKER";
+    ASSERT_TRUE(lextest::WriteFile(m_sDir + "/long.txt", "Test|" + phrase + "|Party test\n"));
+    RestartAsTheReadmeSays({ "--phrases", m_sDir + "/long.txt", "--party-standings-seconds", "60" });
+    ASSERT_FALSE(HasFatalFailure());
+    Launch(m_left, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    m_left.ClickToChange(kPlayX, kPlayY);
+    m_left.ClickToChange(kPartyX, kPartyY);
+    ASSERT_TRUE(m_left.WaitForLog("CJoinState::Init() - Exit")) << m_left.Log();
+    m_left.Settle();
+    m_left.Click(kJoinX, kJoinY);
+    ASSERT_TRUE(WaitFor(m_left, "Screen GAMEPLAY opens")) << m_left.Log();
+    m_left.Photo("first-party-howtoplay");
+    std::string log = m_left.Log();
+    size_t rests = log.find("Party grid: "), page = log.find("Screen GAMEPLAY opens"),
+           stands = log.find("the level stands"), play = log.find("play begins");
+    ASSERT_NE(rests, std::string::npos) << log;
+    EXPECT_LT(rests, page) << "the page opened before the grid came to rest\n" << log;
+    EXPECT_LT(page, stands) << "the page waited for the phrase's letters, with the grid at rest\n" << log;
+    EXPECT_LT(page, play) << "play began before the page opened\n" << log;
+    m_left.ClickToChange(kTipResumeX, kTipResumeY);
+    ASSERT_TRUE(WaitFor(m_left, "play begins")) << m_left.Log();
+    std::set<char> wanted;
+    for (char c = 'A'; c <= 'Z'; c++)
+        wanted.insert(c);
+    EXPECT_FALSE(PlayWord(m_left, wanted).empty()) << "the grid took no word after the page\n" << m_left.Log();
+    EXPECT_EQ(m_left.SanitizerReports(), "");
+}

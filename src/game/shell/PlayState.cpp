@@ -626,14 +626,18 @@ bool CPlayState::SetSub_Reset()
     return SetSubState(PLAYSUB_INTRO_LEVEL);
 }
 
+bool CPlayState::IsFirstHowToPlayDue() const
+{
+    return !g_User.IsTipDisplayed(30 + g_nPlayMode) && g_nLevel == 1;
+}
+
 bool CPlayState::SetSub_IntroGameplay()
 {
-    int tip = 30 + g_nPlayMode;
-    if (!g_User.IsTipDisplayed(tip) && g_nLevel == 1) {
+    if (IsFirstHowToPlayDue()) {
         g_nTipFrame = 1;
         PrepareDialog();
         CGameplayState::Do(true);
-        g_User.SetTipDisplayed(tip);
+        g_User.SetTipDisplayed(30 + g_nPlayMode);
         SetSubStateDelay(PLAYSUB_INTRO_GO, 100);
         return true;
     }
@@ -647,6 +651,7 @@ bool CPlayState::SetSub_IntroGo()
             false, 21, true);
         g_bDidAllPackPhrasesPlayedDlg = true;
     }
+    LogFigures("play begins");
     return SetSubState(PLAYSUB_PLAY);
 }
 
@@ -737,8 +742,18 @@ bool CPlayState::OnUpdate()
         UpdateSaveGameData(true);
     }
 
-    if (m_nSubState == PLAYSUB_INTRO_LEVEL && g_PhraseDisplay.GetNumFlyingLetters() == 0
-        && !Utils_ExistSpriteWithIDAndLogicState(301, 10002) && !Utils_ExistSpriteWithIDAndLogicState(301, 10009)
+    const bool gridSpins
+        = Utils_ExistSpriteWithIDAndLogicState(301, 10002) || Utils_ExistSpriteWithIDAndLogicState(301, 10009);
+    // A party's phrase comes when the server deals it and flies in for up to five seconds, long after
+    // the grid has come to rest: a first party game's page opens as the grid rests, not once the
+    // phrase stands, when the player would long have tried the grid.
+    if (m_nSubState == PLAYSUB_INTRO_LEVEL && g_nPlayMode == PLAYMODE_PARTY && !gridSpins
+        && g_PhraseDisplay.GetNumFlyingLetters() > 0 && IsFirstHowToPlayDue()) {
+        Utils_LogTrace("CPlayState - the grid rests with the phrase still flying in: the page opens now\n");
+        g_User.SetTipDisplayed(30 + g_nPlayMode);
+        Post(CMD_HELP, 0);
+    }
+    if (m_nSubState == PLAYSUB_INTRO_LEVEL && g_PhraseDisplay.GetNumFlyingLetters() == 0 && !gridSpins
         && !ExistSubStateDelay()) {
         Sounds_NewRoundGo();
         LogGrid("the level stands");

@@ -139,6 +139,9 @@ private:
     // The command handlers and their table (PlayStateCommands.cpp).
     struct Commands;
     bool SetSub_Reset();
+    // Whether the mode's how-to-play pages open by themselves: the profile has not seen them and the
+    // game is on its first level.
+    bool IsFirstHowToPlayDue() const;
     bool SetSub_IntroGameplay();
     bool SetSub_IntroGo();
     bool SetSub_OutroReveal();
