@@ -1049,3 +1049,64 @@ TEST_F(PartyE2E, AFirstPartyGamesHowToPlayPageOpensAsTheGridComesToRest)
     EXPECT_FALSE(PlayWord(m_left, wanted).empty()) << "the grid took no word after the page\n" << m_left.Log();
     EXPECT_EQ(m_left.SanitizerReports(), "");
 }
+
+// The band over the board holds the category in capitals and a credit with accents and descenders
+// under it: every letter stands inside the band's wood (rows 1 to 36 under its light edge), the
+// capitals' round tops a row clear of that edge, and no letter of one line touches the other.
+TEST_F(PartyE2E, TheCategoryAndACreditWithAccentsStandInsideTheBand)
+{
+    ASSERT_TRUE(lextest::WriteFile(m_sDir + "/credit.txt", "Quiz Jokes|A JOLLY GOOD QUIZ|\xC3\x85sa \xC3\x96" "berg, gypsy jig\n"));
+    RestartAsTheReadmeSays({ "--phrases", m_sDir + "/credit.txt", "--party-standings-seconds", "60" });
+    ASSERT_FALSE(HasFatalFailure());
+    Launch(m_left, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    Join(m_left, "band", "Ann");
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<uint8_t> shot = m_left.Photo("band-category-credit");
+    ASSERT_GE(shot.size(), (size_t)GameUnderX::kWidth * GameUnderX::kHeight * 3);
+    // The rows' counts of lettering (near-white) across the band.
+    std::vector<int> lettered(40, 0);
+    for (int y = 0; y < 40; y++)
+        for (int x = 240; x < 784; x++) {
+            const uint8_t* p = &shot[((size_t)y * GameUnderX::kWidth + (size_t)x) * 3];
+            lettered[y] += p[0] > 200 && p[1] > 200 && p[2] > 200;
+        }
+    std::string rows;
+    for (int y = 0; y < 40; y++)
+        rows += std::to_string(y) + ":" + std::to_string(lettered[y]) + " ";
+    for (int y = 0; y <= 1; y++)
+        EXPECT_EQ(0, lettered[y]) << "the category's capitals reach the band's edge, row " << y << "\n" << rows;
+    for (int y = 36; y < 40; y++)
+        EXPECT_EQ(0, lettered[y]) << "the credit runs out of the band, row " << y << "\n" << rows;
+    // No stroke of lettering (light pixels, touching one another) runs from the category's capitals
+    // down into the credit's.
+    auto light = [&](int x, int y) {
+        const uint8_t* p = &shot[((size_t)y * GameUnderX::kWidth + (size_t)x) * 3];
+        return p[0] > 170 && p[1] > 170 && p[2] > 170;
+    };
+    std::vector<char> seen((size_t)40 * GameUnderX::kWidth, 0);
+    for (int y0 = 0; y0 <= 8; y0++)
+        for (int x0 = 240; x0 < 784; x0++) {
+            if (seen[(size_t)y0 * GameUnderX::kWidth + x0] || !light(x0, y0))
+                continue;
+            std::vector<std::pair<int, int>> stack = { { x0, y0 } };
+            seen[(size_t)y0 * GameUnderX::kWidth + x0] = 1;
+            int lowest = y0;
+            while (!stack.empty()) {
+                auto [x, y] = stack.back();
+                stack.pop_back();
+                lowest = std::max(lowest, y);
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++) {
+                        int u = x + dx, v = y + dy;
+                        if (u < 240 || u >= 784 || v < 0 || v >= 40 || seen[(size_t)v * GameUnderX::kWidth + u]
+                            || !light(u, v))
+                            continue;
+                        seen[(size_t)v * GameUnderX::kWidth + u] = 1;
+                        stack.push_back({ u, v });
+                    }
+            }
+            EXPECT_LT(lowest, 26) << "the category's letter at (" << x0 << ", " << y0
+                                  << ") runs into the credit's\n" << rows;
+        }
+}

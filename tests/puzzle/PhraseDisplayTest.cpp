@@ -397,7 +397,7 @@ TEST_F(PhraseDisplayTest, CategoryAndCreditLines)
     EXPECT_EQ(1400, g_drawn[0].font.m_nSizeY);
     EXPECT_STREQ("Primary", g_drawn[0].font.m_szName);
     EXPECT_EQ("By Will S", g_drawn[1].text); // the credit keeps its case
-    EXPECT_EQ(20, g_drawn[1].rect.top);
+    EXPECT_EQ(24, g_drawn[1].rect.top);
     EXPECT_EQ(1000, g_drawn[1].font.m_nSizeY);
     EXPECT_EQ(0x222222u, g_drawn[1].font.m_dwShadowColour);
 

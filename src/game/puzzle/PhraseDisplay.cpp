@@ -29,8 +29,13 @@ char g_sCredit[64] = "";
 namespace {
 
 const tagRECT kEraseRect = { 186, 0, 844, 145 };
-const tagRECT kCategoryRect = { 248, 2, 775, 17 };
-const tagRECT kCreditRect = { 248, 20, 775, 33 };
+// The band's wood runs from row 1 to 36 under a light edge at row 0. The category's capitals stand
+// a row or so above their rectangle's top, and their round tops a little higher still: from row 3
+// they clear the edge. A credit's accents rise some five rows above its capitals (a ring over a
+// capital): from row 24 they stay clear of the category's capitals and shadow, and its descenders
+// still end inside the band.
+const tagRECT kCategoryRect = { 248, 3, 775, 18 };
+const tagRECT kCreditRect = { 248, 24, 775, 37 };
 const int kGuessMax = 127;
 
 unsigned char* Put32(unsigned char* p, uint32_t u)
