@@ -322,3 +322,34 @@ TEST_F(DownloadE2E, PlayGoesStraightToTheModesUnlessTheServerHasNewPhrases)
     m_game.Stop();
     close(silent);
 }
+
+// Names as wide as the boards keep them (31 capitals) stand whole-worded in the Scores table's name
+// column: the name ends in "..." after its last word that fits, where the column cut it through a
+// letter; a name that fits stands as it is.
+TEST_F(DownloadE2E, ANameTooWideForTheScoresColumnEndsAfterAWholeWord)
+{
+    int port = StartServer("", "");
+    ASSERT_GT(port, 0) << "the server did not start";
+    const std::string wide = "WILHELMINA MOHAMMADI WOLFSBURGS";
+    ASSERT_EQ(wide.size(), 31u);
+    ASSERT_TRUE(PostOthers(port, "name[1]=WILHELMINA MOHAMMADI WOLFSBURGS&score[1]=4200&bestword[1]=ZEBRA"
+                                 "&round[1]=3&gameguid[1]=A1&name[2]=Bo&score[2]=3100&bestword[2]=QUAY&round[2]=2"
+                                 "&gameguid[2]=B1"));
+    ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, DataFolderFor(port), { "Misc:NumRuns=2" }));
+    m_game.Settle();
+    m_game.Click(231, 719); // Scores
+    ASSERT_TRUE(m_game.WaitForLog("CHighScorePartyMgr::EndGetEntriesFromServer : m_sBoard = party_alltime"))
+        << Tail(m_game.Log());
+    m_game.Settle();
+    int before = m_game.LogCount("Scores tab 3, row ");
+    m_game.Click(326, 122); // Classic all time
+    ASSERT_TRUE(m_game.WaitForLog("Scores tab 3, row ", before + 2)) << Tail(m_game.Log());
+    m_game.Photo("scores-wide-name");
+    std::string log = m_game.Log();
+    size_t at = log.rfind("Scores tab 3, row 1: ");
+    ASSERT_NE(at, std::string::npos) << Tail(log);
+    std::string shown = log.substr(at + 21, log.find('|', at) - at - 21);
+    EXPECT_EQ("WILHELMINA MOHAMMADI...", shown) << "the wide name as the table shows it";
+    EXPECT_NE(log.find("Scores tab 3, row 2: Bo|"), std::string::npos) << Tail(log);
+    m_game.Stop();
+}

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/DynamicMgr.h"
 #include "engine/FixedMgr.h"
@@ -33,6 +34,7 @@
 #include "game/kit/UtilsPrefs.h"
 #include "game/shell/UtilsScores.h"
 #include "game/kit/UtilsSprites.h"
+#include "lib/font/QorText.h"
 #include "lib/gui/QorGuiKez32ButtonCtrl.h"
 #include "lib/gui/QorGuiMgr.h"
 #include "platform/ddraw/DirectSurf.h"
@@ -63,6 +65,40 @@ CSprite* TabSprite(int tab)
 int LastRank(int kind)
 {
     return kind == 1 ? g_nLastGameLocalRank : (kind == 2 ? g_nLastGameDailyRank : g_nLastGameAllTimeRank);
+}
+
+// Whether text stands on one line of width pixels in the table's font.
+bool FitsCell(const char* text, int width)
+{
+    int left = 0, top = 0, right = width, bottom = 1000;
+    g_QorText.Draw((CDirectSurf*)nullptr, text, left, top, right, bottom, "tahoma", 0, 1152, 0, 255, 0, 0, 0, 0, 0,
+        QORTEXT_LEFT | QORTEXT_TOP | QORTEXT_NO_WRAP | QORTEXT_FACE_BOX, 0);
+    return !g_QorText.DidLastDrawExceedMaxX();
+}
+
+// A name too wide for its cell (31 capitals are) ends in "..." after its last whole word that fits,
+// or after its last whole character when not even the first word does: never cut through a letter.
+std::string FitCell(const char* text, int width)
+{
+    if (FitsCell(text, width))
+        return text;
+    std::string cut = text;
+    std::string byChars;
+    while (!cut.empty()) {
+        size_t n = cut.size() - 1;
+        while (n > 0 && ((unsigned char)cut[n] & 0xC0) == 0x80)
+            n--;
+        cut.resize(n);
+        while (!cut.empty() && cut.back() == ' ')
+            cut.pop_back();
+        if (cut.empty() || !FitsCell((cut + "...").c_str(), width))
+            continue;
+        if (byChars.empty())
+            byChars = cut + "...";
+        if (text[cut.size()] == ' ')
+            return cut + "...";
+    }
+    return byChars.empty() ? std::string("...") : byChars;
 }
 
 } // namespace
@@ -252,7 +288,10 @@ void CScoresState::DrawString(CDirectSurf* surface, int row, int column, const c
     if (!text || !*text)
         return;
     tagRECT rect = { left - 1, top - 4, right - 1, bottom - 2 };
-    QorDrawText(surface, text, rect, "tahoma", 0, 1152, highlighted ? 0xF56723 : 0x323232, 255, 0, 0, 0, 63, 0,
+    // The cell keeps what the player reads.
+    std::string shown = FitCell(text, (int)(rect.right - rect.left));
+    Qor_CopyText(m_sCells[row][column], CELL_TEXT, shown.c_str());
+    QorDrawText(surface, shown.c_str(), rect, "tahoma", 0, 1152, highlighted ? 0xF56723 : 0x323232, 255, 0, 0, 0, 63, 0,
         flags | 0x1C01, 0);
 }
 
