@@ -454,6 +454,16 @@ int LineWidth(const char* text, const char* font, int size)
 
 } // namespace
 
+void Utils_DropLastChar(std::string* text)
+{
+    size_t n = text->empty() ? 0 : text->size() - 1;
+    while (n > 0 && ((unsigned char)(*text)[n] & 0xC0) == 0x80)
+        n--;
+    text->resize(n);
+    while (!text->empty() && text->back() == ' ')
+        text->pop_back();
+}
+
 std::string Utils_FitOneLine(const char* text, const char* font, const int* sizes, int count, int width, int* size)
 {
     std::string cut = text ? text : "";
@@ -467,12 +477,7 @@ std::string Utils_FitOneLine(const char* text, const char* font, const int* size
         return cut;
     *size = sizes[count - 1];
     while (!cut.empty() && LineWidth((cut + "...").c_str(), font, *size) > width) {
-        size_t n = cut.size() - 1;
-        while (n > 0 && ((unsigned char)cut[n] & 0xC0) == 0x80)
-            n--;
-        cut.resize(n);
-        while (!cut.empty() && cut.back() == ' ')
-            cut.pop_back();
+        Utils_DropLastChar(&cut);
     }
     return cut + "...";
 }

@@ -89,6 +89,10 @@ bool Utils_DrawQorLeftMidRightTextToTransparentImage(const char* left, const cha
     tagRECT* leftRect, tagRECT* midRect, tagRECT* rightRect, unsigned int leftFormat, unsigned int midFormat,
     unsigned int rightFormat, CImage* image, QorFontInfo_struct* info);
 
+// Takes one whole UTF-8 character off the end of *text, then any blanks left before it: a text cut
+// to fit never ends inside a letter or on a space.
+void Utils_DropLastChar(std::string* text);
+
 // A name or label for one line of width pixels in font: the first of the count sizes (largest
 // first) that keeps it whole, else the last with the text cut to whole characters and "...". The
 // size goes to *size. Measured as the text library lays a line out; whole at the first size when

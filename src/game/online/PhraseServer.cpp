@@ -151,6 +151,28 @@ std::string DownloadForm(CPhraseMgr& mgr, int limit)
     return form;
 }
 
+// Posts a download of up to limit phrases to the phrase server, its reply into a new buffer of
+// WIRE_PHRASE_REPLY_SIZE bytes; false, with nothing left allocated, when there is no server to ask
+// or the post could not start.
+bool PostDownloadForm(CPhraseMgr& mgr, int limit, char** reply, CQorServerPostTracker** tracker)
+{
+    if (!g_sPhraseServerHost[0])
+        Service_LoadHosts(WIRE_HOST_PHRASES);
+    if (!g_sPhraseServerHost[0] || !g_sPhraseGetPassword[0])
+        return false;
+    std::string form = DownloadForm(mgr, limit);
+    *reply = new (std::nothrow) char[WIRE_PHRASE_REPLY_SIZE]();
+    if (!*reply)
+        return false;
+    if (!Service_Post(kWirePhraseGet, form.c_str(), *reply, WIRE_PHRASE_REPLY_SIZE, tracker)) {
+        *tracker = nullptr;
+        delete[] *reply;
+        *reply = nullptr;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CPhraseDownload::CPhraseDownload(CPhraseMgr* mgr)
@@ -190,21 +212,8 @@ bool CPhraseDownload::Start(int limit, bool dontWait)
     if (m_pTracker)
         return false;
     m_bRequestFailed = 1;
-    if (!g_sPhraseServerHost[0])
-        Service_LoadHosts(WIRE_HOST_PHRASES);
-    if (!g_sPhraseServerHost[0] || !g_sPhraseGetPassword[0])
+    if (!PostDownloadForm(*m_pMgr, limit, &m_pReply, &m_pTracker))
         return false;
-    std::string form = DownloadForm(*m_pMgr, limit);
-
-    m_pReply = new (std::nothrow) char[WIRE_PHRASE_REPLY_SIZE]();
-    if (!m_pReply)
-        return false;
-    if (!Service_Post(kWirePhraseGet, form.c_str(), m_pReply, WIRE_PHRASE_REPLY_SIZE, &m_pTracker)) {
-        m_pTracker = nullptr;
-        delete[] m_pReply;
-        m_pReply = nullptr;
-        return false;
-    }
     m_nGeneration = m_pMgr->GetGeneration();
     m_bRequestFailed = 0;
     if (dontWait)
@@ -273,20 +282,8 @@ bool CPhraseCheck::Start()
     if (m_nState != kNotAsked)
         return m_nState != kUnanswered;
     m_nState = kUnanswered;
-    if (!g_sPhraseServerHost[0])
-        Service_LoadHosts(WIRE_HOST_PHRASES);
-    if (!g_sPhraseServerHost[0] || !g_sPhraseGetPassword[0])
+    if (!PostDownloadForm(*m_pMgr, 1, &m_pReply, &m_pTracker))
         return false;
-    std::string form = DownloadForm(*m_pMgr, 1);
-    m_pReply = new (std::nothrow) char[WIRE_PHRASE_REPLY_SIZE]();
-    if (!m_pReply)
-        return false;
-    if (!Service_Post(kWirePhraseGet, form.c_str(), m_pReply, WIRE_PHRASE_REPLY_SIZE, &m_pTracker)) {
-        m_pTracker = nullptr;
-        delete[] m_pReply;
-        m_pReply = nullptr;
-        return false;
-    }
     m_nState = kAsking;
     return true;
 }

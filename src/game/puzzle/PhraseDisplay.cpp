@@ -94,13 +94,7 @@ void FitOneLine(char* text, int size, const char* fontName, int sizeY, int width
         return;
     std::string cut = text;
     while (!cut.empty()) {
-        // One whole UTF-8 character off the end, then any blank left before it.
-        size_t n = cut.size() - 1;
-        while (n > 0 && ((unsigned char)cut[n] & 0xC0) == 0x80)
-            n--;
-        cut.resize(n);
-        while (!cut.empty() && cut.back() == ' ')
-            cut.pop_back();
+        Utils_DropLastChar(&cut);
         if (fits((cut + "...").c_str()))
             break;
     }

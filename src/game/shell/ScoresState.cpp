@@ -30,6 +30,7 @@
 #include "game/kit/QorDrawTextQorFontDirSurf.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/StateMgr.h"
+#include "game/kit/UtilsDraw.h"
 #include "game/kit/UtilsNumbers.h"
 #include "game/kit/UtilsPrefs.h"
 #include "game/shell/UtilsScores.h"
@@ -85,12 +86,7 @@ std::string FitCell(const char* text, int width)
     std::string cut = text;
     std::string byChars;
     while (!cut.empty()) {
-        size_t n = cut.size() - 1;
-        while (n > 0 && ((unsigned char)cut[n] & 0xC0) == 0x80)
-            n--;
-        cut.resize(n);
-        while (!cut.empty() && cut.back() == ' ')
-            cut.pop_back();
+        Utils_DropLastChar(&cut);
         if (cut.empty() || !FitsCell((cut + "...").c_str(), width))
             continue;
         if (byChars.empty())
