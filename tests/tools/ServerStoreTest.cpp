@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ServerApp.h"
+#include "ServerChecks.h"
 #include "ServerServices.h"
 #include "ServerStore.h"
 #include "game/kit/QorEncrypt.h"
@@ -703,6 +704,8 @@ TEST_P(Store, OneAddressPostingFlatOutGrowsTheStoreByNoMoreThanItsAllowance)
         return (int64_t)FileBytes(settings.m_sDataFile) + (int64_t)FileBytes(settings.m_sDataFile + "-wal");
     };
     int64_t fileBefore = fileBytes();
+    // The allowance is per clock hour: a run across the hour's turn may take two hours' worth.
+    long long firstHour = ServerNow() / 3600;
     std::atomic<int> ok { 0 }, refused { 0 }, other { 0 };
     std::atomic<int64_t> serial { 0 };
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -741,10 +744,11 @@ TEST_P(Store, OneAddressPostingFlatOutGrowsTheStoreByNoMoreThanItsAllowance)
     EXPECT_GT(ok, 0);
     EXPECT_GT(refused, 10);
     EXPECT_EQ(other, 0);
-    EXPECT_LE(rows, lim.m_nPostRowsPerHour);
-    EXPECT_LE(bytes, lim.m_nPostBytesPerHour);
+    int64_t hours = 1 + (ServerNow() / 3600 - firstHour);
+    EXPECT_LE(rows, hours * lim.m_nPostRowsPerHour);
+    EXPECT_LE(bytes, hours * lim.m_nPostBytesPerHour);
     // On disk: the rows, their indexes and their counts, a few pages each.
-    EXPECT_LT(grown, 4 * lim.m_nPostBytesPerHour);
+    EXPECT_LT(grown, 4 * hours * lim.m_nPostBytesPerHour);
 }
 
 // A board of a million rows: the top 20 and a post each in under 10 ms, and a page 150,000 places
