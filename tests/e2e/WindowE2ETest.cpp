@@ -254,6 +254,30 @@ TEST_F(WindowE2E, WithoutItsResourcesTheGameSaysSoAndFails)
     EXPECT_EQ(Preferences().find("NumRuns"), std::string::npos) << "preferences were written";
 }
 
+// A phrase database named with --phrases that is not there, or holds no phrase: the box names the
+// file and what is wrong with it, and the start fails.
+TEST_F(WindowE2E, APhrasesFileThatCannotBeReadIsNamedInTheBox)
+{
+    const std::string empty = m_sDir + "/empty phrases.dat";
+    ASSERT_TRUE(lextest::WriteFile(empty, ""));
+    struct {
+        std::string file;
+        const char* wrong;
+    } cases[] = { { m_sDir + "/no such/phrases.dat", "is missing" }, { empty, "holds no phrase" } };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string out;
+        int rc = RunTool({ "env", "-u", "DISPLAY", "SDL_VIDEODRIVER=offscreen", LEX_GAME_EXE, "--windowed", "--data",
+                             LEX_DATA_DIR, "--phrases", c.file },
+            &out, lextest::ErrorOutput::kWithOutput);
+        EXPECT_EQ(rc, 1);
+        size_t box = out.find("alert: the ");
+        ASSERT_NE(box, std::string::npos) << "no box: " << out;
+        std::string said = out.substr(box);
+        EXPECT_NE(said.find(c.file + " " + c.wrong), std::string::npos) << said;
+    }
+}
+
 TEST_F(WindowE2E, EndsCleanlyWhenTheSessionAsksItToStop)
 {
     StartGame();

@@ -526,6 +526,21 @@ bool CGameMgr::OpenPhrases(CQorGameWnd* window)
 {
     // The phrase database.
     InitPhraseDatabase();
+    if (!m_bLoadedPhrases && s_sPhraseDatabase[0]) {
+        // The file the player named: the box says which, and whether it is there at all.
+        bool missing = access(s_sPhraseDatabase, F_OK) != 0;
+        Utils_LogTrace("ERROR - the phrase database %s could not be loaded\n", s_sPhraseDatabase);
+        fprintf(stderr, "lexitrope2: cannot read the phrases of %s (%s; see --help for --phrases)\n",
+            s_sPhraseDatabase, missing ? "no such file" : "no phrase it can read");
+        char text[1400];
+        snprintf(text, sizeof(text),
+            "Lexitrope 2 cannot read its phrases: %s %s. "
+            "Start it with --phrases naming a phrase database, or without --phrases for the game's own.",
+            s_sPhraseDatabase, missing ? "is missing" : "holds no phrase it can read");
+        Dlg_DoMessageBox(text, "Lexitrope 2", nullptr, 16);
+        window->PostMessage(WM_CLOSE, 0, 0);
+        return false;
+    }
     if (!m_bLoadedPhrases) {
         const char* text = GetQorInfoStringByID(
             "string", "ERROR_ACCESS_PHRASE_DATABASE", "val", "ERROR - Unable to access the phrase database file!");
