@@ -1110,3 +1110,31 @@ TEST_F(PartyE2E, TheCategoryAndACreditWithAccentsStandInsideTheBand)
                                   << ") runs into the credit's\n" << rows;
         }
 }
+
+// The box that asks where a party player leaves to has its own way back: its Cancel button takes the
+// player back to the round, still seated, and the round goes on taking words.
+TEST_F(PartyE2E, TheLeaveBoxCanBeCancelledBackIntoTheRound)
+{
+    ASSERT_TRUE(m_words.Init());
+    Launch(m_left, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    Join(m_left, "cancel-leave", "Ann");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitFor(m_left, "play begins")) << m_left.Log();
+    m_left.Focus();
+    m_left.Key("Escape");
+    ASSERT_TRUE(m_left.WaitForScreen("MENU")) << m_left.Log();
+    m_left.Settle();
+    ASSERT_TRUE(m_left.ClickControl(CMD_MENU_QUIT)) << m_left.Log();
+    ASSERT_TRUE(m_left.WaitForScreen("QUIT")) << m_left.Log();
+    m_left.Photo("cancel-leave-box");
+    ASSERT_TRUE(m_left.ClickControl(MB_CANCEL)) << "the box offers no way back\n" << m_left.Log();
+    ASSERT_TRUE(m_left.WaitForScreen("PLAY")) << m_left.Log();
+    m_left.Photo("cancel-leave-back");
+    EXPECT_EQ(m_left.Log().find("Party: the local player leaves the game"), std::string::npos) << m_left.Log();
+    std::set<char> wanted;
+    for (char c = 'A'; c <= 'Z'; c++)
+        wanted.insert(c);
+    EXPECT_FALSE(PlayWord(m_left, wanted).empty()) << "the round took no word after the box\n" << m_left.Log();
+    EXPECT_EQ(m_left.SanitizerReports(), "");
+}

@@ -54,9 +54,10 @@ bool CQuitState::Init(UINT id, int param, void* data, UINT flags)
 
 bool CQuitState::BuildBox(bool fromWorkPage)
 {
-    Placeholder_Image("GAME_MESSAGEBOXES", kBoxFrame, 420, 300);
+    Placeholder_Image("GAME_MESSAGEBOXES", kBoxFrame, 420, 346);
     Placeholder_Frames(TitleButton(), 1, 4, 230, 40);
     Placeholder_Frames("QUIT_BUTTONS_QUITTODESKTOP", 1, 4, 230, 40);
+    Placeholder_Frames("QUIT_BUTTONS_BACKTOGAME", 1, 4, 230, 40);
     return CMessageBoxState::BuildBox(fromWorkPage);
 }
 
@@ -66,11 +67,15 @@ bool CQuitState::AddGuiControls()
         return false;
     m_QorGui.Term();
     m_QorGui.Init(g_hWnd, nullptr);
-    int cx = m_nBoxLeft + m_nBoxWidth / 2, cy = m_nBoxTop + m_nBoxHeight / 2;
+    // Under the question, from the box's top: the two ways out, then the way back to the game (the
+    // same answer as Esc), so that a player who opened the box by mistake sees how to close it.
+    int cx = m_nBoxLeft + m_nBoxWidth / 2, top = m_nBoxTop;
     struct {
         const char* set;
         int y, command;
-    } buttons[] = { { TitleButton(), cy + 55, CMD_QUIT_TO_TITLE }, { "QUIT_BUTTONS_QUITTODESKTOP", cy + 102, CMD_QUIT_TO_DESKTOP } };
+    } buttons[] = { { TitleButton(), top + 205, CMD_QUIT_TO_TITLE },
+        { "QUIT_BUTTONS_QUITTODESKTOP", top + 252, CMD_QUIT_TO_DESKTOP },
+        { "QUIT_BUTTONS_BACKTOGAME", top + 299, MB_CANCEL } };
     for (auto& b : buttons) {
         CMessageBoxButtonCtrl* button = new CMessageBoxButtonCtrl;
         if (!button->Init(b.command, cx, b.y, b.command, &g_Kez, b.set, 0, 128) || !m_QorGui.AddControl(button, true))
