@@ -241,27 +241,53 @@ TEST(PartyReferee, AWordFasterThanAPersonDragsOneCountsForNothing)
     EXPECT_EQ(seat.server.words, 2);
 }
 
-// A board that starts the round over plays a grid of the last deal its seat was sent, once; the
-// first deal, or one never sent, gets nothing.
-TEST(PartyReferee, ABoardThatStartsOverPlaysTheLastDealItWasSent)
+// A board that starts the round over plays a grid of the deal its seat was offered. The offer stays
+// the same until the board plays it, however often the state is asked for, so a board that asks
+// again before its first word there (its link dropped twice) still has its words credited, and no
+// number of asks shows another grid to pick from. A seat with no word yet is offered its own grid;
+// a board that starts over counts the round from nothing, and so does the server; and past a few
+// fresh grids a round, the seat is offered only the grid it plays.
+TEST(PartyReferee, ABoardThatStartsOverPlaysTheDealItWasOfferedAndGainsNothingByIt)
 {
     const auto words = lextest::GameWords();
     ASSERT_TRUE(words);
     Seat seat;
-    ASSERT_EQ(seat.Send(seat.board.Word(*words)), lexserver::PARTY_UPDATE_CREDITED);
     uint64_t first = seat.server.grid.GetDeal();
-    uint64_t again = lexserver::PartyDeal(&seat.server, kPhrase, false);
+    for (int ask = 0; ask < 3; ++ask)
+        EXPECT_EQ(lexserver::PartyDeal(&seat.server, kPhrase, false), first) << "a seat with no word yet";
+    ASSERT_EQ(seat.Send(seat.board.Word(*words)), lexserver::PARTY_UPDATE_CREDITED);
+    ASSERT_EQ(seat.Send(seat.board.Word(*words)), lexserver::PARTY_UPDATE_CREDITED);
+    uint64_t offered = lexserver::PartyDeal(&seat.server, kPhrase, false);
+    EXPECT_NE(offered, first);
+    for (int ask = 0; ask < 5; ++ask)
+        EXPECT_EQ(lexserver::PartyDeal(&seat.server, kPhrase, false), offered) << "ask " << ask;
     EXPECT_EQ(seat.server.grid.GetDeal(), first); // the board in play goes on
+    // The first deal again is no start over.
     lextest::PartyBoard fresh;
     fresh.Deal(kPhraseId, first, kPhrase);
     int points = seat.server.points;
-    EXPECT_NE(seat.Send(fresh.Word(*words)), lexserver::PARTY_UPDATE_CREDITED); // the first deal again
+    EXPECT_NE(seat.Send(fresh.Word(*words)), lexserver::PARTY_UPDATE_CREDITED);
     EXPECT_EQ(seat.server.points, points);
-    fresh.Deal(kPhraseId, again, kPhrase);
-    seat.board = fresh;
-    EXPECT_EQ(seat.Send(seat.board.Word(*words)), lexserver::PARTY_UPDATE_CREDITED);
-    EXPECT_TRUE(seat.SameGrid());
-    EXPECT_EQ(seat.server.words, 2);
+    // The board starts over on the offer and asks again before its first word there.
+    seat.board.Deal(kPhraseId, offered, kPhrase);
+    EXPECT_EQ(lexserver::PartyDeal(&seat.server, kPhrase, false), offered);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(seat.Send(seat.board.Word(*words)), lexserver::PARTY_UPDATE_CREDITED) << "word " << i;
+        ASSERT_TRUE(seat.SameGrid());
+    }
+    EXPECT_EQ(seat.server.words, 3);
+    EXPECT_EQ(seat.server.points, seat.board.figures.nPoints);
+    // The fresh grids a round are bounded: then the seat is offered the grid it plays, and a board
+    // that would start over on it gains nothing.
+    for (int redeal = 1; redeal < lexserver::kPartyMaxRedeals; ++redeal) {
+        offered = lexserver::PartyDeal(&seat.server, kPhrase, false);
+        ASSERT_NE(offered, seat.server.grid.GetDeal());
+        seat.board.Deal(kPhraseId, offered, kPhrase);
+        ASSERT_EQ(seat.Send(seat.board.Word(*words)), lexserver::PARTY_UPDATE_CREDITED) << "start over " << redeal;
+        EXPECT_EQ(seat.server.points, seat.board.figures.nPoints);
+    }
+    EXPECT_EQ(lexserver::PartyDeal(&seat.server, kPhrase, false), offered);
+    EXPECT_EQ(seat.server.words, 1);
 }
 
 // The server's records that carry a seat's grid and token, written as the server writes them and

@@ -1,7 +1,8 @@
 // The party game server against players who do not play fair, driven record by record through its
 // poll path and its TCP port on 127.0.0.1: a seat is held by its token and not by its numbers, a
-// forged word earns nothing and reaches no one, only the letters of checked words end a round early, a record that shares
-// the hello's segment is answered at once, and statistics lookups keep no memory.
+// forged word earns nothing and reaches no one, only the letters of checked words end a round early, a
+// state asked for again and again offers one grid to start over on, a record that shares the hello's
+// segment is answered at once, and statistics lookups keep no memory.
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
@@ -300,6 +301,55 @@ TEST_F(PartyGuard, AForgedWordEarnsNothingAndOnlyCheckedWordsLettersEndTheRound)
     EXPECT_EQ(bobLife.medals[3], 1);
     printf("Bob's %d checked words revealed the phrase; %ld updates refused\n", bobWords,
         server.Counters().refused.load() - refusedBefore);
+}
+
+// Ann asks for the game's state again and again in mid-round, as a board that lost its link does:
+// every answer offers the one grid to start over on, never a new one to pick the richest from. Her
+// board starts over on it, loses its link once more before its first word and asks again: its words
+// are still credited, and Bob is sent the figures of that board alone.
+TEST_F(PartyGuard, AStateAskedForAgainOffersOneGridThatABoardStartedOverOnKeepsPlaying)
+{
+    const auto words = lextest::GameWords();
+    ASSERT_TRUE(words);
+    Seat ann, bob;
+    ASSERT_TRUE(ann.Join(server, "ANNID", "redeal"));
+    ASSERT_TRUE(bob.Join(server, "BOBID", "redeal"));
+    lextest::PartyBoard board;
+    board.Deal(ann.phraseId, ann.deal, ann.phrase);
+    auto toAll = [](const Bytes& envelope) {
+        return lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, envelope);
+    };
+    ann.Poll(toAll(board.Word(*words)));
+    const std::string state = lextest::PartyRecord(QORMULTICLIENT_SEND_GET_STATE, 0, ann.index, Bytes(48, 0xFF));
+    auto offered = [&]() {
+        std::vector<Rec> got = ann.Poll(state);
+        int r = Find(got, QORMULTICLIENT_SERVER_NEXT_ROUND);
+        QorMultiClient_Server_Next_Round_Data d;
+        if (r < 0 || !d.Get(got[r].payload.data(), (int)got[r].payload.size()))
+            return (uint64_t)0;
+        return d.m_nDeal;
+    };
+    uint64_t deal = offered();
+    ASSERT_NE(deal, 0u);
+    EXPECT_NE(deal, ann.deal);
+    for (int ask = 0; ask < 8; ++ask)
+        ASSERT_EQ(offered(), deal) << "ask " << ask;
+    board.Deal(ann.phraseId, deal, ann.phrase);
+    ASSERT_EQ(offered(), deal);
+    bob.Poll();
+    for (int i = 0; i < 3; ++i) {
+        ann.Poll(toAll(board.Word(*words)));
+        int relayed = 0;
+        for (const Rec& r : bob.Poll())
+            if (r.type == QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL && r.word3 == ann.index) {
+                PartyMsg_Update_struct u;
+                u.Unpack(r.payload.data() + 4);
+                EXPECT_EQ(u.nWords, i + 1);
+                EXPECT_EQ(u.nPoints, board.figures.nPoints);
+                relayed++;
+            }
+        EXPECT_EQ(relayed, 1) << "word " << i << " of the board that started over";
+    }
 }
 
 TEST_F(PartyGuard, ARecordInTheHellosSegmentIsAnsweredAtOnce)

@@ -99,7 +99,7 @@ std::string Update(int phraseId, int round)
 
 // Two rounds of the one phrase are two rounds: each deal, and each round's end, carries the round's own
 // number; an update of the round before, sent in the new one, is given to no one who asks for the
-// state of the new round.
+// state of the new round. Nobody plays a word in the first, which therefore gives no medals.
 TEST(PartyTable, EachRoundHasItsOwnNumberWhateverItsPhrase)
 {
     lexserver::GameServerSettings settings = OnePhrase();
@@ -143,10 +143,17 @@ TEST(PartyTable, EachRoundHasItsOwnNumberWhateverItsPhrase)
     EXPECT_EQ(ReadInt(ann.seen[need].payload, 0), 201);
     EXPECT_EQ(ReadInt(ann.seen[need].payload, 4), round1);
     EXPECT_EQ(ReadInt(ann.seen[shown].payload, 4), round1);
-    // The standings name each medal's seat: with nothing played, every tie goes to who joined first.
+    // The standings name each medal's seat: a round nobody scored in gives no one a medal, neither on
+    // the boards nor in the lifetime records, which still count the round played.
     ASSERT_EQ(ann.seen[shown].payload.size(), 24u);
     for (int c = 0; c < 4; ++c)
-        EXPECT_EQ(ReadInt(ann.seen[shown].payload, 8 + 4 * c), ann.index) << "medal " << c;
+        EXPECT_EQ(ReadInt(ann.seen[shown].payload, 8 + 4 * c), 0) << "medal " << c;
+    for (const char* id : { "ANNID", "BOBID" }) {
+        lexserver::GameServerLifeStats life;
+        ASSERT_TRUE(server.GetLifeStats(id, &life));
+        EXPECT_GE(life.roundsPlayed, 1) << id;
+        EXPECT_EQ(life.medals[0] + life.medals[1] + life.medals[2] + life.medals[3], 0) << id;
+    }
     EXPECT_NE(round2, round1);
     int again = 0;
     ASSERT_GE(dealt(cy.seen, 0, &again), 0);

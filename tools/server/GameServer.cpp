@@ -394,13 +394,14 @@ void CGameServer::Impl::ShowStandings(Game* g, int64_t now)
     int winners[4] = { 0, 0, 0, 0 };
     if (ranked.size() > 1) {
         for (int c = 0; c < 4; ++c) {
+            // A medal goes to a best above nothing: a round nobody scored in gives none.
             Player* best = nullptr;
             int bestValue = 0;
             for (Player* p : ranked) {
                 const PartyRoundFigures& f = p->figures;
                 int v = c == 0 ? f.bestWordPoints : c == 1 ? f.points : c == 2 ? f.phraseLetters : f.words;
                 // A tie goes to the player who joined first, as the boards rank it.
-                if (!best || v > bestValue) {
+                if (v > bestValue) {
                     best = p;
                     bestValue = v;
                 }

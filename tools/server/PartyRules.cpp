@@ -117,6 +117,17 @@ int CPartyWords::Find(const char* upper) const
 
 uint64_t PartyDeal(PartyRoundFigures* f, const std::string& phrase, bool fresh)
 {
+    if (!fresh) {
+        // An offer stays until the board plays it: a board that asks again (its link dropped twice)
+        // still plays the grid it started over on, and no number of asks shows another grid.
+        if (f->offeredDeal != f->grid.GetDeal())
+            return f->offeredDeal;
+        // A board with no word on its grid starts over on that very grid; a fresh one more only
+        // within the bound.
+        if (f->reportedWords == 0 || f->redeals >= kPartyMaxRedeals)
+            return f->offeredDeal;
+        f->redeals++;
+    }
     uint64_t seed = 0;
     if (!ServerRandom64(&seed))
         seed = (uint64_t)f->offeredDeal * 0x9E3779B97F4A7C15ull + 1; // the kernel failed: still a new deal
@@ -179,14 +190,20 @@ int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const u
     UpdateWord(u, named);
     int node = words && words->Index() ? words->Find(text) : -1;
     bool honest = node >= 0 && words->Index()->IsWord(node) && strncmp(named, text, UPDATE_WORD_CHARS) == 0
-        && claimedPoints == score.nPoints && gained == score.nTotal && score.nTotal <= INT_MAX - f->points;
+        && claimedPoints == score.nPoints && gained == score.nTotal && score.nTotal <= INT_MAX - (restart ? 0 : f->points);
     if (!honest) {
         // A forged update changes nothing the server holds.
         f->refusedWords++;
         return PARTY_UPDATE_REFUSED;
     }
-    // A true word changed the seat's grid as it did the board, counted or not.
+    // A true word changed the seat's grid as it did the board, counted or not. A board that started
+    // over counts its round from nothing again, and so does the server: what the grid it left earned
+    // goes with it.
     bool paced = nowMs - f->lastWordMs >= minWordMs;
+    if (restart) {
+        f->points = f->words = f->phraseLetters = f->bestWordPoints = 0;
+        memset(f->bestWord, 0, sizeof(f->bestWord));
+    }
     f->grid = grid;
     f->lastWordMs = nowMs;
     f->reportedWords = count;

@@ -35,11 +35,16 @@ private:
     const CQorWordIndex* m_pIndex = nullptr;
 };
 
+// The fresh grids one seat may be offered in a round to start over on, past its first deal: a board
+// that lost its round (its link dropped, its window was away) starts over at most this often.
+const int kPartyMaxRedeals = 3;
+
 // What the server holds of one seat in the round in play: the grid the seat plays on, as the
 // seat's own words have changed it, and what it credits the seat with.
 struct PartyRoundFigures {
     CGridModel grid; // dealt from the seed the seat was sent, then each word and shuffle replayed
     uint64_t offeredDeal = 0; // the last seed sent: a board that starts over plays a grid of it
+    int redeals = 0; // fresh deals offered in the round past the first
     int64_t lastWordMs = INT64_MIN / 2; // when the seat's last word came
     int bestWordPoints = 0;
     char bestWord[PartyWire::UPDATE_WORD_BYTES] = {};
@@ -53,8 +58,12 @@ struct PartyRoundFigures {
     int refusedWords = 0;
 };
 
-// Deals a seat's grid for the round from a seed drawn afresh; the seed, which the seat is sent.
-// `fresh`: the round's first deal for the seat; else a board that starts over may play it.
+// The seed a seat is sent. `fresh`: the round's first deal for the seat, drawn afresh, which its grid
+// is dealt from. Else the deal a board that starts the round over may play: the one offered before
+// while the board has not started on it, however often it is asked for; the seat's own grid's while
+// it has made no word there, or once it has had kPartyMaxRedeals fresh ones; otherwise one drawn
+// afresh. A board that starts over starts the seat's round figures over too (PartyTakeUpdate), as
+// its own count does, so a new grid earns nothing the kept board would not have.
 uint64_t PartyDeal(PartyRoundFigures* f, const std::string& phrase, bool fresh);
 
 enum PartyUpdateVerdict {
@@ -68,7 +77,8 @@ enum PartyUpdateVerdict {
 // which must be the word the update names and a word of the dictionary; its points are the score
 // rules' for those letters and the power-ups that grid holds on them, and what it reveals are its
 // first letter and the vowels of the vowel power-ups it used; the update's own counts of any of these
-// only have to agree. A forged update changes nothing; a true word that came sooner than minWordMs
+// only have to agree. The first word of a board that started over on the deal it was offered is
+// taken on a fresh grid of that deal, and the seat's figures for the round are then that board's alone. A forged update changes nothing; a true word that came sooner than minWordMs
 // after the last one counts for nothing but changes the grid as it changed the board. The phrase letters the word newly revealed go into
 // *revealed (A..Z as bits 0..25). Without a dictionary no word is credited.
 int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const unsigned char* update, int length,
