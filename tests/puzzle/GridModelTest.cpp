@@ -80,8 +80,9 @@ TEST(GridModel, AWordChangesItsOwnTilesAndUsesItsPowerups)
         for (int c = 0; c < CGridModel::COLS; ++c)
             for (int r = 0; r < CGridModel::ROWS; ++r) {
                 bool inWord = (c == wc[0] && r == wr[0]) || (c == wc[1] && r == wr[1]) || (c == wc[2] && r == wr[2]);
-                if (!inWord)
+                if (!inWord) {
                     ASSERT_EQ(after[(size_t)(c * CGridModel::ROWS + r)], before[(size_t)(c * CGridModel::ROWS + r)]);
+                }
             }
         if (usedId != POWERUP_NONE) {
             // The power-up's vowel shows, and its badge is gone from the grid.

@@ -46,7 +46,7 @@ void LogRestingGrid()
     for (int row = 0; row < rows; row++) {
         for (int col = 0; col < cols; col++) {
             int code = g_GridMgr.GetLetterAtCow(col, row);
-            letters[n++] = code >= 1 && code <= 26 ? (char)('A' + code - 1) : '.';
+            letters[n++] = LU_IsLetter(code) ? (char)LU_LetterToUpperChar(code) : '.';
         }
         letters[n++] = row + 1 < rows ? '/' : 0;
     }

@@ -14,22 +14,13 @@ const int aDists[27] = { 0, 2, 4, 4, 3, 4, 3, 4, 1, 1, 0, 1, 4, 4, 4, 4, 4, 0, 4
 const int aPowerupVowels[6] = { 1, 5, 9, 15, 21, 25 }; // A E I O U Y
 
 const int kPoolSize = 93;
-const int kLetterA = 1, kLetterZ = 26, kLetterQ = 17;
 
-bool IsLetter(int code)
-{
-    return code >= kLetterA && code <= kLetterZ;
-}
-
-// A letter's code from its character in either case, 0 for anything else; and its capital.
-int Code(int ch)
-{
-    return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 1 : ch >= 'a' && ch <= 'z' ? ch - 'a' + 1 : 0;
-}
+// The characters of codes 32..41; code 40 has none.
+const char aNonAlphaChars[10] = { '!', '"', ',', '\'', '-', '.', ':', '?', 0, '&' };
 
 char Capital(int code)
 {
-    return (char)('A' + code - 1);
+    return (char)LU_LetterToUpperChar(code);
 }
 
 struct LetterPool {
@@ -40,7 +31,7 @@ struct LetterPool {
 LetterPool MakePool(bool consonantsOnly)
 {
     LetterPool pool = {};
-    for (int code = kLetterA; code <= kLetterZ; code++) {
+    for (int code = LETTER_A; code <= LETTER_Z; code++) {
         if (consonantsOnly && LU_IsVowel(code))
             continue;
         for (int i = 0; i < aLetters[code - 1]; i++)
@@ -68,6 +59,38 @@ int DrawFromPool(CGridDrawSource& s, const LetterPool& pool)
 
 } // namespace
 
+// ---- the letter code's characters ----
+
+int LU_CharToLetter(int ch)
+{
+    if (int code = LU_AlphaToLetter(ch))
+        return code;
+    for (int i = 0; i < 10; i++)
+        if (aNonAlphaChars[i] && ch == aNonAlphaChars[i])
+            return LETTER_FIRST_NONALPHA + i;
+    return LETTER_NONE;
+}
+
+int LU_LetterToUpperChar(int code)
+{
+    return code == LETTER_NONE ? ' ' : code - LETTER_A + 'A';
+}
+
+int LU_LetterToLowerChar(int code)
+{
+    return code == LETTER_NONE ? ' ' : code - LETTER_A + 'a';
+}
+
+bool LU_IsNonAlphaLetter(int code)
+{
+    return code >= LETTER_FIRST_NONALPHA && code <= LETTER_LAST_NONALPHA;
+}
+
+bool LU_IsNonAlphaChar(int ch)
+{
+    return LU_IsNonAlphaLetter(LU_CharToLetter(ch));
+}
+
 // ---- the letter tables ----
 
 bool LU_IsVowel(char ch)
@@ -77,7 +100,7 @@ bool LU_IsVowel(char ch)
 
 bool LU_IsVowel(int code)
 {
-    return IsLetter(code) && LU_IsVowel((char)(code + 64));
+    return LU_IsLetter(code) && LU_IsVowel((char)LU_LetterToUpperChar(code));
 }
 
 bool LU_IsVowelPowerup(int id)
@@ -100,17 +123,17 @@ int LU_GetVowelPowerupFromLetter(int code)
 
 int LU_GetPoolCount(int code)
 {
-    return IsLetter(code) ? aLetters[code - 1] : 0;
+    return LU_IsLetter(code) ? aLetters[code - 1] : 0;
 }
 
 int LU_GetGridCap(int code)
 {
-    return IsLetter(code) ? aMaxes[code] : 0;
+    return LU_IsLetter(code) ? aMaxes[code] : 0;
 }
 
 int LU_GetKeepChance(int code)
 {
-    return IsLetter(code) ? aDists[code] * 10 : 0;
+    return LU_IsLetter(code) ? aDists[code] * 10 : 0;
 }
 
 // ---- the draws ----
@@ -138,7 +161,7 @@ int CLetterDraws::ForCell(CGridDrawSource& s, int col, int row)
     if (s.Chance(7)) {
         cap = 1;
         int hidden = s.HiddenPhraseLetter();
-        if (IsLetter(hidden))
+        if (LU_IsLetter(hidden))
             c = hidden;
     }
     if (s.CellsWithLetter(c) >= LU_GetGridCap(c) + cap)
@@ -221,7 +244,7 @@ int CLetterDraws::Plain(CGridDrawSource& s)
     m_nLastPlainLetter = code;
     if (s.Chance(7)) {
         int hidden = s.HiddenPhraseLetter();
-        if (IsLetter(hidden))
+        if (LU_IsLetter(hidden))
             code = hidden;
     }
     return code;
@@ -294,7 +317,7 @@ int CGridModel::HiddenPhraseLetter()
 
 bool CGridModel::IsPhraseLetterShown(int code)
 {
-    return IsLetter(code) && (m_nShown & (1u << (code - 1))) != 0;
+    return LU_IsLetter(code) && (m_nShown & (1u << (code - 1))) != 0;
 }
 
 bool CGridModel::IsVowelPowerupUsed(int code)
@@ -309,7 +332,7 @@ int CGridModel::GetLetter(int col, int row) const
 
 int CGridModel::GetPowerup(int col, int row) const
 {
-    return col >= 0 && col < COLS && row >= 0 && row < ROWS ? m_aPowerups[col * ROWS + row] : POWERUP_NONE;
+    return col >= 0 && col < COLS && row >= 0 && row < ROWS ? (int)m_aPowerups[col * ROWS + row] : (int)POWERUP_NONE;
 }
 
 int CGridModel::CellsWithLetter(int code)
@@ -360,8 +383,8 @@ void CGridModel::Deal(uint64_t seed, const char* phrase)
     m_nDeal = seed;
     m_nState = seed;
     for (const char* p = phrase ? phrase : ""; *p && m_nPhraseLetters < MAX_PHRASE; ++p) {
-        int code = Code((unsigned char)*p);
-        if (IsLetter(code))
+        int code = LU_CharToLetter((unsigned char)*p);
+        if (LU_IsLetter(code))
             m_aPhrase[m_nPhraseLetters++] = (unsigned char)code;
     }
     // The grid holds letters of the plain pool before the opening spin, which lands every tile on a
@@ -408,10 +431,10 @@ bool CGridModel::WordOf(const int* cols, const int* rows, int count, char out[MA
     int n = 0;
     for (int i = 0; i < count; i++) {
         int letter = GetLetter(cols[i], rows[i]);
-        if (!IsLetter(letter))
+        if (!LU_IsLetter(letter))
             return false;
         out[n++] = Capital(letter);
-        if (letter == kLetterQ)
+        if (letter == LETTER_Q)
             out[n++] = 'U';
     }
     out[n] = 0;
@@ -435,7 +458,7 @@ int CGridModel::NumPowerups() const
 
 void CGridModel::Reveal(int code, char* reveals, int* numReveals)
 {
-    if (!IsLetter(code))
+    if (!LU_IsLetter(code))
         return;
     for (int i = 0; i < m_nPhraseLetters; i++)
         if (m_aPhrase[i] == code)
@@ -481,7 +504,7 @@ bool CGridModel::TakeWord(const int* cols, const int* rows, int count, WordScore
     for (int i = 0; i < count; i++)
         m_aUsed[powerups[i]]++;
     // The first letter shows, then the vowel of each vowel power-up the word used.
-    int first = Code((unsigned char)text[0]);
+    int first = LU_CharToLetter((unsigned char)text[0]);
     Reveal(first, reveals, numReveals);
     for (int i = 0; i < count; i++)
         if (LU_IsVowelPowerup(powerups[i]) && GetPowerup(cols[i], rows[i]) == powerups[i]) {

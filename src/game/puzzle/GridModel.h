@@ -13,8 +13,16 @@
 #include "game/puzzle/ScoreRules.h"
 #include "game/puzzle/TileValues.h"
 
-// The letter tables and the vowel power-ups, by letter code (1..26 for A..Z); the rest of the
-// letter codes and their images are LetterUtils.h's.
+// The letter code's characters (the code is TileValues.h's): a character's code, punctuation
+// included; a code's character in either case (a space for the blank).
+int LU_CharToLetter(int ch);
+int LU_LetterToUpperChar(int code);
+int LU_LetterToLowerChar(int code);
+bool LU_IsNonAlphaLetter(int code);
+bool LU_IsNonAlphaChar(int ch);
+
+// The letter tables and the vowel power-ups, by letter code (1..26 for A..Z); the letters' images
+// are LetterUtils.h's.
 // Upper case only: 'a' is not a vowel, 1 is.
 bool LU_IsVowel(char ch);
 bool LU_IsVowel(int code);

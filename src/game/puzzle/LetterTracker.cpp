@@ -26,11 +26,6 @@ namespace {
 const char* const kTrackerSet = "GAME_TRACKER";
 const int kHoverMs = 700;
 
-bool IsLetter(int code)
-{
-    return code >= LETTER_A && code <= LETTER_Z;
-}
-
 bool IsGridBusy()
 {
     return g_GridMgr.IsDoingLetterSpinningSequence() || g_GridMgr.AreAnyLettersFlipping();
@@ -64,20 +59,20 @@ void CLetterTracker::Reset()
 
 void CLetterTracker::AddLetterUsed(int code)
 {
-    if (!IsLetter(code))
+    if (!LU_IsLetter(code))
         return;
     if (!m_aUsed[code]) {
         m_bDirty = true;
         // The strip's letters as the player sees them come and go, for the window tests.
         if (code >= 1 && code <= 26)
-            QorLog_Trace("CLetterTracker - %c marked\n", 'A' + code - 1);
+            QorLog_Trace("CLetterTracker - %c marked\n", LU_LetterToUpperChar(code));
     }
     m_aUsed[code] = true;
 }
 
 bool CLetterTracker::IsLetterUsed(int code) const
 {
-    return IsLetter(code) && m_aUsed[code];
+    return LU_IsLetter(code) && m_aUsed[code];
 }
 
 int CLetterTracker::GetNumLettersUsed() const
@@ -141,7 +136,7 @@ unsigned char* CLetterTracker::Load(unsigned char* in)
         return nullptr;
     // Only the first byte of each entry carries the flag; only the letters can be set.
     for (int i = 0; i < NUM_FLAGS; i++)
-        m_aUsed[i] = IsLetter(i) && in[4 * i] != 0;
+        m_aUsed[i] = LU_IsLetter(i) && in[4 * i] != 0;
     m_bDirty = true;
     return in + SAVE_SIZE;
 }
@@ -158,7 +153,7 @@ int CLetterTracker::GetLetterRect(int x, int y)
 
 int CLetterTracker::AddTrackerGlowsForLetter(int code)
 {
-    if (!IsLetter(code) || !Shell_IsKezValid())
+    if (!LU_IsLetter(code) || !Shell_IsKezValid())
         return 0;
     int count = 0;
     for (int col = 0; col < g_GridMgr.GetNumCols(); col++)

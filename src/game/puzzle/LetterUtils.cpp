@@ -23,14 +23,6 @@ namespace {
 
 const char* const aNonAlphaSuffixes[10] = { "EXCLAMATION", "DOUBLEQUOTE", "COMMA", "APOSTROPHE", "DASH",
     "PERIOD", "COLON", "QUESTION", "SINGLEQUOTE", "AMPERSAND" };
-// The characters of codes 32..41; code 40 has none.
-const char aNonAlphaChars[10] = { '!', '"', ',', '\'', '-', '.', ':', '?', 0, '&' };
-
-bool IsLetter(int code)
-{
-    return code >= LETTER_A && code <= LETTER_Z;
-}
-
 // The game's own draws read its grid, its phrase board and its global random stream.
 class CGameDrawSource : public CGridDrawSource {
 public:
@@ -59,38 +51,6 @@ CImageSet* FindImageSet(const char* name)
 }
 
 } // namespace
-
-int LU_CharToLetter(int ch)
-{
-    if (ch >= 'A' && ch <= 'Z')
-        return ch - 'A' + 1;
-    if (ch >= 'a' && ch <= 'z')
-        return ch - 'a' + 1;
-    for (int i = 0; i < 10; i++)
-        if (aNonAlphaChars[i] && ch == aNonAlphaChars[i])
-            return LETTER_FIRST_NONALPHA + i;
-    return LETTER_NONE;
-}
-
-int LU_LetterToUpperChar(int code)
-{
-    return code == LETTER_NONE ? ' ' : code + 64;
-}
-
-int LU_LetterToLowerChar(int code)
-{
-    return code == LETTER_NONE ? ' ' : code + 96;
-}
-
-bool LU_IsNonAlphaLetter(int code)
-{
-    return code >= LETTER_FIRST_NONALPHA && code <= LETTER_LAST_NONALPHA;
-}
-
-bool LU_IsNonAlphaChar(int ch)
-{
-    return LU_IsNonAlphaLetter(LU_CharToLetter(ch));
-}
 
 const char* LU_NonAlphaLetterToImageSetFolderSuffix(int code)
 {
@@ -130,7 +90,7 @@ int LU_NonEnglishLetterToChar(int)
 
 int LU_GetLetterValue(int code)
 {
-    return IsLetter(code) ? kLetterPoints[code] : 0;
+    return LU_IsLetter(code) ? kLetterPoints[code] : 0;
 }
 
 int LU_GetLetterValue(char ch)
@@ -148,7 +108,7 @@ CImageSet* LU_GetBigImageSet(int code)
     char name[64];
     if (code == LETTER_NONE)
         return FindImageSet("GAME_LETTERS_BIG_BLANK");
-    if (!IsLetter(code))
+    if (!LU_IsLetter(code))
         return nullptr;
     snprintf(name, sizeof name, "GAME_LETTERS_BIG_LETTER%c", LU_LetterToUpperChar(code));
     return FindImageSet(name);
@@ -159,7 +119,7 @@ CImageSet* LU_GetBigImageSelSet(int code)
     char name[64];
     if (code == LETTER_NONE)
         return FindImageSet("GAME_LETTERS_BIG_BLANK_SEL");
-    if (!IsLetter(code))
+    if (!LU_IsLetter(code))
         return nullptr;
     snprintf(name, sizeof name, "GAME_LETTERS_BIG_LETTER%c_SEL", LU_LetterToUpperChar(code));
     return FindImageSet(name);
@@ -170,7 +130,7 @@ CImageSet* LU_GetSmallImageSet(int code)
     char name[64];
     if (code == LETTER_NONE)
         return FindImageSet("GAME_LETTERS_SMALL_BLANK");
-    if (IsLetter(code))
+    if (LU_IsLetter(code))
         snprintf(name, sizeof name, "GAME_LETTERS_SMALL_LETTER%c", LU_LetterToUpperChar(code));
     else if (LU_IsNonAlphaLetter(code))
         snprintf(name, sizeof name, "GAME_LETTERS_SMALL_NONALPHA_%s",

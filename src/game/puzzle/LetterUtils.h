@@ -1,7 +1,6 @@
-// The puzzle's letters: the integer letter code every part of the puzzle uses (0 blank, 1..26 A..Z,
-// 32..41 phrase punctuation), the per-letter tables that shape the grid (pool counts, grid caps,
-// keep chances; a letter's points are in TileValues.h), the names of the letter image sets, and the
-// random letter draws, among them the neighbourhood-aware choice of a grid cell's next letter.
+// The puzzle's letters as the game shows them: the names of the letter image sets, the punctuation's
+// image folders, and the game's own random letter draws (the rules of which are GridModel.h's, as are
+// the letter tables and the letter code's conversions; the code itself is TileValues.h's).
 #pragma once
 #include "game/puzzle/GridModel.h"
 
@@ -10,19 +9,6 @@ class CImageSet;
 class CLetterLink;
 class CSprite;
 
-enum {
-    LETTER_NONE = 0,
-    LETTER_A = 1,
-    LETTER_Z = 26,
-    LETTER_FIRST_NONALPHA = 32,
-    LETTER_LAST_NONALPHA = 41,
-};
-
-int LU_CharToLetter(int ch);
-int LU_LetterToUpperChar(int code);
-int LU_LetterToLowerChar(int code);
-bool LU_IsNonAlphaLetter(int code);
-bool LU_IsNonAlphaChar(int ch);
 const char* LU_NonAlphaLetterToImageSetFolderSuffix(int code);
 void LU_RemoveNonAlphaFromString(char* s);
 // An alphabet beyond A to Z would hook in here; there is none.
