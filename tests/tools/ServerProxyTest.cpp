@@ -87,6 +87,18 @@ TEST(TrustedProxies, ProxyProtocolHeadersAreReadWholeOrRefused)
         { "PROXY TCP4 203.0.113.9 127.0.0.1 4711 8129\n", -1, "" },
         { "PROXY TCP5 203.0.113.9 127.0.0.1 4711 8129\r\n", -1, "" },
         { "PROXY TCP4 junk 127.0.0.1 4711 8129\r\n", -1, "" },
+        // The destination and both ports are checked as the source is: the line is taken whole or not.
+        { "PROXY TCP4 203.0.113.9 junk 4711 8129\r\n", -1, "" },
+        { "PROXY TCP4 203.0.113.9 ::1 4711 8129\r\n", -1, "" },
+        { "PROXY TCP6 2001:db8::1 127.0.0.1 4711 8129\r\n", -1, "" },
+        { "PROXY TCP4 203.0.113.9 127.0.0.1 65536 8129\r\n", -1, "" },
+        { "PROXY TCP4 203.0.113.9 127.0.0.1 4711 99999\r\n", -1, "" },
+        { "PROXY TCP4 203.0.113.9 127.0.0.1 4711 81x9\r\n", -1, "" },
+        { "PROXY TCP4 203.0.113.9 127.0.0.1 +4711 8129\r\n", -1, "" },
+        { "PROXY TCP4 203.0.113.9 127.0.0.1 04711 8129\r\n", -1, "" },
+        { "PROXY TCP4 203.0.113.9 127.0.0.1  8129\r\n", -1, "" },
+        { "PROXY TCP4 203.0.113.9 127.0.0.1 4711 8129 \r\n", -1, "" },
+        { "PROXY TCP4 203.0.113.9 127.0.0.1 0 65535\r\n", 42, "203.0.113.9" },
         { "PROXY TCP4 203.0.113.9 " + std::string(100, '1'), -1, "" },
         { "GET / HTTP/1.1\r\n", -1, "" },
         { std::string("\x00\x16\x00\x01", 4), -1, "" },
@@ -100,8 +112,9 @@ TEST(TrustedProxies, ProxyProtocolHeadersAreReadWholeOrRefused)
     for (auto& c : cases) {
         std::string source = "x";
         EXPECT_EQ(ProxyHeaderRead(c.data.data(), c.data.size(), &source), c.taken) << c.data;
-        if (c.taken > 0)
+        if (c.taken > 0) {
             EXPECT_EQ(source, c.source) << c.data;
+        }
     }
 }
 

@@ -50,6 +50,20 @@ std::string Trim(const std::string& s)
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
+// A v1 port: decimal digits without a sign or a leading zero, at most 65535.
+bool V1Port(const std::string& text)
+{
+    if (text.empty() || text.size() > 5 || (text[0] == '0' && text.size() > 1))
+        return false;
+    long value = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9')
+            return false;
+        value = value * 10 + (ch - '0');
+    }
+    return value <= 65535;
+}
+
 } // namespace
 
 bool CTrustedProxies::Add(const std::string& cidr)
@@ -193,11 +207,15 @@ int ProxyHeaderRead(const char* data, size_t size, std::string* source)
         return (int)(nl + 1 - data);
     if (words.size() != 5 || (words[0] != "TCP4" && words[0] != "TCP6"))
         return -1;
-    int family = 0;
-    unsigned char bytes[16];
-    bool colon = words[1].find(':') != std::string::npos;
-    if (!ParseAddress(words[1], &family, bytes) || colon == (words[0] == "TCP4"))
-        return -1;
-    *source = BytesText(family, bytes);
+    // Both addresses of the family the line states, both ports plain decimal within 0..65535.
+    bool four = words[0] == "TCP4";
+    int family[2] = { 0, 0 };
+    unsigned char bytes[2][16];
+    for (int i = 0; i < 2; i++) {
+        bool colon = words[1 + i].find(':') != std::string::npos;
+        if (!ParseAddress(words[1 + i], &family[i], bytes[i]) || colon == four || !V1Port(words[3 + i]))
+            return -1;
+    }
+    *source = BytesText(family[0], bytes[0]);
     return (int)(nl + 1 - data);
 }
