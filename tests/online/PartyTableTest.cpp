@@ -266,8 +266,8 @@ TEST(PartyTable, PollOnlySeatsFromManyAddressesLeaveRoomForNewcomers)
 }
 
 // A name reaches the stores as valid UTF-8 within 31 bytes, cut at a whole character: a letter of two,
-// three or four bytes is kept whole or left out, a byte that starts no character becomes '?', and a
-// control character a blank.
+// three or four bytes is kept whole or left out, a byte that starts no character becomes '?', a
+// control character a blank, and a character that sets the text's direction is left out.
 TEST(PartyTable, NamesAreValidUtf8CutAtAWholeCharacter)
 {
     std::string e16, e15, euro11, face8;
@@ -291,6 +291,14 @@ TEST(PartyTable, NamesAreValidUtf8CutAtAWholeCharacter)
         { "an overlong slash", "a\xC0\xAFz", "a??z" },
         { "a surrogate", "a\xED\xA0\x80z", "a???z" },
         { "a control character", "a\tb", "a b" },
+        { "a C1 control character and DEL", "a\xC2\x85" "b\x7F" "c\xC2\x9F", "a b c " },
+        { "the first letter above the C1 block", "a\xC2\xA0" "b", "a\xC2\xA0" "b" },
+        { "a right-to-left override and its pop", "\xE2\x80\xAE" "nnA\xE2\x80\xAC" "x", "nnAx" },
+        { "every embedding and override", "\xE2\x80\xAA" "a\xE2\x80\xAB" "b\xE2\x80\xAD" "c", "abc" },
+        { "the isolates", "\xE2\x81\xA6" "a\xE2\x81\xA7" "b\xE2\x81\xA8" "c\xE2\x81\xA9", "abc" },
+        { "the marks", "\xD8\x9C" "a\xE2\x80\x8E" "b\xE2\x80\x8F" "c", "abc" },
+        { "a right-to-left letter itself", "\xD7\x90" "b", "\xD7\x90" "b" },
+        { "a dropped control leaves room at the cut", "\xE2\x80\xAE" + std::string(31, 'a'), std::string(31, 'a') },
         { "plain", "Ann", "Ann" },
     };
     for (auto& c : cases)

@@ -529,6 +529,14 @@ Game* CGameServer::Impl::MatchGame(const std::string& code, bool onlyOneOrEmpty)
     return games.back().get();
 }
 
+// The characters that set the direction of text: the marks (ALM, LRM, RLM), the embeddings and
+// overrides (LRE to RLO) and the isolates (LRI to PDI).
+static bool IsDirectionControl(uint32_t code)
+{
+    return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E)
+        || (code >= 0x2066 && code <= 0x2069);
+}
+
 std::string GameServerPlayerName(const char* raw)
 {
     const size_t kMaxNameBytes = 31;
@@ -549,8 +557,11 @@ std::string GameServerPlayerName(const char* raw)
         if (n == 0 || code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
             out += '?';
             n = 1;
-        } else if (code < 32 || code == 127) {
+        } else if (code < 32 || (code >= 127 && code < 160)) {
             out += ' ';
+        } else if (IsDirectionControl(code)) {
+            // Dropped: an override or isolate turns the rest of the name, and the mates' names after
+            // it, around on a screen that honours it; a mark is invisible where one does not.
         } else {
             if (out.size() + (size_t)n > kMaxNameBytes)
                 break;

@@ -131,9 +131,10 @@ struct GameServerLifeChange {
     int64_t score = 0;
 };
 
-// A player's name as a join gave it, made fit for every store: valid UTF-8 with no control
-// characters (a byte that starts no character becomes '?', a control character a blank), cut at a
-// whole character within the 31 bytes the records hold.
+// A player's name as a join gave it, made fit for every store and screen: valid UTF-8 with no
+// control characters and no characters that set the text's direction (a byte that starts no
+// character becomes '?', a C0 or C1 control character a blank, a direction mark, embedding,
+// override or isolate nothing), cut at a whole character within the 31 bytes the records hold.
 std::string GameServerPlayerName(const char* raw);
 
 // The party server's bounds, as lines for a program's --help: each limit's option and its default.
