@@ -511,8 +511,33 @@ TEST_P(Store, APostRefusedAtTheCapRemovesNothing)
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM scores"), 120);
     EXPECT_EQ(bytes(), Count("SELECT SUM(nbytes) FROM scores"));
-    // A post that is taken still makes its room from the oldest daily rows.
+    // On a board at its row cap a row at or below its lowest (1001) would go at once: it is not kept,
+    // makes no room and has no rank; a post of nothing else is refused.
     lim.m_nPostRowsPerHour = 100000;
+    lim.m_nMaxBoardRows = 20;
+    const struct {
+        const char* what;
+        std::string text, reply;
+    } low[] = {
+        { "below the lowest", rows("b", 0, 2), "retval=error&reason=full" },
+        { "equal to the lowest", "action=addscores&board=b&name[1]=Tie&score[1]=1001&gameguid[1]=GT", "retval=error&reason=full" },
+        // The low row is large: had it been given room, many more daily rows would have gone.
+        { "beside a row that stays", rows("b", 9000, 1) + "&name[2]=Low&score[2]=3&gameguid[2]=GL&bestword[2]="
+                + std::string(250, 'Z') + "&round[2]=" + std::string(250, 'Y') + "&ratings[2]=" + std::string(250, 'X'),
+            "retval=ok&rank[1]=1" },
+    };
+    for (auto& r : low) {
+        int64_t before = charged();
+        bool taken = r.reply == "retval=ok&rank[1]=1";
+        EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, r.text), r.reply) << r.what;
+        EXPECT_GE(daily(), taken ? 98 : 100) << r.what;
+        EXPECT_GT(charged(), before) << r.what;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM scores WHERE board = 'b'"), 20) << r.what;
+        EXPECT_EQ(Count("SELECT MIN(score) FROM scores WHERE board = 'b'"), taken ? 1002 : 1001) << r.what;
+    }
+    EXPECT_EQ(bytes(), Count("SELECT SUM(nbytes) FROM scores"));
+    lim.m_nMaxBoardRows = ServerLimits().m_nMaxBoardRows;
+    // A post that is taken still makes its room from the oldest daily rows.
     EXPECT_EQ(Post(WIRE_PATH_LEADERBOARD, rows("b", 5000, 2)).rfind("retval=ok&", 0), 0u);
     EXPECT_LT(daily(), 100);
     EXPECT_GE(daily(), 96);

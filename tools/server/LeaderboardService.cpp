@@ -13,13 +13,16 @@
 // Writes are bounded three ways: each network address and each player may add so many rows and bytes
 // an hour ("toomanyposts" past that), and the boards' rows together may take so many bytes of the
 // store: at that cap the oldest rows of the daily boards go to make room, and a post that still does
-// not fit is refused ("full"). A post is decided first and given its room last, in one transaction, so
+// not fit is refused ("full"). A board keeps at most its cap of rows, its lowest going: a new row the
+// cap would drop at once (at or below a full board's lowest) is not kept and makes no room, has no
+// rank in the answer, and a post with no other new row is refused ("full"). A post is decided first and given its room last, in one transaction, so
 // a post that is refused or adds nothing removes nothing; a refused post is charged to its sender all
 // the same. A player's allowance is spent only by rows that prove the player's ID (its install);
 // other rows are charged to the install and the address that sent them. Reads never depend on a
 // write, so they answer at the cap as ever. A page of a board answered from an SQLite store is kept
 // for the rest of its second while nothing is written: the same read again is answered from it, on
 // the web port's own thread, without the store.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -305,6 +308,37 @@ struct PostRow {
     int64_t score, bytes;
 };
 
+// Of a post's new rows (not in yet), those the board's cap keeps once they are in: a row stays when
+// fewer than the cap's rows would stand above it. The board's own rows stand above a new row of their
+// score (the latest among equals goes first), and the post's stand above those after them.
+bool CapKeeps(CServerDb& db, const std::string& board, const std::vector<const PostRow*>& fresh,
+    std::vector<const PostRow*>* kept)
+{
+    kept->clear();
+    CServerStmt n(db, "SELECT nrows FROM boards WHERE board = ?");
+    n.Bind(1, board);
+    if (!n.Step())
+        return false;
+    int64_t rows = n.Int(0), cap = ServerStoreLimits().m_nMaxBoardRows;
+    if (rows + (int64_t)fresh.size() <= cap) {
+        *kept = fresh;
+        return true;
+    }
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        int64_t score = fresh[i]->score;
+        bool failed = false;
+        int64_t above = score > 0 ? Above(db, board, score - 1, &failed) : rows;
+        if (failed)
+            return false;
+        for (size_t j = 0; j < fresh.size(); ++j)
+            if (fresh[j]->score > score || (fresh[j]->score == score && j < i))
+                ++above;
+        if (above < cap)
+            kept->push_back(fresh[i]);
+    }
+    return true;
+}
+
 // How one try at a post ended.
 enum PostEnd { POST_TAKEN, POST_REFUSED, POST_NEEDS_ROOM_LOCK };
 
@@ -364,7 +398,7 @@ PostEnd TryPost(CServerDb& db, const std::string& board, const std::vector<PostR
         return refuse("internal");
     // The rows the board does not hold yet (a row posted again adds nothing, and costs nothing).
     std::vector<const PostRow*> fresh;
-    std::set<std::string> seen;
+    std::set<std::string> seen, dropped;
     int64_t freshBytes = 0;
     std::map<std::string, std::pair<int64_t, int64_t>> players;
     for (const PostRow& row : valid) {
@@ -397,6 +431,24 @@ PostEnd TryPost(CServerDb& db, const std::string& board, const std::vector<PostR
                     address ? lim.m_nPostBytesPerHour : lim.m_nPlayerBytesPerHour, &failed))
                 return refuse(failed ? "internal" : "toomanyposts");
         }
+        // A row the board's cap would drop at once is not kept: it takes no room and makes none, and
+        // a post none of whose new rows would stay is refused and removes nothing.
+        std::vector<const PostRow*> kept;
+        if (!CapKeeps(db, board, fresh, &kept))
+            return refuse("internal");
+        if (kept.empty()) {
+            db.Rollback();
+            *reason = "full";
+            *charge = wants;
+            return POST_REFUSED;
+        }
+        for (const PostRow* row : fresh)
+            if (std::find(kept.begin(), kept.end(), row) == kept.end())
+                dropped.insert(row->key);
+        fresh = kept;
+        freshBytes = 0;
+        for (const PostRow* row : fresh)
+            freshBytes += row->bytes;
         if (!ServerStoreTake(db, "store_bytes", lim.m_nMaxStoreBytes, freshBytes, &failed)) {
             if (failed)
                 return refuse("internal");
@@ -435,6 +487,8 @@ PostEnd TryPost(CServerDb& db, const std::string& board, const std::vector<PostR
     items->clear();
     bool failed = false;
     for (size_t i = 0; i < valid.size() && !failed; ++i) {
+        if (dropped.count(valid[i].key))
+            continue; // not on the board: no rank
         int64_t rank = Above(db, board, valid[i].score, &failed) + 1;
         *items += "&" WIRE_ROW_RANK "[" + std::to_string(valid[i].index) + "]=" + std::to_string(rank);
     }
