@@ -2,7 +2,9 @@
 // truncated, oversized and hostile requests (each answered with an error while the server keeps
 // serving), and a kill during a burst of writes that leaves a sound database with every answered row.
 // The service exchanges run on both stores: an SQLite file and a PostgreSQL server of the test's own.
+#include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <string.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -22,6 +26,7 @@
 #include "game/kit/QorEncrypt.h"
 #include "support/PgServer.h"
 #include "support/TestEnv.h"
+#include "support/XServer.h"
 
 extern char** environ;
 
@@ -389,6 +394,30 @@ TEST(ServerProgram, AKillDuringABurstOfWritesLosesNothingAnswered)
     EXPECT_GE(sqlite3_column_int(s, 0), answered.load());
     sqlite3_finalize(s);
     sqlite3_close(h);
+    lextest::RemoveTree(dir);
+}
+
+// A port another program holds: the server ends at once and says why it cannot listen there.
+TEST(ServerProgram, AListenFailureNamesItsCause)
+{
+    int held = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(held, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(a);
+    ASSERT_EQ(bind(held, (sockaddr*)&a, sizeof(a)), 0);
+    ASSERT_EQ(listen(held, 1), 0);
+    ASSERT_EQ(getsockname(held, (sockaddr*)&a, &len), 0);
+    std::string port = std::to_string(ntohs(a.sin_port));
+    std::string dir = lextest::MakeTempDir("lexserverport");
+    std::string out;
+    int status = lextest::RunTool({ LEX_SERVER_EXE, "--bind", "127.0.0.1", "--port", port, "--data", dir + "/server.db",
+                                      "--key", kKeyFile },
+        &out, lextest::ErrorOutput::kWithOutput);
+    close(held);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("cannot listen on 127.0.0.1:" + port + ": " + strerror(EADDRINUSE)), std::string::npos) << out;
     lextest::RemoveTree(dir);
 }
 #endif

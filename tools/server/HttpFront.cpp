@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <fcntl.h>
@@ -177,20 +178,27 @@ bool CHttpFront::Init(const std::string& host, int port, const HttpFrontLimits& 
         fprintf(stderr, "lexitrope2-server: cannot resolve the address '%s'\n", host.c_str());
         return false;
     }
+    int why = 0; // the errno of the last address that failed, for the message
     for (addrinfo* a = found; a && m_nListenFd < 0; a = a->ai_next) {
         int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-        if (fd < 0)
+        if (fd < 0) {
+            why = errno;
             continue;
+        }
         int one = 1;
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
         if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, m_Limits.m_nBacklog) == 0)
             m_nListenFd = fd;
-        else
+        else {
+            why = errno;
             close(fd);
+        }
     }
     freeaddrinfo(found);
-    if (m_nListenFd < 0)
+    if (m_nListenFd < 0) {
+        fprintf(stderr, "lexitrope2-server: cannot listen on %s:%d: %s\n", host.c_str(), port, strerror(why));
         return false;
+    }
     sockaddr_storage bound;
     socklen_t len = sizeof(bound);
     getsockname(m_nListenFd, (sockaddr*)&bound, &len);

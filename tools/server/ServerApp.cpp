@@ -38,7 +38,6 @@ bool CServerApp::Init(const ServerSettings& settings)
     auto answer = [this](const std::string& path, const std::string& body, const std::string& client,
                       CServerReply* reply) { m_Table.Dispatch(path, body, reply, client); };
     if (!m_Http.Init(m_Settings.m_sBindHost, m_Settings.m_nPort, m_Settings.m_Limits, answer, m_Settings.m_TrustedProxies)) {
-        fprintf(stderr, "lexitrope2-server: cannot listen on %s:%d\n", m_Settings.m_sBindHost.c_str(), m_Settings.m_nPort);
         Term();
         return false;
     }
