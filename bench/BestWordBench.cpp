@@ -23,7 +23,7 @@
 #include "game/puzzle/WordSearch.h"
 #include "game/shell/Logics.h"
 #include "game/shell/PlayPlaceholders.h"
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 #include "platform/host/SdlWindow.h"
 
 namespace {

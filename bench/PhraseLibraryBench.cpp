@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/puzzle/PhraseMgr.h"
 
 namespace {

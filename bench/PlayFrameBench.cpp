@@ -35,7 +35,7 @@
 #include "game/shell/GameMgr.h"
 #include "game/shell/PlayState.h"
 #include "game/shell/StateMgr.h"
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 #include "platform/host/EventHost.h"
 #include "platform/host/HostPaths.h"
 #include "platform/host/fake/FakeClock.h"

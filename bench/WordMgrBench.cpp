@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 
 namespace {
 

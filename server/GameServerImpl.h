@@ -25,10 +25,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "game/kit/QorEncrypt.h"
-#include "game/online/QorHTTPChars.h"
-#include "game/online/QorMultiClientWire.h"
-#include "game/kit/WebWire.h"
+#include "core/web/QorEncrypt.h"
+#include "core/web/QorHTTPChars.h"
+#include "core/party/QorMultiClientWire.h"
+#include "core/web/WebWire.h"
 
 namespace lexserver {
 

@@ -20,7 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 
 namespace {
 

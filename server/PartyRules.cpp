@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "ServerRandom.h"
-#include "game/puzzle/ScoreRules.h"
+#include "core/puzzle/ScoreRules.h"
 
 namespace lexserver {
 

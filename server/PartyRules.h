@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "game/kit/PartyWire.h"
-#include "game/puzzle/GridModel.h"
-#include "lib/word/QorWordMgr.h"
+#include "core/party/PartyWire.h"
+#include "core/puzzle/GridModel.h"
+#include "core/word/QorWordMgr.h"
 
 namespace lexserver {
 

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 #include "GameServer.h"
-#include "game/puzzle/Phrase.h"
+#include "core/puzzle/Phrase.h"
 #include "IdentityService.h"
 #include "ServerChecks.h"
 #include "ServerRandom.h"

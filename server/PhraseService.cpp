@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ServerApp.h"
-#include "game/puzzle/Phrase.h"
+#include "core/puzzle/Phrase.h"
 #include "ServerChecks.h"
 #include "ServerServices.h"
 #include "ServerStore.h"

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "ServerServices.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 
 CServerApp::CServerApp()
     : m_nPort(0)

@@ -4,7 +4,7 @@
 
 #include <time.h>
 
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 
 bool ServerTextOk(const std::string& text, size_t maxLen)
 {

@@ -7,9 +7,9 @@
 #include <string.h>
 #include <vector>
 
-#include "game/kit/QorEncrypt.h"
-#include "game/kit/WebWire.h"
-#include "game/online/QorHTTPChars.h"
+#include "core/web/QorEncrypt.h"
+#include "core/web/WebWire.h"
+#include "core/web/QorHTTPChars.h"
 
 namespace {
 

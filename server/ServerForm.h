@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 
 enum {
     SERVERFORM_MAX_BODY = 1 << 20, // bytes on the wire, scrambled

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/host/HostSystem.h"
+#include "core/host/HostSystem.h"
 
 namespace lexserver {
 

@@ -2,7 +2,7 @@
 // Register function that creates its tables in the database and adds its actions to the table.
 #pragma once
 // The paths, actions and limits the services share with the game's clients.
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 
 class CServerApp;
 class CServerDb;

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 
 std::string ServicePath(const std::string& path)
 {

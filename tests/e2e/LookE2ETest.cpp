@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 #include "std/HostClock.h"
 #include "support/GameUnderX.h"
 #include "support/TestEnv.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/puzzle/PhraseMgr.h"
 
 namespace lextest {

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "game/kit/CommandIds.h"
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 #include "std/HostClock.h"
 #include "support/GameUnderX.h"
 #include "support/PartyRecords.h"

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "game/kit/CommandIds.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/PlayState.h"

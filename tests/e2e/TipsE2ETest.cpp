@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "game/puzzle/PlayRound.h"
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 #include "std/HostClock.h"
 #include "e2e/OnePhraseDatabase.h"
 #include "support/GameUnderX.h"

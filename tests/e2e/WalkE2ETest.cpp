@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "game/kit/CommandIds.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/shell/StateMgr.h"
 #include "std/HostClock.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/rez/QorRez.h"
+#include "core/rez/QorRez.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);

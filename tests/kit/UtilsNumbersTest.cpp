@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/kit/ShellGlobals.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 
 TEST(UtilsScale, IntegerFormsRoundTowardTheOutputStart)
 {

@@ -8,8 +8,8 @@
 
 #include "ServerApp.h"
 #include "game/kit/GameMgrOptions.h"
-#include "game/kit/QorEncrypt.h"
-#include "game/kit/WebWire.h"
+#include "core/web/QorEncrypt.h"
+#include "core/web/WebWire.h"
 #include "game/online/ExampleComm.h"
 #include "game/online/PartyComm.h"
 #include "game/online/QorIDServerComm.h"

@@ -11,9 +11,9 @@
 
 #include "GameServer.h"
 #include "PartyRules.h"
-#include "game/kit/PartyWire.h"
+#include "core/party/PartyWire.h"
 #include "game/online/NetPlayer.h"
-#include "game/online/QorMultiClientWire.h"
+#include "core/party/QorMultiClientWire.h"
 #include "support/PartyBoard.h"
 #include "support/PartyWords.h"
 

@@ -22,7 +22,7 @@
 
 #include "GameServer.h"
 #include "game/online/QorMultiClient.h"
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 #include "support/PartyRecords.h"
 #include "support/TestEnv.h"
 

@@ -7,8 +7,8 @@
 
 #include "GameServer.h"
 #include "peers/GameServerDriver.h"
-#include "game/kit/QorEncrypt.h"
-#include "game/kit/WebWire.h"
+#include "core/web/QorEncrypt.h"
+#include "core/web/WebWire.h"
 
 namespace {
 

@@ -27,11 +27,11 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "support/PartyRecords.h"
 #include "support/PartyWords.h"
 #include "support/TestEnv.h"
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 #include "game/online/QorMultiClient.h"
 #include "game/puzzle/LetterChain.h"
-#include "game/puzzle/ScoreRules.h"
-#include "game/puzzle/TileValues.h"
+#include "core/puzzle/ScoreRules.h"
+#include "core/puzzle/TileValues.h"
 
 typedef std::vector<unsigned char> Bytes;
 

@@ -27,7 +27,7 @@
 #include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/LetterChain.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "peers/HttpTestPeer.h"
 #include "platform/host/HttpStream.h"
 #include "GameServer.h"

@@ -19,7 +19,7 @@
 #include "support/PartyRecords.h"
 #include "support/PartyWords.h"
 #include "support/TestEnv.h"
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 #include "game/online/QorMultiClient.h"
 
 typedef std::vector<unsigned char> Bytes;

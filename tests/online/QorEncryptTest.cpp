@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "support/TestEnv.h"
 
 namespace {

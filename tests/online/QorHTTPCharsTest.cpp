@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "game/online/QorHTTPChars.h"
+#include "core/web/QorHTTPChars.h"
 
 namespace {
 

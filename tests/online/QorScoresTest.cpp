@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/online/QorScores.h"
 #include "peers/HttpTestPeer.h"
 #include "platform/host/HttpStream.h"

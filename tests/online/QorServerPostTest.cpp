@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/online/QorServerPost.h"
 #include "std/HostClock.h"
 #include "platform/host/fake/FakeClock.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/kit/ScoreContext.h"
 #include "game/online/PartyComm.h"
 #include "game/online/PhraseServer.h"

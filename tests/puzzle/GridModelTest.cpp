@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "game/puzzle/GridModel.h"
+#include "core/puzzle/GridModel.h"
 #include "game/puzzle/LetterUtils.h"
 #include "std/QorRandom.h"
 

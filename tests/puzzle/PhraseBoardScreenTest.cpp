@@ -9,7 +9,7 @@
 #include "engine/ImageMgr.h"
 #include "engine/ImageSet.h"
 #include "game/puzzle/LetterUtils.h"
-#include "game/puzzle/Phrase.h"
+#include "core/puzzle/Phrase.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/puzzle/PhraseDisplay.h"

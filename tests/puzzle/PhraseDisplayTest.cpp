@@ -15,7 +15,7 @@
 #include "engine/Sprite.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/puzzle/LetterUtils.h"
-#include "game/puzzle/Phrase.h"
+#include "core/puzzle/Phrase.h"
 #include "game/kit/UtilsDraw.h"
 #include "lib/font/QorText.h"
 #include "game/kit/Sounds.h"

@@ -12,7 +12,7 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "support/TestEnv.h"
 

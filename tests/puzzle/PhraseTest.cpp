@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/puzzle/Phrase.h"
+#include "core/puzzle/Phrase.h"
 
 TEST(Phrase, ClearedRecordHoldsNoPhrase)
 {

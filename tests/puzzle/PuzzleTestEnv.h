@@ -19,7 +19,7 @@
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterChain.h"
 #include "game/puzzle/LetterUtils.h"
-#include "game/puzzle/Phrase.h"
+#include "core/puzzle/Phrase.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
@@ -27,7 +27,7 @@
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
 #include "std/QorRandom.h"
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 #include "platform/host/SdlWindow.h"
 
 namespace puzzletest {

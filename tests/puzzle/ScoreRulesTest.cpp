@@ -4,7 +4,7 @@
 
 #include "game/puzzle/PlayRound.h"
 #include "game/puzzle/GridLetter.h"
-#include "game/puzzle/ScoreRules.h"
+#include "core/puzzle/ScoreRules.h"
 
 TEST(ScoreRules, BigWordBonusByLength)
 {

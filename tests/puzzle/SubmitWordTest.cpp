@@ -12,7 +12,7 @@
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/LetterLogics.h"
 #include "game/puzzle/LetterTracker.h"
-#include "game/puzzle/Phrase.h"
+#include "core/puzzle/Phrase.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/shell/GenericLogics.h"
 #include "game/kit/LogicSlots.h"

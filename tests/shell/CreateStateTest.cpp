@@ -14,7 +14,7 @@
 #include "support/TestEnv.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/User.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/online/QorServerPost.h"
 #include "game/kit/ScoreContext.h"
 #include "game/puzzle/PhraseDisplay.h"

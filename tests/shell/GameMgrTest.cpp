@@ -12,7 +12,7 @@
 
 #include "game/kit/CommandIds.h"
 #include "game/puzzle/PlayRound.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
@@ -22,7 +22,7 @@
 #include "game/shell/PlayState.h"
 #include "game/shell/StartupDialog.h"
 #include "game/shell/StateMgr.h"
-#include "platform/host/AtomicFile.h"
+#include "core/host/AtomicFile.h"
 #include "platform/host/DialogHost.h"
 #include "platform/host/fake/ScriptedDialogs.h"
 #include "platform/host/EventHost.h"

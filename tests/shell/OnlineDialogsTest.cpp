@@ -15,7 +15,7 @@
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/User.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/online/QorServerPost.h"
 #include "game/online/PhraseServer.h"
 #include "game/puzzle/PhraseMgr.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/kit/GameMgrOptions.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"

@@ -10,7 +10,7 @@
 #include "game/puzzle/LevelEndSigns.h"
 #include "game/puzzle/LevelMgr.h"
 #include "game/puzzle/ModeMgr.h"
-#include "game/puzzle/ScoreRules.h"
+#include "core/puzzle/ScoreRules.h"
 #include "game/puzzle/PlayRound.h"
 
 namespace {

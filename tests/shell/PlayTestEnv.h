@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/kit/CommandIds.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/GameMgr.h"
 #include "game/kit/UtilsSprites.h"
@@ -27,7 +27,7 @@
 #include "game/shell/StateMgr.h"
 #include "game/kit/User.h"
 #include "std/QorRandom.h"
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 #include "platform/win/MessageReceiver.h"
 #include "shell/LogicTestSupport.h"
 #include "support/TestEnv.h"

@@ -14,7 +14,7 @@
 #include "game/puzzle/ScoreDisplays.h"
 #include "game/kit/Sounds.h"
 #include "game/shell/SpriteDigitDisplay.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 
 namespace {
 

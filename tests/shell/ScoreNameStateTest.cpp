@@ -10,7 +10,7 @@
 
 #include "game/kit/GameMgrOptions.h"
 #include "game/puzzle/PlayRound.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/User.h"
 #include "game/online/HighScoreMgr.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "PartyRules.h"
-#include "game/kit/PartyWire.h"
+#include "core/party/PartyWire.h"
 #include "game/online/NetPlayer.h"
-#include "game/puzzle/GridModel.h"
+#include "core/puzzle/GridModel.h"
 #include "support/PartyRecords.h"
 
 namespace lextest {

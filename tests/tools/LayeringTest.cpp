@@ -1,4 +1,4 @@
-// The layering of the source tree, checked on every file of src/ and tools/: no include runs from a
+// The layering of the source tree, checked on every file of src/, tools/ and server/: no include runs from a
 // lower layer to a higher one, and only the host layer (and the few files named below) talks to
 // SDL, EGL, OpenGL or curl directly. The rule lives here and in docs/architecture.md; a new folder
 // has to be given a place in it before its first file builds green.
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "game/kit/CommandIds.h"
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 #include "platform/host/KeyBindings.h"
 #include "support/TestEnv.h"
 
@@ -27,9 +27,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every unit of the tree and the units it may include besides itself. Units are src/ folders, most
-// specific first; "main" is src/main.cpp, "tools" everything under tools/. Lowest first:
-//   std <- platform/host <- platform/win <- platform/ddraw, platform/dsound <- engine <- lib
+// specific first; "main" is src/main.cpp, "server" everything under server/, "tools" everything under
+// tools/. Lowest first:
+//   std <- core <- platform/host <- platform/win <- platform/ddraw, platform/dsound <- engine <- lib
 //       <- game/kit <- game/puzzle <- game/online <- game/shell <- main, tools
+// The display-free core (src/core) sits under every layer of the game, and the server sees it alone.
 // The host's test doubles (platform/host/fake) sit beside the game: only tests and tools use them.
 // Inside the game: kit is the toolbox everything shares; puzzle is the word puzzle and the mode
 // managers; online (web clients, party communication) may use the puzzle's model but the puzzle
@@ -42,30 +44,32 @@ const std::vector<Unit>& Units()
 {
     static const std::vector<Unit> units = {
         { "std", {} },
-        { "platform/host/fake", { "std", "platform/host" } },
-        { "platform/host", { "std" } },
-        { "platform/win", { "std", "platform/host" } },
-        { "platform/ddraw", { "std", "platform/host", "platform/win" } },
-        { "platform/dsound", { "std", "platform/host", "platform/win" } },
-        { "engine", { "std", "platform/host", "platform/win", "platform/ddraw", "platform/dsound" } },
-        { "lib", { "std", "platform/host", "platform/win", "platform/ddraw", "platform/dsound", "engine" } },
+        { "core", { "std" } },
+        { "platform/host/fake", { "std", "core", "platform/host" } },
+        { "platform/host", { "std", "core" } },
+        { "platform/win", { "std", "core", "platform/host" } },
+        { "platform/ddraw", { "std", "core", "platform/host", "platform/win" } },
+        { "platform/dsound", { "std", "core", "platform/host", "platform/win" } },
+        { "engine", { "std", "core", "platform/host", "platform/win", "platform/ddraw", "platform/dsound" } },
+        { "lib", { "std", "core", "platform/host", "platform/win", "platform/ddraw", "platform/dsound", "engine" } },
         { "game/kit",
-            { "std", "platform/host", "platform/win", "platform/ddraw", "platform/dsound", "engine", "lib" } },
+            { "std", "core", "platform/host", "platform/win", "platform/ddraw", "platform/dsound", "engine", "lib" } },
         { "game/puzzle",
-            { "std", "platform/host", "platform/win", "platform/ddraw", "platform/dsound", "engine", "lib",
+            { "std", "core", "platform/host", "platform/win", "platform/ddraw", "platform/dsound", "engine", "lib",
                 "game/kit" } },
         { "game/online",
-            { "std", "platform/host", "platform/win", "platform/ddraw", "platform/dsound", "engine", "lib",
+            { "std", "core", "platform/host", "platform/win", "platform/ddraw", "platform/dsound", "engine", "lib",
                 "game/kit", "game/puzzle" } },
         { "game/shell",
-            { "std", "platform/host", "platform/win", "platform/ddraw", "platform/dsound", "engine", "lib",
+            { "std", "core", "platform/host", "platform/win", "platform/ddraw", "platform/dsound", "engine", "lib",
                 "game/kit", "game/puzzle", "game/online" } },
         { "main",
-            { "std", "platform/host", "platform/win", "platform/ddraw", "platform/dsound", "engine", "lib",
+            { "std", "core", "platform/host", "platform/win", "platform/ddraw", "platform/dsound", "engine", "lib",
                 "game/kit", "game/puzzle", "game/online", "game/shell" } },
+        { "server", { "std", "core" } },
         { "tools",
-            { "std", "platform/host", "platform/host/fake", "platform/win", "platform/ddraw", "platform/dsound",
-                "engine", "lib", "game/kit", "game/puzzle", "game/online", "game/shell" } },
+            { "std", "core", "platform/host", "platform/host/fake", "platform/win", "platform/ddraw",
+                "platform/dsound", "engine", "lib", "game/kit", "game/puzzle", "game/online", "game/shell" } },
     };
     return units;
 }
@@ -84,6 +88,8 @@ std::string UnitOf(const std::string& path)
         return "main";
     if (path.rfind("tools/", 0) == 0)
         return "tools";
+    if (path.rfind("server/", 0) == 0)
+        return "server";
     for (const Unit& unit : Units()) {
         std::string prefix = std::string("src/") + unit.name + "/";
         if (path.rfind(prefix, 0) == 0)
@@ -135,11 +141,11 @@ std::vector<SourceFile> Sources(const fs::path& root, const std::vector<std::str
     return files;
 }
 
-// Every breach of the rule in the tree under root (which holds src/ and tools/), one line each.
+// Every breach of the rule in the tree under root (which holds src/, tools/ and server/), one line each.
 std::vector<std::string> CheckTree(const fs::path& root)
 {
     std::vector<std::string> faults;
-    for (const SourceFile& file : Sources(root, { "src", "tools" })) {
+    for (const SourceFile& file : Sources(root, { "src", "tools", "server" })) {
         const std::string& rel = file.rel;
         std::string unit = UnitOf(rel);
         if (unit.empty()) {
@@ -166,9 +172,9 @@ std::vector<std::string> CheckTree(const fs::path& root)
             std::string targetUnit;
             if (fs::exists(root / "src" / target))
                 targetUnit = UnitOf("src/" + target);
-            else if (unit == "tools"
-                && (fs::exists(root / "tools" / target) || fs::exists((root / rel).parent_path() / target)))
-                targetUnit = "tools"; // a tool's own files, from tools/ or beside the includer
+            else if ((unit == "tools" || unit == "server")
+                && (fs::exists(root / unit / target) || fs::exists((root / rel).parent_path() / target)))
+                targetUnit = unit; // a tool's or the server's own files, from its top or beside the includer
             else {
                 faults.push_back(where + "\"" + target + "\" is not a path from src/");
                 continue;
@@ -252,9 +258,9 @@ TEST(Layering, PlantedBreachesAreFound)
     lextest::RemoveTree(root.string());
 }
 
-// lexitrope2-server is built from its own library (tools/server) over the display-free core the game
-// shares with it (lexcore, whose files src/CMakeLists.txt lists and the build writes to
-// lexcore-files.txt) and qorstd. None of their files includes a display, sound, font or image header,
+// lexitrope2-server is built from its own library (server/) over the display-free core the game
+// shares with it (lexcore, every file under src/core/, which the build lists in lexcore-files.txt)
+// and qorstd. None of their files includes a display, sound, font or image header,
 // or any file of the game's beyond the core, and the built program needs none of those libraries:
 // a service host installs no desktop stack for it.
 const std::regex kDesktopInclude(R"re(^\s*#\s*include\s*[<"]((SDL[^/">]*\.h)|SDL2/|GL/|GLES|EGL/|KHR/|FTGL/)re"
@@ -277,21 +283,21 @@ std::vector<std::string> CoreFiles()
     return files;
 }
 
-// Every include of the core's files (paths from src/), of qorstd and of tools/server/ under root that
+// Every include of the core's files (paths from src/), of qorstd and of server/ under root that
 // reaches into a desktop library's headers, or (but for qorstd's) beyond the core, qorstd and the
 // server's own files.
 std::vector<std::string> CheckServerSources(const fs::path& root, const std::vector<std::string>& core)
 {
     std::vector<std::string> faults;
     std::set<std::string> inCore(core.begin(), core.end());
-    std::vector<std::string> tops = { "tools/server", "src/std" };
+    std::vector<std::string> tops = { "server", "src/std" };
     for (const std::string& f : core) {
         if (!fs::is_regular_file(root / "src" / f))
             faults.push_back("src/" + f + ": in the core library's list but not in the tree");
         tops.push_back("src/" + f);
     }
     for (const SourceFile& file : Sources(root, tops)) {
-        bool server = file.rel.rfind("tools/server/", 0) == 0;
+        bool server = file.rel.rfind("server/", 0) == 0;
         bool lowest = file.rel.rfind("src/std/", 0) == 0; // its own folder: CheckTree holds it to that
         std::istringstream in(file.text);
         std::string line;
@@ -308,7 +314,7 @@ std::vector<std::string> CheckServerSources(const fs::path& root, const std::vec
                 continue;
             std::string target = match[1].str();
             bool qorstd = target.rfind("std/", 0) == 0 && fs::is_regular_file(root / "src" / target);
-            bool own = server && fs::is_regular_file(root / "tools/server" / target);
+            bool own = server && fs::is_regular_file(root / "server" / target);
             if (!inCore.count(target) && !qorstd && !own)
                 faults.push_back(where + "\"" + target + "\" is not in the core library or qorstd"
                     + (server ? " (nor the server's own)" : ""));
@@ -377,8 +383,8 @@ TEST(Layering, TheServerAndTheCoreIncludeNoDisplaySoundFontOrImageCode)
     write("src/game/kit/Core.h", "#include <cstdint>\n#include \"std/A.h\"\n");
     write("src/game/kit/Core.cpp", "#include \"game/kit/Core.h\"\n");
     write("src/game/kit/Screen.h", "#include <SDL.h>\n");
-    write("tools/server/Own.h", "#include \"game/kit/Core.h\"\n");
-    write("tools/server/Own.cpp", "#include \"Own.h\"\n#include <sqlite3.h>\n");
+    write("server/Own.h", "#include \"game/kit/Core.h\"\n");
+    write("server/Own.cpp", "#include \"Own.h\"\n#include <sqlite3.h>\n");
     const std::vector<std::string> planted = { "game/kit/Core.h", "game/kit/Core.cpp" };
     EXPECT_TRUE(CheckServerSources(root, planted).empty()) << Joined(CheckServerSources(root, planted));
 
@@ -388,12 +394,12 @@ TEST(Layering, TheServerAndTheCoreIncludeNoDisplaySoundFontOrImageCode)
         const char* fault;
     };
     const Case cases[] = {
-        { "tools/server/Up.cpp", "#include \"game/kit/Screen.h\"\n",
-            "tools/server/Up.cpp:1: \"game/kit/Screen.h\" is not in the core library or qorstd (nor the server's own)" },
-        { "tools/server/Gl.cpp", "#include <GL/gl.h>\n", "tools/server/Gl.cpp:1: includes GL/, a display" },
-        { "tools/server/Font.cpp", "\n#include <ft2build.h>\n", "tools/server/Font.cpp:2: includes ft2build.h" },
-        { "tools/server/Png.cpp", "#include <png.h>\n", "includes png.h" },
-        { "tools/server/Ogg.cpp", "#include <vorbis/vorbisfile.h>\n", "includes vorbis/" },
+        { "server/Up.cpp", "#include \"game/kit/Screen.h\"\n",
+            "server/Up.cpp:1: \"game/kit/Screen.h\" is not in the core library or qorstd (nor the server's own)" },
+        { "server/Gl.cpp", "#include <GL/gl.h>\n", "server/Gl.cpp:1: includes GL/, a display" },
+        { "server/Font.cpp", "\n#include <ft2build.h>\n", "server/Font.cpp:2: includes ft2build.h" },
+        { "server/Png.cpp", "#include <png.h>\n", "includes png.h" },
+        { "server/Ogg.cpp", "#include <vorbis/vorbisfile.h>\n", "includes vorbis/" },
         { "src/game/kit/Core.cpp", "#include \"game/kit/Core.h\"\n#include \"game/kit/Screen.h\"\n",
             "src/game/kit/Core.cpp:2: \"game/kit/Screen.h\" is not in the core library or qorstd" },
         { "src/game/kit/Core.h", "#include <jpeglib.h>\n", "src/game/kit/Core.h:1: includes jpeglib.h" },
@@ -545,15 +551,15 @@ std::vector<std::pair<int, std::string>> StringLiterals(const std::string& text)
 }
 
 // The wire is spelled in one header: a service's path, a request's "action=" and a reply's
-// "retval=" appear in no string of src/ or tools/server/ but src/game/kit/WebWire.h's, so a client
+// "retval=" appear in no string of src/ or server/ but src/core/web/WebWire.h's, so a client
 // and the server that answers it cannot come to spell them differently. words: what is looked for,
 // whatever its case.
 std::vector<std::string> CheckWireSpelling(const fs::path& root, const std::vector<std::string>& words)
 {
     std::vector<std::string> faults;
-    for (const SourceFile& file : Sources(root, { "src", "tools/server" })) {
+    for (const SourceFile& file : Sources(root, { "src", "server" })) {
         const std::string& rel = file.rel;
-        if (rel == "src/game/kit/WebWire.h")
+        if (rel == "src/core/web/WebWire.h")
             continue;
         for (const auto& literal : StringLiterals(file.text)) {
             std::string lower = literal.second;
@@ -562,7 +568,7 @@ std::vector<std::string> CheckWireSpelling(const fs::path& root, const std::vect
             for (const std::string& word : words)
                 if (lower.find(word) != std::string::npos)
                     faults.push_back(rel + ":" + std::to_string(literal.first) + ": \"" + word
-                        + "\" is the wire's, spelled outside src/game/kit/WebWire.h");
+                        + "\" is the wire's, spelled outside src/core/web/WebWire.h");
         }
     }
     return faults;
@@ -598,9 +604,9 @@ TEST(Layering, TheWiresPathsActionAndVerdictAreSpelledOnlyInWebWire)
         fs::create_directories((root / rel).parent_path());
         std::ofstream(root / rel) << text;
     };
-    write("src/game/kit/WebWire.h", "#define WIRE_REPLY_OK \"retval=ok\"\n#define P \"/QorLX2PhraseServlet\"\n");
+    write("src/core/web/WebWire.h", "#define WIRE_REPLY_OK \"retval=ok\"\n#define P \"/QorLX2PhraseServlet\"\n");
     write("src/game/online/Ok.cpp", "// \"retval=ok\" in a comment\n/* \"action=get\"\n */ char q = '\"';\n"
-                                     "const char* a = \"act\" \"ion\\\"=\";\n#include \"game/kit/WebWire.h\"\n");
+                                     "const char* a = \"act\" \"ion\\\"=\";\n#include \"core/web/WebWire.h\"\n");
     write("tools/rezpack/Own.cpp", "const char* t = \"retval=ok\";\n");
     EXPECT_TRUE(CheckWireSpelling(root, words).empty()) << Joined(CheckWireSpelling(root, words));
     struct Case {
@@ -611,7 +617,7 @@ TEST(Layering, TheWiresPathsActionAndVerdictAreSpelledOnlyInWebWire)
     const Case cases[] = {
         { "src/game/online/Head.cpp", "const char kHead[] = \"RetVal=OK&data=\";\n", "\"retval=\"" },
         { "src/game/online/Poll.cpp", "\n\nsnprintf(b, n, \"action=message&game=%i\", g);\n", "\"action=\"" },
-        { "tools/server/Path.cpp", "r.Register(\"/QorLX2PhraseServlet/QorLX2PhraseServlet\", \"get\");\n",
+        { "server/Path.cpp", "r.Register(\"/QorLX2PhraseServlet/QorLX2PhraseServlet\", \"get\");\n",
             "\"qorlx2phraseservlet\"" },
         { "src/game/shell/Rel.h", "#define P \"QorLeaderBoard1Servlet/QorLeaderBoard1Servlet\" // x\n",
             "\"qorleaderboard1servlet\"" },
@@ -832,7 +838,7 @@ std::vector<std::string> CheckProfileKeys(const fs::path& root)
     const std::regex literal(
         R"re(\b((Get|Write)PrivateProfile(String|Int)\s*\(\s*"|ProfileStore\(\)\s*\.\s*(Get|Set)\s*\(\s*"|Utils_(Get|Set)Reg(String|Int)\s*\(\s*"[^"]*"\s*,\s*"))re");
     std::vector<std::string> faults;
-    for (const SourceFile& f : Sources(root, { "src", "tools" })) {
+    for (const SourceFile& f : Sources(root, { "src", "tools", "server" })) {
         if (std::find(kProfileKeyFiles.begin(), kProfileKeyFiles.end(), f.rel) != kProfileKeyFiles.end())
             continue;
         std::istringstream lines(f.text);
@@ -873,14 +879,14 @@ TEST(Layering, PreferencesKeysWithTheirSectionOnlyInTheOptionsAndProfiles)
     lextest::RemoveTree(root.string());
 }
 
-// A file is made or replaced in one place, host/AtomicFile.cpp: written whole beside the old one,
+// A file is made or replaced in one place, core/host/AtomicFile.cpp: written whole beside the old one,
 // then renamed over it, so a crash or a full disk never leaves half a file. That holds for the game's
 // saved files and for what the build tools make. The engine and the Windows-shaped layer (engine/,
 // platform/win, ddraw, dsound) keep their own archive, sprite and picture writers, which no file the
 // game keeps goes through; everything else is held to it, and a log opened to append is no save.
-const std::vector<std::string> kWriteScope = { "src/game", "src/lib", "src/std", "src/platform/host", "src/main.cpp",
-    "tools" };
-const char kAtomicWriter[] = "src/platform/host/AtomicFile.cpp";
+const std::vector<std::string> kWriteScope = { "src/game", "src/lib", "src/std", "src/core", "src/platform/host",
+    "src/main.cpp", "tools", "server" };
+const char kAtomicWriter[] = "src/core/host/AtomicFile.cpp";
 
 std::vector<std::string> CheckFileWrites(const fs::path& root)
 {
@@ -1001,7 +1007,7 @@ std::regex WriteOf(const std::string& name, bool address)
 }
 
 // The round's figures (the globals PlayRound.h declares) are assigned in PlayRound.cpp and nowhere
-// else in src/, tools/, bench/ or tests/: every other file, a test's set-up too, goes through their
+// else in src/, tools/, server/, bench/ or tests/: every other file, a test's set-up too, goes through their
 // writers, so a figure's rule holds wherever a test puts the game.
 const char kRoundHeader[] = "src/game/puzzle/PlayRound.h";
 const char kRoundSource[] = "src/game/puzzle/PlayRound.cpp";
@@ -1020,7 +1026,7 @@ std::vector<std::string> CheckRoundWriters(const fs::path& root)
     for (const std::string& figure : figures)
         names += (names.size() > 1 ? "|" : "") + figure;
     const std::regex write = WriteOf(names + ")", true);
-    for (const SourceFile& file : Sources(root, { "src", "tools", "bench", "tests" })) {
+    for (const SourceFile& file : Sources(root, { "src", "tools", "server", "bench", "tests" })) {
         const std::string& rel = file.rel;
         if (rel == kRoundSource)
             continue;
@@ -1215,7 +1221,7 @@ TEST(Layering, NoScreensDrawOrRepaintWritesAGlobal)
 }
 
 // Every command id is spelled once, in kit/CommandIds.h, and named everywhere else: a number of the
-// header's in the code of src/ or tools/ is a fault (comments and strings may say it). The host's key
+// header's in the code of src/, tools/ or server/ is a fault (comments and strings may say it). The host's key
 // bindings sit below the game and cannot include the header: their copies are held to it below.
 const char kCommandIdsHeader[] = "src/game/kit/CommandIds.h";
 const char kKeyBindingsHeader[] = "src/platform/host/KeyBindings.h";
@@ -1235,7 +1241,7 @@ std::vector<std::string> CheckCommandIds(const fs::path& root)
     if (ids.empty())
         return { std::string(kCommandIdsHeader) + ": no ids found" };
     auto word = [](char c) { return IsWordChar(c) || c == '.'; };
-    for (const SourceFile& file : Sources(root, { "src", "tools" })) {
+    for (const SourceFile& file : Sources(root, { "src", "tools", "server" })) {
         if (file.rel == kCommandIdsHeader || file.rel == kKeyBindingsHeader)
             continue;
         std::string code = CodeOnly(file.text);
@@ -1283,7 +1289,7 @@ TEST(Layering, CommandIdsAreSpelledOnlyInCommandIds)
             "src/game/puzzle/Chain.cpp:2: 50001 spelled as a number; name it GCMD_SUBMIT_WORD" },
         { "src/game/shell/Post.cpp", "void F() { PostMessage(w, 273, 40002 + 0, 0); }\n",
             "src/game/shell/Post.cpp:1: 40002 spelled as a number; name it CMD_QUIT" },
-        { "tools/server/Own.h", "\nconst int kQuit = 40002;\n", "tools/server/Own.h:2: 40002" },
+        { "server/Own.h", "\nconst int kQuit = 40002;\n", "server/Own.h:2: 40002" },
     };
     for (const Case& c : cases) {
         write(c.file, c.text);

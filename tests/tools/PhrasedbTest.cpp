@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ServerServices.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "support/TestEnv.h"
 

@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 #include "game/online/QorMultiClient.h"
 #include "support/PartyRecords.h"
 #include "support/ServerUnderTest.h"

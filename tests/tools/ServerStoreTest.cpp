@@ -19,7 +19,7 @@
 #include "ServerChecks.h"
 #include "ServerServices.h"
 #include "ServerStore.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "support/PgServer.h"
 #include "support/ServerUnderTest.h"
 #include "support/TestEnv.h"

@@ -23,7 +23,7 @@
 
 #include "ServerApp.h"
 #include "ServerServices.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "support/PgServer.h"
 #include "support/TestEnv.h"
 #include "support/XServer.h"

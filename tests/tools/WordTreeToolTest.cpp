@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 #include "support/TestEnv.h"
 
 extern char** environ;

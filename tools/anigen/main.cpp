@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "synth/RecipeFile.h"
-#include "platform/host/AtomicFile.h"
+#include "core/host/AtomicFile.h"
 
 static void PutU32(std::vector<unsigned char>& b, uint32_t v)
 {

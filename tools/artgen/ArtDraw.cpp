@@ -9,7 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include "platform/host/AtomicFile.h"
+#include "core/host/AtomicFile.h"
 
 static std::string Trim(const std::string& s)
 {

@@ -23,7 +23,7 @@
 #include "artgen/ArtRecipes.h"
 #include "artgen/ArtShapes.h"
 #include "synth/RecipeFile.h"
-#include "platform/host/AtomicFile.h"
+#include "core/host/AtomicFile.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "synth/RecipeFile.h"
-#include "platform/host/AtomicFile.h"
+#include "core/host/AtomicFile.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "synth/OggVorbisWrite.h"
 #include "synth/RecipeFile.h"
 #include "synth/Synth.h"
-#include "platform/host/AtomicFile.h"
+#include "core/host/AtomicFile.h"
 
 namespace {
 

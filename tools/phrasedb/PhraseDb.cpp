@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/puzzle/PhraseMgr.h"
 
 namespace {

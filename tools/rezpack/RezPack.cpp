@@ -16,7 +16,7 @@
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezFormat.h"
 #include "engine/rez/RezMgr.h"
-#include "platform/host/AtomicFile.h"
+#include "core/host/AtomicFile.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
-#include "platform/host/AtomicFile.h"
+#include "core/host/AtomicFile.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 
 namespace {
 

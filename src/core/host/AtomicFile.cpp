@@ -1,7 +1,7 @@
 // The one way the game saves a file (write a temporary file beside it, flush, rename over, flush the
 // folder), the clearing of temporary files a crash left behind, and the setting aside of a file that
 // could not be read; see the header.
-#include "platform/host/AtomicFile.h"
+#include "core/host/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Random identity bytes and the user's name; see HostSystem.h.
-#include "platform/host/HostSystem.h"
+#include "core/host/HostSystem.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,12 +1,12 @@
 // The toolbox's arithmetic and text helpers; see UtilsNumbers.h.
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host/HostSystem.h"
+#include "core/host/HostSystem.h"
 
 char g_sThousandsSeparator[64] = ",";
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/win/WinTypes.h"
+#include "std/FixedTypes.h"
 
 // The thousands separator of number texts: "," until start-up reads the language's.
 extern char g_sThousandsSeparator[64];

@@ -1,7 +1,7 @@
 // The party wire's readers and writers: the little-endian fields, the framed record, and the
 // structured payloads of the join, the statistics update, the game-state request, the next round and
 // the player record. The game's client and the party server both build and read records with these.
-#include "game/online/QorMultiClientWire.h"
+#include "core/party/QorMultiClientWire.h"
 
 #include <cstdio>
 #include <cstring>

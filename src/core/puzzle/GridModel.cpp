@@ -1,5 +1,5 @@
 // The letter grid's rules: the letter tables and draws, and the Party grid model; see the header.
-#include "game/puzzle/GridModel.h"
+#include "core/puzzle/GridModel.h"
 
 #include <cstring>
 

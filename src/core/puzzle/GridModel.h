@@ -10,8 +10,8 @@
 #pragma once
 #include <cstdint>
 
-#include "game/puzzle/ScoreRules.h"
-#include "game/puzzle/TileValues.h"
+#include "core/puzzle/ScoreRules.h"
+#include "core/puzzle/TileValues.h"
 
 // The letter code's characters (the code is TileValues.h's): a character's code, punctuation
 // included; a code's character in either case (a space for the blank).

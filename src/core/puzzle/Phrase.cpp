@@ -1,5 +1,5 @@
 // One hidden phrase of the game and the checks that decide whether a text fits the phrase board.
-#include "game/puzzle/Phrase.h"
+#include "core/puzzle/Phrase.h"
 
 #include <cstring>
 

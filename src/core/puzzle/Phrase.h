@@ -2,7 +2,7 @@
 // that decide whether a text fits the phrase board: at most three lines of twenty cells when broken at
 // blanks, no word longer than a line, and only the characters the board has tiles for.
 #pragma once
-#include "platform/win/WinTypes.h"
+#include "std/FixedTypes.h"
 
 #define PHRASE_NO_ID 0xFFFFFFFFu
 #define PHRASE_MAX_CATEGORY 40

@@ -1,10 +1,10 @@
 // The rules of scoring; see ScoreRules.h.
-#include "game/puzzle/ScoreRules.h"
+#include "core/puzzle/ScoreRules.h"
 
 #include <cstring>
 
-#include "game/kit/UtilsNumbers.h"
-#include "game/puzzle/TileValues.h"
+#include "core/kit/UtilsNumbers.h"
+#include "core/puzzle/TileValues.h"
 
 namespace {
 

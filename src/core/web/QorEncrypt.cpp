@@ -1,6 +1,6 @@
 // The game's in-house data scrambler: the key file reader, the chain of table look-ups and the letter,
 // simple-binary and web-request forms built on it.
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 
 #include <cctype>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 
 namespace {
 

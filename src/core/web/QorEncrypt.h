@@ -25,7 +25,7 @@ int qorEncryptFromBuf(const unsigned char* bytes, int length, char* out, int out
 int qorDecrypt(const char* letters, char* out, int outSize, int key);
 int qorDecryptToBuf(const char* letters, unsigned char* buf, int bufSize, int* lengthOut, int key);
 
-// The letter form behind the prefix WIRE_SCRAMBLED_LETTERS (game/kit/WebWire.h).
+// The letter form behind the prefix WIRE_SCRAMBLED_LETTERS (core/web/WebWire.h).
 int qorEncryptToHTTPString(const char* text, char* out, int outSize, int key);
 int qorEncryptFromBufToHTTPString(const unsigned char* bytes, int length, char* out, int outSize, int key);
 // A text in that form is unscrambled (1); any other text, a plain server reply for one, is copied

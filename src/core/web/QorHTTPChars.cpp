@@ -1,6 +1,6 @@
 // The escape needs four characters of room even for the doubled backslash, which writes two: the
 // room rule is the same for every escape so that a buffer sized for the worst case always fits.
-#include "game/online/QorHTTPChars.h"
+#include "core/web/QorHTTPChars.h"
 
 #include <new>
 #include <string.h>

@@ -1,12 +1,12 @@
 // The flat lookup copy of a dictionary trie.
-#include "lib/word/QorWordIndex.h"
+#include "core/word/QorWordIndex.h"
 
 #include <cstddef>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 
 void CQorWordIndex::Clear()
 {

@@ -1,6 +1,6 @@
 // The dictionary trie: node and child-array pools, normalisation, adding, removing and looking up
 // words. The file formats and the walks live in QorWordMgrFile.cpp and QorWordMgrQuery.cpp.
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 
 #include <climits>
 #include <cstdlib>

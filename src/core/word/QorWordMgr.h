@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "lib/word/QorWordIndex.h"
+#include "core/word/QorWordIndex.h"
 #include "std/QorBaseList.h"
 
 class CQorRez;

@@ -4,7 +4,7 @@
 // A word tree is the trie in pre-order with no header: the root's run of child letters, then for each
 // child that has a node its mark ("1" word, "0" not) followed by its own run and subtrees. A child
 // written in lower case is a leaf: the word ends there and nothing longer runs through it.
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/rez/QorRez.h"
-#include "platform/host/AtomicFile.h"
+#include "core/rez/QorRez.h"
+#include "core/host/AtomicFile.h"
 #include "std/QorSystem.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Walks over the dictionary: counting words while avoiding letters, drawing a random word, finding
 // the words a bag of letters spells, listing every word, merging one list into another, and the
 // depth-first iterator.
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 
 #include <cstring>
 

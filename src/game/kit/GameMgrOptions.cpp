@@ -11,7 +11,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "game/kit/UtilsPrefs.h"
 #include "game/kit/UtilsSystem.h"
 #include "platform/ddraw/DirectSurf.h"

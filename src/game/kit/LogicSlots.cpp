@@ -3,7 +3,7 @@
 
 #include "engine/Dynamic.h"
 #include "game/kit/ShellGlobals.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "platform/win/Messages.h"
 
 namespace {

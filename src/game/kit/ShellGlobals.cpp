@@ -5,7 +5,7 @@
 #include "engine/Kez.h"
 #include "lib/framework/QorGameStateMgr.h"
 #include "lib/info/QorInfo.h"
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 
 CKez g_Kez;
 CQorGameStateMgr* g_pGameStateMgr = nullptr;

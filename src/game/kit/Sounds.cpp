@@ -9,7 +9,7 @@
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/MusicLoader.h"
 #include "game/kit/ShellGlobals.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "std/QorRandom.h"
 #include "platform/dsound/DirectSoundBuffer.h"
 #include "platform/win/Clock.h"

@@ -6,7 +6,7 @@
 
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/ShellGlobals.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "game/kit/UtilsPrefs.h"
 #include "platform/win/Profile.h"
 #include "platform/win/WinUtils.h"

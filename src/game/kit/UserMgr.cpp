@@ -7,7 +7,7 @@
 #include <strings.h>
 
 #include "game/kit/UtilsPrefs.h"
-#include "platform/host/HostSystem.h"
+#include "core/host/HostSystem.h"
 #include "platform/win/Profile.h"
 #include "platform/win/WinUtils.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/kit/WebWire.h"
-#include "game/online/QorHTTPChars.h"
+#include "core/web/WebWire.h"
+#include "core/web/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
 #include "game/online/Service.h"
 

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "game/online/QorNetScores.h"
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "platform/win/WinUtils.h"
 

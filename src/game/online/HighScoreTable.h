@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 
 class CQorNetScores;
 

@@ -12,10 +12,10 @@
 #include "game/online/QorCheckINetConn.h"
 #include "game/online/QorHTTPPost.h"
 #include "game/online/QorServerURLMgr.h"
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 #include "std/QorSystem.h"
 #include "platform/ddraw/DirectDraw.h"
-#include "platform/host/AtomicFile.h"
+#include "core/host/AtomicFile.h"
 #include "platform/host/HostWindow.h"
 #include "platform/win/Clock.h"
 

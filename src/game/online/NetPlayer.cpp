@@ -15,7 +15,7 @@
 #include "game/kit/UtilsSystem.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/online/NetPlayerMgr.h"
-#include "game/kit/PartyWire.h"
+#include "core/party/PartyWire.h"
 #include "game/online/QorMultiClient.h"
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterLogics.h"

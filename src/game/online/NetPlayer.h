@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/kit/PartyWire.h"
+#include "core/party/PartyWire.h"
 
 // A set of party statistics; 36 bytes on the wire (64-bit score, then seven 32-bit counts).
 class CNetPlayerStats {

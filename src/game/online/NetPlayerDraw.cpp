@@ -18,7 +18,7 @@
 #include "game/kit/Sounds.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsDraw.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "game/kit/UtilsPrefs.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/online/ChatWindow.h"

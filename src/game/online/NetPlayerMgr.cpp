@@ -13,7 +13,7 @@
 #include "game/kit/UtilsSystem.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/online/ChatWindow.h"
 #include "game/online/FastChatMgr.h"

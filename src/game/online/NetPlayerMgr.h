@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "game/online/NetPlayer.h"
-#include "game/puzzle/Phrase.h"
+#include "core/puzzle/Phrase.h"
 
 class CQorMultiClientMessage;
 

@@ -2,7 +2,7 @@
 #include "game/online/NewsletterComm.h"
 
 #include "game/kit/GameMgrOptions.h"
-#include "game/online/QorHTTPChars.h"
+#include "core/web/QorHTTPChars.h"
 #include "game/online/Service.h"
 #include "std/QorStrings.h"
 

@@ -11,10 +11,10 @@
 
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/UtilsSystem.h"
-#include "game/online/QorHTTPChars.h"
+#include "core/web/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
 #include "game/kit/ScoreContext.h"
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 #include "game/online/Service.h"
 #include "std/HostClock.h"
 #include "std/QorSystem.h"

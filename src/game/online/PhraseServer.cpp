@@ -15,11 +15,11 @@
 
 #include "game/online/PhraseServer.h"
 
-#include "game/online/QorHTTPChars.h"
+#include "core/web/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
 #include "game/online/Service.h"
 #include "game/kit/ScoreContext.h"
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 #include "game/puzzle/PhraseMgr.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/ShellGlobals.h"
@@ -27,8 +27,8 @@
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/UtilsPrefs.h"
 #include "std/QorSystem.h"
-#include "lib/word/QorWordMgr.h"
-#include "platform/host/HostSystem.h"
+#include "core/word/QorWordMgr.h"
+#include "core/host/HostSystem.h"
 #include "platform/win/Clock.h"
 
 char g_sPhraseServerHost[256] = "";

@@ -9,11 +9,11 @@
 
 #include "game/kit/GameMgrOptions.h"
 #include "game/online/PartyComm.h"
-#include "game/online/QorHTTPChars.h"
+#include "core/web/QorHTTPChars.h"
 #include "game/online/QorMultiClient.h"
 #include "game/online/QorServerPost.h"
 #include "game/online/Service.h"
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 #include "std/QorSystem.h"
 
 namespace {

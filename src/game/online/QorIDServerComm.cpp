@@ -5,10 +5,10 @@
 #include <cstring>
 #include <new>
 
-#include "game/online/QorHTTPChars.h"
+#include "core/web/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
 #include "game/online/Service.h"
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 #include "std/LogHook.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "game/kit/WebWire.h"
-#include "game/online/QorHTTPChars.h"
+#include "core/web/WebWire.h"
+#include "core/web/QorHTTPChars.h"
 #include "std/QorSystem.h"
 
 std::atomic<int> nSocketMessagesSent { 0 };

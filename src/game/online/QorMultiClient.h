@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "game/online/QorHTTPPost.h"
-#include "game/online/QorMultiClientWire.h"
+#include "core/party/QorMultiClientWire.h"
 #include "std/QorBaseList.h"
 
 enum QorMultiClientConnectionStates {

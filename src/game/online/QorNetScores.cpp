@@ -9,10 +9,10 @@
 #include <new>
 #include <strings.h>
 
-#include "game/kit/QorEncrypt.h"
-#include "game/online/QorHTTPChars.h"
+#include "core/web/QorEncrypt.h"
+#include "core/web/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 #include "platform/win/Profile.h"
 #include "platform/win/WinUtils.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "game/online/HttpPostData.h"
-#include "game/kit/QorEncrypt.h"
-#include "game/online/QorHTTPChars.h"
-#include "game/kit/WebWire.h"
+#include "core/web/QorEncrypt.h"
+#include "core/web/QorHTTPChars.h"
+#include "core/web/WebWire.h"
 #include "platform/win/Profile.h"
 
 QorServerURLMgr CQorScores::m_hsum;

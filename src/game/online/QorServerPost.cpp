@@ -9,8 +9,8 @@
 #include <string.h>
 #include <strings.h>
 
-#include "game/kit/QorEncrypt.h"
-#include "game/kit/WebWire.h"
+#include "core/web/QorEncrypt.h"
+#include "core/web/WebWire.h"
 #include "std/ClockWait.h"
 #include "std/LogHook.h"
 #include "std/QorSystem.h"

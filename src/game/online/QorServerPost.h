@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 #include "game/online/QorHTTPPost.h"
 #include "game/online/QorNetURLMgr.h"
 #include "std/QorBaseList.h"

@@ -3,7 +3,7 @@
 // time-out, tries and gap), so no client spells how its request travels.
 #pragma once
 
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 
 class CQorServerPost;
 class CQorServerPostTracker;

@@ -4,7 +4,7 @@
 // mails the service recorded. Main thread only.
 #pragma once
 
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 #include "game/online/QorHTTPPost.h"
 #include "game/online/QorServerPost.h"
 

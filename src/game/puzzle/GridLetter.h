@@ -1,7 +1,7 @@
 // One cell of the letter grid: its letter, its place, its tile sprite and the power-up sprite it
 // may carry, with the mode rules that create random power-ups and the level's power-up counts.
 #pragma once
-#include "game/puzzle/TileValues.h"
+#include "core/puzzle/TileValues.h"
 
 class CDynamic;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "game/puzzle/GridLetter.h"
-#include "game/puzzle/GridModel.h"
+#include "core/puzzle/GridModel.h"
 
 struct GridInit_struct {
     int nItemWidth;

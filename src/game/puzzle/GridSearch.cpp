@@ -7,7 +7,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 
 bool CGridSearch::Init(int cols, int rows, int fill)
 {

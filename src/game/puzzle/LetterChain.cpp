@@ -3,7 +3,7 @@
 #include "game/puzzle/LetterChain.h"
 #include "game/kit/CommandIds.h"
 #include "game/puzzle/TokenMgr.h"
-#include "game/puzzle/ScoreRules.h"
+#include "core/puzzle/ScoreRules.h"
 
 #include <cctype>
 #include <cstdio>
@@ -27,11 +27,11 @@
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/puzzle/ScoreDisplays.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "game/kit/UtilsDraw.h"
 #include "game/kit/ShellGlobals.h"
 #include "std/QorRandom.h"
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 
 const PartyWordHooks_struct* g_pPartyWordHooks = nullptr;
 

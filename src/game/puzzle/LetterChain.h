@@ -3,7 +3,7 @@
 // tiles, scores words by length and letter values, remembers the best word of the level and of the
 // game, fills the current-word panel and saves itself with the game.
 #pragma once
-#include "game/puzzle/ScoreRules.h"
+#include "core/puzzle/ScoreRules.h"
 #include "platform/win/Rect.h"
 #include "platform/win/WinTypes.h"
 

@@ -15,13 +15,13 @@
 #include "game/puzzle/LetterChain.h"
 #include "game/puzzle/LetterUtils.h"
 #include "game/puzzle/Particles.h"
-#include "game/puzzle/ScoreRules.h"
+#include "core/puzzle/ScoreRules.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/puzzle/WordSearch.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "std/QorRandom.h"
 
 namespace {

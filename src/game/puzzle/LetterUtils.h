@@ -2,7 +2,7 @@
 // image folders, and the game's own random letter draws (the rules of which are GridModel.h's, as are
 // the letter tables and the letter code's conversions; the code itself is TileValues.h's).
 #pragma once
-#include "game/puzzle/GridModel.h"
+#include "core/puzzle/GridModel.h"
 
 class CGridLetter;
 class CImageSet;

@@ -15,7 +15,7 @@
 #include "game/kit/LogicSlots.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/ShellGlobals.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "game/kit/UtilsSprites.h"
 #include "std/QorRandom.h"
 #include "platform/host/MacKeyCodes.h"

@@ -9,13 +9,13 @@
 #include "engine/ImageMgr.h"
 #include "engine/Kez.h"
 #include "game/puzzle/LetterChain.h"
-#include "game/puzzle/ScoreRules.h"
+#include "core/puzzle/ScoreRules.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsDraw.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "platform/win/Messages.h"
 
 CModeClassicMgr g_ModeClassicMgr;

@@ -20,7 +20,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/SkinMgr.h"
 #include "game/kit/UtilsDraw.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "game/kit/UtilsSprites.h"
 #include "lib/font/QorText.h"
 #include "lib/gui/QorGuiKez32ButtonCtrl.h"

@@ -13,7 +13,7 @@
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 
 namespace {
 

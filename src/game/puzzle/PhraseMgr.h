@@ -3,7 +3,7 @@
 // also collects the player's ratings for the high-score upload and is kept on disk in the phrase
 // database file (the player's "Lexitrope2.dat" and the phrase packs).
 #pragma once
-#include "game/puzzle/Phrase.h"
+#include "core/puzzle/Phrase.h"
 #include "platform/win/WinTypes.h"
 
 #define PHRASE_MAX_SLOTS 10000

@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "game/kit/QorEncrypt.h"
-#include "platform/host/AtomicFile.h"
+#include "core/web/QorEncrypt.h"
+#include "core/host/AtomicFile.h"
 #include "std/LogHook.h"
 
 namespace {

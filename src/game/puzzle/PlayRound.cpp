@@ -5,7 +5,7 @@
 
 #include "game/kit/SkinMgr.h"
 #include "game/puzzle/SaveBytes.h"
-#include "game/puzzle/ScoreRules.h"
+#include "core/puzzle/ScoreRules.h"
 
 int g_nPlayMode = PLAYMODE_CLASSIC;
 int g_nLevel = 1;

@@ -17,7 +17,7 @@
 #include "game/kit/LogicSlots.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "game/kit/UtilsSprites.h"
 
 CMultiSprite* g_pScoreMultiSprite = nullptr;

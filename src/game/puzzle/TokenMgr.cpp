@@ -16,7 +16,7 @@
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsDraw.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "game/kit/UtilsSystem.h"
 #include "lib/funcs/QorFuncSimpProjectile.h"
 

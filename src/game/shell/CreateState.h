@@ -2,7 +2,7 @@
 // out live on the game's phrase board, picks one of fifteen categories and submits it to the phrase
 // server. It carries the play screen's theme arrows and music toggle.
 #pragma once
-#include "game/puzzle/Phrase.h"
+#include "core/puzzle/Phrase.h"
 #include "game/shell/BaseState.h"
 #include "game/shell/BasicEditCtrl.h"
 #include "platform/win/Rect.h"

@@ -19,7 +19,7 @@
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/kit/Sounds.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "game/kit/UtilsSystem.h"
 #include "game/shell/StateMgr.h"
 #include "lib/font/QorText.h"

@@ -12,7 +12,7 @@
 #include "engine/VirtPage.h"
 #include "engine/rez/RezMgr.h"
 #include "game/kit/ShellGlobals.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "std/HostClock.h"
 #include "std/QorRandom.h"
 #include "std/QorSystem.h"

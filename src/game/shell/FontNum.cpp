@@ -10,7 +10,7 @@
 #include "engine/Kez.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/UtilsDraw.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 
 namespace {
 

@@ -45,7 +45,7 @@
 #include "lib/framework/QorGameWnd.h"
 #include "lib/gui/QorGuiMgr.h"
 #include "std/LogHook.h"
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 #include "platform/host/HostWindow.h"
 #include "std/HostClock.h"
 #include "platform/win/Clock.h"

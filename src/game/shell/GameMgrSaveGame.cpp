@@ -11,7 +11,7 @@
 
 #include "engine/Kez.h"
 #include "game/kit/CommandIds.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/shell/Dialogs.h"
 #include "game/shell/GameMgr.h"
@@ -21,7 +21,7 @@
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
 #include "game/kit/UtilsSystem.h"
-#include "platform/host/AtomicFile.h"
+#include "core/host/AtomicFile.h"
 
 unsigned char g_SaveData[SAVE_DATA_SIZE];
 DWORD g_dwSaveDataSize = 0;

@@ -11,7 +11,7 @@
 #include "game/kit/PlayInput.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/shell/GenericLogics.h"
 #include "platform/host/MacKeyCodes.h"

@@ -12,7 +12,7 @@
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/ShellGlobals.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "game/kit/UtilsSprites.h"
 #include "lib/funcs/QorFuncSimpProjectile.h"
 

@@ -18,7 +18,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/shell/StateMgr.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "game/kit/UtilsSystem.h"
 #include "lib/font/QorText.h"
 #include "platform/ddraw/DirectSurf.h"

@@ -20,7 +20,7 @@
 #include "game/kit/Sounds.h"
 #include "game/kit/User.h"
 #include "game/kit/UtilsDraw.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "game/kit/UtilsPrefs.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/UtilsSystem.h"

@@ -49,7 +49,7 @@
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
 #include "game/kit/UtilsDraw.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/UtilsSystem.h"
 #include "lib/clicks/NavServices.h"

@@ -20,7 +20,7 @@
 #include "game/puzzle/LevelEndSigns.h"
 #include "game/puzzle/ModeMgr.h"
 #include "game/puzzle/ModeStrategyMgr.h"
-#include "game/puzzle/ScoreRules.h"
+#include "core/puzzle/ScoreRules.h"
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/GridMgr.h"
 #include "game/puzzle/GuessMeter.h"

@@ -4,7 +4,7 @@
 // local tables to the high-score server and fetches the daily and all-time tables behind a working
 // animation, with Cancel and an error box that lets the player switch online scores off.
 #pragma once
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 #include <cstdint>
 
 #include "game/shell/MessageBoxState.h"

@@ -31,7 +31,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/StateMgr.h"
 #include "game/kit/UtilsDraw.h"
-#include "game/kit/UtilsNumbers.h"
+#include "core/kit/UtilsNumbers.h"
 #include "game/kit/UtilsPrefs.h"
 #include "game/shell/UtilsScores.h"
 #include "game/kit/UtilsSprites.h"

@@ -17,7 +17,7 @@
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSystem.h"
-#include "game/online/QorHTTPChars.h"
+#include "core/web/QorHTTPChars.h"
 #include "game/shell/StateMgr.h"
 #include "game/shell/WorkingNetCommBaseState.h"
 #include "lib/font/QorText.h"

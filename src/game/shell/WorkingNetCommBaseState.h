@@ -12,7 +12,7 @@
 #include "game/online/QorServerPost.h"
 #include "game/online/Service.h"
 #include "game/online/TellFriendComm.h"
-#include "game/kit/WebWire.h"
+#include "core/web/WebWire.h"
 #include "game/shell/MessageBoxState.h"
 
 // The path of the party and identity service; its host is g_sPartyServerHost, the setting

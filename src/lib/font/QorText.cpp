@@ -10,7 +10,7 @@
 
 #include "lib/font/QorFont.h"
 #include "lib/info/QorInfo.h"
-#include "lib/rez/QorRez.h"
+#include "core/rez/QorRez.h"
 
 CQorText g_QorText;
 

@@ -3,7 +3,7 @@
 // so a table written with stray blanks, upper case or comments between the fields still reads.
 #include "lib/font/QorTranslateCharsToUniCode.h"
 
-#include "lib/rez/QorRez.h"
+#include "core/rez/QorRez.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <strings.h>
 
 #include "lib/image/JuxDependancyInformation.h"
-#include "lib/rez/QorRez.h"
+#include "core/rez/QorRez.h"
 #include "std/LogHook.h"
 
 bool g_bUsePNGAlphaMasksInJuxs = false;

@@ -10,7 +10,7 @@
 #include <new>
 #include <strings.h>
 
-#include "lib/rez/QorRez.h"
+#include "core/rez/QorRez.h"
 #include "std/LogHook.h"
 #include "std/QorStrings.h"
 #include "std/QorSystem.h"

@@ -2,7 +2,7 @@
 // its library, so that fonts, information files, word trees and image scripts come out of the same
 // archives, themes and folders as every picture and sound.
 #pragma once
-#include "lib/rez/QorRez.h"
+#include "core/rez/QorRez.h"
 
 class CRezMgr;
 class CRezItm;

@@ -17,7 +17,7 @@
 #include "platform/host/AudioDevice.h" // audio: the sound card, fed by the mixer; silent without one
 #include "platform/host/Mixer.h" // audio: the software mixer behind every sound buffer
 #include "platform/host/HostPaths.h" // paths and files: user and resources folders, folder listing
-#include "platform/host/AtomicFile.h" // saving a file: whole or not at all, never a damaged old file
+#include "core/host/AtomicFile.h" // saving a file: whole or not at all, never a damaged old file
 #include "platform/host/Preferences.h" // preferences: options, profiles and settings under "section:key"
 #include "platform/host/InstanceLock.h" // one copy per player: the lock a second copy finds taken
 #include "platform/host/AlertHost.h" // alerts: modal message boxes (fake/ScriptedAlerts.h answers them)
@@ -26,7 +26,7 @@
 #include "platform/host/LinkOpener.h" // links: browser, mail, file manager (fake/ScriptedLinks.h)
 #include "platform/host/HttpStream.h" // HTTP: one non-blocking request on libcurl
 #include "platform/host/ImageKit.h" // files: PNG, JPEG, JPEG 2000, TGA and PCX pictures in memory
-#include "platform/host/HostSystem.h" // system: identity bytes, the user's name
+#include "core/host/HostSystem.h" // system: identity bytes, the user's name
 #include "platform/host/Clipboard.h" // system: the clipboard's plain text
 #include "platform/host/HostMemory.h" // memory: mapped archives, scratch pages given back, heap trimming
 #include "platform/host/ThreadCritical.h" // threads: the process-wide critical section

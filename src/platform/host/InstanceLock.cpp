@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/host/AtomicFile.h"
+#include "core/host/AtomicFile.h"
 #include "std/HostClock.h"
 
 namespace host {

@@ -2,7 +2,7 @@
 // atomic writer (AtomicFile.h): a reader sees either the old file or the new one, never a mixture.
 #include "platform/host/Preferences.h"
 
-#include "platform/host/AtomicFile.h"
+#include "core/host/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -30,7 +30,7 @@
 #include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
 #include "std/QorRandom.h"
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 #include "platform/host/SdlWindow.h"
 
 namespace {

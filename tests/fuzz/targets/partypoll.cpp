@@ -10,7 +10,7 @@
 #include "FuzzSupport.h"
 #include "GameServer.h"
 #include "peers/GameServerDriver.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/online/QorMultiClient.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
 #include "game/online/PhraseServer.h"
-#include "game/puzzle/Phrase.h"
+#include "core/puzzle/Phrase.h"
 #include "game/puzzle/PhraseMgr.h"
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 
 namespace {
 

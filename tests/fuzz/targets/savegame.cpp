@@ -19,7 +19,7 @@
 #include "engine/LogicMgr.h"
 #include "game/kit/PlayInput.h"
 #include "game/puzzle/PlayRound.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
@@ -40,7 +40,7 @@
 #include "game/shell/Logics.h"
 #include "game/shell/PlayState.h"
 #include "game/shell/StateMgr.h"
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 #include "platform/host/SdlWindow.h"
 #include "platform/win/Profile.h"
 

@@ -7,7 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "game/online/HighScoreMgr.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "platform/win/Profile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "game/kit/QorEncrypt.h"
+#include "core/web/QorEncrypt.h"
 #include "game/online/QorNetScores.h"
 #include "game/online/QorScores.h"
 #include "platform/win/Profile.h"

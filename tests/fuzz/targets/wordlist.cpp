@@ -1,7 +1,7 @@
 // A plain word list (the built-in bad, add and remove lists, and the lists a download brings): added
 // to and removed from a dictionary as the game merges them, through the archive form it reads them in.
 #include "FuzzSupport.h"
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "lib/word/QorWordMgr.h"
+#include "core/word/QorWordMgr.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "lib/font/QorConvertUTF.h"
 #include "lib/font/QorTranslateCharsToUniCode.h"
-#include "lib/rez/QorRez.h"
+#include "core/rez/QorRez.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "lib/font/QorFont.h"
 #include "lib/font/QorText.h"
 #include "lib/info/QorInfo.h"
-#include "lib/rez/QorRez.h"
+#include "core/rez/QorRez.h"
 #include "platform/host/HostMemory.h"
 #include "support/TestEnv.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lib/info/QorInfo.h"
-#include "lib/rez/QorRez.h"
+#include "core/rez/QorRez.h"
 #include "platform/host/HostPaths.h"
 #include "platform/win/Path.h"
 #include "support/TestEnv.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/rez/QorRez.h"
-#include "lib/word/QorWordMgr.h"
+#include "core/rez/QorRez.h"
+#include "core/word/QorWordMgr.h"
 
 namespace wordtest {
 

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/host/AtomicFile.h"
+#include "core/host/AtomicFile.h"
 #include "support/TestEnv.h"
 
 namespace {
