@@ -346,7 +346,8 @@ std::vector<std::string> CheckServerLinks(const std::string& ldd)
 // no code uses yet.
 std::vector<std::string> CheckServerLinkLine(const std::string& links)
 {
-    const std::set<std::string> game = { "game", "qorlib", "engine", "platform", "hostfake" };
+    const std::set<std::string> game = { "game", "gamekit", "gamepuzzle", "gameonline", "gameshell", "qorlib", "engine",
+        "platform", "hostfake" };
     const char* const desktopTargets[] = { "SDL2", "OpenGL::", "Freetype::", "PNG::", "JPEG::", "OPENJP2", "FTGL",
         "VORBIS", "X11" };
     std::vector<std::string> faults;
