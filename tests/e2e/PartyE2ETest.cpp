@@ -1138,3 +1138,60 @@ TEST_F(PartyE2E, TheLeaveBoxCanBeCancelledBackIntoTheRound)
     EXPECT_FALSE(PlayWord(m_left, wanted).empty()) << "the round took no word after the box\n" << m_left.Log();
     EXPECT_EQ(m_left.SanitizerReports(), "");
 }
+
+// The server goes down after a round: the player is sent back to the lobby, which cannot read the
+// record again from the server. It shows the record with the round just played (its rounds and
+// points) and says that it could not refresh them, rather than the record from before the party.
+TEST_F(PartyE2E, BackInTheLobbyAfterTheServerWentDownTheRoundsJustPlayedShow)
+{
+    ASSERT_TRUE(m_words.Init());
+    Launch(m_left, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    Join(m_left, "lost-left", "Ann");
+    ASSERT_FALSE(HasFatalFailure());
+    int phraseId = LastPhrase(m_left);
+    ASSERT_GT(phraseId, 0);
+    std::string before = m_left.Log();
+    size_t at = before.rfind("Party lobby: score ");
+    ASSERT_NE(at, std::string::npos) << before;
+    long long scoreBefore = -1;
+    int roundsBefore = -1;
+    ASSERT_EQ(2, sscanf(before.c_str() + at, "Party lobby: score %lld, rounds %d", &scoreBefore, &roundsBefore));
+    std::set<char> wanted = { 'T', 'E', 'A' };
+    const std::string whole = "Party round: the whole phrase " + std::to_string(phraseId);
+    while (!wanted.empty() && m_left.LogCount(whole) == 0) {
+        std::string next = PlayWord(m_left, wanted);
+        ASSERT_FALSE(next.empty()) << "no word for the rest of the phrase\n" << m_left.Log();
+        wanted.erase(next[0]);
+    }
+    ASSERT_TRUE(WaitFor(m_left, "Party round: counted, 1 rounds played here")) << m_left.Log();
+    m_server.Stop();
+    m_left.Focus(); // only the game with the focus runs
+    ASSERT_TRUE(m_left.WaitForScreen("MESSAGEBOX")) << m_left.Log();
+    m_left.Settle();
+    int lobbies = m_left.LogCount("Party lobby: score ");
+    int joins = m_left.LogCount("CJoinState::Init() - Exit");
+    ASSERT_TRUE(m_left.ClickControl(MB_OK)) << m_left.Log();
+    ASSERT_TRUE(m_left.WaitForLog("CJoinState::Init() - Exit", joins + 1)) << m_left.Log();
+    // The lobby's read of the record fails with the server gone (the working box gives up after
+    // its half minute), and it says so.
+    int boxes = m_left.LogCount("Screen MESSAGEBOX opens");
+    m_left.Focus();
+    ASSERT_TRUE(m_left.WaitForLog("Screen MESSAGEBOX opens", boxes + 1, 2 * lextest::kPatienceMs))
+        << "the lobby did not say it could not refresh\n" << m_left.Log();
+    m_left.Settle();
+    m_left.Photo("lost-lobby-box");
+    ASSERT_TRUE(m_left.ClickControl(MB_OK)) << m_left.Log();
+    ASSERT_TRUE(m_left.WaitForScreen("JOIN")) << m_left.Log();
+    m_left.Photo("lost-lobby");
+    std::string log = m_left.Log();
+    at = log.rfind("Party lobby: score ");
+    ASSERT_GT(m_left.LogCount("Party lobby: score "), lobbies);
+    long long score = -1;
+    int rounds = -1;
+    ASSERT_EQ(2, sscanf(log.c_str() + at, "Party lobby: score %lld, rounds %d", &score, &rounds));
+    EXPECT_EQ(roundsBefore + 1, rounds) << log.substr(at, 80);
+    EXPECT_GT(score, scoreBefore) << log.substr(at, 80);
+    EXPECT_TRUE(m_left.Running());
+    EXPECT_EQ(m_left.SanitizerReports(), "");
+}

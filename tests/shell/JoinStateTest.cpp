@@ -111,25 +111,35 @@ TEST_F(Lobby, ATypedIDIsFetchedInUpperCaseAndAnAddressIsLeftAlone)
 
 // Sent back from a table by a lost link, the lobby reads the player's record again, so it shows what
 // the store holds after the table's rounds; opened from the title, which has just read it, it does not.
+// Until the record comes, and when it cannot be had, the lobby shows the record with the table's
+// rounds added as this game counted them.
 TEST_F(Lobby, BackFromATableTheLobbyReadsTheRecordAgain)
 {
     ASSERT_NE(nullptr, Open());
     EXPECT_EQ(12, g_LifeStats.nRoundsPlayed);
     CWorkingGetStatsState::SetQorID("");
-    CWorkingGetStatsState::MarkRecordStale();
+    CNetPlayerStats played;
+    played.SetRoundsPlayed(5);
+    played.SetScore(1925);
+    played.SetMostWords(2);
+    CWorkingGetStatsState::MarkRecordStale(played);
     ASSERT_NE(nullptr, Open());
     EXPECT_STREQ("ANNID", CWorkingGetStatsState::m_sQorID);
     EXPECT_EQ(0, g_LifeStats.nRoundsPlayed); // zeroed for the fetch
-    EXPECT_EQ(12, g_JoinLocalPlayer.GetLifeStats().GetRoundsPlayed()); // shown until the record comes
+    CNetPlayerStats& shown = g_JoinLocalPlayer.GetLifeStats();
+    EXPECT_EQ(17, shown.GetRoundsPlayed()); // shown until the record comes
+    EXPECT_EQ(123456 + 1925, shown.GetScore());
+    EXPECT_EQ(2, shown.GetMostWords());
     EXPECT_FALSE(CWorkingGetStatsState::TakeRecordStale());
-    // The server that lost the link is gone: the read fails, and the lobby keeps the record it
-    // showed, with no box about it.
+    // The server that lost the link is gone: the read fails, the lobby keeps the figures it
+    // showed, and a box says they could not be refreshed.
     CWorkingGetStatsState::m_bError = true;
     CWorkingGetStatsState::m_bCanceled = false;
     CurAs<CJoinState>()->OnPop(STATE_WORKINGGETSTATS);
     Deliver();
-    EXPECT_EQ(STATE_JOIN, Cur()); // no box
-    EXPECT_EQ(12, g_LifeStats.nRoundsPlayed);
+    EXPECT_EQ(STATE_MESSAGEBOX, Cur());
+    EXPECT_EQ(17, g_LifeStats.nRoundsPlayed);
+    EXPECT_EQ(17, shown.GetRoundsPlayed());
     EXPECT_STREQ("ANNID", g_User.GetQorID());
 }
 

@@ -240,6 +240,7 @@ enum {
     CMD_TELLFRIEND_BAD_VALUES = 45176, // tell-a-friend error boxes
     CMD_TELLFRIEND_COMM_ERROR = 45177,
     CMD_TELL_WRONG_GUESS = 45178, // the box that says a guess was wrong, once its cost shows
+    CMD_MSG_LIFESTATS_NOT_REFRESHED = 45179, // the lobby shows its own count of a party's rounds
 };
 
 // Message-box ids the game manager and the screens open (each comes back as the parameter of

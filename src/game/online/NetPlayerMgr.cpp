@@ -780,6 +780,7 @@ void CNetPlayerMgr::AwardEndLevelMedals(bool send)
         }
     }
     CNetPlayer* local = GetLocalPlayer();
+    Utils_LogTrace("Party round: counted, %d rounds played here\n", local ? local->GetGameStats().GetRoundsPlayed() : 0);
     if (send && local) {
         CNetPlayerStats& s = local->GetGameStats();
         g_PartyComm.UpdateStats(s.GetScore(), s.GetBestWords(), s.GetMostPoints(), s.GetPhraseLetters(), s.GetMostWords());

@@ -225,6 +225,8 @@ void CJoinState::DrawAvatar()
 void CJoinState::DrawStats()
 {
     CNetPlayerStats& life = g_JoinLocalPlayer.GetLifeStats();
+    Utils_LogTrace("Party lobby: score %lld, rounds %d, medals %d %d %d %d\n", (long long)life.GetScore(),
+        life.GetRoundsPlayed(), life.GetBestWords(), life.GetMostPoints(), life.GetPhraseLetters(), life.GetMostWords());
     char text[64];
     Utils_FormatNumberStringWithCommas64(text, life.GetScore(), nullptr);
     tagRECT score = kScoreArea;
@@ -398,6 +400,9 @@ bool CJoinState::OnCommand(WORD, DWORD id, LPARAM param)
     case CMD_MSG_LIFESTATS_ERROR:
         Dlg_DoQnfMessage("QIS_PARTY_ERROR_CANT_GET_LIFE_STATS", true, BOX_INFO);
         return true;
+    case CMD_MSG_LIFESTATS_NOT_REFRESHED:
+        Dlg_DoQnfMessage("QIS_PARTY_ERROR_CANT_REFRESH_LIFE_STATS", true, BOX_INFO);
+        return true;
     case CMD_MSG_PARTY_LAST_ERROR: {
         const char* text = g_PartyComm.GetLastErrorMessage();
         if (text && *text) {
@@ -445,8 +450,13 @@ bool CJoinState::OnPop(UINT poppedId)
     case STATE_WORKINGGETSTATS:
         if (!CWorkingGetStatsState::GetError())
             FinishGetStats();
-        else if (m_bRereading)
+        else if (m_bRereading) {
+            // The record shown holds the rounds just played as counted here; the player is told
+            // that the server's could not be had.
             g_LifeStats = m_ShownRecord;
+            if (!CWorkingGetStatsState::GetCanceled())
+                Shell_PostCommand(CMD_MSG_LIFESTATS_NOT_REFRESHED, 0);
+        }
         else if (!CWorkingGetStatsState::GetCanceled())
             Shell_PostCommand(CMD_MSG_LIFESTATS_ERROR, 0);
         m_bRereading = false;

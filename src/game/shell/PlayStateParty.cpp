@@ -65,13 +65,15 @@ bool PlayParty_OnCommand(int id, LPARAM param)
     case kMessageBoxResultCommand:
         if (param != CMD_PARTY_DISCONNECTED && param != CMD_PARTY_ERROR)
             return false;
-        g_PartyComm.Term();
         if (param == CMD_PARTY_DISCONNECTED) {
-            CWorkingGetStatsState::MarkRecordStale();
-            Shell_PostCommand(CMD_SET_STATE, STATE_JOIN);
+            CNetPlayerStats played;
+            if (CNetPlayer* local = g_NetPlayerMgr.GetLocalPlayer())
+                played = local->GetGameStats();
+            CWorkingGetStatsState::MarkRecordStale(played);
         }
-        else
-            Shell_PostCommand(CMD_GOTO_TITLE, 0);
+        g_PartyComm.Term();
+        Shell_PostCommand(param == CMD_PARTY_DISCONNECTED ? CMD_SET_STATE : CMD_GOTO_TITLE,
+            param == CMD_PARTY_DISCONNECTED ? STATE_JOIN : 0);
         return true;
     default:
         break;

@@ -34,6 +34,17 @@ void CWorkingGetStatsState::Request(const char* id)
     Shell_PostCommand(CMD_PUSH_WORKINGGETSTATS, 0);
 }
 
+void CWorkingGetStatsState::MarkRecordStale(const CNetPlayerStats& played)
+{
+    m_bRecordStale = true;
+    g_LifeStats.nScore = CNetPlayerStats::Sum((int64_t)g_LifeStats.nScore, played.GetScore());
+    g_LifeStats.nRoundsPlayed = CNetPlayerStats::Sum(g_LifeStats.nRoundsPlayed, played.GetRoundsPlayed());
+    g_LifeStats.nBestWords = CNetPlayerStats::Sum(g_LifeStats.nBestWords, played.GetBestWords());
+    g_LifeStats.nMostPoints = CNetPlayerStats::Sum(g_LifeStats.nMostPoints, played.GetMostPoints());
+    g_LifeStats.nPhraseLetters = CNetPlayerStats::Sum(g_LifeStats.nPhraseLetters, played.GetPhraseLetters());
+    g_LifeStats.nMostWords = CNetPlayerStats::Sum(g_LifeStats.nMostWords, played.GetMostWords());
+}
+
 bool CWorkingGetStatsState::TakeRecordStale()
 {
     bool stale = m_bRecordStale;

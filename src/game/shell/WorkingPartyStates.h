@@ -19,9 +19,10 @@ public:
     static void FillMissingName(bool always);
     static bool GetError() { return m_bError; }
     static bool GetCanceled() { return m_bCanceled; }
-    // The party record was read before rounds played since (a table left by a lost link): the lobby
-    // reads it again when it opens, and takes the mark.
-    static void MarkRecordStale() { m_bRecordStale = true; }
+    // The party record was read before rounds played since (a table left by a lost link): the
+    // figures of those rounds are added to it, as this computer counted them, and the lobby reads
+    // the record again when it opens, and takes the mark.
+    static void MarkRecordStale(const CNetPlayerStats& played);
     static bool TakeRecordStale();
     static bool m_bError, m_bCanceled;
     static char m_sQorID[64];
