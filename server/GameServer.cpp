@@ -77,11 +77,29 @@ void CGameServer::Impl::SweepLife(int64_t now)
             idle.push_back({ it->second.used, it->first });
         ++it;
     }
+    const int64_t rate = kPartyRecordedRounds - kPartyRecordBurst;
+    for (auto it = recordSpent.begin(); it != recordSpent.end();)
+        it = it->second <= now * rate ? recordSpent.erase(it) : std::next(it);
     if (life.size() <= (size_t)s.maxLifeRecords)
         return;
     std::sort(idle.begin(), idle.end());
     for (size_t i = 0; i < idle.size() && life.size() > (size_t)s.maxLifeRecords; ++i)
         life.erase(idle[i].second);
+}
+
+bool CGameServer::Impl::MayRecord(const std::string& qorid, int64_t now)
+{
+    // The allowance refills evenly, one round each span / rate, and holds a burst's rounds at most:
+    // in any span, the burst and the span's refill, kPartyRecordedRounds in all.
+    const int64_t rate = kPartyRecordedRounds - kPartyRecordBurst;
+    const int64_t span = s.recordSpanMs > 0 ? s.recordSpanMs : 1;
+    int64_t t = now * rate;
+    auto it = recordSpent.find(qorid);
+    int64_t spent = it == recordSpent.end() || it->second < t ? t : it->second;
+    if (spent - t > (kPartyRecordBurst - 1) * span)
+        return false;
+    recordSpent[qorid] = spent + span;
+    return true;
 }
 
 // ---- the store thread ----
@@ -412,10 +430,12 @@ void CGameServer::Impl::ShowStandings(Game* g, int64_t now)
             winners[c] = best ? best->index : 0;
         }
     }
-    // A guest's figures go to no one's record.
-    changes.erase(std::remove_if(changes.begin(), changes.end(),
-                      [](const GameServerLifeChange& c) { return c.qorid.empty(); }),
-        changes.end());
+    // A guest's figures go to no one's record, nor do an ID's rounds past what a person plays.
+    std::vector<GameServerLifeChange> recorded;
+    for (const GameServerLifeChange& c : changes)
+        if (!c.qorid.empty() && MayRecord(c.qorid, now))
+            recorded.push_back(c);
+    changes.swap(recorded);
     for (const GameServerLifeChange& c : changes) {
         GameServerLifeStats& l = Life(c.qorid);
         l.roundsPlayed += c.rounds;

@@ -24,6 +24,13 @@ namespace lexserver {
 
 // The least time between two words of one seat that the party server counts (GameServerSettings).
 const int kPartyMinWordMs = 400;
+// The rounds that count toward one player ID's lifetime record (its rounds, medals and score) in any
+// span of GameServerSettings::recordSpanMs (an hour), at most kPartyRecordBurst of them one right
+// after the other and the rest spread evenly over the span: about as fast as a person plays rounds,
+// and far slower than a bot playing true words at the pace limit ends them. The rounds past that are
+// played and shown as ever, and recorded nowhere.
+const int kPartyRecordedRounds = 120;
+const int kPartyRecordBurst = 10;
 
 struct GameServerPhrase {
     int id = 0;
@@ -74,6 +81,7 @@ struct GameServerSettings : GameServerLimits {
     int keepAliveMs = 10000; // the keep-alive period the join answer gives
     int silenceMs = 30000; // a player silent this long times out
     int maxLifeRecords = 10000; // lifetime records held for players not seated
+    int recordSpanMs = 3600000; // the span an ID's recorded rounds are counted over (kPartyRecordedRounds)
     int lifeExpiryMs = 3600000; // a record not used this long is let go
     std::vector<GameServerPhrase> phrases;
     // The dictionary a word must be in to count (PartyRules.h); without one no word counts.

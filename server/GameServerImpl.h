@@ -249,6 +249,12 @@ struct CGameServer::Impl {
     };
     std::map<std::string, LifeEntry> life;
     GameServerLifeStats guestLife; // what Life gives a guest (an empty ID): nothing, afresh each time
+    // The rounds each ID may still record (kPartyRecordedRounds): the time its allowance is spent
+    // until, in 1/(kPartyRecordedRounds - kPartyRecordBurst) ms, each recorded round spending one
+    // span. An ID whose time has come has its whole allowance and is let go.
+    std::map<std::string, int64_t> recordSpent;
+    // Whether a round of the ID is recorded now, which spends one round of its allowance.
+    bool MayRecord(const std::string& qorid, int64_t now);
     std::set<std::string> loading; // records asked of the store and not back yet
 
     // ---- the store threads ----

@@ -1,11 +1,13 @@
 // The party game server against players who do not play fair, driven record by record through its
 // poll path and its TCP port on 127.0.0.1: a seat is held by its token and not by its numbers, a
 // forged word earns nothing and reaches no one, only the letters of checked words end a round early, a
-// state asked for again and again offers one grid to start over on, a record that shares the hello's
-// segment is answered at once, and statistics lookups keep no memory.
+// state asked for again and again offers one grid to start over on, a bot playing true words at the
+// pace limit records no more rounds than a person, a record that shares the hello's segment is
+// answered at once, and statistics lookups keep no memory.
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "GameServer.h"
 #include "PartyRules.h"
 #include "support/PartyBoard.h"
+#include "support/PartyBot.h"
 #include "support/PartyRecords.h"
 #include "support/PartyWords.h"
 #include "support/TestEnv.h"
@@ -350,6 +353,55 @@ TEST_F(PartyGuard, AStateAskedForAgainOffersOneGridThatABoardStartedOverOnKeepsP
             }
         EXPECT_EQ(relayed, 1) << "word " << i << " of the board that started over";
     }
+}
+
+// A bot plays two seats of one game (two IDs) with true words at the pace limit, ending a round in a
+// second or two: the lifetime records count the rounds of each ID only as fast as a person plays
+// them, at most kPartyRecordedRounds an hour, with the medals of those rounds alone; the rest are
+// played all the same. The server's clock runs ten times as fast here (the pace and the hour a tenth
+// of theirs); LEX_FARM_SCALE, LEX_FARM_SECONDS and LEX_FARM_SEATS (seats of the two IDs in turn) set
+// the scale, the bot's wall-clock time and its seats for a longer measure.
+TEST(PartyFarm, ABotAtThePaceLimitRecordsNoMoreRoundsThanAPersonPlays)
+{
+    const auto words = lextest::GameWords();
+    ASSERT_TRUE(words);
+    auto env = [](const char* name, int fallback) {
+        const char* v = getenv(name);
+        return v && atoi(v) > 0 ? atoi(v) : fallback;
+    };
+    const int scale = env("LEX_FARM_SCALE", 10), seconds = env("LEX_FARM_SECONDS", 12), seats = env("LEX_FARM_SEATS", 2);
+    lexserver::GameServerSettings settings;
+    settings.phrases = { { 201, "A STITCH IN TIME", "Saying", "" } };
+    settings.words = words;
+    settings.minWordMs = lexserver::kPartyMinWordMs / scale;
+    settings.recordSpanMs = 3600000 / scale;
+    lexserver::CGameServer server;
+    ASSERT_TRUE(server.Start(settings));
+    std::vector<std::string> ids;
+    for (int i = 0; i < seats; ++i)
+        ids.push_back(i % 2 ? "FARMB" : "FARMA");
+    lextest::PartyBot bot;
+    ASSERT_TRUE(bot.Join(server, ids, "farm"));
+    auto start = std::chrono::steady_clock::now();
+    bot.Play(*words, seconds * 1000, settings.minWordMs);
+    double hours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * scale / 3600;
+    // The burst, and the span's share of the rest; one more for the clock's grain.
+    const int allowed = lexserver::kPartyRecordBurst + 1
+        + (int)(hours * (lexserver::kPartyRecordedRounds - lexserver::kPartyRecordBurst));
+    ASSERT_GT(bot.RoundsPlayed(), 2 * allowed) << "the bot played too few rounds to tell anything";
+    for (const char* id : { "FARMA", "FARMB" }) {
+        lexserver::GameServerLifeStats life;
+        ASSERT_TRUE(server.GetLifeStats(id, &life));
+        EXPECT_GE(life.roundsPlayed, lexserver::kPartyRecordBurst) << id;
+        EXPECT_LE(life.roundsPlayed, allowed) << id;
+        int medals = life.medals[0] + life.medals[1] + life.medals[2] + life.medals[3];
+        EXPECT_LE(medals, 4 * life.roundsPlayed) << id;
+        printf("%s: %d rounds played and %d recorded with %d medals in %.2f h of the server's time (%d seats, %d words): "
+               "%.0f played and %.0f recorded an hour\n",
+            id, bot.RoundsPlayed(), life.roundsPlayed, medals, hours, seats, bot.WordsPlayed(), bot.RoundsPlayed() / hours,
+            life.roundsPlayed / hours);
+    }
+    server.Stop();
 }
 
 TEST_F(PartyGuard, ARecordInTheHellosSegmentIsAnsweredAtOnce)
