@@ -313,6 +313,20 @@ bool GameUnderX::MoveTo(int x, int y)
     return m_nX == x && m_nY == y;
 }
 
+bool GameUnderX::SizeTo(int w, int h)
+{
+    const std::string line = "Window size " + std::to_string(w) + " x " + std::to_string(h) + "\n";
+    int before = LogCount(line);
+    if (!Xdotool({ "windowsize", "--sync", m_sWindow, std::to_string(w), std::to_string(h) }))
+        return false;
+    return WaitForLog(line, before + 1) && WaitStill(line);
+}
+
+bool GameUnderX::ShotOf(int w, int h, std::vector<uint8_t>* out) const
+{
+    return m_pX->PhotographArea(m_nX, m_nY, w, h, out);
+}
+
 bool GameUnderX::Shot(std::vector<uint8_t>* out) const { return m_pX->PhotographArea(m_nX, m_nY, kWidth, kHeight, out); }
 
 bool GameUnderX::WaitStill(const std::string& after)

@@ -97,6 +97,12 @@ public:
     bool DestroyWindow();
     // Moves the window's top left to (x, y) on the screen (no window manager runs, so it stays).
     bool MoveTo(int x, int y);
+    // Sizes the window's content to w x h from outside (as a window manager or a tool does) and
+    // waits until the game has seen the new size and its screen has come to rest at it; false when
+    // it never does.
+    bool SizeTo(int w, int h);
+    // The window's content, w x h, photographed as RGB triples.
+    bool ShotOf(int w, int h, std::vector<uint8_t>* out) const;
     // The window's picture as RGB triples, kWidth x kHeight.
     bool Shot(std::vector<uint8_t>* out) const;
     // Waits until the game has taken every key and click sent to it in this run (its log notes each

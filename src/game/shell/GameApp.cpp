@@ -39,6 +39,18 @@ bool CGameWnd::OnClose()
     return CQorGameWnd::OnClose();
 }
 
+// The window's back buffer is made again at a new size and may lose the picture the last frames
+// left there: the whole picture is drawn from the pages and shown at the new size at once, and the
+// next frame draws everything (full screen, where a paint draws nothing, it is that frame alone).
+bool CGameWnd::OnSize(int, int, int)
+{
+    if (!GetGameMgr() || !g_Kez.IsValidFast())
+        return false;
+    g_Kez.ForgetFrameShown();
+    OnPaint();
+    return true;
+}
+
 bool CGameWnd::OnKeyDown(int ch, LONG key)
 {
     if (key == kKeyF1) {

@@ -1,6 +1,6 @@
 // The game's application object and window: the framework's two classes with the game's factories
 // and its few window-level reactions (F1 asks for help before any screen sees it, the zoom box
-// switches to full screen, the close request runs the game manager's close hook first). The three
+// switches to full screen, a new size shows the whole picture, the close request runs the game manager's close hook first). The three
 // global objects live for the whole run; the framework initialises and tears them down.
 #pragma once
 #include "lib/framework/QorGameApp.h"
@@ -10,6 +10,7 @@ class CGameWnd : public CQorGameWnd {
 public:
     bool OnMessage(DWORD msg, WPARAM wParam, LPARAM lParam) override;
     bool OnClose() override;
+    bool OnSize(int type, int width, int height) override;
     bool OnKeyDown(int ch, LONG key) override;
     bool OnActivateApp(DWORD active, DWORD threadId) override;
     bool OnLButtonDown(WORD flags, int x, int y) override;

@@ -102,8 +102,8 @@ void TraceControls()
 }
 
 // With the log on, "Still frame" each time the screen has come to rest: no input taken, no screen
-// opened or closed, no frame drawn whole (nothing drawn on a page or picture, no transition), no
-// object come, gone or moved, no change of the screen's own due on a timer, no sprite's sequence
+// opened or closed, no new size of the window, no frame drawn whole (nothing drawn on a page or
+// picture, no transition), no object come, gone or moved, no change of the screen's own due on a timer, no sprite's sequence
 // (a fade, a slide, a wait before one) under way and no clicks being ignored, for a few frames and
 // a tenth of a second. Animation in place (a spinning star, a twinkle, a glow, a flashing prompt)
 // is rest. A test driving the window from outside
@@ -124,6 +124,19 @@ void TraceStill()
     DWORD whole = g_Kez.GetWholeFrameCount(), inputs = QorEventLoop().GetInputCount();
     // A screen that opened or closed (a box drawn over one that stood still) is a change too.
     DWORD screens = CBaseState::GetScreenChangeCount();
+    // So does a new size of the window, which the log names as it is first seen.
+    static int s_nDrawW = 0, s_nDrawH = 0;
+    int drawW = 0, drawH = 0;
+    CQorGameWnd* wnd = CQorGameWnd::GetGameWnd();
+    if (wnd && wnd->GetHostWindow())
+        wnd->GetHostWindow()->GetDrawableSize(&drawW, &drawH);
+    bool resized = drawW != s_nDrawW || drawH != s_nDrawH;
+    if (resized) {
+        if (s_nDrawW || s_nDrawH)
+            Utils_LogTrace("Window size %d x %d\n", drawW, drawH);
+        s_nDrawW = drawW;
+        s_nDrawH = drawH;
+    }
     uint64_t layout = g_Kez.GetLayoutSignature();
     uint32_t now = host::ClockMs();
     bool settling = Logic_TakeSettling();
@@ -139,7 +152,7 @@ void TraceStill()
     }
     if (s_nTrace) {
         static std::string s_sWhy = "?";
-        std::string why = std::string(whole != s_dwWhole ? " whole" : "") + (inputs != s_dwInputs ? " input" : "")
+        std::string why = std::string(whole != s_dwWhole ? " whole" : "") + (resized ? " size" : "") + (inputs != s_dwInputs ? " input" : "")
             + (screens != s_dwScreens ? " screens" : "")
             + (layout != s_nLayout ? " layout" : "") + (settling ? " sequence" : "") + (screenDue ? " screen" : "")
             + (ignoring ? " ignoring-clicks" : "");
@@ -148,7 +161,8 @@ void TraceStill()
             fprintf(stderr, "%u busy:%s\n", (unsigned)now, why.empty() ? " (none)" : why.c_str());
         }
     }
-    if (whole != s_dwWhole || inputs != s_dwInputs || screens != s_dwScreens || layout != s_nLayout || due) {
+    if (whole != s_dwWhole || inputs != s_dwInputs || screens != s_dwScreens || resized || layout != s_nLayout
+        || due) {
         s_dwWhole = whole;
         s_dwInputs = inputs;
         s_dwScreens = screens;

@@ -150,8 +150,16 @@ bool CQorGameWndEvents::WindowProc(const host::HostEvent& ev)
     // manager gives the focus to what covered the window and back only after the window system
     // asked for the uncovered part, which would otherwise show what covered it until the picture
     // there changed.
-    if (!IsInFront(wnd))
-        return ev.nKind == host::kEventPaint && wnd && !wnd->IsClosing() && wnd->OnPaint();
+    // A new size likewise: the picture is shown again at it.
+    if (!IsInFront(wnd)) {
+        if (!wnd || wnd->IsClosing())
+            return false;
+        if (ev.nKind == host::kEventPaint)
+            return wnd->OnPaint();
+        if (ev.nKind == host::kEventSize)
+            return wnd->OnSize(0, ev.nX, ev.nY);
+        return false;
+    }
     if (wnd->OnMessageMac(&ev))
         return true;
     switch (ev.nKind) {

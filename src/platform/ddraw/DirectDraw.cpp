@@ -499,6 +499,21 @@ void DIRECTDRAW2::Show()
                 || m_pWindow->SwapParts(m_windowParts.data(), (int)(m_windowParts.size() / 4))))
             return;
     }
+    // A driver makes its back buffer at a window's new size only once it has swapped the old one:
+    // the first whole picture after a size change is drawn into a buffer of the old size (cut and
+    // shifted in the window), so a new size is shown whole twice. Partial presents after that copy
+    // from a back buffer that holds the whole picture.
+    bool newSize = dw != m_nWholeWidth || dh != m_nWholeHeight;
+    PresentWhole(dw, dh, vx, vy, vw, vh);
+    if (newSize)
+        PresentWhole(dw, dh, vx, vy, vw, vh);
+    m_nWholeWidth = dw;
+    m_nWholeHeight = dh;
+}
+
+void DIRECTDRAW2::PresentWhole(int dw, int dh, int vx, int vy, int vw, int vh)
+{
+    CRenderTarget* picture = m_pPrimary->m_pTarget;
     int pw = picture->GetWidth(), ph = picture->GetHeight();
     if (vx == 0 && vy == 0 && vw == dw && vh == dh && vw == pw && vh == ph && m_gl.BlitFramebuffer) {
         // Unscaled, the whole picture is a framebuffer copy, which shades no pixel: drawn as a
@@ -507,22 +522,19 @@ void DIRECTDRAW2::Show()
         m_gl.BlitFramebuffer(0, 0, pw, ph, 0, 0, pw, ph, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         m_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         m_pWindow->Swap();
-        m_nWholeWidth = dw;
-        m_nWholeHeight = dh;
         return;
     }
-    // Full screen the picture keeps its proportions; the bars beside it are black.
+    // Scaled (full screen, or a window of another size) the picture keeps its proportions; the
+    // bars beside it are black.
     glViewport(0, 0, dw, dh);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glViewport(vx, dh - vy - vh, vw, vh);
-    const LONG whole[4] = { 0, 0, picture->GetWidth(), picture->GetHeight() };
+    const LONG whole[4] = { 0, 0, pw, ph };
     GLfloat texels[8];
-    GLSourceTexels(whole, picture->GetHeight(), true, false, false, texels);
-    GLDrawQuad(picture->GetTexture(), 0, 0, picture->GetWidth(), picture->GetHeight(), texels);
+    GLSourceTexels(whole, ph, true, false, false, texels);
+    GLDrawQuad(picture->GetTexture(), 0, 0, pw, ph, texels);
     m_pWindow->Swap();
-    m_nWholeWidth = dw;
-    m_nWholeHeight = dh;
 }
 
 bool DIRECTDRAW2::PresentPart(const tagRECT& part, int dw, int dh, int vx, int vy, int vw, int vh)

@@ -117,6 +117,8 @@ private:
 
     // Draws and shows what changed since the window was last shown.
     void Show();
+    // Draws the whole picture into the window's back buffer and swaps it.
+    void PresentWhole(int dw, int dh, int vx, int vy, int vw, int vh);
     bool PresentPart(const tagRECT& part, int dw, int dh, int vx, int vy, int vw, int vh);
     std::vector<tagRECT> m_shownParts; // the parts of the present being shown (kept for its room)
     std::vector<int> m_windowParts; // and where they are in the window: x, y, w, h each
