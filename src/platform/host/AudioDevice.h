@@ -19,7 +19,9 @@ public:
 
     // Opens the default output, stereo 16-bit at kRate, sets the mixer's output rate to what the
     // device runs at and starts pulling Render from the audio thread. False, with a line on stderr
-    // saying what failed, when there is no usable output: then the mixer is left alone.
+    // saying what failed, when there is no usable output: then the mixer is left alone. The empty
+    // folders the sound server's client makes in the temporary folder while the output is looked for
+    // go again, unless that server is the output.
     bool Init(Mixer* pMixer);
     // Stops the audio thread (it is not inside Render afterwards) and closes the output.
     void Term();
@@ -28,6 +30,7 @@ public:
 
 private:
     void Clear();
+    bool Open(Mixer* pMixer);
     static void Callback(void* ctx, uint8_t* pStream, int nBytes);
 
     uint32_t m_dwDevice; // SDL_AudioDeviceID, 0 when closed

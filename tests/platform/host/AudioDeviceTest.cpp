@@ -8,6 +8,8 @@
 #include <SDL.h>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -166,4 +168,39 @@ TEST(AudioDevice, WithoutAnOutputTheGameRunsSilent)
     const uint8_t pcm[4] = { 1, 2, 3, 4 };
     EXPECT_TRUE(mixer.SetVoiceData(v, pcm, sizeof(pcm), 1, 16, 22050));
     EXPECT_TRUE(mixer.Start(v));
+}
+
+// Without a runtime folder the sound server's client makes a "pulse-*" folder in the temporary folder
+// as it looks for a server; where it finds none the game starts silent and leaves nothing there.
+TEST(AudioDevice, LookingForASoundServerLeavesNothingInTheTemporaryFolder)
+{
+    std::string sDir = lextest::MakeTempDir("audiotmp");
+    std::string sTmp = sDir + "/tmp", sHome = sDir + "/home";
+    ASSERT_EQ(mkdir(sTmp.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(sHome.c_str(), 0700), 0);
+    std::string left;
+    bool played = false;
+    {
+        ScopedEnv env;
+        env.Set("XDG_RUNTIME_DIR", nullptr);
+        env.Set("PULSE_RUNTIME_PATH", nullptr);
+        env.Set("PULSE_SERVER", nullptr);
+        env.Set("TMPDIR", sTmp.c_str());
+        env.Set("HOME", sHome.c_str());
+        env.Set("SDL_AUDIODRIVER", "pulseaudio");
+        host::Mixer mixer;
+        host::AudioDevice device;
+        played = device.Init(&mixer);
+        device.Term();
+        DIR* d = opendir(sTmp.c_str());
+        ASSERT_NE(d, nullptr);
+        while (dirent* e = readdir(d))
+            if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+                left += std::string(" ") + e->d_name;
+        closedir(d);
+    }
+    lextest::RemoveTree(sDir);
+    if (played)
+        GTEST_SKIP() << "a sound server answered here";
+    EXPECT_EQ(left, "");
 }
