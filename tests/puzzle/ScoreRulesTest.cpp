@@ -34,54 +34,52 @@ TEST(ScoreRules, LevelEndBonuses)
         EXPECT_EQ(c.tokens, ScoreRules_StrategyLevelBonusTokens(c.average)) << c.average;
 }
 
-TEST(ScoreRules, PowerupTilesOfAWord)
+// A word's points worked out by hand: 50 x (length - 2)^2 for its length and 25 x each letter's value
+// (A 1, B 3, C 3, D 2, E 1, F 4, G 2, H 4, I 1, J 7, K 5, L 1, M 2, N 1, O 1, P 3, Q 8, R 1, S 1, T 1,
+// U 2, V 4, W 4, X 9, Y 5, Z 9), times its multiplier power-ups. The words hold every letter, so one
+// letter worth the wrong amount fails a case.
+TEST(ScoreRules, AWordsPointsFromItsLettersAndItsTiles)
 {
     const int N = POWERUP_NONE;
     const struct {
         const char* word;
         int powerups[4];
-        int multiplier, turns, tokens;
+        int points, multiplier, total, turns, tokens;
         bool vowels, special;
     } cases[] = {
-        { "CATS", { N, N, N, N }, 1, 0, 0, false, false },
-        { "CATS", { POWERUP_MULTI2, POWERUP_MULTI3, POWERUP_MULTI4, N }, 24, 0, 0, false, true },
-        { "CATS", { POWERUP_TURNS1, POWERUP_TURNS2, POWERUP_TURNS3, N }, 1, 6, 0, false, true },
-        { "CATS", { POWERUP_TOKEN, POWERUP_TOKEN, N, N }, 1, 0, 2, false, true },
-        { "CATS", { POWERUP_VOWEL_A, N, N, N }, 1, 0, 0, true, true },
+        { "CAT", { N, N, N, N }, 175, 1, 175, 0, 0, false, false }, // 50 + 25 x (3 + 1 + 1)
+        { "QUIZ", { N, N, N, N }, 700, 1, 700, 0, 0, false, false }, // 200 + 25 x (8 + 2 + 1 + 9): Qu is two
+        { "JUMBO", { N, N, N, N }, 825, 1, 825, 0, 0, false, false }, // 450 + 25 x (7 + 2 + 2 + 3 + 1)
+        { "FOXY", { N, N, N, N }, 675, 1, 675, 0, 0, false, false }, // 200 + 25 x (4 + 1 + 9 + 5)
+        { "HAWKS", { N, N, N, N }, 825, 1, 825, 0, 0, false, false }, // 450 + 25 x (4 + 1 + 4 + 5 + 1)
+        { "GRAVEL", { N, N, N, N }, 1050, 1, 1050, 0, 0, false, false }, // 800 + 25 x (2 + 1 + 1 + 4 + 1 + 1)
+        { "PONDS", { N, N, N, N }, 650, 1, 650, 0, 0, false, false }, // 450 + 25 x (3 + 1 + 1 + 2 + 1)
+        { "QUARTERBACKS", { N, N, N, N }, 5700, 1, 5700, 0, 0, false, false }, // 5000 + 25 x 28
+        // Either case scores; a character that is no letter counts toward the length only.
+        { "can't", { N, N, N, N }, 600, 1, 600, 0, 0, false, false }, // 450 + 25 x (3 + 1 + 1 + 1)
+        // Qu and one more tile is no word; the rule reads upper case, as the panel shows the word.
+        { "QUA", { N, N, N, N }, 0, 1, 0, 0, 0, false, false },
+        { "qua", { N, N, N, N }, 325, 1, 325, 0, 0, false, false }, // 50 + 25 x (8 + 2 + 1)
+        // Two tiles are no word: nothing is earned, whatever the tiles carry.
+        { "AT", { POWERUP_MULTI2, N, N, N }, 0, 2, 0, 0, 0, false, true },
+        // CATS: 200 + 25 x (3 + 1 + 1 + 1) = 350; TEAM 200 + 25 x 5 = 325; DOGS 350; BEE 50 + 25 x 5.
+        { "CATS", { POWERUP_MULTI2, POWERUP_MULTI3, POWERUP_MULTI4, N }, 350, 24, 8400, 0, 0, false, true },
+        { "TEAM", { POWERUP_MULTI4, POWERUP_MULTI4, N, N }, 325, 16, 5200, 0, 0, false, true },
+        { "CATS", { POWERUP_TURNS1, POWERUP_TURNS2, POWERUP_TURNS3, N }, 350, 1, 350, 6, 0, false, true },
+        { "DOGS", { POWERUP_TURNS1, POWERUP_TURNS3, N, POWERUP_TOKEN }, 350, 1, 350, 4, 1, false, true },
+        { "CATS", { POWERUP_TOKEN, POWERUP_TOKEN, N, N }, 350, 1, 350, 0, 2, false, true },
+        { "BEE", { N, POWERUP_VOWEL_A, N, N }, 175, 1, 175, 0, 0, true, true },
     };
     for (const auto& c : cases) {
         WordScore_struct s = ScoreRules_ScoreWord(c.word, c.powerups, 4);
-        EXPECT_EQ(ScoreRules_PointsForWord(c.word), s.nPoints);
-        EXPECT_EQ(c.multiplier, s.nMultiplier);
-        EXPECT_EQ(s.nPoints * c.multiplier, s.nTotal);
-        EXPECT_EQ(c.turns, s.nExtraTurns);
-        EXPECT_EQ(c.tokens, s.nTokens);
-        EXPECT_EQ(c.vowels, s.bVowels);
-        EXPECT_EQ(c.special, s.bSpecial);
+        EXPECT_EQ(c.points, s.nPoints) << c.word;
+        EXPECT_EQ(c.multiplier, s.nMultiplier) << c.word;
+        EXPECT_EQ(c.total, s.nTotal) << c.word;
+        EXPECT_EQ(c.turns, s.nExtraTurns) << c.word;
+        EXPECT_EQ(c.tokens, s.nTokens) << c.word;
+        EXPECT_EQ(c.vowels, s.bVowels) << c.word;
+        EXPECT_EQ(c.special, s.bSpecial) << c.word;
     }
-    // Nothing on a word too short to score: the power-ups still count, the points are none.
-    const int doubled[] = { POWERUP_MULTI2, N };
-    WordScore_struct shortWord = ScoreRules_ScoreWord("AT", doubled, 2);
-    EXPECT_EQ(0, shortWord.nTotal);
-    EXPECT_EQ(2, shortWord.nMultiplier);
-}
-
-// Which products a word's tiles can reach: one multiplier power-up a tile at most.
-TEST(ScoreRules, MultipliersThatFitTheTiles)
-{
-    const int64_t kAllFours = 16777216; // 4 to the 12th
-    const struct {
-        int64_t multiplier;
-        int cells;
-        bool fits;
-    } cases[] = {
-        { 1, 0, true }, { 2, 0, false }, { 0, 3, false }, { -4, 3, false }, { 5, 12, false }, { 7, 12, false },
-        { 24, 3, true }, { 24, 2, false }, { 16, 2, true }, { 32, 2, false }, { 32, 3, true }, { 27, 2, false },
-        { 27, 3, true }, { 2 * 9, 2, false }, { kAllFours, 12, true }, { kAllFours * 2, 12, false },
-        { kAllFours * 5, 13, false }, { 9007199254740992LL, 12, false }, // 2 to the 53rd
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.fits, ScoreRules_MultiplierFits(c.multiplier, c.cells)) << c.multiplier << " on " << c.cells;
     EXPECT_EQ(3, ScoreRules_PowerupMultiplier(POWERUP_MULTI3));
     EXPECT_EQ(1, ScoreRules_PowerupMultiplier(POWERUP_TOKEN));
 }

@@ -18,19 +18,6 @@ const struct {
     { POWERUP_MULTI3, 3 },
     { POWERUP_MULTI4, 4 },
 };
-const int kNumMultipliers = (int)(sizeof kMultipliers / sizeof kMultipliers[0]);
-
-// Whether the multipliers from row `from` on, at most `cells` of them, make exactly m. Each set of
-// multipliers is tried once (rows in order), so twelve cells are a few hundred steps at most.
-bool Fits(int64_t m, int cells, int from)
-{
-    if (m == 1)
-        return true;
-    for (int i = from; cells > 0 && i < kNumMultipliers; i++)
-        if (m % kMultipliers[i].nTimes == 0 && Fits(m / kMultipliers[i].nTimes, cells - 1, i))
-            return true;
-    return false;
-}
 
 } // namespace
 
@@ -74,11 +61,6 @@ int ScoreRules_PowerupMultiplier(int powerup)
         if (row.nPowerup == powerup)
             return row.nTimes;
     return 1;
-}
-
-bool ScoreRules_MultiplierFits(int64_t multiplier, int cells)
-{
-    return multiplier >= 1 && Fits(multiplier, cells, 0);
 }
 
 int ScoreRules_BigWordBonus(int length)

@@ -24,9 +24,6 @@ int ScoreRules_PointsForWord(const char* text);
 WordScore_struct ScoreRules_ScoreWord(const char* text, const int* powerups, int count);
 // What a power-up multiplies a word's points by: 1 for one that multiplies nothing.
 int ScoreRules_PowerupMultiplier(int powerup);
-// Whether `cells` tiles, each with at most one power-up, can multiply a word's points by exactly
-// `multiplier` (1 always can; below 1 never).
-bool ScoreRules_MultiplierFits(int64_t multiplier, int cells);
 // The big-word award's bonus for a word of this many tiles: 0 below five or above twelve.
 int ScoreRules_BigWordBonus(int length);
 // Classic's end-of-level bonus: the turns left times the level's best word's points.
