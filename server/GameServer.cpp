@@ -527,7 +527,11 @@ Game* CGameServer::Impl::MatchGame(const std::string& code, bool onlyOneOrEmpty)
             continue;
         return g.get();
     }
-    if ((int)games.size() >= s.maxGames)
+    // A game emptied this turn goes at the turn's end; it holds no room meanwhile.
+    int live = 0;
+    for (auto& g : games)
+        live += !g->players.empty();
+    if (live >= s.maxGames)
         return nullptr;
     auto g = std::make_unique<Game>();
     g->id = nextGameId++;
@@ -594,8 +598,117 @@ std::string GameServerPlayerName(const char* raw)
     return out;
 }
 
+bool CGameServer::Impl::RoomFrom(ShareCounts& holds, const PeerNets& nets, uint32_t peer, int* level, uint64_t* key)
+{
+    for (; *level < 3; ++*level) {
+        uint64_t mine = ShareKey(nets, peer, *level);
+        if (!mine)
+            continue;
+        const std::map<uint64_t, int>& at = holds.by[*level];
+        auto own = at.find(mine);
+        int have = own == at.end() ? 0 : own->second;
+        int most = 0;
+        for (auto& k : at)
+            if (k.first && k.second > most) {
+                most = k.second;
+                *key = k.first;
+            }
+        if (most > have + 1)
+            return true;
+    }
+    return false;
+}
+
+bool CGameServer::Impl::MakeGameRoom(const PeerNets& nets, uint32_t peer)
+{
+    ShareCounts holds;
+    for (auto& g : games) {
+        std::set<uint64_t> seen[3];
+        for (auto& q : g->players)
+            for (int level = 0; level < 3; ++level) {
+                uint64_t key = ShareKey(q->nets, q->peer, level);
+                if (key && seen[level].insert(key).second)
+                    holds.by[level][key]++;
+            }
+    }
+    uint64_t key = 0;
+    for (int level = 0; RoomFrom(holds, nets, peer, &level, &key); ++level)
+        for (auto& g : games) {
+            if (g->played || g->players.empty())
+                continue;
+            bool theirs = true;
+            for (auto& q : g->players)
+                theirs = theirs && ShareKey(q->nets, q->peer, level) == key;
+            if (!theirs)
+                continue;
+            while (!g->players.empty()) {
+                counters->linksDropped++;
+                RemovePlayer(g.get(), g->players.front().get(), QORMULTICLIENT_SERVER_PLAYER_TIMED_OUT);
+            }
+            return true;
+        }
+    return false;
+}
+
+void CGameServer::Impl::PlacePollSeats(int64_t now)
+{
+    std::vector<std::pair<Game*, Player*>> due;
+    ShareCounts holds;
+    int placed = 0;
+    auto count = [&](const Player* p, int by) {
+        placed += by;
+        for (int level = 0; level < 3; ++level)
+            if (uint64_t key = ShareKey(p->nets, p->peer, level))
+                holds.by[level][key] += by;
+    };
+    for (auto& g : games)
+        for (auto& p : g->players)
+            if (p->fd < 0 && p->pollPlace)
+                count(p.get(), 1);
+            else if (p->fd < 0 && now - p->joined >= s.helloMs)
+                due.push_back({ g.get(), p.get() });
+    for (auto& d : due) {
+        Player* p = d.second;
+        // Its network holds none: the widest of its keys that is known holds no place.
+        bool fresh = true;
+        for (int level = 0; level < 3; ++level)
+            if (uint64_t key = ShareKey(p->nets, p->peer, level)) {
+                fresh = holds.by[level][key] == 0;
+                break;
+            }
+        bool room = placed < s.maxPollSeats - s.maxPollSeats / 4 || (fresh && placed < s.maxPollSeats);
+        if (!room) {
+            Game* vg = nullptr;
+            Player* victim = nullptr;
+            uint64_t key = 0;
+            for (int level = 0; !victim && RoomFrom(holds, p->nets, p->peer, &level, &key); ++level)
+                for (auto& g : games)
+                    for (auto& q : g->players)
+                        if (q->fd < 0 && q->pollPlace && ShareKey(q->nets, q->peer, level) == key
+                            && (!victim || q->lastWord < victim->lastWord)) {
+                            victim = q.get();
+                            vg = g.get();
+                        }
+            if (victim) {
+                count(victim, -1);
+                counters->linksDropped++;
+                RemovePlayer(vg, victim, QORMULTICLIENT_SERVER_PLAYER_TIMED_OUT);
+                room = true;
+            }
+        }
+        if (room) {
+            p->pollPlace = true;
+            count(p, 1);
+        } else {
+            counters->refused++;
+            RemovePlayer(d.first, p, QORMULTICLIENT_SERVER_PLAYER_TIMED_OUT);
+        }
+    }
+}
+
 Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std::string& code,
-    bool onlyOneOrEmpty, int64_t now, std::string* refusal, uint32_t peer, const std::string& install)
+    bool onlyOneOrEmpty, int64_t now, std::string* refusal, uint32_t peer, const std::string& install,
+    const PeerNets& nets)
 {
     char id[256], name[256];
     QorMultiClient_Player_Join_Data jd;
@@ -612,12 +725,12 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
         return nullptr;
     }
     // One client address holds a few seats, a few of them by polls alone, in a few games: a handful
-    // of addresses cannot hold the tables.
+    // of addresses cannot hold the tables. The seats on polls alone of the whole server are placed at
+    // their hello deadline (PlacePollSeats): a join that brings its hello in time never waits for one.
     std::set<const Game*> gamesHere;
-    int seated = 0, polling = 0, pollingHere = 0;
+    int seated = 0, pollingHere = 0;
     for (auto& game : games)
         for (auto& q : game->players) {
-            polling += q->fd < 0;
             if (peer && q->peer == peer) {
                 ++seated;
                 pollingHere += q->fd < 0;
@@ -629,17 +742,12 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
         counters->refused++;
         return nullptr;
     }
-    // Seats held by polls alone are bounded for the whole server too, and their last quarter is
-    // only for an address that holds none: many addresses together cannot take every game with
-    // them, and a newcomer's seat (polls alone until its link comes) still finds room.
-    if (polling >= s.maxPollSeats || (pollingHere > 0 && polling >= s.maxPollSeats - s.maxPollSeats / 4)) {
-        static const char kBusy[] = "The party server is too busy to seat you right now. Please try again in a few minutes.";
-        AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, kBusy, (int)sizeof(kBusy) - 1);
-        counters->refused++;
-        return nullptr;
-    }
     size_t gamesBefore = games.size();
     Game* g = MatchGame(code, onlyOneOrEmpty);
+    // Every game taken: a newcomer's network makes room from the one holding the most games, unless
+    // the join would be one game too many for its own address anyway.
+    if (!g && !(peer && (int)gamesHere.size() >= s.maxGamesPerAddress) && MakeGameRoom(nets, peer))
+        g = MatchGame(code, onlyOneOrEmpty);
     // A game made for this join, which then does not take it, goes at once.
     auto dropNew = [&]() {
         if (games.size() > gamesBefore && games.back().get() == g)
@@ -670,6 +778,8 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
     p->join1 = (int64_t)join1;
     p->join2 = (int64_t)join2;
     p->peer = peer;
+    p->nets = nets;
+    p->joined = p->lastWord = now;
     // Playing under an ID takes the install it was issued to; anyone else sits as a guest, so that
     // knowing a player's ID gives no one its record. The store has told (ReadyToJoin).
     auto owner = owners.find(JoinKey(id, install));
@@ -768,6 +878,8 @@ int CGameServer::Impl::NoteFigures(Game* g, Player* p, const unsigned char* env,
     int verdict = PartyTakeUpdate(s.words.get(), g->phrase.text, u, n, now, s.minWordMs, &p->figures, &g->revealed,
         &checked);
     if (verdict == PARTY_UPDATE_CREDITED) {
+        p->lastWord = now;
+        g->played = true;
         unsigned char head[4];
         QorMultiClientPutShort(head, kGameUpdate);
         QorMultiClientPutShort(head + 2, kUpdateSize);
@@ -966,7 +1078,9 @@ const char* GameServerLimitsHelp()
     GameServerSettings d;
     snprintf(text, sizeof(text),
         "Party server bounds (what the party ports hold for clients at most):\n"
-        "  --party-max-games N        games at once; a join that needs one more is refused (default %d)\n"
+        "  --party-max-games N        games at once (default %d); when all are taken, a join that needs one more\n"
+        "                             takes the place of the oldest game nobody has scored a word in of the\n"
+        "                             network holding the most games, else it is refused\n"
         "  --party-max-links N        HTTP links, and TCP links waiting for their hello, each (default %d); when\n"
         "                             they are all taken, the oldest silent link of the address holding the most\n"
         "                             makes room for a new one\n"
@@ -975,13 +1089,20 @@ const char* GameServerLimitsHelp()
         "  --party-seats-per-address N  players seated from one address (default %d)\n"
         "  --party-games-per-address N  games the seats of one address sit in (default %d)\n"
         "  --party-poll-seats-per-address N  seats of one address kept by polls alone, without a TCP link (default %d)\n"
-        "  --party-poll-seats N       seats kept by polls alone on the whole server (default %d); the last quarter\n"
-        "                             of them only for addresses that hold none\n"
+        "  --party-poll-seats N       seats kept by polls alone on the whole server (default %d): a seat takes one\n"
+        "                             only when it has not said its hello on the TCP port by its deadline. The last\n"
+        "                             quarter is only for a client whose network holds none; when they are all\n"
+        "                             taken, the seat takes the place of the seat longest without a word of the\n"
+        "                             network holding the most, else it goes\n"
         "  --party-standings-seconds N  how long a round's standings show before the next round starts, unless\n"
         "                             every player clicks on first (default %d)\n"
+        "  Fair shares of the whole server's games and poll-only seats: a client counts by its address and\n"
+        "  its networks, IPv4 by /24 and /16, IPv6 by /64, /56 and /48. The one holding the most is looked\n"
+        "  for from the widest network down, and gives way only when it holds more than the newcomer's\n"
+        "  would with the new game or seat; the seats that give way are told they timed out.\n"
         "  Past %zu kB of records waiting for a player, the oldest of the other players' messages to it go;\n"
-        "  a player is dropped only for its own silence. The server keeps the lifetime records of at\n"
-        "  most %d players not seated, each for %d s after its last use.\n",
+        "  a player is dropped only for its own silence or to give way as above. The server keeps the\n"
+        "  lifetime records of at most %d players not seated, each for %d s after its last use.\n",
         d.maxGames, d.maxConnections, d.maxPerAddress, d.helloMs / 1000, d.maxSeatsPerAddress, d.maxGamesPerAddress,
         d.maxPollSeatsPerAddress, d.maxPollSeats, d.displayMs / 1000, kMaxPending / 1024, d.maxLifeRecords, d.lifeExpiryMs / 1000);
     return text;

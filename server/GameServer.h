@@ -49,14 +49,24 @@ class CPartyWords;
 // addresses filling a port with silent links never shut a player out; a seated player's TCP link is
 // never among those counted.
 struct GameServerLimits {
-    int maxGames = 2000; // games at once; a join that needs one more is refused
+    // Games at once. When they are all taken, a join that needs one more takes the place of the
+    // oldest game nobody has scored a word in of the network holding the most (the fair share
+    // below), else it is refused.
+    int maxGames = 2000;
     int maxConnections = 1000; // HTTP links, and TCP links before their hello, each
     int maxPerAddress = 256; // ... of those from one client address; past it, its own oldest silent link goes
     int maxSeatsPerAddress = 64; // players seated from one client address, so one client cannot fill every game
     int maxGamesPerAddress = 16; // games that seats from one client address sit in
     int maxPollSeatsPerAddress = 16; // seats from one address held by polls alone (no TCP link)
-    // Seats held by polls alone on the whole server; the last quarter of them is kept for addresses
-    // that hold none yet, so a player's first seat always finds room while games are free.
+    // Seats held by polls alone on the whole server. A seat takes a place only at its hello deadline
+    // (helloMs after its join) when it has not linked by TCP, so a join that links never competes for
+    // one. The last quarter is kept for clients whose network holds none yet; when all are taken the
+    // seat takes the place of the seat longest without a word of the network holding the most (the
+    // fair share), else it goes.
+    // Fair shares of these two whole-server bounds count a client by its address and its networks
+    // (IPv4 /24 and /16, IPv6 /64, /56 and /48): the one holding the most, looked for from the widest
+    // network down, gives way when it holds more than the newcomer's would with the new seat or game,
+    // as the links of a port make room.
     int maxPollSeats = 1000;
     int helloMs = 5000; // an HTTP link must bring its whole request, a TCP link its hello, within this
     int displayMs = 15000; // standings shown; the next round then starts unless all clicked before

@@ -116,6 +116,13 @@ inline int ReadInt(const unsigned char* p)
     return (int)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
 }
 
+// The two networks around a client's address that the whole-server bounds count it by as well as by
+// the address itself: an IPv4 address's /16 and /24, an IPv6 address's /48 and /56 (the /64 is the
+// address), the wider first; each a key of its own (0: not known).
+struct PeerNets {
+    uint64_t net[2] = { 0, 0 };
+};
+
 inline void SetNonBlocking(int fd)
 {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
@@ -153,6 +160,12 @@ struct Player {
     int avatar = 0;
     int fd = -1; // the TCP link once the hello came
     uint32_t peer = 0; // the IPv4 address the join came from, 0 when not known
+    PeerNets nets; // and its networks
+    int64_t joined = 0;
+    // A seat that has not said its hello by its deadline lives on polls alone, and holds a place
+    // among those seats from then on.
+    bool pollPlace = false;
+    int64_t lastWord = 0; // its last credited word, or its join: the seat idle longest goes first
     std::string tcpIn, tcpOut;
     std::string pollOut; // records waiting for the next HTTP poll
     // Bytes ever queued for the player and ever taken by it (sent, or given to a poll): a record
@@ -207,6 +220,7 @@ struct Game {
     std::deque<Retired> retired; // in the order of the leaves
     std::set<int> retiredIndexes;
     std::string sessionId;
+    bool played = false; // a word was credited in it: it is no longer one that may make room
 };
 
 struct TcpConn {
@@ -220,6 +234,7 @@ struct TcpConn {
 struct HttpConn {
     int fd = -1;
     uint32_t peer = 0;
+    PeerNets nets;
     std::string in, out;
     size_t sent = 0;
     bool replied = false;
@@ -344,7 +359,30 @@ struct CGameServer::Impl {
     // peer: the client address the join came from (0: not known), which holds a few seats at most;
     // install: the install it came from, which must be the one the player ID was issued to.
     Player* Join(const unsigned char* data, int length, const std::string& code, bool onlyOneOrEmpty, int64_t now,
-        std::string* refusal, uint32_t peer = 0, const std::string& install = std::string());
+        std::string* refusal, uint32_t peer = 0, const std::string& install = std::string(),
+        const PeerNets& nets = PeerNets());
+
+    // ---- fair shares of the whole-server bounds ----
+    // A client counts by its networks, the wider first, and by its address: the key of each.
+    static uint64_t ShareKey(const PeerNets& nets, uint32_t peer, int level)
+    {
+        return level < 2 ? nets.net[level] : peer;
+    }
+    // When a whole-server bound is full, a newcomer takes the place of one thing the network (or the
+    // address) holding the most holds, as long as that one holds more than the newcomer's would with
+    // it: looked for at the widest level first. `holds` counts what each key holds at each level; the
+    // key to make room from, with its level, or false when none holds enough.
+    struct ShareCounts {
+        std::map<uint64_t, int> by[3];
+    };
+    static bool RoomFrom(ShareCounts& holds, const PeerNets& nets, uint32_t peer, int* level, uint64_t* key);
+    // The games: the oldest game nobody has scored a word in whose seats are all of the network
+    // holding the most games goes, its seats told they timed out. False when there is none to let go.
+    bool MakeGameRoom(const PeerNets& nets, uint32_t peer);
+    // Seats past their hello deadline without a TCP link take a place among the poll-only seats: a
+    // free one, one of the last quarter when their network holds none, or the place of the seat idle
+    // longest of the network holding the most; else they go, as if timed out.
+    void PlacePollSeats(int64_t now);
 
     void RemovePlayer(Game* g, Player* p, int notice);
 
@@ -372,6 +410,7 @@ struct CGameServer::Impl {
     // These answer nothing (an empty text) while `conn` waits for the store.
     std::string HandleGetStats(const std::map<std::string, std::string>& f, HttpConn* conn);
 
+    // conn's networks count the join's client; none without it.
     std::string HandlePoll(const std::string& body, int64_t now, uint32_t peer = 0, HttpConn* conn = nullptr);
 
     std::string HandleBody(const std::string& raw, int64_t now, uint32_t peer = 0, HttpConn* conn = nullptr);

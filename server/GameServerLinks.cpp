@@ -8,16 +8,34 @@ namespace lexserver {
 
 namespace {
 
-// The client a proxy named, as the port's bounds count addresses: an IPv4 address itself, an IPv6
-// one by its /64 folded into the same 32 bits.
-uint32_t ProxiedPeer(const std::string& source)
+// An IPv4 address's networks (s_addr, in network order).
+PeerNets NetsOf(uint32_t address)
 {
+    PeerNets n;
+    uint64_t a = ntohl(address);
+    n.net[0] = 4ull << 56 | (a & 0xFFFF0000u);
+    n.net[1] = 4ull << 56 | (a & 0xFFFFFF00u);
+    return n;
+}
+
+// The client a proxy named, as the port's bounds count addresses: an IPv4 address itself, an IPv6
+// one by its /64 folded into the same 32 bits; and its networks into nets.
+uint32_t ProxiedPeer(const std::string& source, PeerNets* nets)
+{
+    *nets = PeerNets();
     in_addr a4;
-    if (inet_pton(AF_INET, source.c_str(), &a4) == 1)
+    if (inet_pton(AF_INET, source.c_str(), &a4) == 1) {
+        *nets = NetsOf(a4.s_addr);
         return a4.s_addr;
+    }
     in6_addr a6;
     if (inet_pton(AF_INET6, source.c_str(), &a6) != 1)
         return 0;
+    uint64_t prefix = 0;
+    for (int i = 0; i < 7; ++i)
+        prefix = prefix << 8 | a6.s6_addr[i];
+    nets->net[0] = 6ull << 56 | prefix >> 8;
+    nets->net[1] = 6ull << 56 | prefix;
     uint32_t h = 2166136261u;
     for (int i = 0; i < 8; ++i)
         h = (h ^ a6.s6_addr[i]) * 16777619u;
@@ -107,8 +125,7 @@ std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now, 
             counters->recordsIn++;
             if (!p && gameId < 0) {
                 p = Join(payload, plen, Field(f, WIRE_FIELD_GAMEINSTNAME), Field(f, WIRE_FIELD_ONLYONEOREMPTY) == WIRE_TRUE,
-                    now, &refusal,
-                    peer, Field(f, WIRE_FIELD_INSTALLGUID));
+                    now, &refusal, peer, Field(f, WIRE_FIELD_INSTALLGUID), conn ? conn->nets : PeerNets());
                 owners.erase(joinKey);
                 g = nullptr;
                 for (auto& gg : games)
@@ -246,7 +263,7 @@ void CGameServer::Impl::ServeHttp(HttpConn& c, int64_t now)
         pos = eol + 2;
     }
     if (proxied)
-        c.peer = ProxiedPeer(s.trustedProxies.Client(peerText, forwarded));
+        c.peer = ProxiedPeer(s.trustedProxies.Client(peerText, forwarded), &c.nets);
     if (contentLength > kMaxHttpRequest) {
         c.out = "HTTP/1.1 413 Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         c.replied = true;
@@ -341,7 +358,8 @@ void CGameServer::Impl::ReadPending(TcpConn& c, int64_t now)
         c.in.erase(0, (size_t)taken);
         c.proxied = false;
         if (!source.empty()) {
-            c.peer = ProxiedPeer(source);
+            PeerNets nets;
+            c.peer = ProxiedPeer(source, &nets);
             // The client holds its share of links waiting for their hello like any address: past
             // it, its own oldest goes.
             int held = 0;
@@ -458,6 +476,7 @@ void CGameServer::Impl::TakeTurn(const PollSet& set, int64_t now)
     }
     for (size_t i = 0; i < set.owners.size(); ++i)
         ServePlayerLink(set.owners[i].first, set.owners[i].second, set.fds[k++].revents, now);
+    PlacePollSeats(now);
     TickGames(now);
     if (now - lastSweep >= 1000) {
         lastSweep = now;
@@ -486,6 +505,7 @@ void CGameServer::Impl::AcceptHttp(int64_t now)
         HttpConn c;
         c.fd = fd;
         c.peer = peer.sin_addr.s_addr;
+        c.nets = NetsOf(c.peer);
         c.opened = now;
         c.mayWait = true;
         http.push_back(c);

@@ -224,12 +224,13 @@ TEST(PartyTable, ASeatsNumberIsHeldAcrossFortyThousandJoinsAndLeaves)
     server.Stop();
 }
 
-// Players from 130 addresses hold every poll-only seat they may, each in a game of its own: the
-// server's share for them fills, and 40 newcomers from other addresses are all seated; a player
-// refused is told why in words.
+// Players from 130 addresses hold every poll-only seat they may, each in a game of its own: past
+// their hello deadline the server's share for them holds, and 40 newcomers from other addresses are
+// all seated.
 TEST(PartyTable, PollOnlySeatsFromManyAddressesLeaveRoomForNewcomers)
 {
     lexserver::GameServerSettings settings = OnePhrase();
+    settings.helloMs = 1000;
     lexserver::CGameServer server;
     ASSERT_TRUE(server.Start(settings));
     auto join = [&](const std::string& from, const std::string& code, std::string* refusal) {
@@ -242,24 +243,24 @@ TEST(PartyTable, PollOnlySeatsFromManyAddressesLeaveRoomForNewcomers)
             *refusal = std::string(recs[r].payload.begin(), recs[r].payload.end());
         return Find(recs, QORMULTICLIENT_SERVER_JOIN_ANSWER) >= 0;
     };
-    int held = 0, tried = 0;
-    std::string busy;
+    int tried = 0;
     for (int a = 2; a <= 131; ++a)
         for (int k = 0; k < 17; ++k) {
             ++tried;
-            std::string refusal;
-            held += join("127.0.0." + std::to_string(a), "hold" + std::to_string(a) + "x" + std::to_string(k), &refusal);
-            if (!refusal.empty() && refusal.find("busy") != std::string::npos)
-                busy = refusal;
+            join("127.0.0." + std::to_string(a), "hold" + std::to_string(a) + "x" + std::to_string(k), nullptr);
         }
+    // No seat has linked by TCP: at the deadline those past the share go.
+    std::this_thread::sleep_for(std::chrono::milliseconds(settings.helloMs + 500));
+    int held = server.NumPlayers();
     EXPECT_LE(held, settings.maxPollSeats);
-    EXPECT_LT(server.NumGames(), settings.maxGames);
-    EXPECT_EQ(busy, "The party server is too busy to seat you right now. Please try again in a few minutes.");
+    EXPECT_LE(server.NumGames(), settings.maxGames);
     int seated = 0;
     const int kNewcomers = 40;
     for (int n = 0; n < kNewcomers; ++n)
         seated += join("127.0.0." + std::to_string(140 + n), "", nullptr);
     EXPECT_EQ(seated, kNewcomers);
+    std::this_thread::sleep_for(std::chrono::milliseconds(settings.helloMs + 500));
+    EXPECT_LE(server.NumPlayers(), settings.maxPollSeats);
     printf("130 addresses held %d of %d poll-only seats they tried in %d games; %d of %d newcomers seated\n", held,
         tried, server.NumGames(), seated, kNewcomers);
     server.Stop();

@@ -1,0 +1,363 @@
+// lexitrope2-server, the program, under a crowd that would hold every party seat kept by polls alone
+// or every game: many clients of one network behind the trusted proxy (X-Forwarded-For on the party
+// HTTP port, a PROXY header on its TCP port), or many addresses of one network straight from
+// loopback (all of 127/8 is this machine, so each 127.x.y.z is a host of its own). Newcomers of other
+// networks, proxied and direct, must then be seated all the same, whether they link by TCP or live
+// on polls. The bounds are small here; LEX_CROWD_FULL=1 runs the server's own sizes (1,000 poll-only
+// seats, 2,000 games) by hand.
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "core/web/WebWire.h"
+#include "game/online/QorMultiClient.h"
+#include "support/PartyRecords.h"
+#include "support/ServerUnderTest.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+typedef lextest::PartyRec Rec;
+
+bool Full() { return getenv("LEX_CROWD_FULL") && atoi(getenv("LEX_CROWD_FULL")) > 0; }
+
+int FreePort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    int port = 0;
+    if (fd >= 0 && bind(fd, (sockaddr*)&sa, sizeof sa) == 0 && getsockname(fd, (sockaddr*)&sa, &len) == 0)
+        port = ntohs(sa.sin_port);
+    if (fd >= 0)
+        close(fd);
+    return port;
+}
+
+// A client: the loopback address it speaks from, and the address the trusted proxy names for it
+// (empty: it speaks for itself).
+struct Client {
+    std::string from, forwarded;
+};
+
+std::string Hex(int n)
+{
+    char t[16];
+    snprintf(t, sizeof(t), "%x", n);
+    return t;
+}
+
+// The crowd's i-th client: one of many /64s of one IPv6 /48 behind the proxy, or one of many IPv4
+// addresses of one /16 straight from loopback.
+Client CrowdClient(bool proxied, int i)
+{
+    if (proxied)
+        return { "127.0.0.1", "2001:db8:1:" + Hex(i) + "::1" };
+    return { "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1), "" };
+}
+
+// The newcomers' n-th client of each kind: IPv4 behind the proxy, IPv6 of another /48 behind it, and
+// direct from another loopback network.
+std::vector<Client> Newcomers(int n)
+{
+    return { { "127.0.0.1", "198.51.100." + std::to_string(n + 1) }, { "127.0.0.1", "2001:db8:2:" + Hex(n + 1) + "::1" },
+        { "127.2.0." + std::to_string(n + 1), "" } };
+}
+
+struct Seat {
+    int game = 0, index = 0;
+    uint64_t join1 = 0, join2 = 0;
+    std::string refusal;
+    std::string Token() const
+    {
+        char t[40];
+        snprintf(t, sizeof(t), "%016llX%016llX", (unsigned long long)join1, (unsigned long long)join2);
+        return t;
+    }
+};
+
+std::string Post(int http, const Client& c, const std::string& body)
+{
+    std::string headers = "Connection: close\r\n";
+    if (!c.forwarded.empty())
+        headers += "X-Forwarded-For: " + c.forwarded + "\r\n";
+    return lextest::ReplyBody(lextest::PostFrom(http, WIRE_PATH_MULTIGAME, body, c.from.c_str(), 10000, headers));
+}
+
+bool Join(int http, const Client& c, const std::string& code, Seat* seat)
+{
+    *seat = Seat();
+    for (const Rec& r : lextest::PollRecords(Post(http, c,
+             "action=message&game=-1&player=0&gameinstname=" + code + "&data=" + lextest::JoinRecord("CROWD", "Eve")))) {
+        if (r.type == QORMULTICLIENT_SERVER_JOIN_REFUSED)
+            seat->refusal.assign(r.payload.begin(), r.payload.end());
+        if (r.type == QORMULTICLIENT_SERVER_JOIN_ANSWER && r.payload.size() >= 18) {
+            bool error = false;
+            const unsigned char* p = r.payload.data();
+            const unsigned char* cur = p + 2;
+            seat->game = p[0] | p[1] << 8;
+            seat->index = r.word2;
+            seat->join1 = (uint64_t)QorMultiClientReadInt64FromBuffer(cur, p + r.payload.size(), error);
+            seat->join2 = (uint64_t)QorMultiClientReadInt64FromBuffer(cur, p + r.payload.size(), error);
+        }
+    }
+    return seat->game != 0;
+}
+
+std::string GetState(const Seat& s)
+{
+    return lextest::PartyRecord(QORMULTICLIENT_SEND_GET_STATE, 0, s.index, std::string(48, '\xff'));
+}
+
+bool HasRecord(const std::vector<Rec>& recs, int type)
+{
+    for (const Rec& r : recs)
+        if (r.type == type)
+            return true;
+    return false;
+}
+
+// A poll of a seat on polls alone, asking for the game's state: true when its seat is still held
+// (the round in play comes back).
+bool Held(int http, const Client& c, const Seat& s)
+{
+    std::vector<Rec> recs = lextest::PollRecords(Post(http, c,
+        "action=message&game=" + std::to_string(s.game) + "&player=" + std::to_string(s.index) + "&token=" + s.Token()
+            + "&data=" + GetState(s)));
+    return HasRecord(recs, QORMULTICLIENT_SERVER_NEXT_ROUND);
+}
+
+// The seat moves to a TCP link, through the proxy with its PROXY header when the client is proxied:
+// the link, once the round in play came back on it; -1 when it did not.
+int Link(int tcp, const Client& c, const Seat& s)
+{
+    int fd = lextest::ConnectFrom(tcp, c.from.c_str());
+    if (fd < 0)
+        return -1;
+    std::string out;
+    if (!c.forwarded.empty()) {
+        bool six = c.forwarded.find(':') != std::string::npos;
+        out = std::string("PROXY ") + (six ? "TCP6 " : "TCP4 ") + c.forwarded + (six ? " ::1" : " 127.0.0.1") + " 4711 "
+            + std::to_string(tcp) + "\r\n";
+    }
+    unsigned char v[16];
+    QorMultiClientPutInt64(v, (int64_t)s.join1);
+    QorMultiClientPutInt64(v + 8, (int64_t)s.join2);
+    out += lextest::PartyRecord(QORMULTICLIENT_SEND_HELLO, 0, s.index, std::string((const char*)v, 16)) + GetState(s);
+    std::string in;
+    if (!lextest::SendAll(fd, out)
+        || !lextest::ReadUntil(fd, 10000, &in, [](const std::string& got) {
+               return HasRecord(lextest::PollRecords("retval=ok&data=" + got), QORMULTICLIENT_SERVER_NEXT_ROUND);
+           })) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the server has closed the link (what it sent before is read and let go).
+bool Closed(int fd)
+{
+    char buf[4096];
+    for (;;) {
+        ssize_t n = recv(fd, buf, sizeof(buf), MSG_DONTWAIT);
+        if (n <= 0)
+            return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+}
+
+void RaiseDescriptorLimit()
+{
+    rlimit r;
+    if (getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+        r.rlim_cur = r.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &r);
+    }
+}
+
+// The program on ports of its own, trusting 127.0.0.1 as its proxy, with the bounds given; its party
+// HTTP port into *http and TCP port into *tcp.
+bool StartServer(lextest::ServerUnderTest* server, const std::vector<std::string>& bounds, int* http, int* tcp)
+{
+    std::string dir = lextest::MakeTempDir("lexcrowd");
+    int web = FreePort();
+    *http = FreePort();
+    *tcp = FreePort();
+    std::vector<std::string> command { LEX_SERVER_EXE, "--port", std::to_string(web), "--data", dir + "/server.db",
+        "--key", LEX_SOURCE_DIR "/data/online/scrambler.key", "--party-port", std::to_string(*http),
+        "--party-tcp-port", std::to_string(*tcp), "--trusted-proxy", "127.0.0.1", "--party-hello-seconds", "1" };
+    command.insert(command.end(), bounds.begin(), bounds.end());
+    return server->Start(command) > 0;
+}
+
+// Past the seats' hello deadline (1 s), with every seat of the crowd polled once meanwhile as a
+// crowd keeps its seats.
+void PastTheDeadline(int http, const std::vector<Client>& clients, const std::vector<Seat>& seats)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (size_t i = 0; i < seats.size(); ++i)
+        (void)Held(http, clients[i], seats[i]);
+    std::this_thread::sleep_until(until);
+}
+
+class ServerCrowd : public ::testing::TestWithParam<bool> {};
+
+} // namespace
+
+// A crowd takes every seat it can by polls alone, one a client, and keeps them by polling; then
+// newcomers of three other networks join, some by polls alone and some on TCP, and every one keeps
+// its seat past its hello deadline.
+TEST_P(ServerCrowd, PollOnlySeatsLeaveRoomForNewcomersOfOtherNetworks)
+{
+    const bool proxied = GetParam();
+    const int kPollSeats = Full() ? 1000 : 40, kCrowd = kPollSeats * 11 / 10, kEach = Full() ? 20 : 4;
+    lextest::ServerUnderTest server;
+    int http = 0, tcp = 0;
+    ASSERT_TRUE(StartServer(&server, { "--party-poll-seats", std::to_string(kPollSeats) }, &http, &tcp))
+        << server.Error();
+    std::vector<Client> crowd;
+    std::vector<Seat> crowdSeats;
+    auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCrowd; ++i) {
+        Seat s;
+        if (Join(http, CrowdClient(proxied, i), "crowd" + std::to_string(i), &s)) {
+            crowd.push_back(CrowdClient(proxied, i));
+            crowdSeats.push_back(s);
+        }
+    }
+    double joinSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    PastTheDeadline(http, crowd, crowdSeats);
+    int crowdHeld = 0;
+    for (size_t i = 0; i < crowdSeats.size(); ++i)
+        crowdHeld += Held(http, crowd[i], crowdSeats[i]);
+    EXPECT_LE(crowdHeld, kPollSeats);
+
+    // Newcomers of each kind: kEach on polls alone, kEach on TCP.
+    std::vector<Client> polling;
+    std::vector<Seat> pollSeats;
+    std::vector<int> links;
+    int tried = 0, joined = 0, linked = 0;
+    std::string refused;
+    for (int n = 0; n < kEach; ++n)
+        for (const Client& c : Newcomers(n))
+            for (bool onTcp : { false, true }) {
+                ++tried;
+                Seat s;
+                Client who = c;
+                if (onTcp && who.forwarded.empty())
+                    who.from = "127.3.0." + std::to_string(n + 1);
+                if (!Join(http, who, "new" + std::to_string(tried), &s)) {
+                    refused = (who.forwarded.empty() ? who.from : who.forwarded) + ": " + s.refusal;
+                    continue;
+                }
+                ++joined;
+                if (onTcp) {
+                    int fd = Link(tcp, who, s);
+                    linked += fd >= 0;
+                    if (fd >= 0)
+                        links.push_back(fd);
+                } else {
+                    polling.push_back(who);
+                    pollSeats.push_back(s);
+                }
+            }
+    PastTheDeadline(http, crowd, crowdSeats);
+    int kept = 0;
+    for (size_t i = 0; i < pollSeats.size(); ++i)
+        kept += Held(http, polling[i], pollSeats[i]);
+    int crowdAfter = 0;
+    for (size_t i = 0; i < crowdSeats.size(); ++i)
+        crowdAfter += Held(http, crowd[i], crowdSeats[i]);
+    EXPECT_EQ(joined, tried) << refused;
+    EXPECT_EQ(linked, tried / 2);
+    EXPECT_EQ((size_t)kept, pollSeats.size());
+    EXPECT_LE(crowdAfter + kept, kPollSeats);
+    printf("%s crowd: %zu of %d joins seated in %.2f s, %d held by polls past the deadline of %d poll-only seats; "
+           "newcomers: %d of %d seated (%d of %d on TCP, %d of %zu kept by polls); the crowd then held %d\n",
+        proxied ? "IPv6 /48 behind the proxy" : "IPv4 direct", crowdSeats.size(), kCrowd, joinSeconds, crowdHeld,
+        kPollSeats, joined, tried, linked, tried / 2, kept, pollSeats.size(), crowdAfter);
+    for (int fd : links)
+        close(fd);
+}
+
+// A crowd of addresses of one network makes private one-seat games, each seat on TCP, until every
+// game is taken; fresh joins to an open game from other networks are all seated and linked, the
+// crowd's games giving way.
+TEST_P(ServerCrowd, TheGamesLeaveRoomForNewcomersOfOtherNetworks)
+{
+    RaiseDescriptorLimit();
+    const bool proxied = GetParam();
+    const int kGames = Full() ? 2000 : 40, kPerAddress = Full() ? 16 : 4, kAddresses = kGames / kPerAddress + 5;
+    const int kEach = Full() ? 14 : 3; // of each of the three kinds
+    lextest::ServerUnderTest server;
+    int http = 0, tcp = 0;
+    ASSERT_TRUE(StartServer(&server,
+        { "--party-max-games", std::to_string(kGames), "--party-games-per-address", std::to_string(kPerAddress) }, &http,
+        &tcp))
+        << server.Error();
+    std::vector<int> crowdLinks;
+    const std::string keepAlive = lextest::PartyRecord(QORMULTICLIENT_SEND_KEEP_ALIVE, 0, 0, std::string());
+    int crowdSeated = 0;
+    auto started = std::chrono::steady_clock::now();
+    for (int a = 0; a < kAddresses; ++a)
+        for (int k = 0; k < kPerAddress; ++k) {
+            Client c = CrowdClient(proxied, a);
+            Seat s;
+            if (!Join(http, c, "crowd" + std::to_string(a) + "x" + std::to_string(k), &s))
+                continue;
+            int fd = Link(tcp, c, s);
+            crowdSeated += fd >= 0;
+            if (fd >= 0)
+                crowdLinks.push_back(fd);
+            // Keep-alives, as the crowd's seats send them, so that none goes for its silence.
+            if (fd >= 0 && crowdLinks.size() % 200 == 0)
+                for (int l : crowdLinks)
+                    (void)!send(l, keepAlive.data(), keepAlive.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+    double joinSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::vector<int> links;
+    int tried = 0, seated = 0;
+    std::string refusal;
+    for (int n = 0; n < kEach; ++n)
+        for (const Client& c : Newcomers(n)) {
+            ++tried;
+            Seat s;
+            if (!Join(http, c, "", &s)) {
+                refusal = s.refusal;
+                continue;
+            }
+            int fd = Link(tcp, c, s);
+            seated += fd >= 0;
+            if (fd >= 0)
+                links.push_back(fd);
+        }
+    // The crowd's links the server closed for the newcomers' games.
+    int crowdClosed = 0;
+    for (int fd : crowdLinks)
+        crowdClosed += Closed(fd);
+    EXPECT_EQ(seated, tried) << refusal;
+    EXPECT_GE(crowdSeated, kGames);
+    printf("%s crowd: %d one-seat games on TCP from %d addresses in %.2f s (of %d); newcomers: %d of %d seated in "
+           "open games; %d of the crowd's games gave way\n",
+        proxied ? "IPv6 /48 behind the proxy" : "IPv4 direct", crowdSeated, kAddresses, joinSeconds, kGames, seated,
+        tried, crowdClosed);
+    for (int fd : crowdLinks)
+        close(fd);
+    for (int fd : links)
+        close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crowds, ServerCrowd, ::testing::Values(true, false),
+    [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "BehindTheProxy" : "Direct"); });
