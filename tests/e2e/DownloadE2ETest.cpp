@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -148,9 +147,6 @@ protected:
     std::string DataFolderFor(int port, const std::string& name = "resources")
     {
         std::string data = m_sDir + "/" + name;
-        mkdir(data.c_str(), 0700);
-        for (auto& entry : std::filesystem::directory_iterator(LEX_DATA_DIR))
-            std::filesystem::create_symlink(entry.path(), data + "/" + entry.path().filename().string());
         std::istringstream shipped(ReadText(std::string(LEX_DATA_DIR) + "/info/config.qnf"));
         std::string config, line, host = "localhost:" + std::to_string(port);
         while (std::getline(shipped, line)) {
@@ -163,7 +159,7 @@ protected:
                 line = std::string("phrasesubmitpassword=") + kSubmitPassword;
             config += line + "\n";
         }
-        lextest::WriteFile(data + "/config.qnf", config);
+        EXPECT_TRUE(lextest::DataFolderWith(data, config)) << data;
         return data;
     }
 

@@ -405,13 +405,10 @@ protected:
     void MakeDataDir()
     {
         m_sData = m_sDir + "/gamedata";
-        ASSERT_EQ(0, system(("mkdir -p '" + m_sData + "' && for f in '" LEX_DATA_DIR "'/*; do ln -s \"$f\" '" + m_sData
-                                + "'/; done")
-                                 .c_str()));
         std::string host = "localhost:" + std::to_string(m_nPort);
         std::string config = "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host
             + "\nmultigame=" + host + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n";
-        ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf", config));
+        ASSERT_TRUE(lextest::DataFolderWith(m_sData, config));
     }
     void Launch(GameUnderX& game, int x)
     {

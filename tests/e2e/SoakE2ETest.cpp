@@ -86,11 +86,8 @@ protected:
         ASSERT_GT(port, 0) << m_server.Error();
         // The game's data with a machine-side information file that points every service at it.
         m_sData = m_sDir + "/gamedata";
-        ASSERT_EQ(0, system(("mkdir -p '" + m_sData + "' && for f in '" LEX_DATA_DIR "'/*; do ln -sf \"$f\" '"
-                                + m_sData + "'/; done && rm -f '" + m_sData + "/config.qnf'")
-                                 .c_str()));
         std::string host = "localhost:" + std::to_string(port);
-        ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf",
+        ASSERT_TRUE(lextest::DataFolderWith(m_sData,
             "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host + "\nmultigame=" + host
                 + "\ntellfriend=" + host + "\nphrasegetpassword=" + kGetPassword + "\nphrasesubmitpassword="
                 + kSubmitPassword + "\n\n[locale]\nregion=northamerica\n"));

@@ -309,10 +309,7 @@ TEST_F(TextsE2E, StrategyPagesAndPanel)
 TEST_F(TextsE2E, PartyWithoutAServerSaysSoInABox)
 {
     std::string data = m_sDir + "/gamedata";
-    ASSERT_EQ(0, system(("mkdir -p '" + data + "' && for f in '" LEX_DATA_DIR "'/*; do ln -sf \"$f\" '" + data
-                         + "'/; done && rm -f '" + data + "/config.qnf'")
-                           .c_str()));
-    ASSERT_TRUE(lextest::WriteFile(data + "/config.qnf",
+    ASSERT_TRUE(lextest::DataFolderWith(data,
         "[servers]\nhighscore=localhost:9\nimagegrid=localhost\nphrases=localhost:9\nmultigame=localhost:9\n"
         "tellfriend=localhost:9\n\n[locale]\nregion=northamerica\n"));
     ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, data, { "Misc:DisableWorldRecords=1", "Content:NeverDownload=1" },
@@ -450,10 +447,7 @@ TEST_F(TextsE2E, PartyWhoseServerGoesAwaySaysSoAndGoesBackToTheLobby)
         LEX_SOURCE_DIR "/data/online/scrambler.key", "--phrases", phrases });
     ASSERT_GT(port, 0) << server.Error();
     std::string data = m_sDir + "/gamedata", host = "localhost:" + std::to_string(port);
-    ASSERT_EQ(0, system(("mkdir -p '" + data + "' && for f in '" LEX_DATA_DIR "'/*; do ln -sf \"$f\" '" + data
-                         + "'/; done && rm -f '" + data + "/config.qnf'")
-                           .c_str()));
-    ASSERT_TRUE(lextest::WriteFile(data + "/config.qnf",
+    ASSERT_TRUE(lextest::DataFolderWith(data,
         "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host + "\nmultigame=" + host
             + "\ntellfriend=" + host + "\n\n[locale]\nregion=northamerica\n"));
     ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, data, { "Misc:DisableWorldRecords=1" }));
@@ -550,10 +544,7 @@ TEST_F(TextsE2E, ThePhraseNotSentBoxStandsOverTheCreationScreensFields)
 {
     ASSERT_TRUE(lextest::CanReadPictureText()) << "tesseract and ImageMagick read the box (scripts/setup)";
     std::string data = m_sDir + "/gamedata";
-    ASSERT_EQ(0, system(("mkdir -p '" + data + "' && for f in '" LEX_DATA_DIR "'/*; do ln -sf \"$f\" '" + data
-                         + "'/; done && rm -f '" + data + "/config.qnf'")
-                           .c_str()));
-    ASSERT_TRUE(lextest::WriteFile(data + "/config.qnf",
+    ASSERT_TRUE(lextest::DataFolderWith(data,
         "[servers]\nhighscore=localhost:9\nimagegrid=localhost\nphrases=localhost:9\nphrasesubmitpassword=words\n"
         "multigame=localhost:9\ntellfriend=localhost:9\n\n[locale]\nregion=northamerica\n"));
     ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, data, { "Misc:DisableWorldRecords=1", "Content:NeverDownload=1" },
@@ -583,10 +574,7 @@ TEST_F(TextsE2E, TheHighScoreServersNoticeSaysWhatItsCheckDoes)
 {
     ASSERT_TRUE(lextest::CanReadPictureText()) << "tesseract and ImageMagick read the box (scripts/setup)";
     std::string data = m_sDir + "/gamedata";
-    ASSERT_EQ(0, system(("mkdir -p '" + data + "' && for f in '" LEX_DATA_DIR "'/*; do ln -sf \"$f\" '" + data
-                         + "'/; done && rm -f '" + data + "/config.qnf'")
-                           .c_str()));
-    ASSERT_TRUE(lextest::WriteFile(data + "/config.qnf",
+    ASSERT_TRUE(lextest::DataFolderWith(data,
         "[servers]\nhighscore=localhost:9\nimagegrid=localhost\nphrases=localhost:9\nmultigame=localhost:9\n"
         "tellfriend=localhost:9\n\n[locale]\nregion=northamerica\n"));
     ASSERT_TRUE(m_game.StartToTitle(LEX_GAME_EXE, data, { "Content:NeverDownload=1" },

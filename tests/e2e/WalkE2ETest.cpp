@@ -535,14 +535,11 @@ protected:
     void PointServicesAt(int port)
     {
         m_sData = m_sDir + "/gamedata";
-        ASSERT_EQ(0, system(("mkdir -p '" + m_sData + "' && for f in '" LEX_DATA_DIR "'/*; do ln -sf \"$f\" '"
-                                + m_sData + "'/; done && rm -f '" + m_sData + "/config.qnf'")
-                                 .c_str()));
         std::string host = "localhost:" + std::to_string(port);
         std::string config = "[servers]\nhighscore=" + host + "\nimagegrid=localhost\nphrases=" + host
             + "\nmultigame=" + host + "\ntellfriend=" + host + "\nphrasegetpassword=" + kGetPassword
             + "\nphrasesubmitpassword=" + kSubmitPassword + "\n\n[locale]\nregion=northamerica\n";
-        ASSERT_TRUE(lextest::WriteFile(m_sData + "/config.qnf", config));
+        ASSERT_TRUE(lextest::DataFolderWith(m_sData, config));
     }
 
     // The game on the play screen has ended: its game-over sign is up.

@@ -333,12 +333,7 @@ TEST(PartyTable, AChatFloodCostsTheFlooderNotTheReader)
     int line = 0;
     auto start = std::chrono::steady_clock::now();
     while (sent < 2 * 1024 * 1024) {
-        std::string batch;
-        for (int i = 0; i < 20; ++i, ++line) {
-            Bytes chat(990, 'x');
-            QorMultiClientPutInt(chat.data(), line);
-            batch += lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, lextest::Envelope(1005, chat));
-        }
+        std::string batch = lextest::ChatFlood(&line);
         sent += batch.size();
         flooder.Poll(batch);
         flooder.seen.clear();
@@ -391,12 +386,7 @@ TEST(PartyTable, AChatFloodOnAStalledTcpLinkLeavesItsRecordsWhole)
     int line = 0;
     size_t sent = 0;
     while (sent < 8 * 1024 * 1024) {
-        std::string batch;
-        for (int i = 0; i < 20; ++i, ++line) {
-            Bytes chat(990, 'x');
-            QorMultiClientPutInt(chat.data(), line);
-            batch += lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, lextest::Envelope(1005, chat));
-        }
+        std::string batch = lextest::ChatFlood(&line);
         sent += batch.size();
         flooder.Poll(batch);
         flooder.seen.clear();

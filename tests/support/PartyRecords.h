@@ -88,4 +88,17 @@ inline std::vector<unsigned char> Envelope(int type, const std::vector<unsigned 
     return e;
 }
 
+// The records of count chat lines of 990 bytes to the whole table, as a mate flooding it sends them:
+// each line numbered (its first four bytes) from *line on, *line left past the last.
+inline std::string ChatFlood(int* line, int count = 20)
+{
+    std::string records;
+    for (int i = 0; i < count; ++i, ++*line) {
+        std::vector<unsigned char> chat(990, 'x');
+        QorMultiClientPutInt(chat.data(), *line);
+        records += PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, Envelope(1005, chat));
+    }
+    return records;
+}
+
 } // namespace lextest

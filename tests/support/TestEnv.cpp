@@ -71,6 +71,23 @@ bool WriteFile(const std::string& path, const std::string& text)
 
 std::string Fixture(const std::string& name) { return std::string(LEX_FIXTURES_DIR) + "/" + name; }
 
+bool DataFolderWith(const std::string& dir, const std::string& config)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    for (fs::directory_iterator it(LEX_DATA_DIR, ec), end; !ec && it != end; it.increment(ec)) {
+        fs::path link = fs::path(dir) / it->path().filename();
+        fs::remove(link, ec); // a link left by an earlier start
+        fs::create_symlink(it->path(), link, ec);
+    }
+    if (ec)
+        return false;
+    // Never written through a link into the built folder.
+    fs::remove(dir + "/config.qnf", ec);
+    return WriteFile(dir + "/config.qnf", config);
+}
+
 void ScopedEnv::Set(const char* name, const char* value)
 {
     const char* old = getenv(name);

@@ -19,6 +19,10 @@ bool WriteFile(const std::string& path, const std::string& text);
 std::string ReadText(const std::string& path);
 // Path of a file in tests/fixtures/.
 std::string Fixture(const std::string& name);
+// A resources folder at dir (made as needed) for a game the test points elsewhere: a link to each
+// file and folder of the built one (LEX_DATA_DIR), and beside them a machine-side information file
+// (config.qnf) of its own, config; false when the folder, a link or the file cannot be made.
+bool DataFolderWith(const std::string& dir, const std::string& config);
 // A 24-bit BMP file of w x h pixels, all of one colour.
 std::vector<uint8_t> SolidBmp(int w, int h, uint8_t r, uint8_t g, uint8_t b);
 // A TCP connection to 127.0.0.1:port from the loopback address from (any of 127/8), so that one test

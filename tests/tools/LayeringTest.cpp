@@ -20,11 +20,13 @@
 #include "game/kit/CommandIds.h"
 #include "core/web/WebWire.h"
 #include "platform/host/KeyBindings.h"
+#include "support/SourceTree.h"
 #include "support/TestEnv.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using lextest::Joined;
 
 // Every unit of the tree and the units it may include besides itself. Units are src/ folders, most
 // specific first; "main" is src/main.cpp, "server" everything under server/, "tools" everything under
@@ -155,19 +157,15 @@ std::vector<std::string> CheckTree(const fs::path& root)
         bool glAllowed = unit == "platform/host" || unit == "platform/host/fake";
         for (const std::string& allowed : kGlAllowed)
             glAllowed = glAllowed || rel.rfind(allowed, 0) == 0;
-        std::istringstream in(file.text);
-        std::string line;
-        int number = 0;
-        while (std::getline(in, line)) {
-            ++number;
+        lextest::ForEachLine(file.text, [&](const std::string& line, int number) {
             if (line.find("include") == std::string::npos)
-                continue; // most lines: not worth the expressions
+                return; // most lines: not worth the expressions
             std::string where = rel + ":" + std::to_string(number) + ": ";
             std::smatch match;
             if (!glAllowed && std::regex_search(line, match, kSystemInclude))
                 faults.push_back(where + "includes " + match[1].str() + " outside the host layer");
             if (!std::regex_search(line, match, kQuotedInclude))
-                continue;
+                return;
             std::string target = match[1].str();
             std::string targetUnit;
             if (fs::exists(root / "src" / target))
@@ -177,21 +175,13 @@ std::vector<std::string> CheckTree(const fs::path& root)
                 targetUnit = unit; // a tool's or the server's own files, from its top or beside the includer
             else {
                 faults.push_back(where + "\"" + target + "\" is not a path from src/");
-                continue;
+                return;
             }
             if (!MayInclude(unit, targetUnit))
                 faults.push_back(where + unit + " includes " + targetUnit + " (\"" + target + "\")");
-        }
+        });
     }
     return faults;
-}
-
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::ostringstream out;
-    for (const std::string& line : lines)
-        out << line << "\n";
-    return out.str();
 }
 
 // The game's own tree keeps the rule. LEX_LAYERS_ROOT checks another tree (a scratch copy).
@@ -206,29 +196,21 @@ TEST(Layering, NoIncludeRunsUpwardAndOnlyTheHostTalksToTheSystemLibraries)
 // The checker itself, on a small tree: each planted file breaks the rule once, or not at all.
 TEST(Layering, PlantedBreachesAreFound)
 {
-    fs::path root = lextest::MakeTempDir("layers");
-    auto write = [&](const std::string& rel, const std::string& text) {
-        fs::create_directories((root / rel).parent_path());
-        std::ofstream(root / rel) << text;
-    };
-    write("src/std/A.h", "#pragma once\n");
-    write("src/platform/host/H.h", "#include <SDL2/SDL.h>\n#include \"std/A.h\"\n");
-    write("src/platform/host/fake/F.h", "#include \"platform/host/H.h\"\n");
-    write("src/platform/ddraw/D.cpp", "#include <GL/gl.h>\n");
-    write("src/lib/font/QorFont.cpp", "#include <FTGL/ftgl.h>\n");
-    write("src/game/kit/K.h", "#include \"std/A.h\"\n");
-    write("src/game/puzzle/P.h", "#include \"game/kit/K.h\"\n");
-    write("src/game/online/O.cpp", "#include \"game/puzzle/P.h\"\n");
-    write("tools/t/Own.h", "#include \"game/shell/S.cpp\"\n");
-    write("src/game/shell/S.cpp", "#include \"game/online/O.cpp\"\n#include \"game/puzzle/P.h\"\n");
+    lextest::ScratchTree tree("layers");
+    const fs::path& root = tree.Root();
+    tree.Write("src/std/A.h", "#pragma once\n");
+    tree.Write("src/platform/host/H.h", "#include <SDL2/SDL.h>\n#include \"std/A.h\"\n");
+    tree.Write("src/platform/host/fake/F.h", "#include \"platform/host/H.h\"\n");
+    tree.Write("src/platform/ddraw/D.cpp", "#include <GL/gl.h>\n");
+    tree.Write("src/lib/font/QorFont.cpp", "#include <FTGL/ftgl.h>\n");
+    tree.Write("src/game/kit/K.h", "#include \"std/A.h\"\n");
+    tree.Write("src/game/puzzle/P.h", "#include \"game/kit/K.h\"\n");
+    tree.Write("src/game/online/O.cpp", "#include \"game/puzzle/P.h\"\n");
+    tree.Write("tools/t/Own.h", "#include \"game/shell/S.cpp\"\n");
+    tree.Write("src/game/shell/S.cpp", "#include \"game/online/O.cpp\"\n#include \"game/puzzle/P.h\"\n");
     EXPECT_TRUE(CheckTree(root).empty()) << Joined(CheckTree(root));
 
-    struct Case {
-        const char* file;
-        const char* text;
-        const char* fault;
-    };
-    const Case cases[] = {
+    lextest::ExpectEachFoundAlone(tree, {
         { "src/std/Up.h", "#include \"platform/host/H.h\"\n", "std includes platform/host" },
         { "src/engine/Up.cpp", "#include \"game/kit/K.h\"\n", "engine includes game/kit" },
         { "src/game/kit/Up.cpp", "#include \"game/puzzle/P.h\"\n", "game/kit includes game/puzzle" },
@@ -246,16 +228,7 @@ TEST(Layering, PlantedBreachesAreFound)
         { "tools/t/Up.cpp", "#include \"platform/host/fake/F.h\"\n#include \"Own.h\"\n#include \"None.h\"\n",
             "\"None.h\" is not a path from src/" },
         { "src/newfolder/X.cpp", "\n", "in no layer" },
-    };
-    for (const Case& c : cases) {
-        write(c.file, c.text);
-        std::vector<std::string> faults = CheckTree(root);
-        ASSERT_EQ(1u, faults.size()) << c.file << "\n" << Joined(faults);
-        EXPECT_NE(std::string::npos, faults[0].find(c.fault)) << faults[0];
-        EXPECT_EQ(0u, faults[0].rfind(c.file, 0)) << faults[0];
-        fs::remove(root / c.file);
-    }
-    lextest::RemoveTree(root.string());
+    }, [&] { return CheckTree(root); });
 }
 
 // lexitrope2-server is built from its own library (server/) over the display-free core the game
@@ -299,26 +272,22 @@ std::vector<std::string> CheckServerSources(const fs::path& root, const std::vec
     for (const SourceFile& file : Sources(root, tops)) {
         bool server = file.rel.rfind("server/", 0) == 0;
         bool lowest = file.rel.rfind("src/std/", 0) == 0; // its own folder: CheckTree holds it to that
-        std::istringstream in(file.text);
-        std::string line;
-        int number = 0;
-        while (std::getline(in, line)) {
-            ++number;
+        lextest::ForEachLine(file.text, [&](const std::string& line, int number) {
             if (line.find("include") == std::string::npos)
-                continue;
+                return;
             std::string where = file.rel + ":" + std::to_string(number) + ": ";
             std::smatch match;
             if (std::regex_search(line, match, kDesktopInclude))
                 faults.push_back(where + "includes " + match[1].str() + ", a display, sound, font or image header");
             if (lowest || !std::regex_search(line, match, kQuotedInclude))
-                continue;
+                return;
             std::string target = match[1].str();
             bool qorstd = target.rfind("std/", 0) == 0 && fs::is_regular_file(root / "src" / target);
             bool own = server && fs::is_regular_file(root / "server" / target);
             if (!inCore.count(target) && !qorstd && !own)
                 faults.push_back(where + "\"" + target + "\" is not in the core library or qorstd"
                     + (server ? " (nor the server's own)" : ""));
-        }
+        });
     }
     return faults;
 }
@@ -375,26 +344,18 @@ TEST(Layering, TheServerAndTheCoreIncludeNoDisplaySoundFontOrImageCode)
     std::vector<std::string> faults = CheckServerSources(LEX_SOURCE_DIR, core);
     EXPECT_TRUE(faults.empty()) << Joined(faults);
 
-    fs::path root = lextest::MakeTempDir("serverlayers");
-    auto write = [&](const std::string& rel, const std::string& text) {
-        fs::create_directories((root / rel).parent_path());
-        std::ofstream(root / rel) << text;
-    };
-    write("src/std/A.h", "#pragma once\n");
-    write("src/game/kit/Core.h", "#include <cstdint>\n#include \"std/A.h\"\n");
-    write("src/game/kit/Core.cpp", "#include \"game/kit/Core.h\"\n");
-    write("src/game/kit/Screen.h", "#include <SDL.h>\n");
-    write("server/Own.h", "#include \"game/kit/Core.h\"\n");
-    write("server/Own.cpp", "#include \"Own.h\"\n#include <sqlite3.h>\n");
+    lextest::ScratchTree tree("serverlayers");
+    const fs::path& root = tree.Root();
+    tree.Write("src/std/A.h", "#pragma once\n");
+    tree.Write("src/game/kit/Core.h", "#include <cstdint>\n#include \"std/A.h\"\n");
+    tree.Write("src/game/kit/Core.cpp", "#include \"game/kit/Core.h\"\n");
+    tree.Write("src/game/kit/Screen.h", "#include <SDL.h>\n");
+    tree.Write("server/Own.h", "#include \"game/kit/Core.h\"\n");
+    tree.Write("server/Own.cpp", "#include \"Own.h\"\n#include <sqlite3.h>\n");
     const std::vector<std::string> planted = { "game/kit/Core.h", "game/kit/Core.cpp" };
     EXPECT_TRUE(CheckServerSources(root, planted).empty()) << Joined(CheckServerSources(root, planted));
 
-    struct Case {
-        const char* file;
-        const char* text;
-        const char* fault;
-    };
-    const Case cases[] = {
+    lextest::ExpectEachFoundAlone(tree, {
         { "server/Up.cpp", "#include \"game/kit/Screen.h\"\n",
             "server/Up.cpp:1: \"game/kit/Screen.h\" is not in the core library or qorstd (nor the server's own)" },
         { "server/Gl.cpp", "#include <GL/gl.h>\n", "server/Gl.cpp:1: includes GL/, a display" },
@@ -405,22 +366,10 @@ TEST(Layering, TheServerAndTheCoreIncludeNoDisplaySoundFontOrImageCode)
             "src/game/kit/Core.cpp:2: \"game/kit/Screen.h\" is not in the core library or qorstd" },
         { "src/game/kit/Core.h", "#include <jpeglib.h>\n", "src/game/kit/Core.h:1: includes jpeglib.h" },
         { "src/std/A.h", "#pragma once\n#include <pulse/simple.h>\n", "src/std/A.h:2: includes pulse/" },
-    };
-    for (const Case& c : cases) {
-        std::string before = lextest::ReadText((root / c.file).string());
-        write(c.file, c.text);
-        faults = CheckServerSources(root, planted);
-        ASSERT_EQ(1u, faults.size()) << c.file << "\n" << Joined(faults);
-        EXPECT_NE(std::string::npos, faults[0].find(c.fault)) << faults[0];
-        if (before.empty())
-            fs::remove(root / c.file);
-        else
-            write(c.file, before);
-    }
+    }, [&] { return CheckServerSources(root, planted); });
     faults = CheckServerSources(root, { "game/kit/Core.h", "game/kit/Gone.cpp" });
     ASSERT_EQ(1u, faults.size()) << Joined(faults);
     EXPECT_NE(std::string::npos, faults[0].find("src/game/kit/Gone.cpp: in the core library's list but not"));
-    lextest::RemoveTree(root.string());
 }
 
 TEST(Layering, TheServerNeedsNoDisplaySoundFontOrImageLibrary)
@@ -600,43 +549,25 @@ TEST(Layering, TheWiresPathsActionAndVerdictAreSpelledOnlyInWebWire)
     EXPECT_TRUE(faults.empty()) << Joined(faults);
 
     // The checker on a small tree: the header, comments, characters and other tools may spell them.
-    fs::path root = lextest::MakeTempDir("wirewords");
-    auto write = [&](const std::string& rel, const std::string& text) {
-        fs::create_directories((root / rel).parent_path());
-        std::ofstream(root / rel) << text;
-    };
-    write("src/core/web/WebWire.h", "#define WIRE_REPLY_OK \"retval=ok\"\n#define P \"/QorLX2PhraseServlet\"\n");
-    write("src/game/online/Ok.cpp", "// \"retval=ok\" in a comment\n/* \"action=get\"\n */ char q = '\"';\n"
-                                     "const char* a = \"act\" \"ion\\\"=\";\n#include \"core/web/WebWire.h\"\n");
-    write("tools/rezpack/Own.cpp", "const char* t = \"retval=ok\";\n");
+    lextest::ScratchTree tree("wirewords");
+    const fs::path& root = tree.Root();
+    tree.Write("src/core/web/WebWire.h", "#define WIRE_REPLY_OK \"retval=ok\"\n#define P \"/QorLX2PhraseServlet\"\n");
+    tree.Write("src/game/online/Ok.cpp", "// \"retval=ok\" in a comment\n/* \"action=get\"\n */ char q = '\"';\n"
+                                          "const char* a = \"act\" \"ion\\\"=\";\n#include \"core/web/WebWire.h\"\n");
+    tree.Write("tools/rezpack/Own.cpp", "const char* t = \"retval=ok\";\n");
     EXPECT_TRUE(CheckWireSpelling(root, words).empty()) << Joined(CheckWireSpelling(root, words));
-    struct Case {
-        const char* file;
-        const char* text;
-        const char* word;
-    };
-    const Case cases[] = {
+    lextest::ExpectEachFoundAlone(tree, {
         { "src/game/online/Head.cpp", "const char kHead[] = \"RetVal=OK&data=\";\n", "\"retval=\"" },
         { "src/game/online/Poll.cpp", "\n\nsnprintf(b, n, \"action=message&game=%i\", g);\n", "\"action=\"" },
         { "server/Path.cpp", "r.Register(\"/QorLX2PhraseServlet/QorLX2PhraseServlet\", \"get\");\n",
             "\"qorlx2phraseservlet\"" },
         { "src/game/shell/Rel.h", "#define P \"QorLeaderBoard1Servlet/QorLeaderBoard1Servlet\" // x\n",
             "\"qorleaderboard1servlet\"" },
-    };
-    for (const Case& c : cases) {
-        write(c.file, c.text);
-        faults = CheckWireSpelling(root, words);
-        ASSERT_EQ(1u, faults.size()) << c.file << "\n" << Joined(faults);
-        EXPECT_EQ(0u, faults[0].rfind(c.file, 0)) << faults[0];
-        EXPECT_NE(std::string::npos, faults[0].find(c.word)) << faults[0];
-        fs::remove(root / c.file);
-    }
-    faults.clear();
-    write("src/game/online/Line.cpp", "\n/* two\nlines */\nconst char* r = \"retval=error\";\n");
+    }, [&] { return CheckWireSpelling(root, words); });
+    tree.Write("src/game/online/Line.cpp", "\n/* two\nlines */\nconst char* r = \"retval=error\";\n");
     faults = CheckWireSpelling(root, words);
     ASSERT_EQ(1u, faults.size()) << Joined(faults);
     EXPECT_EQ(0u, faults[0].rfind("src/game/online/Line.cpp:4:", 0)) << faults[0];
-    lextest::RemoveTree(root.string());
 }
 
 
@@ -708,15 +639,11 @@ std::vector<std::string> CheckSetters(const fs::path& root)
     for (const SourceFile& f : files) {
         if (f.text.find("typedef") == std::string::npos && f.text.find("using") == std::string::npos)
             continue;
-        std::istringstream lines(f.text);
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (line.find("(*") == std::string::npos)
-                continue;
+        lextest::ForEachLine(f.text, [&](const std::string& line, int) {
             std::smatch m;
-            if (std::regex_search(line, m, typedefs))
+            if (line.find("(*") != std::string::npos && std::regex_search(line, m, typedefs))
                 pointerTypes.insert(m[1].matched ? m[1].str() : m[2].str());
-        }
+        });
     }
     // Declarations in headers: the name, then its parameters up to the matching parenthesis.
     std::map<std::string, std::string> setters; // name -> where declared
@@ -842,17 +769,13 @@ std::vector<std::string> CheckProfileKeys(const fs::path& root)
     for (const SourceFile& f : Sources(root, { "src", "tools", "server" })) {
         if (std::find(kProfileKeyFiles.begin(), kProfileKeyFiles.end(), f.rel) != kProfileKeyFiles.end())
             continue;
-        std::istringstream lines(f.text);
-        std::string line;
-        int number = 0;
-        while (std::getline(lines, line)) {
-            ++number;
+        lextest::ForEachLine(f.text, [&](const std::string& line, int number) {
             if (line.find("Profile") == std::string::npos && line.find("Utils_") == std::string::npos)
-                continue; // most lines: not worth the expression
+                return; // most lines: not worth the expression
             if (std::regex_search(line, literal))
                 faults.push_back(f.rel + ":" + std::to_string(number)
                     + ": a preferences key with its section spelled outside the options and profile files");
-        }
+        });
     }
     return faults;
 }
@@ -904,29 +827,25 @@ std::vector<std::string> CheckFileWrites(const fs::path& root)
     for (const SourceFile& f : Sources(root, kWriteScope)) {
         if (f.rel == kAtomicWriter)
             continue;
-        std::istringstream lines(f.text);
-        std::string line;
-        int number = 0;
-        while (std::getline(lines, line)) {
-            ++number;
+        lextest::ForEachLine(f.text, [&](const std::string& line, int number) {
             size_t code = line.find_first_not_of(" \t");
             if (code == std::string::npos || line.compare(code, 2, "//") == 0 || line[code] == '#')
-                continue;
+                return;
             if (line.find("rename") == std::string::npos && line.find("open") == std::string::npos
                 && line.find("stream") == std::string::npos && line.find("O_") == std::string::npos
                 && line.find("creat") == std::string::npos && line.find("modeCreate") == std::string::npos
                 && line.find("copy") == std::string::npos)
-                continue; // most lines: not worth the expressions
+                return; // most lines: not worth the expressions
             for (const auto& way : ways) {
                 if (!std::regex_search(line, way.first))
                     continue;
                 if (way.second == std::string("creates a file") && line.find("O_APPEND") != std::string::npos)
                     continue; // a log, added to line by line
                 faults.push_back(f.rel + ":" + std::to_string(number) + ": " + way.second
-                    + " outside host/AtomicFile.cpp (save it with host::WriteFileAtomic)");
+                    + " outside core/host/AtomicFile.cpp (save it with host::WriteFileAtomic)");
                 break;
             }
-        }
+        });
     }
     return faults;
 }
@@ -1031,16 +950,12 @@ std::vector<std::string> CheckRoundWriters(const fs::path& root)
         const std::string& rel = file.rel;
         if (rel == kRoundSource)
             continue;
-        std::istringstream code(CodeOnly(file.text));
-        std::string line;
-        int number = 0;
-        while (std::getline(code, line)) {
-            ++number;
+        lextest::ForEachLine(CodeOnly(file.text), [&](const std::string& line, int number) {
             bool named = false; // most lines: not worth the expression
             for (const std::string& figure : figures)
                 named = named || line.find(figure) != std::string::npos;
             if (!named)
-                continue;
+                return;
             for (std::sregex_iterator it(line.begin(), line.end(), write), end; it != end; ++it) {
                 std::string what = it->str();
                 what.erase(0, what.find("g_"));
@@ -1049,7 +964,7 @@ std::vector<std::string> CheckRoundWriters(const fs::path& root)
                 faults.push_back(rel + ":" + std::to_string(number) + ": assigns " + what
                     + " outside PlayRound.cpp (use its writer)");
             }
-        }
+        });
     }
     return faults;
 }
@@ -1059,39 +974,23 @@ TEST(Layering, TheRoundsFiguresAreAssignedOnlyInPlayRound)
     std::vector<std::string> faults = CheckRoundWriters(LEX_SOURCE_DIR);
     EXPECT_TRUE(faults.empty()) << Joined(faults);
 
-    fs::path root = lextest::MakeTempDir("round");
-    fs::create_directories(root / "src/game/puzzle");
-    fs::create_directories(root / "src/game/shell");
-    fs::create_directories(root / "tools/t");
-    fs::create_directories(root / "tests/t");
-    std::ofstream(root / kRoundHeader) << "extern int g_nLevel;\nextern bool g_bFlag; // a figure\n";
-    std::ofstream(root / kRoundSource) << "int g_nLevel = 1;\nvoid Play_SetLevel(int l) { g_nLevel = l; }\n";
-    std::ofstream(root / "src/game/shell/Reads.cpp")
-        << "int F() { return g_nLevel == 2 && g_bFlag ? g_nLevel + 1 : g_nLevel <= 3; }\n"
-           "// g_nLevel = 4; in a comment\nconst char* s = \"g_nLevel = 5\";\n";
+    lextest::ScratchTree tree("round");
+    const fs::path& root = tree.Root();
+    tree.Write(kRoundHeader, "extern int g_nLevel;\nextern bool g_bFlag; // a figure\n");
+    tree.Write(kRoundSource, "int g_nLevel = 1;\nvoid Play_SetLevel(int l) { g_nLevel = l; }\n");
+    tree.Write("src/game/shell/Reads.cpp", "int F() { return g_nLevel == 2 && g_bFlag ? g_nLevel + 1 : g_nLevel <= 3; }\n"
+                                           "// g_nLevel = 4; in a comment\nconst char* s = \"g_nLevel = 5\";\n");
     EXPECT_TRUE(CheckRoundWriters(root).empty()) << Joined(CheckRoundWriters(root));
-    struct Case {
-        const char* file;
-        const char* text;
-    };
-    const Case cases[] = {
-        { "src/game/shell/A.cpp", "void A() { g_nLevel = 2; }\n" },
-        { "src/game/shell/B.cpp", "void B() {\n    ++g_nLevel;\n}\n" },
-        { "src/game/shell/C.cpp", "void C() { g_nLevel += 3; }\n" },
-        { "src/game/shell/D.cpp", "void D() { Read(&g_nLevel); }\n" },
-        { "src/game/shell/E.h", "inline void E() { g_bFlag = !g_bFlag; }\n" },
-        { "tools/t/F.cpp", "void F() { g_nLevel--; }\n" },
-        { "tests/t/GTest.cpp", "TEST(T, G)\n{\n    g_nLevel = 0;\n}\n" },
-    };
-    for (const Case& c : cases) {
-        std::ofstream(root / c.file) << c.text;
-        faults = CheckRoundWriters(root);
-        ASSERT_EQ(1u, faults.size()) << c.file << "\n" << Joined(faults);
-        EXPECT_EQ(0u, faults[0].rfind(c.file, 0)) << faults[0];
-        EXPECT_NE(std::string::npos, faults[0].find("outside PlayRound.cpp")) << faults[0];
-        fs::remove(root / c.file);
-    }
-    lextest::RemoveTree(root.string());
+    const char* outside = "outside PlayRound.cpp";
+    lextest::ExpectEachFoundAlone(tree, {
+        { "src/game/shell/A.cpp", "void A() { g_nLevel = 2; }\n", outside },
+        { "src/game/shell/B.cpp", "void B() {\n    ++g_nLevel;\n}\n", outside },
+        { "src/game/shell/C.cpp", "void C() { g_nLevel += 3; }\n", outside },
+        { "src/game/shell/D.cpp", "void D() { Read(&g_nLevel); }\n", outside },
+        { "src/game/shell/E.h", "inline void E() { g_bFlag = !g_bFlag; }\n", outside },
+        { "tools/t/F.cpp", "void F() { g_nLevel--; }\n", outside },
+        { "tests/t/GTest.cpp", "TEST(T, G)\n{\n    g_nLevel = 0;\n}\n", outside },
+    }, [&] { return CheckRoundWriters(root); });
 }
 
 // A screen's repaint and its drawing (a state's OnRePaint and its Draw... functions, and every
@@ -1188,37 +1087,26 @@ TEST(Layering, NoScreensDrawOrRepaintWritesAGlobal)
     std::vector<std::string> faults = CheckDrawsWriteNoGlobals(LEX_SOURCE_DIR);
     EXPECT_TRUE(faults.empty()) << Joined(faults);
 
-    fs::path root = lextest::MakeTempDir("draws");
-    fs::create_directories(root / "src/game/shell");
-    std::ofstream(root / "src/game/shell/Clean.cpp")
-        << "int g_nRank = 0;\n"
+    lextest::ScratchTree tree("draws");
+    const fs::path& root = tree.Root();
+    tree.Write("src/game/shell/Clean.cpp",
+        "int g_nRank = 0;\n"
            "void CClean::Init() { g_nRank = 1; }\n"
            "bool CClean::OnRePaint(bool) { Show(); return g_nRank == 1; }\n"
            "void CClean::Show() { m_nShown = g_nRank; DrawRow(g_nRank); }\n"
-           "void CClean::DrawRow(int row) { const char* s = \"g_nRank = 2\"; // g_nRank = 3\n    m_row = row; }\n";
+           "void CClean::DrawRow(int row) { const char* s = \"g_nRank = 2\"; // g_nRank = 3\n    m_row = row; }\n");
     EXPECT_TRUE(CheckDrawsWriteNoGlobals(root).empty()) << Joined(CheckDrawsWriteNoGlobals(root));
-    struct Case {
-        const char* text;
-        const char* fault;
-    };
-    const Case cases[] = {
+    const char* bad = "src/game/shell/Bad.cpp";
+    lextest::ExpectEachFoundAlone(tree, {
         // Two calls down from the repaint, as the scores screen's local rank was.
-        { "bool CA::OnRePaint(bool) { Show(); return true; }\nvoid CA::Show() { Table(); }\n"
+        { bad, "bool CA::OnRePaint(bool) { Show(); return true; }\nvoid CA::Show() { Table(); }\n"
           "void CA::Table()\n{\n    g_nRank = 0;\n}\n",
             "Bad.cpp:5: CA::Table (reached from CA::OnRePaint) assigns g_nRank" },
-        { "void CA::DrawVersion() const\n{\n    g_Shown.nTimes++;\n}\n",
+        { bad, "void CA::DrawVersion() const\n{\n    g_Shown.nTimes++;\n}\n",
             "Bad.cpp:3: CA::DrawVersion assigns g_Shown.nTimes" },
-        { "namespace {\nvoid Mark() { g_bMarked = true; }\n}\nvoid CA::DrawAll() { Mark(); }\n",
+        { bad, "namespace {\nvoid Mark() { g_bMarked = true; }\n}\nvoid CA::DrawAll() { Mark(); }\n",
             "Bad.cpp:2: Mark (reached from CA::DrawAll) assigns g_bMarked" },
-    };
-    for (const Case& c : cases) {
-        std::ofstream(root / "src/game/shell/Bad.cpp") << c.text;
-        faults = CheckDrawsWriteNoGlobals(root);
-        ASSERT_EQ(1u, faults.size()) << c.text << "\n" << Joined(faults);
-        EXPECT_NE(std::string::npos, faults[0].find(c.fault)) << faults[0];
-        fs::remove(root / "src/game/shell/Bad.cpp");
-    }
-    lextest::RemoveTree(root.string());
+    }, [&] { return CheckDrawsWriteNoGlobals(root); });
 }
 
 // Every command id is spelled once, in kit/CommandIds.h, and named everywhere else: a number of the
@@ -1269,37 +1157,21 @@ TEST(Layering, CommandIdsAreSpelledOnlyInCommandIds)
     std::vector<std::string> faults = CheckCommandIds(LEX_SOURCE_DIR);
     EXPECT_TRUE(faults.empty()) << Joined(faults);
 
-    fs::path root = lextest::MakeTempDir("commandids");
-    auto write = [&](const std::string& rel, const std::string& text) {
-        fs::create_directories((root / rel).parent_path());
-        std::ofstream(root / rel) << text;
-    };
-    write(kCommandIdsHeader, "enum {\n    CMD_QUIT = 40002, // quit\n    GCMD_SUBMIT_WORD = 50001,\n};\n");
-    write(kKeyBindingsHeader, "enum { kKeyCommandQuit = 40002 };\n");
+    lextest::ScratchTree tree("commandids");
+    const fs::path& root = tree.Root();
+    tree.Write(kCommandIdsHeader, "enum {\n    CMD_QUIT = 40002, // quit\n    GCMD_SUBMIT_WORD = 50001,\n};\n");
+    tree.Write(kKeyBindingsHeader, "enum { kKeyCommandQuit = 40002 };\n");
     // Other numbers, the ids in comments and strings, and longer numbers that hold one are not ids.
-    write("src/game/shell/Fine.cpp", "// 40002 quits\nconst char* s = \"50001\";\nint a = 400021, b = 4000.2, c = 0x40002;\n"
-                                     "Post(CMD_QUIT, 40003);\n");
+    tree.Write("src/game/shell/Fine.cpp", "// 40002 quits\nconst char* s = \"50001\";\nint a = 400021, b = 4000.2, c = 0x40002;\n"
+                                          "Post(CMD_QUIT, 40003);\n");
     EXPECT_TRUE(CheckCommandIds(root).empty()) << Joined(CheckCommandIds(root));
-    struct Case {
-        const char* file;
-        const char* text;
-        const char* fault;
-    };
-    const Case cases[] = {
+    lextest::ExpectEachFoundAlone(tree, {
         { "src/game/puzzle/Chain.cpp", "namespace {\nenum { CMD_SUBMIT_WORD = 50001 };\n}\n",
             "src/game/puzzle/Chain.cpp:2: 50001 spelled as a number; name it GCMD_SUBMIT_WORD" },
         { "src/game/shell/Post.cpp", "void F() { PostMessage(w, 273, 40002 + 0, 0); }\n",
             "src/game/shell/Post.cpp:1: 40002 spelled as a number; name it CMD_QUIT" },
         { "server/Own.h", "\nconst int kQuit = 40002;\n", "server/Own.h:2: 40002" },
-    };
-    for (const Case& c : cases) {
-        write(c.file, c.text);
-        faults = CheckCommandIds(root);
-        ASSERT_EQ(1u, faults.size()) << c.file << "\n" << Joined(faults);
-        EXPECT_EQ(0u, faults[0].rfind(c.fault, 0)) << faults[0];
-        fs::remove(root / c.file);
-    }
-    lextest::RemoveTree(root.string());
+    }, [&] { return CheckCommandIds(root); });
 }
 
 } // namespace
