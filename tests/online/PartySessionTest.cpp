@@ -467,6 +467,7 @@ TEST_F(PartySession, HostilePeersLeaveTheGameRunningForEveryoneElse)
 #include "ServerApp.h"
 #include "ServerServices.h"
 #include "support/TestEnv.h"
+#include "support/XServer.h"
 
 // The server program as players meet it: the check on its web port names the game server beside it,
 // and the round's results land in the statistics the web service answers.
@@ -497,29 +498,41 @@ TEST(PartyServerProgram, TheWebPortSendsPlayersToTheGameServer)
         snprintf(g_sAppGuid, sizeof(g_sAppGuid), "EVE-INSTALL-2");
         ASSERT_TRUE(eve.Join(id.c_str(), "Eve", 2));
         snprintf(g_sAppGuid, sizeof(g_sAppGuid), "%s", savedGuid.c_str());
-        int r = ann.WaitFor(QORMULTICLIENT_SERVER_NEXT_ROUND);
+        int r = ann.WaitFor(QORMULTICLIENT_SERVER_NEXT_ROUND, 0, lextest::kPatienceMs);
         ASSERT_GE(r, 0);
         QorMultiClient_Server_Next_Round_Data round;
         round.Get(ann.seen[r].second.data(), (int)ann.seen[r].second.size());
         // An ID the identity service never issued is turned away with the server's text.
         EXPECT_FALSE(stranger.Join("NOTANID", "Eve", 1));
         EXPECT_STREQ(stranger.comm.GetLastErrorMessage(), "This player ID is not known here.");
-        // Her words reveal the whole phrase, at a person's pace, and she says so.
+        // Her words reveal the whole phrase, at a person's pace, and she says so. The pace is the
+        // server's: it times a word from when it took the one before, which a busy machine may make
+        // late, so each word waits until Eve is sent the one before, and a person's gap after that.
         int words = 0, points = 0;
         lextest::PartyBoard board = BoardFor(round);
         for (const Bytes& up : WordsThatRevealThePhrase(board, round.m_sPhrase, &words, &points)) {
+            size_t mark = eve.seen.size();
             ASSERT_TRUE(ann.comm.BroadCastMessage(up.data(), (int)up.size()));
+            ASSERT_GE(eve.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, mark, lextest::kPatienceMs), 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(lexserver::kPartyMinWordMs + 50));
         }
         ann.comm.EndRound();
-        ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_NEED_STATS), 0);
-        ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 8000), 0);
+        ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_NEED_STATS, 0, lextest::kPatienceMs), 0);
+        ASSERT_GE(ann.WaitFor(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, lextest::kPatienceMs), 0);
     }
-    CServerReply stats;
-    app.Table().Dispatch(WIRE_PATH_MULTIGAME, "action=getstats&id=" + id + "&installguid=G1", &stats);
-    ASSERT_EQ(stats.m_sBody.rfind("retval=ok&data=", 0), 0u);
+    // The standings are shown as the round's figures go to the store on a thread of their own: the
+    // record is read once it holds the round (or the patience is spent).
     QorMultiClient_Server_Joined_Data d;
-    d.Get((const unsigned char*)stats.m_sBody.data() + 15, (int)stats.m_sBody.size() - 15);
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(lextest::kPatienceMs);
+    while (std::chrono::steady_clock::now() < until) {
+        CServerReply stats;
+        app.Table().Dispatch(WIRE_PATH_MULTIGAME, "action=getstats&id=" + id + "&installguid=G1", &stats);
+        ASSERT_EQ(stats.m_sBody.rfind("retval=ok&data=", 0), 0u);
+        d.Get((const unsigned char*)stats.m_sBody.data() + 15, (int)stats.m_sBody.size() - 15);
+        if (d.m_nRoundsPlayed != 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     // Ann's own record: her name and avatar, her one round; Eve's seat renamed and counted nothing.
     EXPECT_STREQ(d.m_sName, "Ann");
     EXPECT_EQ(d.m_nAvatarIndex, 6);
