@@ -23,75 +23,7 @@ using puzzletest::PuzzleTest;
 
 namespace {
 
-class LetterLogicsTest : public PuzzleTest {
-protected:
-    void SetUp() override
-    {
-        PuzzleTest::SetUp();
-        // Real logics in place of the stand-ins; the grid is made again so its tiles take them.
-        g_LetterChain.Term();
-        g_GridMgr.Term();
-        struct {
-            const char* name;
-            KEZLOGICFUNC fn;
-        } logics[] = { { "LetterGridItemLogic", LetterGridItemLogic },
-            { "LetterPowerupLogic", LetterPowerupLogic }, { "LetterConnectorLogic", LetterConnectorLogic } };
-        for (auto& l : logics)
-            ASSERT_EQ(1, g_Kez.GetLogicMgr()->GetLogic(l.name)->Init(l.fn, 0)) << l.name;
-        for (auto& l : { std::make_pair("LetterHighlightLogic", LetterHighlightLogic),
-                 std::make_pair("LetterFinderLogic", LetterFinderLogic),
-                 std::make_pair("LetterAwardLogic", LetterAwardLogic),
-                 std::make_pair("LetterPartyAwardLogic", LetterPartyAwardLogic),
-                 std::make_pair("DirectFlyingObjectLogic", DirectFlyingObjectLogic) })
-            ASSERT_NE(nullptr, g_Kez.GetLogicMgr()->AddLogic(l.second, l.first, 0)) << l.first;
-        // Every tile set gets the frames 1 to 20 its animations step through.
-        char name[64];
-        for (int code = 0; code <= 26; code++)
-            for (int sel = 0; sel < 2; sel++) {
-                if (code == 0)
-                    snprintf(
-                        name, sizeof name, sel ? "GAME_LETTERS_BIG_BLANK_SEL" : "GAME_LETTERS_BIG_BLANK");
-                else
-                    snprintf(name, sizeof name,
-                        sel ? "GAME_LETTERS_BIG_LETTER%c_SEL" : "GAME_LETTERS_BIG_LETTER%c", 'A' + code - 1);
-                for (int frame = 1; frame < 20; frame++)
-                    AddPicture(name, frame);
-            }
-        AddPicture("GAME_STAR", 1);
-        g_dwGameTime = 1000;
-        Play_SetScore(0);
-        Play_MirrorSubState(PLAYSUBSTATE_PLAY);
-        GridInit_struct init = puzzletest::PlayGrid();
-        ASSERT_TRUE(g_GridMgr.Init(&init));
-        g_LetterChain.Init();
-        Step(25); // new tiles settle at rest
-    }
-    void TearDown() override
-    {
-        Play_SetMode(PLAYMODE_CLASSIC);
-        Play_MirrorSubState(0);
-        g_BestWord.Clear();
-        PuzzleTest::TearDown();
-    }
-
-    // One engine update ms later.
-    void Step(DWORD ms)
-    {
-        m_clock.Advance(ms);
-        g_dwGameTime += ms;
-        g_Kez.UpdateObjects(1);
-    }
-    void StepFor(DWORD total, DWORD ms = 25)
-    {
-        for (DWORD t = 0; t < total; t += ms)
-            Step(ms);
-    }
-    static CGridLetter* Cell(int col, int row) { return g_GridMgr.GetGridLetterAtCow(col, row); }
-    static CSprite* Tile(int col, int row) { return static_cast<CSprite*>(Cell(col, row)->GetSprite()); }
-    static int TileState(int col, int row) { return Cell(col, row)->GetSpriteLogicState(); }
-
-    host::FakeClock m_clock { 0 };
-};
+class LetterLogicsTest : public puzzletest::GridLogicsTest {};
 
 TEST_F(LetterLogicsTest, NewTilesRestAndSelectedTilesShowTheirSelectedSet)
 {

@@ -250,6 +250,86 @@ int CLetterDraws::Plain(CGridDrawSource& s)
     return code;
 }
 
+// ---- the grid's rules ----
+
+namespace {
+
+// A vowel power-up may go where neither its vowel shows in the phrase, nor it stands on the grid,
+// nor it was used in this level.
+bool IsVowelPowerupAllowed(CGridRulesSource& g, int id)
+{
+    return LU_IsVowelPowerup(id) && !g.IsPhraseLetterShown(LU_GetLetterFromVowelPowerup(id)) && !g.HasPowerup(id)
+        && !g.IsVowelPowerupUsed(LU_GetLetterFromVowelPowerup(id));
+}
+
+} // namespace
+
+int GridRules_LandingLetter(CGridRulesSource& g, CLetterDraws& d, int col, int row)
+{
+    int letter = d.ForCell(g, col, row);
+    int id = g.PowerupAt(col, row);
+    if (LU_IsVowelPowerup(id))
+        return LU_GetLetterFromVowelPowerup(id);
+    if (id != POWERUP_NONE && LU_IsVowel(letter))
+        return d.Consonant(g);
+    return letter;
+}
+
+void GridRules_TriedFirstLetter(CGridRulesSource& g, int first)
+{
+    // A vowel a word has tried is no longer worth offering as a power-up in this level.
+    if (!LU_IsVowel(first))
+        return;
+    int id = LU_GetVowelPowerupFromLetter(first);
+    g.RemovePowerup(id);
+    g.CountPowerupUse(id);
+}
+
+int GridRules_PlaceRandomPowerup(CGridRulesSource& g, CLetterDraws& d, const GridPowerupRules_struct& r, int col, int row)
+{
+    if (r.bLearning || g.PowerupAt(col, row) != POWERUP_NONE)
+        return POWERUP_NONE;
+    int id = POWERUP_NONE;
+    switch (r.nKind) {
+    case GRIDRULES_CLASSIC:
+        if (g.NumPowerups() >= r.nCap)
+            return POWERUP_NONE;
+        if (g.Chance(77)) {
+            id = LU_GetVowelPowerupFromLetter(d.PowerupVowel(g));
+            if (!IsVowelPowerupAllowed(g, id))
+                return POWERUP_NONE;
+        } else {
+            id = g.Chance(25) ? POWERUP_MULTI3 : POWERUP_MULTI2;
+        }
+        break;
+    case GRIDRULES_STRATEGY:
+        if (g.NumPowerups() >= r.nCap || !g.Chance(25))
+            return POWERUP_NONE;
+        id = POWERUP_TOKEN;
+        break;
+    case GRIDRULES_PARTY:
+        if (g.Chance(33) || g.NumPowerups() >= r.nCap)
+            return POWERUP_NONE;
+        id = LU_GetVowelPowerupFromLetter(d.PowerupVowel(g));
+        if (!IsVowelPowerupAllowed(g, id))
+            return POWERUP_NONE;
+        break;
+    default:
+        return POWERUP_NONE;
+    }
+    return g.PlacePowerup(col, row, id) ? id : POWERUP_NONE;
+}
+
+int GridRules_WordPowerup(CGridRulesSource& g, CLetterDraws& d, const GridPowerupRules_struct& r, const int* cols,
+    const int* rows, int count, bool special)
+{
+    for (int i = 0; i < count && !special; i++)
+        if (g.Chance(r.nChance))
+            if (int id = GridRules_PlaceRandomPowerup(g, d, r, cols[i], rows[i]))
+                return id;
+    return POWERUP_NONE;
+}
+
 // ---- the Party grid ----
 
 void CGridModel::Clear()
@@ -372,9 +452,7 @@ int CGridModel::NeighborCellsWithVowel(int col, int row)
 
 int CGridModel::LandingLetter(int col, int row)
 {
-    int letter = m_Draws.ForCell(*this, col, row);
-    int id = GetPowerup(col, row);
-    return LU_IsVowelPowerup(id) ? LU_GetLetterFromVowelPowerup(id) : letter;
+    return GridRules_LandingLetter(*this, m_Draws, col, row);
 }
 
 void CGridModel::Deal(uint64_t seed, const char* phrase)
@@ -448,12 +526,34 @@ void CGridModel::RemovePowerup(int id)
             p = POWERUP_NONE;
 }
 
-int CGridModel::NumPowerups() const
+int CGridModel::NumPowerups()
 {
     int count = 0;
     for (unsigned char p : m_aPowerups)
         count += p != POWERUP_NONE;
     return count;
+}
+
+bool CGridModel::HasPowerup(int id)
+{
+    for (unsigned char p : m_aPowerups)
+        if (p == id)
+            return true;
+    return false;
+}
+
+bool CGridModel::PlacePowerup(int col, int row, int id)
+{
+    if (col < 0 || col >= COLS || row < 0 || row >= ROWS || id <= POWERUP_NONE || id >= POWERUP_COUNT)
+        return false;
+    m_aPowerups[col * ROWS + row] = (unsigned char)id;
+    return true;
+}
+
+void CGridModel::CountPowerupUse(int id)
+{
+    if (id >= 0 && id < POWERUP_COUNT)
+        m_aUsed[id]++;
 }
 
 void CGridModel::Reveal(int code, char* reveals, int* numReveals)
@@ -467,36 +567,29 @@ void CGridModel::Reveal(int code, char* reveals, int* numReveals)
         reveals[(*numReveals)++] = Capital(code);
 }
 
-void CGridModel::TryPowerup(int col, int row, bool* placed)
+bool CGridModel::ScoreWord(const int* cols, const int* rows, int count, char text[MAX_WORD_TEXT],
+    WordScore_struct* score) const
 {
-    // A free tile may take a vowel power-up: for a vowel neither used in this level nor shown in the
-    // phrase, and not already on the grid, while the grid holds fewer than its cap.
-    if (*placed || !Chance(POWERUP_CHANCE))
-        return;
-    unsigned char& cell = m_aPowerups[col * ROWS + row];
-    if (cell != POWERUP_NONE || Chance(33) || NumPowerups() >= POWERUP_CAP)
-        return;
-    int vowel = m_Draws.PowerupVowel(*this);
-    int id = LU_GetVowelPowerupFromLetter(vowel);
-    if (!LU_IsVowelPowerup(id) || IsPhraseLetterShown(vowel) || m_aUsed[id] > 0)
-        return;
-    for (unsigned char p : m_aPowerups)
-        if (p == id)
-            return;
-    cell = (unsigned char)id;
-    *placed = true;
+    if (!WordOf(cols, rows, count, text))
+        return false;
+    int powerups[MAX_WORD_CELLS];
+    for (int i = 0; i < count; i++)
+        powerups[i] = GetPowerup(cols[i], rows[i]);
+    if (score)
+        *score = ScoreRules_ScoreWord(text, powerups, count);
+    return true;
 }
 
 bool CGridModel::TakeWord(const int* cols, const int* rows, int count, WordScore_struct* score, char* reveals,
     int* numReveals)
 {
     char text[MAX_WORD_TEXT];
-    if (!WordOf(cols, rows, count, text))
+    WordScore_struct ws;
+    if (!ScoreWord(cols, rows, count, text, &ws))
         return false;
     int powerups[MAX_WORD_CELLS];
     for (int i = 0; i < count; i++)
         powerups[i] = GetPowerup(cols[i], rows[i]);
-    WordScore_struct ws = ScoreRules_ScoreWord(text, powerups, count);
     if (score)
         *score = ws;
     if (numReveals)
@@ -511,16 +604,10 @@ bool CGridModel::TakeWord(const int* cols, const int* rows, int count, WordScore
             Reveal(LU_GetLetterFromVowelPowerup(powerups[i]), reveals, numReveals);
             RemovePowerup(powerups[i]);
         }
-    // A vowel a word has tried is no longer worth offering as a power-up in this level.
-    if (LU_IsVowel(first)) {
-        int id = LU_GetVowelPowerupFromLetter(first);
-        RemovePowerup(id);
-        m_aUsed[id]++;
-    }
+    GridRules_TriedFirstLetter(*this, first);
     // One new power-up at most, and none after a word that used one; then the tiles land.
-    bool placed = ws.bSpecial;
-    for (int i = 0; i < count; i++)
-        TryPowerup(cols[i], rows[i], &placed);
+    static const GridPowerupRules_struct kParty = { GRIDRULES_PARTY, POWERUP_CHANCE, POWERUP_CAP, false };
+    GridRules_WordPowerup(*this, m_Draws, kParty, cols, rows, count, ws.bSpecial);
     for (int i = 0; i < count; i++)
         m_aLetters[cols[i] * ROWS + rows[i]] = (unsigned char)LandingLetter(cols[i], rows[i]);
     for (int i = 0; i < count; i++) {

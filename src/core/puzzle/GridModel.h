@@ -54,6 +54,46 @@ public:
     virtual int NeighborCellsWithVowel(int col, int row) = 0;
 };
 
+// What the grid's rules read and change besides what the draws read: the power-ups on the cells
+// and the level's record of their use. The Party model is one such grid; the game's Classic and
+// Strategy grid, its tiles and badges, another: both play by the rules below.
+class CGridRulesSource : public CGridDrawSource {
+public:
+    virtual int PowerupAt(int col, int row) = 0;
+    virtual int NumPowerups() = 0;
+    virtual bool HasPowerup(int id) = 0; // on any cell
+    // False, placing nothing, for a cell that cannot take one.
+    virtual bool PlacePowerup(int col, int row, int id) = 0;
+    // Takes every one of that id off the grid.
+    virtual void RemovePowerup(int id) = 0;
+    virtual void CountPowerupUse(int id) = 0;
+};
+
+enum { GRIDRULES_CLASSIC = 1, GRIDRULES_STRATEGY = 2, GRIDRULES_PARTY = 3 };
+
+// How a mode places the random power-ups.
+struct GridPowerupRules_struct {
+    int nKind; // GRIDRULES_*: vowels and multipliers, tokens, or vowels alone
+    int nChance; // the chance, in percent, for each tile of a word to try for one
+    int nCap; // power-ups on the grid at once
+    bool bLearning; // the first words of the first level, which place none
+};
+
+class CLetterDraws;
+
+// The letter a tile lands on: its vowel power-up's vowel; never a vowel under any other power-up;
+// else a letter for its neighbourhood.
+int GridRules_LandingLetter(CGridRulesSource& g, CLetterDraws& d, int col, int row);
+// A word's first letter tried: a vowel's power-up leaves the grid and is no longer offered this level.
+void GridRules_TriedFirstLetter(CGridRulesSource& g, int first);
+// The mode's random power-up on the cell, once the tile's chance has come up: its id, or
+// POWERUP_NONE when the cell takes none.
+int GridRules_PlaceRandomPowerup(CGridRulesSource& g, CLetterDraws& d, const GridPowerupRules_struct& r, int col, int row);
+// Each tile of a word, in order, tries its chance for a new power-up until one is placed; none after
+// a word that used one (`special`). The id placed, or POWERUP_NONE.
+int GridRules_WordPowerup(CGridRulesSource& g, CLetterDraws& d, const GridPowerupRules_struct& r, const int* cols,
+    const int* rows, int count, bool special);
+
 class CLetterDraws {
 public:
     CLetterDraws() { Clear(); }
@@ -76,7 +116,7 @@ private:
     int m_nLastCowVowel;
 };
 
-class CGridModel : private CGridDrawSource {
+class CGridModel : private CGridRulesSource {
 public:
     enum {
         COLS = 7, // the play grid's size in every mode
@@ -101,6 +141,9 @@ public:
     bool IsChain(const int* cols, const int* rows, int count) const;
     // The chain's word in capitals ("QU" for the Q tile); false when it is not a chain.
     bool WordOf(const int* cols, const int* rows, int count, char out[MAX_WORD_TEXT]) const;
+    // The chain's word and what it earns with the power-ups on its tiles, changing nothing: what
+    // TakeWord scores. False when the cells are not a chain.
+    bool ScoreWord(const int* cols, const int* rows, int count, char text[MAX_WORD_TEXT], WordScore_struct* score) const;
     // A chain's word taken as the game takes it: its score with the power-ups on its tiles, the
     // letters it reveals (its first letter, then the vowel of each vowel power-up it uses, as
     // capitals, at most 1 + count of them), the power-ups it uses and places, and its tiles' new
@@ -129,13 +172,15 @@ private:
     int NeighborCells(int col, int row) override;
     int NeighborCellsWithLetter(int col, int row, int code) override;
     int NeighborCellsWithVowel(int col, int row) override;
+    int PowerupAt(int col, int row) override { return GetPowerup(col, row); }
+    int NumPowerups() override;
+    bool HasPowerup(int id) override;
+    bool PlacePowerup(int col, int row, int id) override;
+    void RemovePowerup(int id) override;
+    void CountPowerupUse(int id) override;
     template <typename Fn> int CountNeighbors(int col, int row, Fn test) const;
 
-    // The letter a tile lands on: its vowel power-up's vowel, else a letter for its neighbourhood.
     int LandingLetter(int col, int row);
-    void RemovePowerup(int id);
-    int NumPowerups() const;
-    void TryPowerup(int col, int row, bool* placed);
     void Reveal(int code, char* reveals, int* numReveals);
 
     uint64_t m_nState;

@@ -142,72 +142,53 @@ void CGridLetter::RemovePowerupSprite()
     m_pPowerupSprite = nullptr;
 }
 
-int CGridLetter::GetPowerupCap() const
+int CGridLetter::GetPowerupCap()
 {
     if (g_bMorePowerups)
         return 12;
     return g_nPlayMode == PLAYMODE_PARTY ? 5 : 8;
 }
 
-bool CGridLetter::IsVowelPowerupAllowed(int id) const
+GridPowerupRules_struct CGridLetter::GetPowerupRules()
 {
-    if (!LU_IsVowelPowerup(id))
-        return false;
-    return !g_PhraseDisplay.IsLetterAlreadyRevealed(LU_GetLetterFromVowelPowerup(id)) && !g_GridMgr.ExistPowerup(id)
-        && s_aPowerupUsed[id] <= 0;
+    int kind = g_nPlayMode == PLAYMODE_CLASSIC ? GRIDRULES_CLASSIC
+        : g_nPlayMode == PLAYMODE_STRATEGY     ? GRIDRULES_STRATEGY
+        : g_nPlayMode == PLAYMODE_PARTY        ? GRIDRULES_PARTY
+                                               : 0;
+    // The first words of the first level are for learning the grid, without power-ups.
+    bool learning = g_nLevel == 1 && g_nNumWordsMade <= 3;
+    return GridPowerupRules_struct { kind, g_bMorePowerups ? 75 : 45, GetPowerupCap(), learning };
 }
 
-int CGridLetter::AddRandomPowerup(bool flag)
+int CGridLetter::PlaceRandomPowerup(int kind, bool learning)
 {
-    // The first words of the first level are for learning the grid, without power-ups.
-    if (g_nLevel == 1 && g_nNumWordsMade <= 3)
+    if (!m_pSprite)
         return POWERUP_NONE;
-    switch (g_nPlayMode) {
-    case PLAYMODE_CLASSIC:
-        return AddRandomClassicPowerup(flag);
-    case PLAYMODE_STRATEGY:
-        return AddRandomStrategyPowerup();
-    case PLAYMODE_PARTY:
-        return AddRandomPartyPowerup();
-    default:
-        return POWERUP_NONE;
-    }
+    GridPowerupRules_struct rules = GetPowerupRules();
+    rules.nKind = kind;
+    rules.bLearning = learning;
+    return LU_PlaceRandomPowerup(rules, m_nCol, m_nRow);
+}
+
+int CGridLetter::AddRandomPowerup(bool)
+{
+    GridPowerupRules_struct rules = GetPowerupRules();
+    return PlaceRandomPowerup(rules.nKind, rules.bLearning);
 }
 
 int CGridLetter::AddRandomClassicPowerup(bool)
 {
-    if (!m_pSprite || m_pPowerupSprite || g_GridMgr.GetNumPowerups() >= GetPowerupCap())
-        return POWERUP_NONE;
-    int id;
-    if (Qor_IsRandomChance(77)) {
-        id = LU_GetVowelPowerupFromLetter(LU_GetRandomPowerupVowel());
-        if (!IsVowelPowerupAllowed(id))
-            return POWERUP_NONE;
-    } else {
-        id = Qor_IsRandomChance(25) ? POWERUP_MULTI3 : POWERUP_MULTI2;
-    }
-    return AddPowerup(id, GetCoordX(), GetCoordY() + 20) ? id : POWERUP_NONE;
+    return PlaceRandomPowerup(GRIDRULES_CLASSIC, false);
 }
 
 int CGridLetter::AddRandomStrategyPowerup()
 {
-    if (!m_pSprite || m_pPowerupSprite || g_GridMgr.GetNumPowerups() >= GetPowerupCap())
-        return POWERUP_NONE;
-    if (!Qor_IsRandomChance(25))
-        return POWERUP_NONE;
-    return AddPowerup(POWERUP_TOKEN, GetCoordX(), GetCoordY() + 20) ? POWERUP_TOKEN : POWERUP_NONE;
+    return PlaceRandomPowerup(GRIDRULES_STRATEGY, false);
 }
 
 int CGridLetter::AddRandomPartyPowerup()
 {
-    if (!m_pSprite || m_pPowerupSprite)
-        return POWERUP_NONE;
-    if (Qor_IsRandomChance(33) || g_GridMgr.GetNumPowerups() >= GetPowerupCap())
-        return POWERUP_NONE;
-    int id = LU_GetVowelPowerupFromLetter(LU_GetRandomPowerupVowel());
-    if (!IsVowelPowerupAllowed(id))
-        return POWERUP_NONE;
-    return AddPowerup(id, GetCoordX(), GetCoordY() + 20) ? id : POWERUP_NONE;
+    return PlaceRandomPowerup(GRIDRULES_PARTY, false);
 }
 
 bool CGridLetter::AddPowerup(int id, int x, int y)

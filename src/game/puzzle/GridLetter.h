@@ -1,6 +1,7 @@
 // One cell of the letter grid: its letter, its place, its tile sprite and the power-up sprite it
 // may carry, with the mode rules that create random power-ups and the level's power-up counts.
 #pragma once
+#include "core/puzzle/GridModel.h"
 #include "core/puzzle/TileValues.h"
 
 class CDynamic;
@@ -67,6 +68,8 @@ public:
     // Takes the record's letter and power-up; the cell keeps its own place in the grid.
     unsigned char* Load(unsigned char* in);
 
+    // How the current mode places random power-ups (GridModel.h).
+    static GridPowerupRules_struct GetPowerupRules();
     static void ResetPowerupCounts(bool keepUseCounts);
     static void IncPowerupedUseCount(int id);
     static bool IsPowerupAlreadyUsedForVowel(int code);
@@ -76,9 +79,8 @@ public:
     static int GetPowerupAddedCount(int id);
 
 private:
-    int GetPowerupCap() const;
-    // The vowel tests every vowel power-up must pass: not shown, not on the grid, not used.
-    bool IsVowelPowerupAllowed(int id) const;
+    static int GetPowerupCap();
+    int PlaceRandomPowerup(int kind, bool learning);
 
     CDynamic* m_pSprite;
     CDynamic* m_pPowerupSprite;

@@ -182,6 +182,16 @@ bool CGridMgr::AreAnyLettersFlipping() const
         || Utils_GetNumSpritesWithIDAndLogicState(SPRITEID_GRIDTILE, GRIDTILE_FLIP_IN) > 0;
 }
 
+int CGridMgr::GetPowerupAtCow(int col, int row)
+{
+    CGridLetter* cell = GetGridLetterAtCow(col, row);
+    if (!cell)
+        return POWERUP_NONE;
+    if (m_bModelled)
+        return m_Model.GetPowerup(col, row);
+    return cell->GetPowerupSprite() ? cell->GetPowerupID() : POWERUP_NONE;
+}
+
 int CGridMgr::GetNumPowerups()
 {
     int count = 0;
@@ -283,6 +293,12 @@ void CGridMgr::ShuffleModel()
 {
     if (m_bModelled)
         m_Model.Shuffle();
+}
+
+bool CGridMgr::ScoreModelWord(const int* cols, const int* rows, int count, char text[CGridModel::MAX_WORD_TEXT],
+    WordScore_struct* score) const
+{
+    return m_bModelled && m_Model.ScoreWord(cols, rows, count, text, score);
 }
 
 bool CGridMgr::TakeModelWord(const int* cols, const int* rows, int count)

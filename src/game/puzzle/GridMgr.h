@@ -58,6 +58,9 @@ public:
     bool IsDoingLetterSpinningSequence() const;
     bool AreAnyLettersFlipping() const;
 
+    // The power-up on a cell: on a Party grid the model's, which its badge shows; otherwise its
+    // badge's. POWERUP_NONE outside the grid.
+    int GetPowerupAtCow(int col, int row);
     int GetNumPowerups();
     bool ExistPowerup(int id);
     int RemovePowerup(int id);
@@ -80,6 +83,10 @@ public:
     const CGridModel& GetModel() const { return m_Model; }
     void DealModel(uint64_t seed, const char* phrase);
     void ShuffleModel();
+    // The chain's word as the model spells and scores it (its text in capitals), without taking
+    // it; false off a Party grid or for cells that are not a chain there.
+    bool ScoreModelWord(const int* cols, const int* rows, int count, char text[CGridModel::MAX_WORD_TEXT],
+        WordScore_struct* score) const;
     // The word on these cells taken into the model, and the model's power-ups shown.
     bool TakeModelWord(const int* cols, const int* rows, int count);
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "engine/Dynamic.h"
 #include "engine/DynamicMgr.h"
@@ -472,12 +473,38 @@ bool CLetterChain::SubmitWord()
         Sounds_SubmitWordFail();
         return false;
     }
-    int powerups[MAX_LINKS];
-    for (int i = 0; i < m_nNumLinks; i++) {
-        CGridLetter* cell = GetGridLetterFromLinkIndex(i);
-        powerups[i] = cell ? cell->GetPowerupID() : POWERUP_NONE;
+    WordScore_struct score;
+    if (g_GridMgr.IsModelled()) {
+        // A Party grid's word is the model's, scored by its power-ups as the party server scores it;
+        // tiles that spell anything else are not the grid the server holds.
+        int cols[MAX_LINKS], rows[MAX_LINKS];
+        char modelled[CGridModel::MAX_WORD_TEXT];
+        GetLinkCells(cols, rows);
+        if (!g_GridMgr.ScoreModelWord(cols, rows, m_nNumLinks, modelled, &score) || strcasecmp(modelled, text) != 0) {
+            Sounds_SubmitWordFail();
+            return false;
+        }
+    } else {
+        int powerups[MAX_LINKS];
+        for (int i = 0; i < m_nNumLinks; i++)
+            powerups[i] = GetPowerupAtLink(i);
+        score = ScoreWord(text, powerups, m_nNumLinks);
     }
-    return ApplyWord(text, ScoreWord(text, powerups, m_nNumLinks));
+    return ApplyWord(text, score);
+}
+
+void CLetterChain::GetLinkCells(int* cols, int* rows) const
+{
+    for (int i = 0; i < m_nNumLinks; i++) {
+        cols[i] = m_aLinks[i].GetCol();
+        rows[i] = m_aLinks[i].GetRow();
+    }
+}
+
+int CLetterChain::GetPowerupAtLink(int i) const
+{
+    return i >= 0 && i < m_nNumLinks ? g_GridMgr.GetPowerupAtCow(m_aLinks[i].GetCol(), m_aLinks[i].GetRow())
+                                     : (int)POWERUP_NONE;
 }
 
 void CLetterChain::NotePartyLetter(int ch, bool revealed)
@@ -492,10 +519,8 @@ void CLetterChain::NotePartyLetter(int ch, bool revealed)
 
 void CLetterChain::CountPowerupUses()
 {
-    for (int i = 0; i < m_nNumLinks; i++) {
-        CGridLetter* cell = GetGridLetterFromLinkIndex(i);
-        CGridLetter::IncPowerupedUseCount(cell ? cell->GetPowerupID() : POWERUP_NONE);
-    }
+    for (int i = 0; i < m_nNumLinks; i++)
+        CGridLetter::IncPowerupedUseCount(GetPowerupAtLink(i));
 }
 
 void CLetterChain::AddBigWordAward(int len, bool party)
@@ -561,8 +586,8 @@ int CLetterChain::ApplyVowelPowerups(DWORD revealTime)
     int newlyRevealed = 0;
     for (int i = 0; i < m_nNumLinks; i++) {
         CGridLetter* cell = GetGridLetterFromLinkIndex(i);
-        int id = cell ? cell->GetPowerupID() : POWERUP_NONE;
-        if (!LU_IsVowelPowerup(id))
+        int id = GetPowerupAtLink(i);
+        if (!cell || !LU_IsVowelPowerup(id))
             continue;
         int vowel = LU_GetLetterFromVowelPowerup(id);
         int revealed = g_PhraseDisplay.RevealLetter(vowel, revealTime, 500);
@@ -582,7 +607,7 @@ void CLetterChain::FlyTokenPowerups(DWORD now)
     static CQorRandom s_TokenFlightTimes;
     for (int i = 0; i < m_nNumLinks; i++) {
         CGridLetter* cell = GetGridLetterFromLinkIndex(i);
-        if (!cell || cell->GetPowerupID() != POWERUP_TOKEN)
+        if (!cell || GetPowerupAtLink(i) != POWERUP_TOKEN)
             continue;
         if (!s_TokenFlightTimes.IsInitialized())
             s_TokenFlightTimes.Init(14, 22);
@@ -596,34 +621,20 @@ void CLetterChain::FlyTokenPowerups(DWORD now)
 
 void CLetterChain::FlipTiles(char firstChar, bool special)
 {
+    int cols[MAX_LINKS], rows[MAX_LINKS];
+    GetLinkCells(cols, rows);
+    for (int i = 0; i < m_nNumLinks; i++)
+        if (CGridLetter* cell = GetGridLetterFromLinkIndex(i))
+            cell->SetSpriteLogicState(GRIDTILE_FLIP_START);
+    // One set of rules (GridModel.h): a Party grid's model takes the word whole, its power-ups and
+    // the letters its tiles land on; the game's own grid plays the same rules on its badges now and
+    // lands each tile as its flip turns.
     if (g_GridMgr.IsModelled()) {
-        // The model takes the word: its power-ups and the letters its tiles land on.
-        int cols[MAX_LINKS], rows[MAX_LINKS];
-        for (int i = 0; i < m_nNumLinks; i++) {
-            cols[i] = m_aLinks[i].GetCol();
-            rows[i] = m_aLinks[i].GetRow();
-            if (CGridLetter* cell = GetGridLetterFromLinkIndex(i))
-                cell->SetSpriteLogicState(GRIDTILE_FLIP_START);
-        }
         g_GridMgr.TakeModelWord(cols, rows, m_nNumLinks);
         return;
     }
-    // A vowel a word has tried is no longer worth offering as a power-up in this level.
-    const int first = LU_CharToLetter(firstChar);
-    if (LU_IsVowel(first)) {
-        int id = LU_GetVowelPowerupFromLetter(first);
-        g_GridMgr.RemovePowerup(id);
-        CGridLetter::IncPowerupedUseCount(id);
-    }
-    bool added = special;
-    for (int i = 0; i < m_nNumLinks; i++) {
-        CGridLetter* cell = GetGridLetterFromLinkIndex(i);
-        if (!cell)
-            continue;
-        cell->SetSpriteLogicState(GRIDTILE_FLIP_START);
-        if (!added && Qor_IsRandomChance(g_bMorePowerups ? 75 : 45))
-            added = cell->AddRandomPowerup(false) != 0;
-    }
+    LU_TriedFirstLetter(LU_CharToLetter(firstChar));
+    LU_PlaceWordPowerup(cols, rows, m_nNumLinks, special);
 }
 
 bool CLetterChain::ApplyWord(const char* text, const WordScore_struct& score)

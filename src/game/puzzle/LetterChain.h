@@ -149,6 +149,9 @@ private:
     void FlipTiles(char firstChar, bool special);
     void CountPowerupUses();
     static void NotePartyLetter(int ch, bool revealed);
+    void GetLinkCells(int* cols, int* rows) const;
+    // The power-up on the link's tile, as the grid holds it.
+    int GetPowerupAtLink(int i) const;
     // The direction (keypad) and the point halfway between the chain's last two tiles.
     void LastConnectorPlace(int& dir, int& x, int& y) const;
     void AddConnector();

@@ -55,9 +55,8 @@ bool IsTileSettled(const CGridLetter* cell)
     return state >= GRIDTILE_SELECT && state <= GRIDTILE_AT_REST;
 }
 
-// The letter a flipping tile lands on: on a Party grid the model's; otherwise its cell's free vowel
-// when it carries one, never a vowel under a multiplier, turn or token badge, else a letter drawn
-// for its neighbourhood.
+// The letter a flipping tile lands on: on a Party grid the model's, which has landed it already;
+// otherwise the grid's rule's (GridModel.h) for its cell.
 int GetRandomLetter(CSprite* sprite, CLogic* logic)
 {
     if (!sprite || !logic)
@@ -65,16 +64,7 @@ int GetRandomLetter(CSprite* sprite, CLogic* logic)
     int col = g_GridMgr.CoordToCol(sprite->GetX()), row = g_GridMgr.CoordToRow(sprite->GetY());
     if (g_GridMgr.IsModelled())
         return g_GridMgr.GetModel().GetLetter(col, row);
-    int letter = LU_GetRandomLetterForCow(col, row);
-    CGridLetter* cell = CellOf(logic);
-    if (!cell)
-        return letter;
-    int id = cell->GetPowerupID();
-    if (LU_IsVowelPowerup(id))
-        return LU_GetLetterFromVowelPowerup(id);
-    if (id >= POWERUP_MULTI2 && LU_IsVowel(letter))
-        return LU_GetRandomConsonant();
-    return letter;
+    return LU_GetLandingLetter(col, row);
 }
 
 void StartTileFlip(CSprite* sprite, CLogic* logic, bool skipBlank)

@@ -23,8 +23,9 @@ namespace {
 
 const char* const aNonAlphaSuffixes[10] = { "EXCLAMATION", "DOUBLEQUOTE", "COMMA", "APOSTROPHE", "DASH",
     "PERIOD", "COLON", "QUESTION", "SINGLEQUOTE", "AMPERSAND" };
-// The game's own draws read its grid, its phrase board and its global random stream.
-class CGameDrawSource : public CGridDrawSource {
+// The game's own draws and rules read its grid, its badges, its phrase board and its global random
+// stream (a Party grid plays on its model instead, GridModel.h).
+class CGameGridSource : public CGridRulesSource {
 public:
     int Random(int low, int high) override { return Qor_GetRandom(low, high); }
     bool Chance(int percent) override { return Qor_IsRandomChance(percent); }
@@ -38,9 +39,19 @@ public:
         return g_GridMgr.GetNumNeighborCellsWithLetter(col, row, code);
     }
     int NeighborCellsWithVowel(int col, int row) override { return g_GridMgr.GetNumNeighborCellsWithVowel(col, row); }
+    int PowerupAt(int col, int row) override { return g_GridMgr.GetPowerupAtCow(col, row); }
+    int NumPowerups() override { return g_GridMgr.GetNumPowerups(); }
+    bool HasPowerup(int id) override { return g_GridMgr.ExistPowerup(id); }
+    bool PlacePowerup(int col, int row, int id) override
+    {
+        CGridLetter* cell = g_GridMgr.GetGridLetterAtCow(col, row);
+        return cell && cell->AddPowerup(id, cell->GetCoordX(), cell->GetCoordY() + 20);
+    }
+    void RemovePowerup(int id) override { g_GridMgr.RemovePowerup(id); }
+    void CountPowerupUse(int id) override { CGridLetter::IncPowerupedUseCount(id); }
 };
 
-CGameDrawSource s_GameSource;
+CGameGridSource s_GameSource;
 CLetterDraws s_GameDraws;
 
 CImageSet* FindImageSet(const char* name)
@@ -209,4 +220,24 @@ int LU_GetRandomPowerupVowel()
 int LU_GetRandomLetter()
 {
     return s_GameDraws.Plain(s_GameSource);
+}
+
+int LU_GetLandingLetter(int col, int row)
+{
+    return GridRules_LandingLetter(s_GameSource, s_GameDraws, col, row);
+}
+
+void LU_TriedFirstLetter(int first)
+{
+    GridRules_TriedFirstLetter(s_GameSource, first);
+}
+
+int LU_PlaceRandomPowerup(const GridPowerupRules_struct& rules, int col, int row)
+{
+    return GridRules_PlaceRandomPowerup(s_GameSource, s_GameDraws, rules, col, row);
+}
+
+int LU_PlaceWordPowerup(const int* cols, const int* rows, int count, bool special)
+{
+    return GridRules_WordPowerup(s_GameSource, s_GameDraws, CGridLetter::GetPowerupRules(), cols, rows, count, special);
 }

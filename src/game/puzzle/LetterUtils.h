@@ -37,3 +37,9 @@ int LU_GetRandomVowel2(int avoid);
 int LU_GetRandomConsonant();
 int LU_GetRandomPowerupVowel();
 int LU_GetRandomLetter();
+// The grid's rules (GridModel.h) played on the game's own grid, with its random stream.
+int LU_GetLandingLetter(int col, int row);
+void LU_TriedFirstLetter(int first);
+int LU_PlaceRandomPowerup(const GridPowerupRules_struct& rules, int col, int row);
+// The current mode's new power-up after a word on these cells (CGridLetter::GetPowerupRules).
+int LU_PlaceWordPowerup(const int* cols, const int* rows, int count, bool special);
