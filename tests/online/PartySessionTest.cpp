@@ -599,6 +599,8 @@ TEST_F(PartySession, AWordsUpdateReachesTheOtherPlayerAndCountsForTheMedals)
     ASSERT_GE(got, 0);
     const Bytes& env = bob.seen[got].second;
     ASSERT_EQ(env.size(), 4u + PartyWire::UPDATE_SIZE);
+    // The envelope the others read: game message 1001 of 200 bytes, as the server always wrote it.
+    EXPECT_EQ(Bytes(env.begin(), env.begin() + 4), (Bytes { 0xE9, 0x03, 0xC8, 0x00 }));
     PartyMsg_Update_struct u;
     u.Unpack(env.data() + 4);
     EXPECT_EQ(u.nPhraseID, round.m_nPhraseID);
