@@ -862,44 +862,35 @@ void CGameServer::Impl::RemovePlayer(Game* g, Player* p, int notice)
     g->retiredIndexes.insert(index);
 }
 
-int CGameServer::Impl::NoteFigures(Game* g, Player* p, const unsigned char* env, int envLength, int64_t now)
+int CGameServer::Impl::NoteFigures(Game* g, Player* p, const PartyGameMessage& update, int64_t now)
 {
-    if (envLength < 4 + kUpdateSize || (g->phase != Game::PLAYING && g->phase != Game::WAITING_STATS))
+    if (update.nLength < PartyMsg_Update_struct::WIRE_SIZE || (g->phase != Game::PLAYING && g->phase != Game::WAITING_STATS))
         return PARTY_UPDATE_REFUSED;
-    int n = env[2] | env[3] << 8;
-    const unsigned char* u = env + 4;
     // An update names its round by the round's number; a game that sends none (0) names it by the
     // phrase. One of an earlier round, come late, counts for nothing.
-    int round = PartyWire::GetInt(u + PartyWire::UPDATE_ROUND);
-    if (n < kUpdateSize || (round != 0 ? round != g->round : PartyWire::GetInt(u + PartyWire::UPDATE_PHRASE_ID) != g->phrase.id)
-        || !p->inRound)
+    PartyMsg_Update_struct u;
+    u.Unpack(update.pData);
+    if ((u.nRound != 0 ? u.nRound != g->round : u.nPhraseID != g->phrase.id) || !p->inRound)
         return PARTY_UPDATE_REFUSED;
     std::string checked;
-    int verdict = PartyTakeUpdate(s.words.get(), g->phrase.text, u, n, now, s.minWordMs, &p->figures, &g->revealed,
-        &checked);
+    int verdict = PartyTakeUpdate(s.words.get(), g->phrase.text, update.pData, update.nLength, now, s.minWordMs,
+        &p->figures, &g->revealed, &checked);
     if (verdict == PARTY_UPDATE_CREDITED) {
         p->lastWord = now;
         g->played = true;
-        unsigned char head[4];
-        QorMultiClientPutShort(head, kGameUpdate);
-        QorMultiClientPutShort(head + 2, kUpdateSize);
-        p->lastUpdate.assign((const char*)head, sizeof(head));
-        p->lastUpdate += checked;
+        unsigned char message[PARTY_GAME_ENVELOPE_SIZE + PartyMsg_Update_struct::WIRE_SIZE];
+        int n = PartyWire_WriteGameMessage(message, PARTYGAMEMSG_UPDATE, checked.data(), (int)checked.size());
+        p->lastUpdate.assign((const char*)message, (size_t)n);
     }
     return verdict;
 }
 
-bool CGameServer::Impl::EnvelopeOk(const unsigned char* d, int length)
-{
-    if (length < 4)
-        return false;
-    int n = d[2] | d[3] << 8;
-    return n <= 1000 && n <= length - 4;
-}
-
 void CGameServer::Impl::Relay(Player* from, Player* to, int type, const unsigned char* d, int length)
 {
-    if (IsChat(d) && std::find(to->enemies.begin(), to->enemies.end(), from->index) != to->enemies.end())
+    PartyGameMessage m;
+    bool chat = PartyWire_ReadGameMessage(d, length, &m)
+        && (m.nType == PARTYGAMEMSG_CHAT || m.nType == PARTYGAMEMSG_FASTCHAT);
+    if (chat && std::find(to->enemies.begin(), to->enemies.end(), from->index) != to->enemies.end())
         return;
     // The sender's index is this server's to stamp: whatever the record claimed is ignored.
     Send(to, type, type == QORMULTICLIENT_SERVER_GAME_MESSAGE ? to->index : 0, from->index,
@@ -923,8 +914,11 @@ void CGameServer::Impl::TrimBacklog(Player* p)
             const unsigned char* r = (const unsigned char*)out.data() + at;
             int type = r[2] | r[3] << 8;
             bool relayed = (type == QORMULTICLIENT_SERVER_GAME_MESSAGE || type == QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL)
-                && rec >= 10;
-            bool update = relayed && (r[8] | r[9] << 8) == kGameUpdate;
+                && rec >= QORMULTICLIENT_RECORD_HEADER + 2;
+            PartyGameMessage m;
+            bool update = relayed
+                && PartyWire_ReadGameMessage(r + QORMULTICLIENT_RECORD_HEADER, (int)rec - QORMULTICLIENT_RECORD_HEADER, &m)
+                && m.nType == PARTYGAMEMSG_UPDATE;
             if (size > target && relayed && (pass == 1 || !update)) {
                 size -= rec;
                 counters->backlogDropped++;
@@ -944,11 +938,14 @@ bool CGameServer::Impl::HandleRecord(Game* g, Player* p, int type, int word2, co
 {
     counters->recordsIn++;
     p->lastHeard = now;
+    // A game message's envelope must fit the record that carries it.
+    PartyGameMessage message;
+    bool envelopeOk = PartyWire_ReadGameMessage(d, length, &message);
     switch (type) {
     case QORMULTICLIENT_SEND_GAME_MESSAGE_TO_PLAYER: {
         Player* to = FindPlayer(g, word2);
         // A word update goes to every seat as the server checked it, never to one seat as it came.
-        if (!EnvelopeOk(d, length) || !to || to == p || (d[0] | d[1] << 8) == kGameUpdate) {
+        if (!envelopeOk || !to || to == p || message.nType == PARTYGAMEMSG_UPDATE) {
             counters->refused++;
             return true;
         }
@@ -957,7 +954,7 @@ bool CGameServer::Impl::HandleRecord(Game* g, Player* p, int type, int word2, co
     }
     case QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL:
     case QORMULTICLIENT_SEND_ROUND_END_STATS: {
-        if (!EnvelopeOk(d, length)) {
+        if (!envelopeOk) {
             counters->refused++;
             return true;
         }
@@ -967,8 +964,8 @@ bool CGameServer::Impl::HandleRecord(Game* g, Player* p, int type, int word2, co
         // A word update reaches the others only as the server checked it; one it refused, nowhere.
         const unsigned char* out = d;
         int outLength = length;
-        if ((d[0] | d[1] << 8) == kGameUpdate) {
-            if (NoteFigures(g, p, d, length, now) == PARTY_UPDATE_REFUSED || p->lastUpdate.empty()) {
+        if (message.nType == PARTYGAMEMSG_UPDATE) {
+            if (NoteFigures(g, p, message, now) == PARTY_UPDATE_REFUSED || p->lastUpdate.empty()) {
                 counters->refused++;
                 return true;
             }

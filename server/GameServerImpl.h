@@ -39,10 +39,6 @@ const size_t kMaxPending = 1024 * 1024;
 const int kPollReplyRoom = 32768 - 16; // the client's reply buffer less the reply head
 const int kMaxPlayers = 4;
 const int kMaxIndex = 32000; // seat numbers in a game run 1..kMaxIndex (the records' 16-bit words)
-const int kUpdateSize = PartyWire::UPDATE_SIZE;
-const int kGameUpdate = 1001;
-const int kGameChat = 1005;
-const int kGameFastChat = 1006;
 const int kHttpIdleMs = 10000;
 const int kAcceptsPerTurn = 256; // the listen queue's length
 const size_t kMaxIdLength = 63;
@@ -388,13 +384,9 @@ struct CGameServer::Impl {
 
     // Takes an update into the server's count when it is for the round in play: a PartyUpdateVerdict.
     // What the others may be sent of it is then p->lastUpdate (empty: nothing).
-    int NoteFigures(Game* g, Player* p, const unsigned char* env, int envLength, int64_t now);
+    int NoteFigures(Game* g, Player* p, const PartyGameMessage& update, int64_t now);
 
-    // A game message's envelope must fit the record that carries it.
-    bool EnvelopeOk(const unsigned char* d, int length);
-
-    bool IsChat(const unsigned char* d) { return (d[0] | d[1] << 8) == kGameChat || (d[0] | d[1] << 8) == kGameFastChat; }
-
+    // One game message (d, its envelope and data) to one player; chat not to one who muted the sender.
     void Relay(Player* from, Player* to, int type, const unsigned char* d, int length);
     // Past kMaxPending waiting for the player, the oldest messages of other players go: chat and
     // other game messages first, then word updates (each holds the round's totals, so a later one

@@ -13,8 +13,6 @@ namespace lexserver {
 
 namespace {
 
-using namespace PartyWire;
-
 // A seat's own numbering of its words in a round, and its total points, stay within these: a person
 // makes a few hundred words a round at most.
 const int kMaxWords = 100000;
@@ -32,52 +30,53 @@ uint32_t LetterMask(const char* text, size_t length)
     return mask;
 }
 
+const int kWordChars = PartyMsg_Update_struct::WORD_CHARS;
+const int kMaxLetters = PartyMsg_Update_struct::MAX_LETTERS;
+
 // The update's word, as the seat's game names it: at most 13 characters, capitals.
-void UpdateWord(const unsigned char* u, char out[UPDATE_WORD_CHARS + 1])
+void UpdateWord(const PartyMsg_Update_struct& u, char out[kWordChars + 1])
 {
     int n = 0;
-    for (; n < UPDATE_WORD_CHARS && u[UPDATE_WORD + n]; ++n)
-        out[n] = (char)toupper(u[UPDATE_WORD + n]);
+    for (; n < kWordChars && u.sCurWord[n]; ++n)
+        out[n] = (char)toupper((unsigned char)u.sCurWord[n]);
     out[n] = 0;
 }
 
 // The update the other seats are sent of a credited word: the seat's phrase and word, and otherwise
 // the server's own figures; the session and lifetime statistics as the seat's board shows them.
-std::string CheckedUpdate(const unsigned char* u, const std::string& phrase, const char* word, int wordPoints,
+std::string CheckedUpdate(const PartyMsg_Update_struct& u, const std::string& phrase, const char* word, int wordPoints,
     const char* reveals, int numReveals, uint32_t revealed, const PartyRoundFigures& f)
 {
-    unsigned char out[UPDATE_SIZE];
-    memset(out, 0, sizeof(out));
-    PutInt(out + UPDATE_PHRASE_ID, GetInt(u + UPDATE_PHRASE_ID));
+    PartyMsg_Update_struct out;
+    out.Clear();
+    out.nPhraseID = u.nPhraseID;
     // Words go in lower case, as the boards keep them.
-    for (int i = 0; i < UPDATE_WORD_CHARS && word[i]; ++i)
-        out[UPDATE_WORD + i] = (unsigned char)tolower((unsigned char)word[i]);
-    PutInt(out + UPDATE_WORD_POINTS, wordPoints);
+    for (int i = 0; i < kWordChars && word[i]; ++i)
+        out.sCurWord[i] = (char)tolower((unsigned char)word[i]);
+    out.nCurWordPoints = wordPoints;
     uint32_t phraseMask = LetterMask(phrase.c_str(), phrase.size());
-    int nRevealed = 0, nTried = 0;
     for (int i = 0; i < numReveals; ++i) {
         bool inPhrase = (LetterMask(reveals + i, 1) & phraseMask) != 0;
-        if (inPhrase && nRevealed < UPDATE_MAX_LETTERS)
-            out[UPDATE_REVEALED + nRevealed++] = (unsigned char)tolower((unsigned char)reveals[i]);
+        if (inPhrase && out.nNumRevealedLetters < kMaxLetters)
+            out.sRevealedLetters[out.nNumRevealedLetters++] = (char)tolower((unsigned char)reveals[i]);
         // The first letter is tried whether or not the phrase holds it; a vowel only when it does not.
-        if ((i == 0 || !inPhrase) && nTried < UPDATE_MAX_LETTERS)
-            out[UPDATE_TRIED + nTried++] = (unsigned char)tolower((unsigned char)reveals[i]);
+        if ((i == 0 || !inPhrase) && out.nNumTriedLetters < kMaxLetters)
+            out.sTriedLetters[out.nNumTriedLetters++] = (char)tolower((unsigned char)reveals[i]);
     }
-    PutInt(out + UPDATE_REVEALED_COUNT, nRevealed);
-    PutInt(out + UPDATE_TRIED_COUNT, nTried);
-    memcpy(out + UPDATE_BEST_WORD, f.bestWord, strnlen(f.bestWord, UPDATE_WORD_CHARS));
-    PutInt(out + UPDATE_BEST_POINTS, f.bestWordPoints);
-    PutInt(out + UPDATE_PHRASE_LETTERS, f.phraseLetters);
-    PutInt(out + UPDATE_WORDS, f.words);
-    PutInt(out + UPDATE_POINTS, f.points);
-    int shown = 0;
+    memcpy(out.sBestWord, f.bestWord, strnlen(f.bestWord, kWordChars));
+    out.nBestWordPoints = f.bestWordPoints;
+    out.nPhraseLetters = f.phraseLetters;
+    out.nWords = f.words;
+    out.nPoints = f.points;
     for (int l = 0; l < 26; ++l)
         if (revealed & phraseMask & (1u << l))
-            out[UPDATE_SHOWN + shown++] = (unsigned char)('A' + l);
-    PutInt(out + UPDATE_SHOWN_COUNT, shown);
-    PutInt(out + UPDATE_ROUND, GetInt(u + UPDATE_ROUND));
-    memcpy(out + UPDATE_GAME_STATS, u + UPDATE_GAME_STATS, UPDATE_SIZE - UPDATE_GAME_STATS);
-    return std::string((const char*)out, sizeof(out));
+            out.sShownLetters[out.nNumShownLetters++] = (char)('A' + l);
+    out.nRound = u.nRound;
+    out.GameStats = u.GameStats;
+    out.LifeStats = u.LifeStats;
+    unsigned char wire[PartyMsg_Update_struct::WIRE_SIZE];
+    out.Pack(wire);
+    return std::string((const char*)wire, sizeof(wire));
 }
 
 } // namespace
@@ -137,17 +136,20 @@ uint64_t PartyDeal(PartyRoundFigures* f, const std::string& phrase, bool fresh)
     return seed;
 }
 
-int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const unsigned char* u, int length,
+int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const unsigned char* in, int length,
     int64_t nowMs, int minWordMs, PartyRoundFigures* f, uint32_t* revealed, std::string* checked)
 {
-    if (length < UPDATE_SIZE)
+    if (!in || length < PartyMsg_Update_struct::WIRE_SIZE)
         return PARTY_UPDATE_REFUSED;
+    PartyMsg_Update_struct u;
+    u.Unpack(in);
     // Every number the seat sends is held to its range before any sum is made of it.
-    int count = GetInt(u + UPDATE_WORDS);
-    int claimedTotal = GetInt(u + UPDATE_POINTS);
-    int claimedPoints = GetInt(u + UPDATE_WORD_POINTS);
-    Path path;
-    if (count < 0 || count > kMaxWords || claimedTotal < 0 || claimedPoints < 0 || !GetPath(u, length, &path)) {
+    int count = u.nWords;
+    int claimedTotal = u.nPoints;
+    int claimedPoints = u.nCurWordPoints;
+    PartyWordPath path;
+    if (count < 0 || count > kMaxWords || claimedTotal < 0 || claimedPoints < 0
+        || !PartyMsg_Update_struct::UnpackPath(in, length, &path)) {
         f->refusedWords++;
         return PARTY_UPDATE_REFUSED;
     }
@@ -166,7 +168,7 @@ int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const u
         f->refusedWords++;
         return PARTY_UPDATE_REFUSED;
     }
-    int cols[PATH_MAX_CELLS], rows[PATH_MAX_CELLS];
+    int cols[PartyWordPath::MAX_CELLS], rows[PartyWordPath::MAX_CELLS];
     for (int i = 0; i < path.count; ++i) {
         cols[i] = path.col[i];
         rows[i] = path.row[i];
@@ -186,10 +188,10 @@ int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const u
     int numReveals = 0;
     grid.TakeWord(cols, rows, path.count, &score, reveals, &numReveals);
     int gained = claimedTotal - (restart ? 0 : f->reportedPoints);
-    char named[UPDATE_WORD_CHARS + 1];
+    char named[kWordChars + 1];
     UpdateWord(u, named);
     int node = words && words->Index() ? words->Find(text) : -1;
-    bool honest = node >= 0 && words->Index()->IsWord(node) && strncmp(named, text, UPDATE_WORD_CHARS) == 0
+    bool honest = node >= 0 && words->Index()->IsWord(node) && strncmp(named, text, kWordChars) == 0
         && claimedPoints == score.nPoints && gained == score.nTotal && score.nTotal <= INT_MAX - (restart ? 0 : f->points);
     if (!honest) {
         // A forged update changes nothing the server holds.
@@ -217,7 +219,7 @@ int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const u
     if (score.nTotal >= f->bestWordPoints) {
         f->bestWordPoints = score.nTotal;
         memset(f->bestWord, 0, sizeof(f->bestWord));
-        for (int i = 0; i < UPDATE_WORD_CHARS && text[i]; ++i)
+        for (int i = 0; i < kWordChars && text[i]; ++i)
             f->bestWord[i] = (char)tolower((unsigned char)text[i]);
     }
     uint32_t phraseMask = LetterMask(phrase.c_str(), phrase.size());

@@ -47,7 +47,7 @@ struct PartyRoundFigures {
     int redeals = 0; // fresh deals offered in the round past the first
     int64_t lastWordMs = INT64_MIN / 2; // when the seat's last word came
     int bestWordPoints = 0;
-    char bestWord[PartyWire::UPDATE_WORD_BYTES] = {};
+    char bestWord[PartyMsg_Update_struct::WORD_BYTES] = {};
     int points = 0;
     int phraseLetters = 0;
     int words = 0;
@@ -73,8 +73,8 @@ enum PartyUpdateVerdict {
 };
 
 // One update from a seat for the round's phrase: the 200-byte update and the path after it
-// (`length` bytes in all, PartyWire.h). The word is the one the path spells on the seat's grid,
-// which must be the word the update names and a word of the dictionary; its points are the score
+// (`length` bytes in all, PartyMsg_Update_struct of PartyWire.h). The word is the one the path
+// spells on the seat's grid, which must be the word the update names and a word of the dictionary; its points are the score
 // rules' for those letters and the power-ups that grid holds on them, and what it reveals are its
 // first letter and the vowels of the vowel power-ups it used; the update's own counts of any of these
 // only have to agree. The first word of a board that started over on the deal it was offered is

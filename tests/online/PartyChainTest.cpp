@@ -52,7 +52,7 @@ void SeatWordDone(const char* text, int total, int)
     }
     const CGridModel& grid = g_GridMgr.GetModel();
     int cols[CGridModel::MAX_WORD_CELLS], rows[CGridModel::MAX_WORD_CELLS];
-    PartyWire::Path& path = g_pSeat->board.last;
+    PartyWordPath& path = g_pSeat->board.last;
     path.deal = grid.GetDeal();
     path.shuffles = grid.GetShuffles();
     path.count = grid.GetLastWord(cols, rows);
@@ -117,7 +117,7 @@ protected:
     static int TileState(int col, int row) { return g_GridMgr.GetGridLetterAtCow(col, row)->GetSpriteLogicState(); }
 
     // A press on the first tile, a drag through the others to each centre, a frame at each, the release.
-    void Drag(const PartyWire::Path& path)
+    void Drag(const PartyWordPath& path)
     {
         g_nLeftPresses++;
         g_bLeftButtonDown = true;
@@ -132,7 +132,7 @@ protected:
     }
 
     // The word on the path as the tiles show it, in capitals.
-    static std::string Shown(const PartyWire::Path& path)
+    static std::string Shown(const PartyWordPath& path)
     {
         std::string word;
         for (int i = 0; i < path.count; ++i) {
@@ -182,7 +182,7 @@ TEST_F(PartyChainTest, WordsDraggedThroughTheChainAreCreditedByTheReferee)
     // places and uses, and the letters the tiles land on under them, are part of what is compared.
     bool usedVowel = false;
     for (int word = 0; word < 12 && !(usedVowel && word >= 4); ++word) {
-        PartyWire::Path path;
+        PartyWordPath path;
         lextest::PartyBoard finder;
         finder.grid = g_GridMgr.GetModel();
         ASSERT_TRUE(finder.Find(*lextest::GameWords(), &path)) << "word " << word;
@@ -217,7 +217,7 @@ TEST_F(PartyChainTest, WordsDraggedThroughTheChainAreCreditedByTheReferee)
 TEST_F(PartyChainTest, APathTheChainWouldNotMakeIsRefused)
 {
     // Two tiles of a column and one two rows further down: the chain starts over at the far tile.
-    PartyWire::Path gapped;
+    PartyWordPath gapped;
     gapped.deal = g_GridMgr.GetModel().GetDeal();
     gapped.count = 3;
     const int rows[3] = { 0, 1, 3 };

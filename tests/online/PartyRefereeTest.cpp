@@ -1,5 +1,5 @@
-// The party server's referee on its own: the update the game packs is the one the server reads, and
-// the update the server writes is the one the game unpacks; a seat's words are replayed on the
+// The party server's referee on its own: the update it writes of a checked word holds its own count;
+// a seat's words are replayed on the
 // server's copy of its grid, word for word and shuffle for shuffle; and a forged update (a word not
 // on the grid, a multiplier the grid does not hold, a count out of range, a deal never given, a word
 // faster than a person drags one) earns nothing and changes nothing.
@@ -56,59 +56,16 @@ struct Seat {
 
 } // namespace
 
-TEST(PartyReferee, TheUpdateTheGamePacksIsTheOneTheServerReadsAndTheOtherWayRound)
+TEST(PartyReferee, TheUpdateTheServerWritesOfACheckedWordIsTheServersCount)
 {
     const auto words = lextest::GameWords();
     ASSERT_TRUE(words);
-    // The game's side: the update as NetPlayer packs it, the path after it.
-    PartyMsg_Update_struct sent;
-    sent.nPhraseID = 4242;
-    snprintf(sent.sCurWord, 14, "%s", "stitches");
-    sent.nNumRevealedLetters = 2;
-    memcpy(sent.sRevealedLetters, "si", 2);
-    sent.nWords = 12;
-    sent.nPoints = 34567;
-    sent.nBestWordPoints = 890;
-    sent.nNumShownLetters = 3;
-    memcpy(sent.sShownLetters, "AST", 3);
-    sent.GameStats.SetScore(123456789012LL);
-    sent.LifeStats.SetRoundsPlayed(77);
-    PartyWire::Path path;
-    path.deal = 0x0123456789ABCDEFull;
-    path.shuffles = 3;
-    path.count = 3;
-    const unsigned char cols[] = { 0, 1, 2 }, rows[] = { 6, 5, 5 };
-    memcpy(path.col, cols, 3);
-    memcpy(path.row, rows, 3);
-    Bytes wire(PartyWire::UPDATE_WITH_PATH_SIZE);
-    sent.Pack(wire.data());
-    PartyWire::PutPath(wire.data(), path);
-    // The server's side reads the same fields at the same places.
-    using namespace PartyWire;
-    EXPECT_EQ(GetInt(wire.data() + UPDATE_PHRASE_ID), 4242);
-    EXPECT_STREQ((const char*)wire.data() + UPDATE_WORD, "stitches");
-    EXPECT_EQ(GetInt(wire.data() + UPDATE_WORDS), 12);
-    EXPECT_EQ(GetInt(wire.data() + UPDATE_POINTS), 34567);
-    EXPECT_EQ(GetInt(wire.data() + UPDATE_SHOWN_COUNT), 3);
-    PartyWire::Path read;
-    ASSERT_TRUE(GetPath(wire.data(), (int)wire.size(), &read));
-    EXPECT_EQ(read.deal, path.deal);
-    EXPECT_EQ(read.shuffles, 3);
-    ASSERT_EQ(read.count, 3);
-    EXPECT_EQ(0, memcmp(read.col, cols, 3));
-    EXPECT_EQ(0, memcmp(read.row, rows, 3));
-    // A path that is cut short, or counts more cells than it may, is no path.
-    EXPECT_FALSE(GetPath(wire.data(), (int)wire.size() - 1, &read));
-    wire[PATH_COUNT] = PATH_MAX_CELLS + 1;
-    EXPECT_FALSE(GetPath(wire.data(), (int)wire.size(), &read));
-
-    // And the update the server writes of a checked word is what the game unpacks.
     Seat seat;
     Bytes up = seat.board.Word(*words);
     ASSERT_FALSE(up.empty());
     std::string checked;
     ASSERT_EQ(seat.Send(up, &checked), lexserver::PARTY_UPDATE_CREDITED);
-    ASSERT_EQ(checked.size(), (size_t)UPDATE_SIZE);
+    ASSERT_EQ(checked.size(), (size_t)PartyMsg_Update_struct::WIRE_SIZE);
     PartyMsg_Update_struct got;
     got.Unpack((const unsigned char*)checked.data());
     EXPECT_EQ(got.nPhraseID, kPhraseId);
@@ -164,44 +121,36 @@ TEST(PartyReferee, AForgedUpdateEarnsNothingAndChangesNothing)
     ASSERT_TRUE(words);
     const struct {
         const char* what;
-        void (*forge)(Bytes& up, lextest::PartyBoard& board);
+        void (*forge)(lextest::UpdateParts& up, const lextest::PartyBoard& board);
     } forgeries[] = {
         { "a dictionary word that is not on the grid",
-            [](Bytes& up, lextest::PartyBoard&) {
-                snprintf((char*)up.data() + 4 + PartyWire::UPDATE_WORD, 14, "%s", "party");
-                PartyWire::PutInt(up.data() + 4 + PartyWire::UPDATE_WORD_POINTS, ScoreRules_PointsForWord("PARTY"));
+            [](lextest::UpdateParts& up, const lextest::PartyBoard&) {
+                snprintf(up.u.sCurWord, 14, "%s", "party");
+                up.u.nCurWordPoints = ScoreRules_PointsForWord("PARTY");
             } },
         { "cells that are not a chain",
-            [](Bytes& up, lextest::PartyBoard&) {
-                up[4 + PartyWire::PATH_CELLS + 2] = up[4 + PartyWire::PATH_CELLS] ^ 4; // two columns off
+            [](lextest::UpdateParts& up, const lextest::PartyBoard&) {
+                up.path.col[1] = up.path.col[0] ^ 4; // two columns off
             } },
-        { "a cell off the grid", [](Bytes& up, lextest::PartyBoard&) { up[4 + PartyWire::PATH_CELLS] = 7; } },
+        { "a cell off the grid", [](lextest::UpdateParts& up, const lextest::PartyBoard&) { up.path.col[0] = 7; } },
         { "a word on the grid with x4 on every cell",
-            [](Bytes& up, lextest::PartyBoard& board) {
+            [](lextest::UpdateParts& up, const lextest::PartyBoard& board) {
                 int own = board.figures.nCurWordPoints;
-                int total = PartyWire::GetInt(up.data() + 4 + PartyWire::UPDATE_POINTS);
-                PartyWire::PutInt(up.data() + 4 + PartyWire::UPDATE_POINTS, total - own + own * 4 * 4 * 4);
+                up.u.nPoints = up.u.nPoints - own + own * 4 * 4 * 4;
             } },
         { "more points for its letters than they give",
-            [](Bytes& up, lextest::PartyBoard&) {
-                PartyWire::PutInt(up.data() + 4 + PartyWire::UPDATE_WORD_POINTS, 1000000);
-            } },
+            [](lextest::UpdateParts& up, const lextest::PartyBoard&) { up.u.nCurWordPoints = 1000000; } },
         { "the word count at the end of its type",
-            [](Bytes& up, lextest::PartyBoard&) { PartyWire::PutInt(up.data() + 4 + PartyWire::UPDATE_WORDS, INT_MAX); } },
-        { "a word count below zero",
-            [](Bytes& up, lextest::PartyBoard&) { PartyWire::PutInt(up.data() + 4 + PartyWire::UPDATE_WORDS, -1); } },
-        { "a word count that skips one",
-            [](Bytes& up, lextest::PartyBoard&) { PartyWire::PutInt(up.data() + 4 + PartyWire::UPDATE_WORDS, 3); } },
+            [](lextest::UpdateParts& up, const lextest::PartyBoard&) { up.u.nWords = INT_MAX; } },
+        { "a word count below zero", [](lextest::UpdateParts& up, const lextest::PartyBoard&) { up.u.nWords = -1; } },
+        { "a word count that skips one", [](lextest::UpdateParts& up, const lextest::PartyBoard&) { up.u.nWords = 3; } },
         { "points at the end of their type",
-            [](Bytes& up, lextest::PartyBoard&) { PartyWire::PutInt(up.data() + 4 + PartyWire::UPDATE_POINTS, INT_MAX); } },
+            [](lextest::UpdateParts& up, const lextest::PartyBoard&) { up.u.nPoints = INT_MAX; } },
         { "a deal the seat was never given",
-            [](Bytes& up, lextest::PartyBoard&) {
-                PartyWire::PutInt64(up.data() + 4 + PartyWire::PATH_DEAL,
-                    PartyWire::GetInt64(up.data() + 4 + PartyWire::PATH_DEAL) + 1);
-            } },
+            [](lextest::UpdateParts& up, const lextest::PartyBoard&) { up.path.deal++; } },
         { "shuffles the grid never had",
-            [](Bytes& up, lextest::PartyBoard&) { PartyWire::PutInt(up.data() + 4 + PartyWire::PATH_SHUFFLES, 1000); } },
-        { "no path", [](Bytes& up, lextest::PartyBoard&) { up.resize(4 + PartyWire::UPDATE_SIZE); } },
+            [](lextest::UpdateParts& up, const lextest::PartyBoard&) { up.path.shuffles = 1000; } },
+        { "no path", [](lextest::UpdateParts& up, const lextest::PartyBoard&) { up.hasPath = false; } },
     };
     for (auto& f : forgeries) {
         Seat seat;
@@ -209,9 +158,12 @@ TEST(PartyReferee, AForgedUpdateEarnsNothingAndChangesNothing)
         lexserver::PartyRoundFigures before = seat.server;
         uint32_t revealedBefore = seat.revealed;
         lextest::PartyBoard honest = seat.board;
-        Bytes forged = seat.board.Word(*words);
-        ASSERT_FALSE(forged.empty());
-        f.forge(forged, seat.board);
+        Bytes word = seat.board.Word(*words);
+        ASSERT_FALSE(word.empty());
+        lextest::UpdateParts parts(word);
+        ASSERT_TRUE(parts.hasPath);
+        f.forge(parts, seat.board);
+        Bytes forged = parts.Message();
         std::string checked;
         EXPECT_EQ(seat.Send(forged, &checked), lexserver::PARTY_UPDATE_REFUSED) << f.what;
         EXPECT_TRUE(checked.empty()) << f.what;

@@ -254,15 +254,15 @@ TEST_F(PartyRound, UpdatesWaitForTheirRoundAndTheLastOneCounts)
     PartyMsg_Update_struct u = SampleUpdate();
     u.nPhraseID = 40; // the previous round
     u.Pack(w);
-    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(1001, Bytes(w, w + 200))));
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(PARTYGAMEMSG_UPDATE, Bytes(w, w + 200))));
     EXPECT_FALSE(bob->HasPendingUpdate());
     u.nPhraseID = 41;
     u.nPoints = 1;
     u.Pack(w);
-    Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(1001, Bytes(w, w + 200)));
+    Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(PARTYGAMEMSG_UPDATE, Bytes(w, w + 200)));
     u.nPoints = 2;
     u.Pack(w);
-    Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(1001, Bytes(w, w + 200)));
+    Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(PARTYGAMEMSG_UPDATE, Bytes(w, w + 200)));
     EXPECT_TRUE(bob->HasPendingUpdate());
     // Applied once the board is idle in play: the second replaced the first.
     Play_MirrorSubState(2);
@@ -277,10 +277,10 @@ TEST_F(PartyRound, UpdatesWaitForTheirRoundAndTheLastOneCounts)
         int sender;
         Bytes payload;
     } bad[] = {
-        { "from index 0", 0, GameMessage(1001, Bytes(w, w + 200)) },
-        { "from nobody seated", 99, GameMessage(1001, Bytes(w, w + 200)) },
-        { "199 bytes", 7, GameMessage(1001, Bytes(w, w + 199)) },
-        { "envelope claims more than it carries", 7, GameMessage(1001, Bytes(w, w + 20), 200) },
+        { "from index 0", 0, GameMessage(PARTYGAMEMSG_UPDATE, Bytes(w, w + 200)) },
+        { "from nobody seated", 99, GameMessage(PARTYGAMEMSG_UPDATE, Bytes(w, w + 200)) },
+        { "199 bytes", 7, GameMessage(PARTYGAMEMSG_UPDATE, Bytes(w, w + 199)) },
+        { "envelope claims more than it carries", 7, GameMessage(PARTYGAMEMSG_UPDATE, Bytes(w, w + 20), 200) },
         { "no envelope", 7, { 1, 2 } },
     };
     for (auto& c : bad) {
@@ -352,7 +352,7 @@ TEST_F(PartyRound, ARoundWithThePhraseOfTheOneBeforeStartsClean)
         u.nNumShownLetters = 9;
         unsigned char w[200];
         u.Pack(w);
-        Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(1001, Bytes(w, w + 200)));
+        Handle(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, 0, 7, GameMessage(PARTYGAMEMSG_UPDATE, Bytes(w, w + 200)));
     };
     auto ends = [&](int type, int round) {
         Bytes b(8);

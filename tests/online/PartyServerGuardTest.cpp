@@ -197,31 +197,32 @@ TEST_F(PartyGuard, AForgedWordEarnsNothingAndOnlyCheckedWordsLettersEndTheRound)
     lextest::PartyBoard forged = annBoard;
     Bytes notOnGrid = forged.Word(*words);
     ASSERT_FALSE(notOnGrid.empty());
-    snprintf((char*)notOnGrid.data() + 4 + PartyWire::UPDATE_WORD, 14, "%s", "garden");
-    PartyWire::PutInt(notOnGrid.data() + 4 + PartyWire::UPDATE_WORD_POINTS, CLetterChain::GetPointsForWord("GARDEN"));
+    lextest::UpdateParts named(notOnGrid);
+    snprintf(named.u.sCurWord, 14, "%s", "garden");
+    named.u.nCurWordPoints = CLetterChain::GetPointsForWord("GARDEN");
+    notOnGrid = named.Message();
     // A word on her grid with x4 on every cell.
     forged = annBoard;
-    Bytes multiplied = forged.Word(*words);
-    ASSERT_FALSE(multiplied.empty());
-    int claimed = PartyWire::GetInt(multiplied.data() + 4 + PartyWire::UPDATE_POINTS);
+    lextest::UpdateParts multiplied(forged.Word(*words));
+    ASSERT_TRUE(multiplied.hasPath);
     int own = forged.figures.nCurWordPoints;
-    PartyWire::PutInt(multiplied.data() + 4 + PartyWire::UPDATE_POINTS, claimed - own + own * 4 * 4 * 4);
+    multiplied.u.nPoints = multiplied.u.nPoints - own + own * 4 * 4 * 4;
     // The word count at the end of its type.
     forged = annBoard;
-    Bytes overRange = forged.Word(*words);
-    PartyWire::PutInt(overRange.data() + 4 + PartyWire::UPDATE_WORDS, 0x7FFFFFFF);
+    lextest::UpdateParts overRange(forged.Word(*words));
+    overRange.u.nWords = 0x7FFFFFFF;
     // A grid she was never dealt.
     forged = annBoard;
     forged.grid.Deal(ann.deal + 1, ann.phrase.c_str());
     Bytes otherDeal = forged.Word(*words);
     // A board that says it shows the whole phrase and revealed it with its word: the word counts,
     // its claims do not.
-    Bytes shows = annBoard.Word(*words);
+    lextest::UpdateParts shows(annBoard.Word(*words));
     const char all[] = "ACEHIMNST";
-    memcpy(shows.data() + 4 + PartyWire::UPDATE_SHOWN, all, sizeof(all) - 1);
-    PartyWire::PutInt(shows.data() + 4 + PartyWire::UPDATE_SHOWN_COUNT, (int)sizeof(all) - 1);
-    memcpy(shows.data() + 4 + PartyWire::UPDATE_REVEALED, all, 8);
-    PartyWire::PutInt(shows.data() + 4 + PartyWire::UPDATE_REVEALED_COUNT, 8);
+    memcpy(shows.u.sShownLetters, all, sizeof(all) - 1);
+    shows.u.nNumShownLetters = (int)sizeof(all) - 1;
+    memcpy(shows.u.sRevealedLetters, all, 8);
+    shows.u.nNumRevealedLetters = 8;
 
     unsigned char stats[QorMultiClient_Player_Update_Stats_Data::SIZE];
     QorMultiClient_Player_Update_Stats_Data sd;
@@ -229,8 +230,8 @@ TEST_F(PartyGuard, AForgedWordEarnsNothingAndOnlyCheckedWordsLettersEndTheRound)
     sd.m_nBestWords = sd.m_nMostPoints = sd.m_nPhraseLetters = sd.m_nMostWords = 0x7FFFFFFF;
     sd.Put(stats, sizeof(stats));
     long refusedBefore = server.Counters().refused.load();
-    for (const Bytes* forgery : { &notOnGrid, &multiplied, &overRange, &otherDeal })
-        ann.Poll(toAll(*forgery) + endRound);
+    for (const Bytes& forgery : { notOnGrid, multiplied.Message(), overRange.Message(), otherDeal })
+        ann.Poll(toAll(forgery) + endRound);
     ann.Poll(lextest::PartyRecord(QORMULTICLIENT_SEND_UPDATE_STATS, 0, 0, Bytes(stats, stats + sizeof(stats)))
         + endRound);
     EXPECT_GE(server.Counters().refused.load(), refusedBefore + 8);
@@ -240,13 +241,13 @@ TEST_F(PartyGuard, AForgedWordEarnsNothingAndOnlyCheckedWordsLettersEndTheRound)
     EXPECT_EQ(Find(ann.seen, QORMULTICLIENT_SERVER_NEED_STATS), -1);
     // The board that claims the whole phrase: Bob is sent the server's count, which shows only the
     // letters her checked words revealed.
-    ann.Poll(toAll(shows) + endRound);
+    ann.Poll(toAll(shows.Message()) + endRound);
     bobGot = bob.Poll();
     ASSERT_EQ(relayedFrom(bobGot, ann.index), 1);
     EXPECT_EQ(Find(bobGot, QORMULTICLIENT_SERVER_NEED_STATS), -1);
     for (const Rec& r : bobGot)
         if (r.type == QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL) {
-            ASSERT_GE(r.payload.size(), 4u + PartyWire::UPDATE_SIZE);
+            ASSERT_GE(r.payload.size(), 4u + PartyMsg_Update_struct::WIRE_SIZE);
             PartyMsg_Update_struct u;
             u.Unpack(r.payload.data() + 4);
             EXPECT_EQ(u.nWords, 2);

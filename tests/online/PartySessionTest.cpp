@@ -221,7 +221,7 @@ TEST_F(PartySession, TwoPlayersPlayARoundThroughToTheNext)
     lextest::PartyBoard annBoard = BoardFor(round), bobBoard = BoardFor(bobRound);
     Bytes up;
     for (int cells = 7; cells >= 3 && up.empty(); --cells) {
-        PartyWire::Path path;
+        PartyWordPath path;
         if (annBoard.Find(*dictionary, &path, 0, cells))
             up = annBoard.Take(path);
     }
@@ -232,7 +232,7 @@ TEST_F(PartySession, TwoPlayersPlayARoundThroughToTheNext)
     int got = bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL);
     ASSERT_GE(got, 0);
     EXPECT_EQ(bob.senders[got], annIndex);
-    ASSERT_EQ(bob.seen[got].second.size(), 4u + PartyWire::UPDATE_SIZE);
+    ASSERT_EQ(bob.seen[got].second.size(), 4u + PartyMsg_Update_struct::WIRE_SIZE);
     PartyMsg_Update_struct relayed;
     relayed.Unpack(bob.seen[got].second.data() + 4);
     EXPECT_EQ(relayed.nPoints, annBest);
@@ -244,7 +244,7 @@ TEST_F(PartySession, TwoPlayersPlayARoundThroughToTheNext)
     std::vector<Bytes> bobUpdates = WordsThatRevealThePhrase(bobBoard, round.m_sPhrase, &bobWords, &bobPoints, &bobBest);
     while (bobBoard.figures.nPoints <= annBest && bobUpdates.size() < 100) {
         int before = bobBoard.figures.nPoints;
-        PartyWire::Path path;
+        PartyWordPath path;
         if (!bobBoard.Find(*dictionary, &path)) {
             bobBoard.grid.Shuffle();
             continue;
@@ -577,7 +577,7 @@ TEST_F(PartySession, AWordsUpdateReachesTheOtherPlayerAndCountsForTheMedals)
     ASSERT_TRUE(g_GridMgr.IsModelled());
     lextest::PartyBoard board;
     board.grid = g_GridMgr.GetModel();
-    PartyWire::Path path;
+    PartyWordPath path;
     ASSERT_TRUE(board.Find(*lextest::GameWords(), &path));
     int cols[CGridModel::MAX_WORD_CELLS], rows[CGridModel::MAX_WORD_CELLS];
     for (int i = 0; i < path.count; ++i) {
@@ -598,8 +598,8 @@ TEST_F(PartySession, AWordsUpdateReachesTheOtherPlayerAndCountsForTheMedals)
     int got = bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, mark);
     ASSERT_GE(got, 0);
     const Bytes& env = bob.seen[got].second;
-    ASSERT_EQ(env.size(), 4u + PartyWire::UPDATE_SIZE);
-    // The envelope the others read: game message 1001 of 200 bytes, as the server always wrote it.
+    ASSERT_EQ(env.size(), 4u + PartyMsg_Update_struct::WIRE_SIZE);
+    // The envelope the others read: the update's type, 200 bytes, as the server always wrote it.
     EXPECT_EQ(Bytes(env.begin(), env.begin() + 4), (Bytes { 0xE9, 0x03, 0xC8, 0x00 }));
     PartyMsg_Update_struct u;
     u.Unpack(env.data() + 4);
@@ -662,7 +662,9 @@ TEST_F(PartySession, AWindowAwayForAWhileShowsWhatTheOtherPlayerDidMeanwhile)
         for (char& c : bobWord)
             c = (char)toupper((unsigned char)c);
         // The session's score his board shows, which the panel's statistics read.
-        QorMultiClientPutInt64(up.data() + 4 + PartyWire::UPDATE_GAME_STATS, bobBoard.figures.nPoints);
+        lextest::UpdateParts parts(up);
+        parts.u.GameStats.SetScore(bobBoard.figures.nPoints);
+        up = parts.Message();
         long before = server.Counters().relayed;
         EXPECT_TRUE(bob.comm.BroadCastMessage(up.data(), (int)up.size()));
         for (int i = 0; i < 500 && server.Counters().relayed == before; ++i)

@@ -88,11 +88,14 @@ lexserver::GameServerSettings OnePhrase()
 // An update naming its round by number, as the game sends it; its word counts for nothing here.
 std::string Update(int phraseId, int round)
 {
-    Bytes u(200, 0);
-    QorMultiClientPutInt(u.data(), phraseId);
-    snprintf((char*)u.data() + 4, 14, "%s", "TIME");
-    QorMultiClientPutInt(u.data() + 116, round);
-    return lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, lextest::Envelope(1001, u));
+    PartyMsg_Update_struct u;
+    u.Clear();
+    u.nPhraseID = phraseId;
+    snprintf(u.sCurWord, 14, "%s", "TIME");
+    u.nRound = round;
+    Bytes w(PartyMsg_Update_struct::WIRE_SIZE);
+    u.Pack(w.data());
+    return lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, lextest::Envelope(PARTYGAMEMSG_UPDATE, w));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The party update's bytes as the game and the server have always written them, kept here as they
 // went on the wire: a full update, one at the brim of every field with the path a seat's own update
-// carries, and a seat's word update with the checked update the server relays of it. The codec must
-// write exactly these bytes and read the fields back out of them; old clients and the server's
-// relay rely on every one.
+// carries, a seat's word update with the checked update the server relays of it, and their
+// envelopes. The codec must write exactly these bytes and read the fields back out of them; old
+// clients and the server's relay rely on every one.
 #include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "PartyRules.h"
-#include "game/kit/PartyWire.h"
-#include "game/online/NetPlayer.h"
+#include "core/party/PartyWire.h"
 #include "support/PartyWords.h"
 
 typedef std::vector<unsigned char> Bytes;
@@ -93,9 +92,9 @@ PartyMsg_Update_struct Brim()
 }
 
 // The twelve cells a path holds at most, on a deal with its top bit set.
-PartyWire::Path BrimPath()
+PartyWordPath BrimPath()
 {
-    PartyWire::Path path;
+    PartyWordPath path;
     path.deal = 0xFEDCBA9876543210ull;
     path.shuffles = 70000;
     path.count = 12;
@@ -208,18 +207,19 @@ TEST(PartyWire, AnUpdateIsWrittenAsTheGameAlwaysWroteItAndReadBackFieldForField)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes wire(c.size, 0xAA);
-        c.fields.Pack(wire.data());
         if (c.withPath)
-            PartyWire::PutPath(wire.data(), BrimPath());
+            c.fields.Pack(wire.data(), BrimPath());
+        else
+            c.fields.Pack(wire.data());
         EXPECT_EQ(wire, Bytes(c.bytes, c.bytes + c.size));
 
         PartyMsg_Update_struct back;
         back.Unpack(c.bytes);
         ExpectSameFields(back, c.fields);
-        PartyWire::Path path;
-        ASSERT_EQ(PartyWire::GetPath(c.bytes, (int)c.size, &path), c.withPath);
+        PartyWordPath path;
+        ASSERT_EQ(PartyMsg_Update_struct::UnpackPath(c.bytes, (int)c.size, &path), c.withPath);
         if (c.withPath) {
-            PartyWire::Path want = BrimPath();
+            PartyWordPath want = BrimPath();
             EXPECT_EQ(path.deal, want.deal);
             EXPECT_EQ(path.shuffles, want.shuffles);
             ASSERT_EQ(path.count, want.count);
@@ -227,6 +227,60 @@ TEST(PartyWire, AnUpdateIsWrittenAsTheGameAlwaysWroteItAndReadBackFieldForField)
             EXPECT_EQ(0, memcmp(path.row, want.row, sizeof(want.row)));
         }
     }
+
+    // A path cut short, or one that counts more cells than it may hold (byte 212), is no path.
+    PartyWordPath path;
+    EXPECT_FALSE(PartyMsg_Update_struct::UnpackPath(kBrimWithPath, (int)sizeof(kBrimWithPath) - 1, &path));
+    Bytes tooMany(kBrimWithPath, kBrimWithPath + sizeof(kBrimWithPath));
+    tooMany[212] = PartyWordPath::MAX_CELLS + 1;
+    EXPECT_FALSE(PartyMsg_Update_struct::UnpackPath(tooMany.data(), (int)tooMany.size(), &path));
+    // And a path that counts more cells than it may goes with as many as it holds.
+    PartyWordPath over = BrimPath();
+    over.count = 40;
+    Bytes wire(sizeof(kBrimWithPath));
+    Brim().Pack(wire.data(), over);
+    EXPECT_EQ(wire, Bytes(kBrimWithPath, kBrimWithPath + sizeof(kBrimWithPath)));
+}
+
+// The envelope in front of every game message: its type and its data's length, 16 bits each.
+TEST(PartyWire, AGameMessagesEnvelopeIsItsTypeAndLengthAndMustFitItsRecord)
+{
+    // The update as a seat sends it (with its path) and as the server relays it.
+    unsigned char out[PARTY_GAME_ENVELOPE_SIZE + sizeof(kSeatUpdate)];
+    ASSERT_EQ(PartyWire_WriteGameMessage(out, PARTYGAMEMSG_UPDATE, kSeatUpdate, (int)sizeof(kSeatUpdate)),
+        (int)sizeof(out));
+    EXPECT_EQ(Bytes(out, out + 4), (Bytes { 0xE9, 0x03, 0xED, 0x00 }));
+    EXPECT_EQ(0, memcmp(out + 4, kSeatUpdate, sizeof(kSeatUpdate)));
+    ASSERT_EQ(PartyWire_WriteGameMessage(out, PARTYGAMEMSG_UPDATE, kRelayed, (int)sizeof(kRelayed)), 204);
+    EXPECT_EQ(Bytes(out, out + 4), (Bytes { 0xE9, 0x03, 0xC8, 0x00 }));
+
+    PartyGameMessage m;
+    ASSERT_TRUE(PartyWire_ReadGameMessage(out, 204, &m));
+    EXPECT_EQ(m.nType, PARTYGAMEMSG_UPDATE);
+    EXPECT_EQ(m.nLength, 200);
+    EXPECT_EQ(m.pData, out + 4);
+    // A record longer than its message still carries it; a shorter one, or a message longer than
+    // any, carries none.
+    EXPECT_TRUE(PartyWire_ReadGameMessage(out, 210, &m));
+    EXPECT_EQ(m.nLength, 200);
+    Bytes longest(4 + 1001, 0);
+    longest[2] = 0xE9; // 1001 bytes
+    longest[3] = 0x03;
+    const struct {
+        const char* what;
+        Bytes record;
+    } refused[] = {
+        { "no whole envelope", { 0xE9, 0x03, 0x00 } },
+        { "a length past the record", { 0xED, 0x03, 0x05, 0x00, 1, 2, 3, 4 } },
+        { "a length above 1000", longest },
+    };
+    for (const auto& r : refused)
+        EXPECT_FALSE(PartyWire_ReadGameMessage(r.record.data(), (int)r.record.size(), &m)) << r.what;
+    EXPECT_EQ(PartyWire_WriteGameMessage(longest.data(), PARTYGAMEMSG_CHAT, nullptr, 1001), 0);
+    EXPECT_EQ(PartyWire_WriteGameMessage(longest.data(), PARTYGAMEMSG_CHAT, nullptr, -1), 0);
+    // No data: the envelope alone.
+    EXPECT_EQ(PartyWire_WriteGameMessage(longest.data(), PARTYGAMEMSG_FASTCHAT, nullptr, 0), 4);
+    EXPECT_EQ(Bytes(longest.begin(), longest.begin() + 4), (Bytes { 0xEE, 0x03, 0x00, 0x00 }));
 }
 
 TEST(PartyWire, TheServerRelaysACheckedWordInTheBytesItAlwaysWrote)

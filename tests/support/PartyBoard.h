@@ -9,29 +9,56 @@
 
 #include "PartyRules.h"
 #include "core/party/PartyWire.h"
-#include "game/online/NetPlayer.h"
 #include "core/puzzle/GridModel.h"
 #include "support/PartyRecords.h"
 
 namespace lextest {
 
+// An update as a board sent it (a game message: the 200 bytes and the path, when it has one), read
+// into its fields so that a test can forge one of them and send it again.
+struct UpdateParts {
+    PartyMsg_Update_struct u;
+    PartyWordPath path;
+    bool hasPath = false;
+
+    explicit UpdateParts(const std::vector<unsigned char>& message)
+    {
+        u.Clear();
+        PartyGameMessage m;
+        if (PartyWire_ReadGameMessage(message.data(), (int)message.size(), &m)
+            && m.nLength >= PartyMsg_Update_struct::WIRE_SIZE) {
+            u.Unpack(m.pData);
+            hasPath = PartyMsg_Update_struct::UnpackPath(m.pData, m.nLength, &path);
+        }
+    }
+    std::vector<unsigned char> Message() const
+    {
+        std::vector<unsigned char> w(hasPath ? PartyMsg_Update_struct::WIRE_WITH_PATH_SIZE : PartyMsg_Update_struct::WIRE_SIZE);
+        if (hasPath)
+            u.Pack(w.data(), path);
+        else
+            u.Pack(w.data());
+        return Envelope(PARTYGAMEMSG_UPDATE, w);
+    }
+};
+
 struct PartyBoard {
     CGridModel grid;
     PartyMsg_Update_struct figures; // the round's totals so far, as the board counts them
-    PartyWire::Path last; // the last word's path, which every update carries
+    PartyWordPath last; // the last word's path, which every update carries
 
     void Deal(int phraseId, uint64_t seed, const std::string& phrase)
     {
         grid.Deal(seed, phrase.c_str());
         figures.Clear();
         figures.nPhraseID = phraseId;
-        last = PartyWire::Path();
+        last = PartyWordPath();
         last.deal = seed;
     }
 
     // A dictionary word on the grid, beginning with `first` when it is a letter, of at least
     // minCells cells: its path. False when the grid holds none.
-    bool Find(const lexserver::CPartyWords& words, PartyWire::Path* path, char first = 0, int minCells = 3) const
+    bool Find(const lexserver::CPartyWords& words, PartyWordPath* path, char first = 0, int minCells = 3) const
     {
         for (int c = 0; c < CGridModel::COLS; ++c)
             for (int r = 0; r < CGridModel::ROWS; ++r) {
@@ -44,7 +71,7 @@ struct PartyBoard {
     }
 
     // The word on the path taken as the game takes it, and the update (with its path) it sends.
-    std::vector<unsigned char> Take(const PartyWire::Path& path)
+    std::vector<unsigned char> Take(const PartyWordPath& path)
     {
         int cols[CGridModel::MAX_WORD_CELLS], rows[CGridModel::MAX_WORD_CELLS];
         for (int i = 0; i < path.count; ++i) {
@@ -74,16 +101,15 @@ struct PartyBoard {
     // The board's last update again, as the game resends it.
     std::vector<unsigned char> Update() const
     {
-        std::vector<unsigned char> u(PartyWire::UPDATE_WITH_PATH_SIZE, 0);
-        figures.Pack(u.data());
-        PartyWire::PutPath(u.data(), last);
-        return Envelope(1001, u);
+        std::vector<unsigned char> u(PartyMsg_Update_struct::WIRE_WITH_PATH_SIZE, 0);
+        figures.Pack(u.data(), last);
+        return Envelope(PARTYGAMEMSG_UPDATE, u);
     }
 
     // A word found (shuffling until one is there) and taken: its update. Empty when none is found.
     std::vector<unsigned char> Word(const lexserver::CPartyWords& words, char first = 0, int minCells = 3)
     {
-        PartyWire::Path path;
+        PartyWordPath path;
         for (int tries = 0; tries < 50; ++tries) {
             if (Find(words, &path, first, minCells))
                 return Take(path);
@@ -94,7 +120,7 @@ struct PartyBoard {
 
 private:
     bool Step(const lexserver::CPartyWords& words, int* cols, int* rows, int n, char* text, char first, int minCells,
-        PartyWire::Path* path) const
+        PartyWordPath* path) const
     {
         int letter = grid.GetLetter(cols[n - 1], rows[n - 1]);
         size_t len = strlen(text);

@@ -130,7 +130,7 @@ private:
     // holds none.
     std::vector<unsigned char> NextWord(Seat& seat)
     {
-        PartyWire::Path path;
+        PartyWordPath path;
         for (char letter : m_Missing)
             if (seat.board.Find(*m_pWords, &path, letter)) {
                 m_Missing.erase(letter);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/party/PartyWire.h"
 #include "game/online/QorMultiClient.h"
 
 namespace lextest {
@@ -81,10 +82,8 @@ inline std::string SeatToken(const std::vector<unsigned char>& answer)
 // A game message (its type and length in front of its data), as the players' games send each other.
 inline std::vector<unsigned char> Envelope(int type, const std::vector<unsigned char>& data)
 {
-    std::vector<unsigned char> e(4);
-    QorMultiClientPutShort(e.data(), type);
-    QorMultiClientPutShort(e.data() + 2, (int)data.size());
-    e.insert(e.end(), data.begin(), data.end());
+    std::vector<unsigned char> e(PARTY_GAME_ENVELOPE_SIZE + data.size());
+    e.resize((size_t)PartyWire_WriteGameMessage(e.data(), type, data.data(), (int)data.size()));
     return e;
 }
 

@@ -1,4 +1,4 @@
-// A party seat, its statistics and the update message: filling, packing, sending and replaying.
+// A party seat and its update message: filling, sending and replaying.
 #include "game/online/NetPlayer.h"
 
 #include <cstdio>
@@ -37,132 +37,7 @@ unsigned char* PutInt(unsigned char* p, int v)
     return QorMultiClientPutInt(p, v);
 }
 
-int GetInt(const unsigned char* p)
-{
-    return PartyWire::GetInt(p);
-}
-
-int Clamp(int v, int lo, int hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
-}
-
 } // namespace
-
-// ---- statistics ----
-
-void CNetPlayerStats::Clear()
-{
-    m_nScore = 0;
-    m_nBestWords = m_nMostPoints = m_nPhraseLetters = m_nMostWords = 0;
-    m_nGamesPlayed = m_nRoundsPlayed = m_nMinutesPlayed = 0;
-}
-
-void CNetPlayerStats::Add(const CNetPlayerStats& o)
-{
-    m_nScore = Sum(m_nScore, o.m_nScore);
-    m_nBestWords = Sum(m_nBestWords, o.m_nBestWords);
-    m_nMostPoints = Sum(m_nMostPoints, o.m_nMostPoints);
-    m_nPhraseLetters = Sum(m_nPhraseLetters, o.m_nPhraseLetters);
-    m_nMostWords = Sum(m_nMostWords, o.m_nMostWords);
-    m_nGamesPlayed = Sum(m_nGamesPlayed, o.m_nGamesPlayed);
-    m_nRoundsPlayed = Sum(m_nRoundsPlayed, o.m_nRoundsPlayed);
-    m_nMinutesPlayed = Sum(m_nMinutesPlayed, o.m_nMinutesPlayed);
-}
-
-unsigned char* CNetPlayerStats::Put(unsigned char* out) const
-{
-    unsigned char* p = QorMultiClientPutInt64(out, m_nScore);
-    p = PutInt(p, m_nBestWords);
-    p = PutInt(p, m_nMostPoints);
-    p = PutInt(p, m_nPhraseLetters);
-    p = PutInt(p, m_nMostWords);
-    p = PutInt(p, m_nGamesPlayed);
-    p = PutInt(p, m_nRoundsPlayed);
-    return PutInt(p, m_nMinutesPlayed);
-}
-
-const unsigned char* CNetPlayerStats::Get(const unsigned char* in)
-{
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = v << 8 | in[i];
-    m_nScore = (int64_t)v;
-    m_nBestWords = GetInt(in + 8);
-    m_nMostPoints = GetInt(in + 12);
-    m_nPhraseLetters = GetInt(in + 16);
-    m_nMostWords = GetInt(in + 20);
-    m_nGamesPlayed = GetInt(in + 24);
-    m_nRoundsPlayed = GetInt(in + 28);
-    m_nMinutesPlayed = GetInt(in + 32);
-    return in + WIRE_SIZE;
-}
-
-// ---- the update message ----
-
-void PartyMsg_Update_struct::Clear()
-{
-    nPhraseID = 0;
-    memset(sCurWord, 0, sizeof(sCurWord));
-    nCurWordPoints = 0;
-    memset(sRevealedLetters, 0, sizeof(sRevealedLetters));
-    nNumRevealedLetters = 0;
-    memset(sTriedLetters, 0, sizeof(sTriedLetters));
-    nNumTriedLetters = 0;
-    memset(sBestWord, 0, sizeof(sBestWord));
-    nBestWordPoints = nPhraseLetters = nWords = nPoints = 0;
-    memset(sShownLetters, 0, sizeof(sShownLetters));
-    nNumShownLetters = 0;
-    nRound = 0;
-    GameStats.Clear();
-    LifeStats.Clear();
-}
-
-void PartyMsg_Update_struct::Pack(unsigned char out[WIRE_SIZE]) const
-{
-    using namespace PartyWire;
-    memset(out, 0, WIRE_SIZE);
-    PartyWire::PutInt(out + UPDATE_PHRASE_ID, nPhraseID);
-    memcpy(out + UPDATE_WORD, sCurWord, UPDATE_WORD_BYTES);
-    PartyWire::PutInt(out + UPDATE_WORD_POINTS, nCurWordPoints);
-    memcpy(out + UPDATE_REVEALED, sRevealedLetters, UPDATE_LETTERS_BYTES);
-    PartyWire::PutInt(out + UPDATE_REVEALED_COUNT, nNumRevealedLetters);
-    memcpy(out + UPDATE_TRIED, sTriedLetters, UPDATE_LETTERS_BYTES);
-    PartyWire::PutInt(out + UPDATE_TRIED_COUNT, nNumTriedLetters);
-    memcpy(out + UPDATE_BEST_WORD, sBestWord, UPDATE_WORD_BYTES);
-    PartyWire::PutInt(out + UPDATE_BEST_POINTS, nBestWordPoints);
-    PartyWire::PutInt(out + UPDATE_PHRASE_LETTERS, nPhraseLetters);
-    PartyWire::PutInt(out + UPDATE_WORDS, nWords);
-    PartyWire::PutInt(out + UPDATE_POINTS, nPoints);
-    memcpy(out + UPDATE_SHOWN, sShownLetters, UPDATE_SHOWN_BYTES);
-    PartyWire::PutInt(out + UPDATE_SHOWN_COUNT, nNumShownLetters);
-    PartyWire::PutInt(out + UPDATE_ROUND, nRound);
-    GameStats.Put(out + UPDATE_GAME_STATS);
-    LifeStats.Put(out + UPDATE_LIFE_STATS);
-}
-
-void PartyMsg_Update_struct::Unpack(const unsigned char in[WIRE_SIZE])
-{
-    using namespace PartyWire;
-    Clear();
-    nPhraseID = PartyWire::GetInt(in + UPDATE_PHRASE_ID);
-    memcpy(sCurWord, in + UPDATE_WORD, UPDATE_WORD_BYTES - 1);
-    nCurWordPoints = PartyWire::GetInt(in + UPDATE_WORD_POINTS);
-    memcpy(sRevealedLetters, in + UPDATE_REVEALED, UPDATE_LETTERS_BYTES);
-    nNumRevealedLetters = Clamp(PartyWire::GetInt(in + UPDATE_REVEALED_COUNT), 0, MAX_LETTERS);
-    memcpy(sTriedLetters, in + UPDATE_TRIED, UPDATE_LETTERS_BYTES);
-    nNumTriedLetters = Clamp(PartyWire::GetInt(in + UPDATE_TRIED_COUNT), 0, MAX_LETTERS);
-    memcpy(sBestWord, in + UPDATE_BEST_WORD, UPDATE_WORD_BYTES - 1);
-    nBestWordPoints = PartyWire::GetInt(in + UPDATE_BEST_POINTS);
-    nPhraseLetters = PartyWire::GetInt(in + UPDATE_PHRASE_LETTERS);
-    nWords = PartyWire::GetInt(in + UPDATE_WORDS);
-    nPoints = PartyWire::GetInt(in + UPDATE_POINTS);
-    memcpy(sShownLetters, in + UPDATE_SHOWN, UPDATE_SHOWN_BYTES);
-    nNumShownLetters = Clamp(PartyWire::GetInt(in + UPDATE_SHOWN_COUNT), 0, MAX_SHOWN);
-    nRound = PartyWire::GetInt(in + UPDATE_ROUND);
-    GameStats.Get(in + UPDATE_GAME_STATS);
-    LifeStats.Get(in + UPDATE_LIFE_STATS);
-}
 
 // ---- the seat ----
 
@@ -300,9 +175,7 @@ bool CNetPlayer::SendUpdate(bool roundEnd)
     if (!FillUpdateStructure(&m))
         return false;
     // The seat's own update carries its last word's path on its grid, which the server checks.
-    unsigned char wire[PartyWire::UPDATE_WITH_PATH_SIZE];
-    m.Pack(wire);
-    PartyWire::Path path;
+    PartyWordPath path;
     const CGridModel& grid = g_GridMgr.GetModel();
     int cols[CGridModel::MAX_WORD_CELLS], rows[CGridModel::MAX_WORD_CELLS];
     path.deal = grid.GetDeal();
@@ -312,7 +185,8 @@ bool CNetPlayer::SendUpdate(bool roundEnd)
         path.col[i] = (unsigned char)cols[i];
         path.row[i] = (unsigned char)rows[i];
     }
-    PartyWire::PutPath(wire, path);
+    unsigned char wire[PartyMsg_Update_struct::WIRE_WITH_PATH_SIZE];
+    m.Pack(wire, path);
     return g_NetPlayerMgr.SendGameMessage(PARTYGAMEMSG_UPDATE, wire, sizeof(wire), roundEnd);
 }
 

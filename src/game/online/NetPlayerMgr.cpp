@@ -3,9 +3,7 @@
 #include "game/online/NetPlayerMgr.h"
 
 #include <cctype>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 #include <cstring>
 
 #include "game/kit/CommandIds.h"
@@ -154,7 +152,6 @@ bool CNetPlayerMgr::Init(const CNetPlayer* localPlayer)
 
 void CNetPlayerMgr::Term()
 {
-    SendExitStats();
     if (g_pPartyWordHooks == &s_WordHooks)
         g_pPartyWordHooks = nullptr;
     if (g_pPartyLevelHooks == &s_LevelHooks)
@@ -288,27 +285,13 @@ bool CNetPlayerMgr::ClickToContinueLevel()
     return g_PartyComm.RoundContinueClickMessage();
 }
 
-void CNetPlayerMgr::SendExitStats()
-{
-    CNetPlayer* p = GetLocalPlayer();
-    if (!p || p->GetGameStats().GetScore() <= 0)
-        return;
-    CNetPlayerStats& s = p->GetGameStats();
-    g_PartyComm.UpdateStats(s.GetScore(), s.GetBestWords(), s.GetMostPoints(), s.GetPhraseLetters(), s.GetMostWords());
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-}
-
 bool CNetPlayerMgr::SendGameMessage(int type, const void* data, int length, bool roundEnd)
 {
     if (length > PARTY_MAX_GAME_MESSAGE || length < 0)
         return false;
     static unsigned char SendBuffer[1024];
-    QorMultiClientPutShort(SendBuffer, type);
-    QorMultiClientPutShort(SendBuffer + 2, length);
-    if (length > 0 && data)
-        memcpy(SendBuffer + 4, data, (size_t)length);
-    return roundEnd ? g_PartyComm.RoundEndStatsMessage(SendBuffer, length + 4)
-                    : g_PartyComm.BroadCastMessage(SendBuffer, length + 4);
+    int n = PartyWire_WriteGameMessage(SendBuffer, type, data, length);
+    return roundEnd ? g_PartyComm.RoundEndStatsMessage(SendBuffer, n) : g_PartyComm.BroadCastMessage(SendBuffer, n);
 }
 
 bool CNetPlayerMgr::DoGetStateMessage()
@@ -390,14 +373,11 @@ bool CNetPlayerMgr::HandleServerMessage(CQorMultiClientMessage* m)
     case QORMULTICLIENT_SERVER_GAME_MESSAGE:
     case QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL:
     case QORMULTICLIENT_SERVER_GAME_MESSAGE_ROUND_END: {
-        if (n < 4)
-            return false;
-        int type = d[0] | d[1] << 8;
-        int length = d[2] | d[3] << 8;
         // The envelope's length must lie within the record that carries it.
-        if (length > n - 4)
+        PartyGameMessage g;
+        if (!PartyWire_ReadGameMessage(d, n, &g))
             return false;
-        return HandleGameMessage(type, m->m_nA, d + 4, length);
+        return HandleGameMessage(g.nType, m->m_nA, g.pData, g.nLength);
     }
     case QORMULTICLIENT_SERVER_NEXT_ROUND:
         if (n > 0)

@@ -20,12 +20,8 @@ enum NetPlayerMgrStates {
 };
 
 enum {
-    PARTYGAMEMSG_UPDATE = 1001,
-    PARTYGAMEMSG_CHAT = 1005,
-    PARTYGAMEMSG_FASTCHAT = 1006,
     PARTYFASTCHAT_CHAT_OFF = 99001,
     PARTYFASTCHAT_CHAT_ON = 99002,
-    PARTY_MAX_GAME_MESSAGE = 1000,
     PARTY_NUM_SEATS = 4,
     PARTY_STALL_MS = 8000,
     PARTY_UPDATE_RESEND_MS = 3500,
@@ -72,7 +68,6 @@ public:
     // The link was given up because the server dealt a round the board cannot show.
     bool IsDealRefused() const { return m_bDealRefused; }
     bool ClickToContinueLevel();
-    void SendExitStats();
 
     CNetPlayer* GetLocalPlayer();
     CNetPlayer* GetPlayerFromGoIndex(int slot);

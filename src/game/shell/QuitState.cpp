@@ -9,7 +9,6 @@
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/StateMgr.h"
 #include "game/kit/UtilsPrefs.h"
-#include "game/online/NetPlayerMgr.h"
 
 bool CQuitState::m_bExitApp = false;
 bool CQuitState::m_bEscDialog = false;
@@ -29,9 +28,6 @@ void CQuitState::Do(bool darken)
 {
     if (g_StateMgr.ExistSaveState())
         return;
-    // Leaving a party game: the server hears the local player's figures before the dialog asks.
-    if (g_nPlayMode == PLAYMODE_PARTY)
-        g_NetPlayerMgr.SendExitStats();
     m_bDoDarken = darken;
     m_sTitleText[0] = 0;
     m_bTitleTextIsImageName = false;

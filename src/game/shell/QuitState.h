@@ -6,7 +6,7 @@
 
 class CQuitState : public CMessageBoxState {
 public:
-    // Pushes the dialog unless a dialog is open; in Party the exit statistics go first.
+    // Pushes the dialog unless a dialog is open.
     static void Do(bool darken);
 
     bool Init(UINT id, int param, void* data, UINT flags) override;
