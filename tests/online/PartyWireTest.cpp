@@ -263,9 +263,9 @@ TEST(PartyWire, AGameMessagesEnvelopeIsItsTypeAndLengthAndMustFitItsRecord)
     // any, carries none.
     EXPECT_TRUE(PartyWire_ReadGameMessage(out, 210, &m));
     EXPECT_EQ(m.nLength, 200);
-    Bytes longest(4 + 1001, 0);
-    longest[2] = 0xE9; // 1001 bytes
-    longest[3] = 0x03;
+    Bytes longest(4 + PARTY_MAX_GAME_MESSAGE + 1, 0);
+    longest[2] = (unsigned char)(PARTY_MAX_GAME_MESSAGE + 1); // its length, low byte first
+    longest[3] = (unsigned char)((PARTY_MAX_GAME_MESSAGE + 1) >> 8);
     const struct {
         const char* what;
         Bytes record;
@@ -276,7 +276,7 @@ TEST(PartyWire, AGameMessagesEnvelopeIsItsTypeAndLengthAndMustFitItsRecord)
     };
     for (const auto& r : refused)
         EXPECT_FALSE(PartyWire_ReadGameMessage(r.record.data(), (int)r.record.size(), &m)) << r.what;
-    EXPECT_EQ(PartyWire_WriteGameMessage(longest.data(), PARTYGAMEMSG_CHAT, nullptr, 1001), 0);
+    EXPECT_EQ(PartyWire_WriteGameMessage(longest.data(), PARTYGAMEMSG_CHAT, nullptr, PARTY_MAX_GAME_MESSAGE + 1), 0);
     EXPECT_EQ(PartyWire_WriteGameMessage(longest.data(), PARTYGAMEMSG_CHAT, nullptr, -1), 0);
     // No data: the envelope alone.
     EXPECT_EQ(PartyWire_WriteGameMessage(longest.data(), PARTYGAMEMSG_FASTCHAT, nullptr, 0), 4);

@@ -131,7 +131,7 @@ struct PollPlayer {
             if (mate) {
                 bool asked = !mateGave && mate->seen.Find(QORMULTICLIENT_SERVER_NEED_STATS) >= 0;
                 mate->Poll(asked ? lextest::PartyRecord(QORMULTICLIENT_SEND_ROUND_END_STATS, 0, 0,
-                                       lextest::Envelope(1001, Bytes(200, 0)))
+                                       lextest::Envelope(PARTYGAMEMSG_UPDATE, Bytes(200, 0)))
                                  : std::string());
                 mateGave = mateGave || asked;
             }
