@@ -430,6 +430,16 @@ void CGameServer::Impl::ShowStandings(Game* g, int64_t now)
             winners[c] = best ? best->index : 0;
         }
     }
+    // The session each seat's mates are shown from now on: the round, its points and its medals.
+    for (Player* p : ranked) {
+        CNetPlayerStats& session = p->stats.session;
+        session.SetScore(CNetPlayerStats::Sum(session.GetScore(), (int64_t)std::max(p->figures.points, 0)));
+        session.AddRoundsPlayed(1);
+        session.AddBestWords(winners[0] == p->index);
+        session.AddMostPoints(winners[1] == p->index);
+        session.AddPhraseLetters(winners[2] == p->index);
+        session.AddMostWords(winners[3] == p->index);
+    }
     // A guest's figures go to no one's record, nor do an ID's rounds past what a person plays.
     std::vector<GameServerLifeChange> recorded;
     for (const GameServerLifeChange& c : changes)
@@ -792,6 +802,14 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
     GameServerLifeStats& l = Life(p->qorid);
     // A player is greeted as new when no earlier join or round left a record of it.
     p->firstParty = known && l.name.empty() && l.roundsPlayed == 0;
+    // The lifetime its mates are shown, as the record stood at the join (a guest's: none).
+    CNetPlayerStats& life = p->stats.life;
+    life.SetScore(l.score);
+    life.SetBestWords(l.medals[0]);
+    life.SetMostPoints(l.medals[1]);
+    life.SetPhraseLetters(l.medals[2]);
+    life.SetMostWords(l.medals[3]);
+    life.SetRoundsPlayed(l.roundsPlayed);
     l.name = p->name;
     l.avatar = p->avatar;
     if (!p->qorid.empty()) {
@@ -874,7 +892,7 @@ int CGameServer::Impl::NoteFigures(Game* g, Player* p, const PartyGameMessage& u
         return PARTY_UPDATE_REFUSED;
     std::string checked;
     int verdict = PartyTakeUpdate(s.words.get(), g->phrase.text, update.pData, update.nLength, now, s.minWordMs,
-        &p->figures, &g->revealed, &checked);
+        &p->figures, &g->revealed, &checked, &p->stats);
     if (verdict == PARTY_UPDATE_CREDITED) {
         p->lastWord = now;
         g->played = true;

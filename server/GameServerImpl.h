@@ -175,6 +175,7 @@ struct Player {
     bool clicked = false;
     std::vector<int> enemies;
     PartyRoundFigures figures;
+    PartySeatStats stats; // what its mates are sent of its session and lifetime with its words
     // The seat's last word update of the round in play that the server checked, as the game message
     // the others were sent (the server's own figures): a player who asks for the game state gets it
     // again, so a window that was away shows what this seat did.

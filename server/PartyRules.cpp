@@ -43,9 +43,9 @@ void UpdateWord(const PartyMsg_Update_struct& u, char out[kWordChars + 1])
 }
 
 // The update the other seats are sent of a credited word: the seat's phrase and word, and otherwise
-// the server's own figures; the session and lifetime statistics as the seat's board shows them.
+// the server's own figures and statistics: nothing the seat's board claims of them is copied.
 std::string CheckedUpdate(const PartyMsg_Update_struct& u, const std::string& phrase, const char* word, int wordPoints,
-    const char* reveals, int numReveals, uint32_t revealed, const PartyRoundFigures& f)
+    const char* reveals, int numReveals, uint32_t revealed, const PartyRoundFigures& f, const PartySeatStats* stats)
 {
     PartyMsg_Update_struct out;
     out.Clear();
@@ -72,8 +72,11 @@ std::string CheckedUpdate(const PartyMsg_Update_struct& u, const std::string& ph
         if (revealed & phraseMask & (1u << l))
             out.sShownLetters[out.nNumShownLetters++] = (char)('A' + l);
     out.nRound = u.nRound;
-    out.GameStats = u.GameStats;
-    out.LifeStats = u.LifeStats;
+    if (stats) {
+        out.GameStats = stats->session;
+        out.GameStats.SetScore(CNetPlayerStats::Sum(stats->session.GetScore(), (int64_t)f.points));
+        out.LifeStats = stats->life;
+    }
     unsigned char wire[PartyMsg_Update_struct::WIRE_SIZE];
     out.Pack(wire);
     return std::string((const char*)wire, sizeof(wire));
@@ -137,7 +140,8 @@ uint64_t PartyDeal(PartyRoundFigures* f, const std::string& phrase, bool fresh)
 }
 
 int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const unsigned char* in, int length,
-    int64_t nowMs, int minWordMs, PartyRoundFigures* f, uint32_t* revealed, std::string* checked)
+    int64_t nowMs, int minWordMs, PartyRoundFigures* f, uint32_t* revealed, std::string* checked,
+    const PartySeatStats* stats)
 {
     if (!in || length < PartyMsg_Update_struct::WIRE_SIZE)
         return PARTY_UPDATE_REFUSED;
@@ -229,7 +233,7 @@ int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const u
     if (revealed)
         *revealed |= fresh;
     if (checked)
-        *checked = CheckedUpdate(u, phrase, text, score.nPoints, reveals, numReveals, revealed ? *revealed : fresh, *f);
+        *checked = CheckedUpdate(u, phrase, text, score.nPoints, reveals, numReveals, revealed ? *revealed : fresh, *f, stats);
     return PARTY_UPDATE_CREDITED;
 }
 

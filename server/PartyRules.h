@@ -39,6 +39,15 @@ private:
 // that lost its round (its link dropped, its window was away) starts over at most this often.
 const int kPartyMaxRedeals = 3;
 
+// The statistics a seat's mates are sent with each of its credited words, the server's own and never
+// the ones the seat's board sent: its session in its game before the round in play (the credited
+// points of its rounds, the medals the standings named it for, its rounds) and its lifetime record
+// as the seat joined, which the boards add the session to.
+struct PartySeatStats {
+    CNetPlayerStats session;
+    CNetPlayerStats life;
+};
+
 // What the server holds of one seat in the round in play: the grid the seat plays on, as the
 // seat's own words have changed it, and what it credits the seat with.
 struct PartyRoundFigures {
@@ -80,9 +89,11 @@ enum PartyUpdateVerdict {
 // only have to agree. The first word of a board that started over on the deal it was offered is
 // taken on a fresh grid of that deal, and the seat's figures for the round are then that board's alone. A forged update changes nothing; a true word that came sooner than minWordMs
 // after the last one counts for nothing but changes the grid as it changed the board. The phrase letters the word newly revealed go into
-// *revealed (A..Z as bits 0..25). Without a dictionary no word is credited.
+// *revealed (A..Z as bits 0..25). Without a dictionary no word is credited. The statistics of
+// *checked are `stats` (none when it is null), the session's score with the round's points so far.
 int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const unsigned char* update, int length,
-    int64_t nowMs, int minWordMs, PartyRoundFigures* f, uint32_t* revealed, std::string* checked);
+    int64_t nowMs, int minWordMs, PartyRoundFigures* f, uint32_t* revealed, std::string* checked,
+    const PartySeatStats* stats = nullptr);
 
 // Whether the revealed letters cover every letter of the phrase.
 bool PartyPhraseShown(const std::string& phrase, uint32_t revealed);

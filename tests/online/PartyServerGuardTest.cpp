@@ -2,8 +2,8 @@
 // poll path and its TCP port on 127.0.0.1: a seat is held by its token and not by its numbers, a
 // forged word earns nothing and reaches no one, only the letters of checked words end a round early, a
 // state asked for again and again offers one grid to start over on, a bot playing true words at the
-// pace limit records no more rounds than a person, a record that shares the hello's segment is
-// answered at once, and statistics lookups keep no memory.
+// pace limit records no more rounds than a person, the statistics sent with a word are the server's,
+// a record that shares the hello's segment is answered at once, and statistics lookups keep no memory.
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
@@ -401,6 +401,69 @@ TEST(PartyFarm, ABotAtThePaceLimitRecordsNoMoreRoundsThanAPersonPlays)
                "%.0f played and %.0f recorded an hour\n",
             id, bot.RoundsPlayed(), life.roundsPlayed, medals, hours, seats, bot.WordsPlayed(), bot.RoundsPlayed() / hours,
             life.roundsPlayed / hours);
+    }
+    server.Stop();
+}
+
+// Ann's board sends its true words with session and lifetime statistics of its own making (999,999
+// medals): Bob is sent the server's figures instead, her lifetime record as she joined and the
+// session the server counted (the round's credited points, no medals yet), never a byte of hers.
+TEST(PartyRelay, TheStatisticsSentWithAWordAreTheServersOwn)
+{
+    const auto words = lextest::GameWords();
+    ASSERT_TRUE(words);
+    lexserver::GameServerSettings settings = Settings();
+    settings.loadLife = [](const std::string& id, lexserver::GameServerLifeStats* out) {
+        if (id != "ANNID")
+            return 0;
+        out->name = "Ann";
+        out->roundsPlayed = 7;
+        out->score = 5000;
+        for (int m = 0; m < 4; ++m)
+            out->medals[m] = m + 1;
+        return 1;
+    };
+    lexserver::CGameServer server;
+    ASSERT_TRUE(server.Start(settings));
+    Seat ann, bob;
+    ASSERT_TRUE(ann.Join(server, "ANNID", "stats"));
+    ASSERT_TRUE(bob.Join(server, "BOBID", "stats"));
+    lextest::PartyBoard board;
+    board.Deal(ann.phraseId, ann.deal, ann.phrase);
+    for (CNetPlayerStats* forged : { &board.figures.GameStats, &board.figures.LifeStats }) {
+        forged->SetScore(123456789012LL);
+        forged->SetBestWords(999999);
+        forged->SetMostPoints(999999);
+        forged->SetPhraseLetters(999999);
+        forged->SetMostWords(999999);
+        forged->SetGamesPlayed(999);
+        forged->SetRoundsPlayed(999999);
+        forged->SetMinutesPlayed(99999);
+    }
+    bob.Poll();
+    for (int i = 0; i < 2; ++i) {
+        ann.Poll(lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, board.Word(*words)));
+        int relayed = 0;
+        for (const Rec& r : bob.Poll())
+            if (r.type == QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL && r.word3 == ann.index) {
+                relayed++;
+                PartyMsg_Update_struct u;
+                u.Unpack(r.payload.data() + 4);
+                const CNetPlayerStats& game = u.GameStats;
+                const CNetPlayerStats& life = u.LifeStats;
+                EXPECT_EQ(game.GetScore(), board.figures.nPoints);
+                EXPECT_EQ(game.GetBestWords() + game.GetMostPoints() + game.GetPhraseLetters() + game.GetMostWords(), 0);
+                EXPECT_EQ(game.GetRoundsPlayed(), 0);
+                EXPECT_EQ(game.GetGamesPlayed() + game.GetMinutesPlayed(), 0);
+                EXPECT_EQ(life.GetScore(), 5000);
+                EXPECT_EQ(life.GetBestWords(), 1);
+                EXPECT_EQ(life.GetMostPoints(), 2);
+                EXPECT_EQ(life.GetPhraseLetters(), 3);
+                EXPECT_EQ(life.GetMostWords(), 4);
+                EXPECT_EQ(life.GetRoundsPlayed(), 7);
+                EXPECT_EQ(life.GetGamesPlayed() + life.GetMinutesPlayed(), 0);
+            }
+        EXPECT_EQ(relayed, 1) << "word " << i;
     }
     server.Stop();
 }

@@ -123,7 +123,8 @@ const unsigned char kBrimWithPath[] = {
 };
 
 // A seat's word ("tops") on the grid dealt from kSeed for kPhrase, with the session and lifetime
-// statistics of Full(), as the game sent it; and the update the server relays of it.
+// statistics of Full(), as the game sent it; and the update the server relays of it, whose
+// statistics (from byte 120) are now the server's own count and no longer the seat's.
 const char kPhrase[] = "A STITCH IN TIME";
 const uint64_t kSeed = 0x5EEDF00D12345678ull;
 const unsigned char kSeatUpdate[] = {
@@ -292,14 +293,24 @@ TEST(PartyWire, TheServerRelaysACheckedWordInTheBytesItAlwaysWrote)
     seat.offeredDeal = kSeed;
     uint32_t revealed = 0;
     std::string checked;
+    // The statistics go as the server counts them, whatever the seat sent (Full()'s).
+    lexserver::PartySeatStats stats;
+    stats.session.SetScore(1000);
+    stats.session.SetMostWords(2);
+    stats.session.SetRoundsPlayed(3);
+    stats.life.SetScore(77777);
+    stats.life.SetBestWords(5);
+    stats.life.SetRoundsPlayed(40);
     ASSERT_EQ(lexserver::PartyTakeUpdate(words.get(), kPhrase, kSeatUpdate, (int)sizeof(kSeatUpdate), 100000, 0, &seat,
-                  &revealed, &checked),
+                  &revealed, &checked, &stats),
         lexserver::PARTY_UPDATE_CREDITED);
-    EXPECT_EQ(Bytes(checked.begin(), checked.end()), Bytes(kRelayed, kRelayed + sizeof(kRelayed)));
+    ASSERT_EQ(checked.size(), sizeof(kRelayed));
+    const size_t statsAt = 120;
+    EXPECT_EQ(Bytes(checked.begin(), checked.begin() + statsAt), Bytes(kRelayed, kRelayed + statsAt));
 
-    // What the other seats read of it: the server's own count of the word, the seat's statistics.
+    // What the other seats read of it: the server's own count of the word and its statistics.
     PartyMsg_Update_struct got;
-    got.Unpack(kRelayed);
+    got.Unpack((const unsigned char*)checked.data());
     EXPECT_EQ(got.nPhraseID, 7);
     EXPECT_STREQ(got.sCurWord, "tops");
     EXPECT_EQ(got.nCurWordPoints, 350);
@@ -313,6 +324,12 @@ TEST(PartyWire, TheServerRelaysACheckedWordInTheBytesItAlwaysWrote)
     ASSERT_EQ(got.nNumShownLetters, 1);
     EXPECT_EQ(got.sShownLetters[0], 'T');
     EXPECT_EQ(got.nRound, 3);
-    EXPECT_EQ(got.GameStats.GetScore(), Full().GameStats.GetScore());
-    EXPECT_EQ(got.LifeStats.GetMinutesPlayed(), -300);
+    EXPECT_EQ(got.GameStats.GetScore(), 1000 + 350); // the session with the round so far
+    EXPECT_EQ(got.GameStats.GetMostWords(), 2);
+    EXPECT_EQ(got.GameStats.GetRoundsPlayed(), 3);
+    EXPECT_EQ(got.GameStats.GetBestWords() + got.GameStats.GetMinutesPlayed(), 0);
+    EXPECT_EQ(got.LifeStats.GetScore(), 77777);
+    EXPECT_EQ(got.LifeStats.GetBestWords(), 5);
+    EXPECT_EQ(got.LifeStats.GetRoundsPlayed(), 40);
+    EXPECT_EQ(got.LifeStats.GetMinutesPlayed(), 0);
 }
