@@ -28,6 +28,8 @@ std::vector<uint8_t> SolidBmp(int w, int h, uint8_t r, uint8_t g, uint8_t b);
 // A TCP connection to 127.0.0.1:port from the loopback address from (any of 127/8), so that one test
 // can be many clients to a server that tells them apart by address; -1 when it cannot connect.
 int ConnectFrom(int port, const char* from = "127.0.0.1");
+// A port no one listens on on 127.0.0.1 just now (the kernel picks it), for a server to be started on.
+int FreePort();
 // Sends the whole of data on fd; false when the peer stops taking it.
 bool SendAll(int fd, const std::string& data);
 // Reads fd onto *got until done(*got) holds (true), or the peer closes the connection or ms pass

@@ -31,21 +31,6 @@ typedef lextest::PartyRec Rec;
 
 bool Full() { return getenv("LEX_CROWD_FULL") && atoi(getenv("LEX_CROWD_FULL")) > 0; }
 
-int FreePort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa {};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    int port = 0;
-    if (fd >= 0 && bind(fd, (sockaddr*)&sa, sizeof sa) == 0 && getsockname(fd, (sockaddr*)&sa, &len) == 0)
-        port = ntohs(sa.sin_port);
-    if (fd >= 0)
-        close(fd);
-    return port;
-}
-
 // A client: the loopback address it speaks from, and the address the trusted proxy names for it
 // (empty: it speaks for itself).
 struct Client {
@@ -192,9 +177,9 @@ void RaiseDescriptorLimit()
 bool StartServer(lextest::ServerUnderTest* server, const std::vector<std::string>& bounds, int* http, int* tcp)
 {
     std::string dir = lextest::MakeTempDir("lexcrowd");
-    int web = FreePort();
-    *http = FreePort();
-    *tcp = FreePort();
+    int web = lextest::FreePort();
+    *http = lextest::FreePort();
+    *tcp = lextest::FreePort();
     std::vector<std::string> command { LEX_SERVER_EXE, "--port", std::to_string(web), "--data", dir + "/server.db",
         "--key", LEX_SOURCE_DIR "/data/online/scrambler.key", "--party-port", std::to_string(*http),
         "--party-tcp-port", std::to_string(*tcp), "--trusted-proxy", "127.0.0.1", "--party-hello-seconds", "1" };

@@ -29,22 +29,6 @@ namespace {
 
 typedef std::chrono::steady_clock Clock;
 
-// A port no one listens on now, for the server's party ports.
-int FreePort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa {};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    int port = 0;
-    if (fd >= 0 && bind(fd, (sockaddr*)&sa, sizeof sa) == 0 && getsockname(fd, (sockaddr*)&sa, &len) == 0)
-        port = ntohs(sa.sin_port);
-    if (fd >= 0)
-        close(fd);
-    return port;
-}
-
 // The resident and peak resident memory of a process, in KiB, from /proc.
 void Memory(pid_t pid, long* rss, long* peak)
 {
@@ -76,7 +60,7 @@ TEST(ServerSiege, APlayerIsServedPromptlyWhileStrangersFromManyAddressesAttack)
 {
     std::string dir = lextest::MakeTempDir("lexsiege");
     // Ports of its own for all three (a server on port 0 picks its party ports at random too).
-    int webPort = FreePort(), partyHttp = FreePort(), partyTcp = FreePort();
+    int webPort = lextest::FreePort(), partyHttp = lextest::FreePort(), partyTcp = lextest::FreePort();
     ASSERT_GT(webPort, 0);
     ASSERT_GT(partyHttp, 0);
     ASSERT_GT(partyTcp, 0);
