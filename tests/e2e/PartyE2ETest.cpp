@@ -1192,3 +1192,47 @@ TEST_F(PartyE2E, BackInTheLobbyAfterTheServerWentDownTheRoundsJustPlayedShow)
     EXPECT_TRUE(m_left.Running());
     EXPECT_EQ(m_left.SanitizerReports(), "");
 }
+
+// One player keeps the Game menu open while the other plays two rounds on, each ended by its
+// standings and the server's own start of the next: once the menu closes, the player behind it
+// has counted both rounds and their medals, as the table did.
+TEST_F(PartyE2E, BehindTheGameMenuTheTablesRoundsAndMedalsAreCounted)
+{
+    ASSERT_TRUE(m_words.Init());
+    ASSERT_TRUE(lextest::WriteFile(m_sDir + "/one-phrase.txt", "Test|TEA|Party test\n"));
+    RestartAsTheReadmeSays({ "--phrases", m_sDir + "/one-phrase.txt", "--party-standings-seconds", "8" });
+    ASSERT_FALSE(HasFatalFailure());
+    Launch(m_left, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    Launch(m_right, 1024);
+    ASSERT_FALSE(HasFatalFailure());
+    Join(m_left, "menu-left", "Ann");
+    ASSERT_FALSE(HasFatalFailure());
+    Join(m_right, "menu-right", "Bob");
+    ASSERT_FALSE(HasFatalFailure());
+    m_left.Focus();
+    m_left.Key("Escape");
+    ASSERT_TRUE(m_left.WaitForScreen("MENU")) << m_left.Log();
+    const std::string whole = "Party round: the whole phrase ";
+    for (int k = 1; k <= 2; k++) {
+        std::set<char> wanted = { 'T', 'E', 'A' };
+        while (!wanted.empty() && m_right.LogCount(whole) < k) {
+            std::string next = PlayWord(m_right, wanted);
+            ASSERT_FALSE(next.empty()) << "no word for the rest of the phrase\n" << m_right.Log();
+            wanted.erase(next[0]);
+        }
+        ASSERT_TRUE(WaitFor(m_right, "Party round: counted, " + std::to_string(k) + " rounds played here"))
+            << m_right.Log();
+        ASSERT_TRUE(WaitFor(m_right, "play begins", k + 1)) << m_right.Log();
+    }
+    ASSERT_EQ("MENU", m_left.TopScreen()) << m_left.Log();
+    EXPECT_EQ(8, m_right.LogCount("Party medal: category ")) << m_right.Log();
+    m_left.Focus();
+    m_left.Key("Escape");
+    ASSERT_TRUE(m_left.WaitForScreen("PLAY")) << m_left.Log();
+    EXPECT_TRUE(WaitFor(m_left, "Party round: counted, 2 rounds played here")) << m_left.Log();
+    Pump(3000);
+    Snap(m_left, "menu-left-after");
+    EXPECT_EQ(m_right.LogCount("Party medal: category "), m_left.LogCount("Party medal: category ")) << m_left.Log();
+    EXPECT_EQ(m_left.SanitizerReports(), "");
+}

@@ -488,6 +488,36 @@ TEST_F(PartyRound, TheMedalsGoToTheSeatsTheServerNamed)
     EXPECT_STREQ(name, "Bob");
 }
 
+// Standings that came while a dialog covered the board, with the next round's end behind them, are
+// never shown: their medals and round are counted as the next round's end comes, and only once.
+TEST_F(PartyRound, StandingsNeverShownAreCountedAsTheNextRoundEnds)
+{
+    Handle(QORMULTICLIENT_SERVER_PLAYER_JOINED, 5, 7, PlayerRecord("Bob", 4));
+    CNetPlayer* bob = g_NetPlayerMgr.GetPlayerFromGoIndex(1);
+    ASSERT_NE(bob, nullptr);
+    Bytes standings(24, 0);
+    QorMultiClientPutInt(standings.data(), 41);
+    for (int c = 0; c < 4; c++)
+        QorMultiClientPutInt(standings.data() + 8 + 4 * c, 7); // every medal: Bob
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, standings));
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_NEED_STATS, 0, 0, { 42, 0, 0, 0 }));
+    CNetPlayerStats& s = bob->GetGameStats();
+    EXPECT_EQ(s.GetRoundsPlayed(), 1);
+    EXPECT_EQ(s.GetBestWords() + s.GetMostPoints() + s.GetPhraseLetters() + s.GetMostWords(), 4);
+    EXPECT_EQ(g_NetPlayerMgr.GetLocalPlayer()->GetGameStats().GetRoundsPlayed(), 1);
+    // That round's own standings, again unseen: counted as they are followed by the next.
+    QorMultiClientPutInt(standings.data(), 42);
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, standings));
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, standings));
+    EXPECT_EQ(s.GetRoundsPlayed(), 2);
+    EXPECT_EQ(s.GetBestWords(), 2);
+    // The last standings' sign comes to rest: they count once more, and then no more.
+    g_NetPlayerMgr.AwardOwedMedals();
+    g_NetPlayerMgr.AwardOwedMedals();
+    EXPECT_EQ(s.GetRoundsPlayed(), 3);
+    EXPECT_EQ(s.GetMostWords(), 3);
+}
+
 TEST_F(PartyRound, AloneARoundCountsButWinsNoMedal)
 {
     g_NetPlayerMgr.GetLocalPlayer()->UpdateStatsWithNewWord("ZAP", 90, 1);
@@ -605,10 +635,13 @@ TEST_F(PartyRound, TheModeMapsItsCommandsAndReportsAMissingPlayer)
     EXPECT_EQ(s_Posted[1].first, 45029);
     g_ModePartyMgr.Term();
 
-    // With one: the round manager seats it, and 50009 counts the round.
+    // With one: the round manager seats it, and once the round's standings have come, 50009 (their
+    // sign at rest) counts the round, once.
     g_JoinLocalPlayer.Init("Ann", 3, 0, 0, -1, nullptr);
     EXPECT_TRUE(g_ModePartyMgr.Init(PLAYMODE_PARTY));
     ASSERT_NE(g_NetPlayerMgr.GetLocalPlayer(), nullptr);
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, { 40, 0, 0, 0 }));
+    EXPECT_TRUE(g_ModePartyMgr.OnGameCommand(50009, 0, 0));
     EXPECT_TRUE(g_ModePartyMgr.OnGameCommand(50009, 0, 0));
     EXPECT_EQ(g_NetPlayerMgr.GetLocalPlayer()->GetGameStats().GetRoundsPlayed(), 1);
     g_ModePartyMgr.Term();

@@ -132,7 +132,7 @@ bool CModePartyMgr::OnGameCommand(int command, int param, int extra)
         Shell_PostCommand(CMD_SHUFFLE, 0);
         return true;
     case GCMD_LEVEL_BONUS:
-        g_NetPlayerMgr.AwardEndLevelMedals(true);
+        g_NetPlayerMgr.AwardOwedMedals();
         g_NetPlayerMgr.Draw();
         return true;
     default:

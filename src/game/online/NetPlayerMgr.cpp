@@ -125,6 +125,7 @@ void CNetPlayerMgr::Clear()
     m_nRound = m_nNextRound = 0;
     memset(m_aMedalSeat, 0, sizeof(m_aMedalSeat));
     m_bMedalsNamed = false;
+    m_bMedalsOwed = false;
     m_bWantNewPhrase = m_bNewPhraseArrived = m_bConnectionLost = m_bDealRefused = false;
     m_nNextDeal = 0;
     m_sNextDealPhrase[0] = 0;
@@ -445,6 +446,7 @@ void CNetPlayerMgr::HandleNextRound(const unsigned char* data, int length)
     m_bHosedLevel = false;
     if (m_nState == NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE) {
         if (!(InPlay() && (sameRound || m_bWantNewPhrase))) {
+            AwardOwedMedals();
             Shell_PostCommand(CMD_LEVEL_SIGN_GONE, 0);
             LevelRemoveAllSprites();
         }
@@ -503,6 +505,7 @@ void CNetPlayerMgr::HandleNeedStats(const unsigned char* data, int length)
     CNetPlayer* local = GetLocalPlayer();
     if (!local)
         return;
+    AwardOwedMedals();
     local->SendServerMessage_FinalStats();
     // The phrase's id, and the round's number after it from a server that numbers its rounds.
     int id = ReadInt(data);
@@ -524,6 +527,7 @@ void CNetPlayerMgr::HandleNeedStats(const unsigned char* data, int length)
 void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int length)
 {
     m_bContinueLevel = m_bAutoContinue = false;
+    AwardOwedMedals();
     int id = ReadInt(data);
     int round = length >= 8 ? ReadInt(data + 4) : 0;
     // Then, from a server that names them, the seat each medal went to.
@@ -539,6 +543,7 @@ void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int length)
             g_PhraseDisplay.RevealAllLetters(150);
     }
     m_bWantNewPhrase = m_bNewPhraseArrived = false;
+    m_bMedalsOwed = true;
     m_nState = NETPLAYERMGR_STATE_STATS_SHOWN;
     LevelRemoveRequestServerDataSign(false);
     Utils_LogTrace("Party round: standings of phrase %d, round %d%s\n", id, round, m_bHosedLevel ? " (out of step)" : "");
@@ -737,8 +742,17 @@ bool CNetPlayerMgr::GetRankedMostWordsStrings(int rank, char* name, char* value,
     return GetRankedStrings(CATEGORY_MOST_WORDS, rank, name, value, slot);
 }
 
+void CNetPlayerMgr::AwardOwedMedals()
+{
+    if (!m_bMedalsOwed)
+        return;
+    m_bMedalsOwed = false;
+    AwardEndLevelMedals(true);
+}
+
 void CNetPlayerMgr::AwardEndLevelMedals(bool send)
 {
+    m_bMedalsOwed = false;
     for (int slot = 0; slot < PARTY_NUM_SEATS; ++slot)
         if (CNetPlayer* p = GetPlayerFromGoIndex(slot))
             p->GetGameStats().AddRoundsPlayed(1);

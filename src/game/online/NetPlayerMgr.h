@@ -48,6 +48,10 @@ public:
     void AddOptionButtons();
     void UpdateOptionButtons();
     void AwardEndLevelMedals(bool send);
+    // The medals and the round of the last standings, once: as their sign rests, or, when the
+    // standings were never shown (they came while a dialog covered the board, and the next
+    // round's came after them), as the round after them begins.
+    void AwardOwedMedals();
 
     int GetState() const { return m_nState; }
     void SetWantNewPhraseInit(bool flag) { m_bWantNewPhrase = flag; }
@@ -126,6 +130,7 @@ private:
     // whether the server named them; a server that names none leaves the medals to the ranking here.
     int m_aMedalSeat[4];
     bool m_bMedalsNamed;
+    bool m_bMedalsOwed;
     // The seed of the grid for the round that came with the next phrase, and that phrase's text.
     uint64_t m_nNextDeal;
     char m_sNextDealPhrase[512];
