@@ -530,6 +530,26 @@ protected:
         return "";
     }
 
+    // Every letter, for a word that may begin with any.
+    static std::set<char> AnyLetter()
+    {
+        std::set<char> all;
+        for (char c = 'A'; c <= 'Z'; c++)
+            all.insert(c);
+        return all;
+    }
+    // The game's words, each beginning with a letter of the phrase not yet begun with, until its log
+    // has told of a whole phrase count times.
+    void PlayUntilWhole(GameUnderX& game, const std::string& phrase, int count)
+    {
+        std::set<char> wanted(phrase.begin(), phrase.end());
+        while (!wanted.empty() && game.LogCount("Party round: the whole phrase ") < count) {
+            std::string next = PlayWord(game, wanted);
+            ASSERT_FALSE(next.empty()) << "no word for the rest of " << phrase << "\n" << game.Log();
+            wanted.erase(next[0]);
+        }
+    }
+
     // The left game launched with its party link through proxy, the other services straight to the
     // server.
     void LaunchThrough(SilentPollProxy& proxy)
@@ -1040,10 +1060,7 @@ TEST_F(PartyE2E, AFirstPartyGamesHowToPlayPageOpensAsTheGridComesToRest)
     EXPECT_LT(page, play) << "play began before the page opened\n" << log;
     m_left.ClickToChange(kTipResumeX, kTipResumeY);
     ASSERT_TRUE(WaitFor(m_left, "play begins")) << m_left.Log();
-    std::set<char> wanted;
-    for (char c = 'A'; c <= 'Z'; c++)
-        wanted.insert(c);
-    EXPECT_FALSE(PlayWord(m_left, wanted).empty()) << "the grid took no word after the page\n" << m_left.Log();
+    EXPECT_FALSE(PlayWord(m_left, AnyLetter()).empty()) << "the grid took no word after the page\n" << m_left.Log();
     EXPECT_EQ(m_left.SanitizerReports(), "");
 }
 
@@ -1129,10 +1146,7 @@ TEST_F(PartyE2E, TheLeaveBoxCanBeCancelledBackIntoTheRound)
     ASSERT_TRUE(m_left.WaitForScreen("PLAY")) << m_left.Log();
     m_left.Photo("cancel-leave-back");
     EXPECT_EQ(m_left.Log().find("Party: the local player leaves the game"), std::string::npos) << m_left.Log();
-    std::set<char> wanted;
-    for (char c = 'A'; c <= 'Z'; c++)
-        wanted.insert(c);
-    EXPECT_FALSE(PlayWord(m_left, wanted).empty()) << "the round took no word after the box\n" << m_left.Log();
+    EXPECT_FALSE(PlayWord(m_left, AnyLetter()).empty()) << "the round took no word after the box\n" << m_left.Log();
     EXPECT_EQ(m_left.SanitizerReports(), "");
 }
 
@@ -1154,13 +1168,8 @@ TEST_F(PartyE2E, BackInTheLobbyAfterTheServerWentDownTheRoundsJustPlayedShow)
     long long scoreBefore = -1;
     int roundsBefore = -1;
     ASSERT_EQ(2, sscanf(before.c_str() + at, "Party lobby: score %lld, rounds %d", &scoreBefore, &roundsBefore));
-    std::set<char> wanted = { 'T', 'E', 'A' };
-    const std::string whole = "Party round: the whole phrase " + std::to_string(phraseId);
-    while (!wanted.empty() && m_left.LogCount(whole) == 0) {
-        std::string next = PlayWord(m_left, wanted);
-        ASSERT_FALSE(next.empty()) << "no word for the rest of the phrase\n" << m_left.Log();
-        wanted.erase(next[0]);
-    }
+    PlayUntilWhole(m_left, "TEA", 1);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(WaitFor(m_left, "Party round: counted, 1 rounds played here")) << m_left.Log();
     m_server.Stop();
     m_left.Focus(); // only the game with the focus runs
@@ -1213,14 +1222,9 @@ TEST_F(PartyE2E, BehindTheGameMenuTheTablesRoundsAndMedalsAreCounted)
     m_left.Focus();
     m_left.Key("Escape");
     ASSERT_TRUE(m_left.WaitForScreen("MENU")) << m_left.Log();
-    const std::string whole = "Party round: the whole phrase ";
     for (int k = 1; k <= 2; k++) {
-        std::set<char> wanted = { 'T', 'E', 'A' };
-        while (!wanted.empty() && m_right.LogCount(whole) < k) {
-            std::string next = PlayWord(m_right, wanted);
-            ASSERT_FALSE(next.empty()) << "no word for the rest of the phrase\n" << m_right.Log();
-            wanted.erase(next[0]);
-        }
+        PlayUntilWhole(m_right, "TEA", k);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(WaitFor(m_right, "Party round: counted, " + std::to_string(k) + " rounds played here"))
             << m_right.Log();
         ASSERT_TRUE(WaitFor(m_right, "play begins", k + 1)) << m_right.Log();

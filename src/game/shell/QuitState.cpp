@@ -33,6 +33,9 @@ void CQuitState::Do(bool darken)
     m_bTitleTextIsImageName = false;
     QorInfoLoadString(g_nPlayMode == PLAYMODE_PARTY ? "QIS_MSG_QUIT_PARTY" : "QIS_MSG_QUIT", m_sBodyText, 1023, "");
     m_nTextYAdjust = -50; // the question stands in the body, above the buttons on the frame
+    // The box grew downwards for its way back: its top, its question and the two ways out stand
+    // where they always have.
+    m_nBoxYAdjust = 23;
     g_StateMgr.PushState(STATE_QUIT, 0, nullptr, 0);
 }
 
