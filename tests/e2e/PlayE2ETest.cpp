@@ -5,6 +5,7 @@
 // game's own trace lines and its saved game, never taken from the script.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "game/kit/CommandIds.h"
@@ -616,6 +618,91 @@ TEST_F(PlayE2E, ClassicLeftWhenItCannotBeSavedStaysOpenAndSaysSo)
     m_game.Settle();
     ASSERT_TRUE(ClickUntilLog(512, 439, "Screen TITLE opens"));
     EXPECT_EQ(SavedGameText().size(), CPlayState::GetSaveSize()) << "no whole saved game after leaving";
+}
+
+// The close box asks as Quit does. With the user folder refusing new files, and then with a folder
+// standing in the saved game's place (the save's last step, the rename, fails), the game stays open
+// under the box that says so, with the true cause and its title; the session's end (SIGTERM) is not
+// refused. Once the way is clear, the close box ends the program with the game saved.
+TEST_F(PlayE2E, ClassicClosedWhenItCannotBeSavedStaysOpenAndSaysWhy)
+{
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(ChooseMode(318)); // Classic
+    WaitFor("the level stands");
+    m_game.Settle();
+    m_game.Key("Return");
+    m_game.Settle();
+    const std::string folder = m_game.UserFile("");
+    FolderRefusal refusal;
+    if (!MakeFolderRefuseNewFiles(folder))
+        GTEST_SKIP() << "no way here to keep files from being made in " << folder;
+    refusal.sDir = folder;
+
+    struct Case {
+        const char* what;
+        const char* cause; // the log's words for the cause the box gives
+    };
+    const Case cases[] = {
+        { "a folder that refuses new files", "The game's folder does not let files be written in it" },
+        { "a folder in the saved game's place", "Something that is not a saved game (a folder, say) stands in its place" },
+    };
+    std::string savePath;
+    for (const Case& c : cases) {
+        if (c.cause == cases[1].cause) {
+            // The path the refused trial named, now taken by a folder in a folder that takes files.
+            std::string log = m_game.Log();
+            const std::string beside = "no saved game can be written beside ";
+            size_t at = log.find(beside);
+            ASSERT_NE(at, std::string::npos);
+            at += beside.size();
+            savePath = log.substr(at, log.find(" (", at) - at);
+            refusal.End();
+            remove(savePath.c_str());
+            ASSERT_EQ(mkdir(savePath.c_str(), 0755), 0) << savePath;
+            m_game.Key("Return"); // the first box's OK
+        }
+        int boxes = m_game.LogCount("Screen MESSAGEBOX opens");
+        ASSERT_TRUE(m_game.CloseBox());
+        ASSERT_TRUE(m_game.WaitForLog("Screen MESSAGEBOX opens", boxes + 1)) << c.what << ": no box";
+        m_game.MoveMouse(100, 700);
+        std::vector<uint8_t> shot = m_game.Photo(std::string("play-closed-unsaved-") + (savePath.empty() ? "1" : "2"));
+        EXPECT_TRUE(m_game.Running()) << c.what << ": the close box ended the game unsaved";
+        EXPECT_NE(m_game.Log().find(std::string("the game could not be saved: ") + c.cause), std::string::npos)
+            << c.what;
+        std::vector<std::string> open = m_game.OpenScreens();
+        ASSERT_GE(open.size(), 2u);
+        EXPECT_EQ(open.back(), "MESSAGEBOX");
+        EXPECT_EQ(open[open.size() - 2], "PLAY");
+        if (lextest::CanReadPictureText()) {
+            std::string read = lextest::ReadPictureText(shot, lextest::GameUnderX::kWidth, 262, 200, 500, 340, true, m_sDir);
+            EXPECT_GE(lextest::WordsRead(std::string("Not saved Sorry, the game could not be saved, so it stays open ") + c.cause, read), 0.7)
+                << c.what << ": " << read;
+        }
+    }
+
+    rmdir(savePath.c_str());
+    m_game.Key("Return");
+    ASSERT_TRUE(m_game.CloseBox());
+    EXPECT_EQ(m_game.WaitExit(60000), 0);
+    EXPECT_EQ(SavedGameText().size(), CPlayState::GetSaveSize()) << "no whole saved game after the close box";
+}
+
+// The session's end is not refused: SIGTERM with the game unsaveable ends the program, which saves
+// what it can on the way out.
+TEST_F(PlayE2E, ClassicEndedBySigtermWhenItCannotBeSavedStillEnds)
+{
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(ChooseMode(318)); // Classic
+    WaitFor("the level stands");
+    m_game.Settle();
+    m_game.Key("Return");
+    m_game.Settle();
+    FolderRefusal refusal;
+    if (!MakeFolderRefuseNewFiles(m_game.UserFile("")))
+        GTEST_SKIP() << "no way here to keep files from being made";
+    refusal.sDir = m_game.UserFile("");
+    kill(m_game.Pid(), SIGTERM);
+    EXPECT_EQ(m_game.WaitExit(60000), 0) << "the session's end was refused";
 }
 
 // A level's opening spin is seen whole: the play screen's opening transition holds the loop with the

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <sys/wait.h>
+
+#include <X11/Xlib.h>
 
 #include "std/HostClock.h"
 #include "support/TestEnv.h"
@@ -311,6 +314,25 @@ bool GameUnderX::MoveTo(int x, int y)
     m_nX = g.x;
     m_nY = g.y;
     return m_nX == x && m_nY == y;
+}
+
+bool GameUnderX::CloseBox()
+{
+    Display* dpy = XOpenDisplay(m_pX->Display().c_str());
+    if (!dpy)
+        return false;
+    XEvent ev;
+    memset(&ev, 0, sizeof(ev));
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = (::Window)strtoul(m_sWindow.c_str(), nullptr, 10);
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = (long)XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    ev.xclient.data.l[1] = CurrentTime;
+    bool sent = XSendEvent(dpy, ev.xclient.window, False, NoEventMask, &ev) != 0;
+    XFlush(dpy);
+    XCloseDisplay(dpy);
+    return sent;
 }
 
 bool GameUnderX::SizeTo(int w, int h)

@@ -95,6 +95,8 @@ public:
     // Destroys the game's window from outside, as another client (a stray tool, a window manager's
     // forced close) can.
     bool DestroyWindow();
+    // Sends the window what a window manager sends when its close box is clicked (WM_DELETE_WINDOW).
+    bool CloseBox();
     // Moves the window's top left to (x, y) on the screen (no window manager runs, so it stays).
     bool MoveTo(int x, int y);
     // Sizes the window's content to w x h from outside (as a window manager or a tool does) and

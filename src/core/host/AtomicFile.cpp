@@ -82,6 +82,7 @@ bool WriteFileAtomic(const char* path, const void* data, size_t size, const char
         who = "saving";
     if (!path || !*path || (size > 0 && !data)) {
         fprintf(stderr, "%s: no file named to save\n", who);
+        errno = EINVAL;
         return false;
     }
     ssize_t (*write_fn)(int, const void*, size_t) = options && options->pfnWrite ? options->pfnWrite : &::write;
@@ -93,8 +94,10 @@ bool WriteFileAtomic(const char* path, const void* data, size_t size, const char
     std::string temp = std::string(path) + kAtomicTempInfix + "XXXXXX";
     int fd = mkstemp(&temp[0]);
     if (fd < 0) {
+        int err = errno;
         fprintf(stderr, "%s: cannot make a temporary file beside %s (%s); it is unchanged\n", who, path,
-            strerror(errno));
+            strerror(err));
+        errno = err;
         return false;
     }
     struct stat old;
@@ -117,6 +120,7 @@ bool WriteFileAtomic(const char* path, const void* data, size_t size, const char
     if (step) {
         fprintf(stderr, "%s: %s %s failed (%s); %s is unchanged\n", who, step, temp.c_str(), strerror(err), path);
         unlink(temp.c_str());
+        errno = err;
         return false;
     }
     if (options && !options->bFlush)

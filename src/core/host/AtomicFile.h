@@ -26,7 +26,8 @@ extern const AtomicFileOptions kBuildOutput;
 
 // Replaces path's contents with the size bytes at data (size 0 makes an empty file). True only
 // when the new contents are in place and flushed. who names the writer in the message on stderr
-// that a failure prints.
+// that a failure prints; errno then holds the failed step's cause (ENOSPC for a write cut short, the
+// folder's refusal, what stands in the file's place at the rename).
 bool WriteFileAtomic(const char* path, const void* data, size_t size, const char* who,
     const AtomicFileOptions* options = nullptr);
 inline bool WriteFileAtomic(const std::string& path, const std::string& bytes, const char* who,

@@ -122,7 +122,6 @@ enum {
     CMD_LOADGAME_ERROR = 43090, // show the "ERROR_LOADGAME" box
     CMD_PLAY_LEVEL_DONE = 43142, // play screen: leave sub-state 2 for 8
 
-    CMD_SAVE_AND_LEAVE_YES = 44036, // the save question's other yes button
     CMD_ADD_ONE_TOKEN = 44049, // Strategy: one token
     CMD_RELEASE_DEBUG = 44056, // typed code: toggle the release-debug display
     CMD_MODE_CLASSIC = 44057, // mode dialog buttons
@@ -250,7 +249,6 @@ enum {
     BOX_END_CONFIRM = 42058,
     BOX_INFO = 42064,
     BOX_CLEAR_RECORDS = 42165,
-    BOX_SAVE_AND_LEAVE = 43043,
     BOX_DELETE_PROFILE = 44076,
     BOX_PROFILES_FULL_OR_ONE = 44077,
     BOX_PACK_OVERWRITE = 45081,

@@ -34,8 +34,9 @@ bool CGameWnd::OnClose()
 {
     if (IsClosing())
         return true;
-    if (GetGameMgr())
-        g_GameMgr.OnClose();
+    // A game in play that cannot be saved keeps the window open (its box says why).
+    if (GetGameMgr() && !g_GameMgr.OnClose())
+        return true;
     return CQorGameWnd::OnClose();
 }
 

@@ -201,6 +201,7 @@ void CGameMgr::Clear()
     m_nDisplayWidth = 0;
     m_nDisplayHeight = 0;
     m_bBadDesktopDepth = 0;
+    m_nSaveError = 0;
     m_bLoadedWordLists = false;
     m_bLoadedPhrases = false;
     m_bLoadedOptions = false;

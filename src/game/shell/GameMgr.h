@@ -77,7 +77,10 @@ public:
     int OnDisplayChange();
     static int RestorationHandler();
     int UpdateAudioVolumes(int effectsVolume, int musicVolume);
-    int OnClose() { return 1; }
+    // The close box asks as Quit does: 1, the window may close, unless a game in play cannot be
+    // saved (0: it stays open and its box says why). The session's end is never refused: the
+    // game saves what it can on the way out.
+    int OnClose();
 
     // The saved-game file of the current profile.
     // Writes the image in g_SaveData while a Classic or Strategy play screen is up.
@@ -96,6 +99,12 @@ public:
     // (a full disk, a folder gone or read-only say no): a file of that size is written there the
     // way every save writes and removed again.
     bool CanWriteSaveFile();
+    // The cause of the last failed write or trial write of the saved game, as errno gives it; 0
+    // after one that worked.
+    int GetSaveError() const { return m_nSaveError; }
+    // Tells the player the game could not be saved, under the "not saved" plate: that it stays open
+    // when leaving would lose it, and why, with what to do about it.
+    void ShowSaveError(bool leaving);
     bool LoadGame();
     // A saved game that can be offered: the file is there, of its full size, with this format's
     // version and a Classic or Strategy mode.
@@ -173,6 +182,7 @@ private:
     bool m_bLoadedOptions;
     bool m_bLoadedProfiles;
     bool m_bTermDone;
+    int m_nSaveError;
     bool m_bScoreKeptAtEnd;
     bool m_bStoresSavedAtEnd;
     // The screens in front and beneath when the stores were last saved (SaveStores).

@@ -11,6 +11,7 @@
 #include "game/shell/GameMgr.h"
 #include "game/shell/MessageBoxState.h"
 #include "game/shell/PlayState.h"
+#include "game/shell/QuitState.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/StateMgr.h"
 #include "game/kit/UtilsSystem.h"
@@ -90,6 +91,22 @@ bool CGameMgr::OnScreenChangeCommand(DWORD id)
         return true;
     }
     return false;
+}
+
+int CGameMgr::OnClose()
+{
+    CQorGameWnd* wnd = GetGameWnd();
+    if ((wnd && wnd->IsSessionEnding()) || !g_pPlayState || g_pPlayState->CanLeaveKeepingTheGame(false))
+        return 1;
+    // The game stays open and says why. A dialog over it goes first, as if left unanswered, so that
+    // the box can show; a box over it (the save's own among them) is left to be answered.
+    if (g_StateMgr.ExistSaveState() && g_StateMgr.GetCurStateID() != STATE_MESSAGEBOX) {
+        if (g_StateMgr.GetCurStateID() == STATE_QUIT)
+            CQuitState::m_bEscDialog = true;
+        g_StateMgr.PopState();
+    }
+    ShowSaveError(true);
+    return 0;
 }
 
 void CGameMgr::OnMessageBoxCommand(LPARAM param)

@@ -4,9 +4,11 @@
 // (CPlayState::SaveToMemory) and the manager writes the image it is given, through the one atomic
 // writer, so a crash or a full disk during a save leaves the previous game whole; a damaged file is
 // refused whole and set aside, never offered again nor deleted unseen.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/Kez.h"
@@ -14,12 +16,14 @@
 #include "core/web/QorEncrypt.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/shell/Dialogs.h"
+#include "game/shell/MessageBoxState.h"
 #include "game/shell/GameMgr.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/shell/PlayState.h"
 #include "game/shell/StateMgr.h"
 #include "game/kit/User.h"
 #include "game/kit/UserMgr.h"
+#include "game/kit/UtilsPrefs.h"
 #include "game/kit/UtilsSystem.h"
 #include "core/host/AtomicFile.h"
 
@@ -51,6 +55,29 @@ bool IsWholeSaveFile(const char* path)
     return whole && tail[0] == SAVE_VERSION && (mode == 0 || mode == 1);
 }
 
+// The language text that says why a save failed, for the cause errno gave.
+const char* SaveErrorCauseKey(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+        return "ERROR_SAVEGAME_FULL";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "ERROR_SAVEGAME_LOCKED";
+    case EISDIR:
+    case ENOTDIR:
+    case ENOTEMPTY:
+    case EEXIST:
+        return "ERROR_SAVEGAME_IN_THE_WAY";
+    case ENOENT:
+        return "ERROR_SAVEGAME_NO_FOLDER";
+    default:
+        return "ERROR_SAVEGAME_OTHER";
+    }
+}
+
 } // namespace
 
 bool CGameMgr::FormSaveFileName(char* path, int size)
@@ -69,6 +96,7 @@ bool CGameMgr::SaveGameDataToFile()
 
 bool CGameMgr::WriteSaveFile(const unsigned char* image, DWORD size, int mode)
 {
+    m_nSaveError = EINVAL;
     if (!image || mode == 2)
         return false;
     char path[CUser::SAVEFILENAME_SIZE];
@@ -77,6 +105,7 @@ bool CGameMgr::WriteSaveFile(const unsigned char* image, DWORD size, int mode)
     if (size > (DWORD)kMaxPlainSize) {
         Utils_LogTrace("CGameMgr::WriteSaveFile() - the game (%u bytes) does not fit the save file\n",
             (unsigned)size);
+        m_nSaveError = EFBIG;
         return false;
     }
     static unsigned char block[SAVE_DATA_SIZE];
@@ -88,25 +117,55 @@ bool CGameMgr::WriteSaveFile(const unsigned char* image, DWORD size, int mode)
     block[SAVE_VERSION_OFFSET] = SAVE_VERSION;
     block[SAVE_MODE_OFFSET] = (unsigned char)mode;
     if (!host::WriteFileAtomic(path, block, sizeof(block), "saved game")) {
-        Utils_LogTrace("CGameMgr::WriteSaveFile() - Unable to write %s\n", path);
+        m_nSaveError = errno;
+        Utils_LogTrace("CGameMgr::WriteSaveFile() - Unable to write %s (%s)\n", path, strerror(m_nSaveError));
         return false;
     }
+    m_nSaveError = 0;
     return true;
 }
 
 bool CGameMgr::CanWriteSaveFile()
 {
+    m_nSaveError = EINVAL;
     char path[CUser::SAVEFILENAME_SIZE];
     if (!FormSaveFileName(path, sizeof(path)))
         return false;
+    // The save's last step renames the new file into the saved game's place, which a folder (or
+    // anything else but a file or a link) standing there refuses.
+    struct stat there;
+    if (lstat(path, &there) == 0 && !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) {
+        m_nSaveError = S_ISDIR(there.st_mode) ? EISDIR : EEXIST;
+        Utils_LogTrace("CGameMgr::CanWriteSaveFile() - something that is not a file stands at %s\n", path);
+        return false;
+    }
     std::string probe = std::string(path) + ".probe";
     static unsigned char block[SAVE_DATA_SIZE];
     if (!host::WriteFileAtomic(probe.c_str(), block, sizeof(block), "saved game (a trial write)")) {
-        Utils_LogTrace("CGameMgr::CanWriteSaveFile() - no saved game can be written beside %s\n", path);
+        m_nSaveError = errno;
+        Utils_LogTrace("CGameMgr::CanWriteSaveFile() - no saved game can be written beside %s (%s)\n", path,
+            strerror(m_nSaveError));
         return false;
     }
     unlink(probe.c_str());
+    m_nSaveError = 0;
     return true;
+}
+
+void CGameMgr::ShowSaveError(bool leaving)
+{
+    char text[512], cause[512], format[512], body[1100];
+    QorInfoLoadString(leaving ? "ERROR_SAVEGAME_LEAVING" : "ERROR_SAVEGAME", text, sizeof(text), "");
+    const char* key = SaveErrorCauseKey(m_nSaveError);
+    QorInfoLoadString(key, format, sizeof(format), "");
+    // Only the text for a cause of no kind of its own names the system's words for it.
+    if (strcmp(key, "ERROR_SAVEGAME_OTHER") == 0 && strstr(format, "%s"))
+        snprintf(cause, sizeof(cause), format, strerror(m_nSaveError));
+    else
+        snprintf(cause, sizeof(cause), "%s", format);
+    snprintf(body, sizeof(body), "%s %s", text, cause);
+    Utils_LogTrace("CGameMgr - the game could not be saved: %s\n", cause);
+    CMessageBoxState::Do(BOX_INFO, "GAME_MESSAGEBOXHEADERS_NOTSAVED", body, MB_OK, 0, 0, 0, true, 21, true);
 }
 
 bool CGameMgr::LoadGame()

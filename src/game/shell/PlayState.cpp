@@ -396,7 +396,7 @@ void CPlayState::SaveAsLeft()
         g_PhrasePackMgr.SavePhrasesToFile(g_sAddPictureFile, false, false);
 }
 
-bool CPlayState::CanLeaveKeepingTheGame()
+bool CPlayState::CanLeaveKeepingTheGame(bool tell)
 {
     // What SaveAsLeft would write, asked without taking the image: taking it settles what is in
     // flight, which a game that stays open must still see land.
@@ -405,7 +405,8 @@ bool CPlayState::CanLeaveKeepingTheGame()
     if (!saves || g_GameMgr.CanWriteSaveFile())
         return true;
     Utils_LogTrace("CPlayState - the game cannot be saved, so it stays open\n");
-    CMessageBoxState::DoQnf(BOX_INFO, "", "ERROR_SAVEGAME_LEAVING", MB_OK, 0, 0, 0, false, 21, true);
+    if (tell)
+        g_GameMgr.ShowSaveError(true);
     return false;
 }
 

@@ -76,7 +76,6 @@ public:
     void DrawMainObjects();
     void UpdateWindowsButtons();
     void AddGuiControls();
-    void SaveGameRequest();
 
     // The saved-game image (see PlayStateSave.cpp): the pointer just past what was written or read,
     // null on failure.
@@ -97,8 +96,8 @@ public:
     void SaveAsLeft();
     // Before the player leaves a game that leaving saves (for the title or the desktop): true when
     // its file can be written; otherwise the save error box opens over the game, which stays open,
-    // as it does for a direct save, and false.
-    bool CanLeaveKeepingTheGame();
+    // as it does for a direct save (unless tell is false), and false.
+    bool CanLeaveKeepingTheGame(bool tell = true);
     // The game is written to its file while it is played, so that a program killed or cut off
     // loses little: once the level-end sign stands with its bonus given (the image is the one
     // leaving there would take, the next level to be set up), and in play at most every save

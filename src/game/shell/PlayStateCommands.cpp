@@ -161,17 +161,6 @@ void CPlayState::ShowQuitConfirmation()
         g_sQuitConfirmationPlayQnfID, MB_YES, MB_NO, 0, 0, true, 21, true);
 }
 
-void CPlayState::SaveGameRequest()
-{
-    if (!IsOkToSave()) {
-        CMessageBoxState::DoQnf(BOX_INFO, "", "CANTSAVERIGHTNOW", MB_OK, 0, 0, 0, false, 21, true);
-        return;
-    }
-    bool exists = g_GameMgr.ExistValidSaveFile();
-    CMessageBoxState::DoQnf(BOX_SAVE_AND_LEAVE, "", exists ? "MSG_SAVECONFIRM2" : "MSG_SAVECONFIRM", MB_YES, MB_NO,
-        0, 0, false, 21, true);
-}
-
 void CPlayState::ShowBestWord(bool cheat)
 {
     PrepareDialog();
@@ -290,7 +279,7 @@ struct CPlayState::Commands {
         if (g_GameMgr.SaveGameDataToFile())
             g_StateMgr.SetState(STATE_TITLE, 0, nullptr, 0);
         else
-            CMessageBoxState::DoQnf(BOX_INFO, "", "ERROR_SAVEGAME", MB_OK, 0, 0, 0, false, 21, true);
+            g_GameMgr.ShowSaveError(false);
         return true;
     }
     static bool Minimize(CPlayState&, LPARAM)
@@ -735,10 +724,6 @@ bool CPlayState::OnMessageBoxResult(int boxId)
         return true;
     case CMD_PLAY_PING:
         Send(CMD_PLAY_SWALLOWED, 0);
-        return true;
-    case BOX_SAVE_AND_LEAVE:
-        if (button == MB_YES || button == CMD_SAVE_AND_LEAVE_YES)
-            Send(CMD_PLAY_SAVE_AND_LEAVE, 0);
         return true;
     case BOX_ALL_PACK_PLAYED:
         if (button == MB_YES)

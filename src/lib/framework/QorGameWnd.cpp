@@ -237,7 +237,9 @@ bool CQorGameWndEvents::GameAppProc(const host::HostEvent& ev)
     case host::kEventClose:
         return wnd->OnClose();
     case host::kEventQuit:
-        // The session is ending: close as the close box does, so that the game shuts down in order.
+        // The session is ending: close as the close box does, so that the game shuts down in order,
+        // but with no way for the game to stay open.
+        wnd->m_bSessionEnding = true;
         wnd->OnClose();
         return true;
     default:
@@ -352,6 +354,7 @@ void CQorGameWnd::Clear()
     m_pGameApp = nullptr;
     m_pGameMgr = nullptr;
     m_bClosing = false;
+    m_bSessionEnding = false;
     // Another window may be the current one (this one failed to start beside it).
     if (s_pQorGameWnd == this)
         s_pQorGameWnd = nullptr;

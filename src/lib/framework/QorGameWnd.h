@@ -96,6 +96,8 @@ public:
 
     void SetClosingFlag(bool closing) { m_bClosing = closing; }
     bool IsClosing() const { return m_bClosing; }
+    // The session asked the program to end (a signal, a logout): a close the game may not refuse.
+    bool IsSessionEnding() const { return m_bSessionEnding; }
     bool IsValid() const { return m_pWindow != nullptr; }
     // The handle the game posts its commands to (g_hWnd) stands for the host window itself.
     HWND GetHandle() const { return reinterpret_cast<HWND>(m_pWindow); }
@@ -122,6 +124,7 @@ protected:
     CQorGameApp* m_pGameApp;
     CQorGameMgr* m_pGameMgr;
     bool m_bClosing;
+    bool m_bSessionEnding;
 
     static CQorGameWnd* s_pQorGameWnd;
 

@@ -76,6 +76,10 @@ CSdlEvents::~CSdlEvents()
 bool CSdlEvents::Init(CHostWindow* window)
 {
     Term();
+    // The close box is the window's close request alone, which the game may refuse (a game that
+    // cannot be saved stays open); SDL would follow it with its quit event, which is the session's
+    // end, refused by nothing.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
         fprintf(stderr, "host: cannot start SDL events: %s\n", SDL_GetError());
         return false;
