@@ -94,6 +94,18 @@ protected:
         return ClickUntilLog(231, 602, "Screen MODE opens") && ClickUntilLog(597, y, "CPlayState::Init() - Enter");
     }
 
+    // A Classic game in play, past the first game's how-to-play page.
+    bool StartClassicInPlay()
+    {
+        if (!StartToTitle() || !ChooseMode(318))
+            return false;
+        WaitFor("the level stands");
+        m_game.Settle();
+        m_game.Key("Return");
+        m_game.Settle();
+        return true;
+    }
+
     // The last trace line of what, or false when there is none.
     bool Last(const std::string& what, Figures* out, std::string* grid = nullptr) const
     {
@@ -626,12 +638,7 @@ TEST_F(PlayE2E, ClassicLeftWhenItCannotBeSavedStaysOpenAndSaysSo)
 // refused. Once the way is clear, the close box ends the program with the game saved.
 TEST_F(PlayE2E, ClassicClosedWhenItCannotBeSavedStaysOpenAndSaysWhy)
 {
-    ASSERT_TRUE(StartToTitle());
-    ASSERT_TRUE(ChooseMode(318)); // Classic
-    WaitFor("the level stands");
-    m_game.Settle();
-    m_game.Key("Return");
-    m_game.Settle();
+    ASSERT_TRUE(StartClassicInPlay());
     const std::string folder = m_game.UserFile("");
     FolderRefusal refusal;
     if (!MakeFolderRefuseNewFiles(folder))
@@ -691,12 +698,7 @@ TEST_F(PlayE2E, ClassicClosedWhenItCannotBeSavedStaysOpenAndSaysWhy)
 // what it can on the way out.
 TEST_F(PlayE2E, ClassicEndedBySigtermWhenItCannotBeSavedStillEnds)
 {
-    ASSERT_TRUE(StartToTitle());
-    ASSERT_TRUE(ChooseMode(318)); // Classic
-    WaitFor("the level stands");
-    m_game.Settle();
-    m_game.Key("Return");
-    m_game.Settle();
+    ASSERT_TRUE(StartClassicInPlay());
     FolderRefusal refusal;
     if (!MakeFolderRefuseNewFiles(m_game.UserFile("")))
         GTEST_SKIP() << "no way here to keep files from being made";
