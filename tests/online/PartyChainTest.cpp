@@ -56,7 +56,7 @@ void SeatWordDone(const char* text, int total, int)
     path.deal = grid.GetDeal();
     path.shuffles = grid.GetShuffles();
     path.count = grid.GetLastWord(cols, rows);
-    for (int i = 0; i < path.count; ++i) {
+    for (int i = 0; i < path.count && i < PartyWordPath::MAX_CELLS; ++i) {
         path.col[i] = (unsigned char)cols[i];
         path.row[i] = (unsigned char)rows[i];
     }

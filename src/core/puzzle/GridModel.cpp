@@ -572,7 +572,7 @@ bool CGridModel::ScoreWord(const int* cols, const int* rows, int count, char tex
 {
     if (!WordOf(cols, rows, count, text))
         return false;
-    int powerups[MAX_WORD_CELLS];
+    int powerups[MAX_WORD_CELLS] = {};
     for (int i = 0; i < count; i++)
         powerups[i] = GetPowerup(cols[i], rows[i]);
     if (score)
