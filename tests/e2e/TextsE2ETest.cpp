@@ -510,6 +510,18 @@ TEST_F(TextsE2E, PartyWhoseServerGoesAwaySaysSoAndGoesBackToTheLobby)
     int lobbies = m_game.LogCount("CJoinState::Init() - Exit");
     m_game.Key("Return", false);
     EXPECT_TRUE(m_game.WaitForLog("CJoinState::Init() - Exit", lobbies + 1)) << "OK did not lead back to the lobby";
+    // With the server gone the lobby cannot read the record again, and says so over the lobby.
+    int boxes = m_game.LogCount("Screen MESSAGEBOX opens");
+    m_game.Focus();
+    ASSERT_TRUE(m_game.WaitForLog("Screen MESSAGEBOX opens", boxes + 1, 2 * lextest::kPatienceMs))
+        << "the lobby did not say it could not refresh the record";
+    m_game.Settle();
+    m_game.MoveMouse(100, 100);
+    std::vector<uint8_t> refresh = m_game.Photo("texts-box-party-record-not-refreshed");
+    read = lextest::ReadPictureText(refresh, GameUnderX::kWidth, 212, 234, 600, 300, false, m_sDir);
+    EXPECT_GE(lextest::WordsRead("Your party statistics could not be refreshed from the server right now.", read), 0.8)
+        << read;
+    ASSERT_TRUE(m_game.ClickControl(MB_OK));
     EXPECT_TRUE(m_game.WaitForScreen("JOIN"));
     m_game.MoveMouse(100, 100);
     std::vector<uint8_t> lobby = m_game.Photo("texts-party-back-in-the-lobby");
