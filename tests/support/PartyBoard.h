@@ -63,8 +63,8 @@ struct PartyBoard {
         for (int c = 0; c < CGridModel::COLS; ++c)
             for (int r = 0; r < CGridModel::ROWS; ++r) {
                 int cols[CGridModel::MAX_WORD_CELLS] = { c }, rows[CGridModel::MAX_WORD_CELLS] = { r };
-                char text[CGridModel::MAX_WORD_TEXT] = {};
-                if (Step(words, cols, rows, 1, text, first, minCells, path))
+                std::string text;
+                if (Step(words, cols, rows, 1, &text, first, minCells, path))
                     return true;
             }
         return false;
@@ -119,25 +119,24 @@ struct PartyBoard {
     }
 
 private:
-    bool Step(const lexserver::CPartyWords& words, int* cols, int* rows, int n, char* text, char first, int minCells,
-        PartyWordPath* path) const
+    bool Step(const lexserver::CPartyWords& words, int* cols, int* rows, int n, std::string* text, char first,
+        int minCells, PartyWordPath* path) const
     {
         int letter = grid.GetLetter(cols[n - 1], rows[n - 1]);
-        size_t len = strlen(text);
-        text[len] = (char)('A' + letter - 1);
-        text[len + 1] = 0;
-        if (text[len] == 'Q') {
-            text[len + 1] = 'U';
-            text[len + 2] = 0;
-        }
+        size_t len = text->size();
+        *text += (char)('A' + letter - 1);
+        if (text->back() == 'Q')
+            *text += 'U';
         bool found = false;
-        int node = (first && text[0] != first) ? -1 : words.Find(text);
+        int node = (first && (*text)[0] != first) ? -1 : words.Find(text->c_str());
         if (node >= 0 && n >= minCells && words.Index()->IsWord(node)) {
-            path->count = n;
-            for (int i = 0; i < n; ++i) {
-                path->col[i] = (unsigned char)cols[i];
-                path->row[i] = (unsigned char)rows[i];
+            PartyWordPath taken;
+            taken.count = n;
+            for (int i = 0; i < n && i < PartyWordPath::MAX_CELLS; ++i) {
+                taken.col[i] = (unsigned char)cols[i];
+                taken.row[i] = (unsigned char)rows[i];
             }
+            *path = taken;
             found = true;
         }
         for (int dc = -1; !found && node >= 0 && n < CGridModel::MAX_WORD_CELLS && dc <= 1; ++dc)
@@ -147,7 +146,7 @@ private:
                 if (grid.IsChain(cols, rows, n + 1) || (n + 1 < CGridModel::MIN_WORD_CELLS && Fits(cols, rows, n + 1)))
                     found = Step(words, cols, rows, n + 1, text, first, minCells, path);
             }
-        text[len] = 0;
+        text->resize(len);
         return found;
     }
 
