@@ -584,7 +584,7 @@ TEST_F(LeaveE2E, ClassicLeftMidLevelByEveryEndResumesWhereItWas)
 TEST_F(LeaveE2E, ClassicSignsKeepTheirTextAndAFinishedGameItsScore)
 {
     ASSERT_TRUE(Launch());
-    ASSERT_TRUE(NewGame(CMD_MODE_CLASSIC, "Escape"));
+    ASSERT_TRUE(NewGame(CMD_MODE_CLASSIC));
     ASSERT_TRUE(MakeWord()) << "no word made: " << m_sNoWord;
     Figures played = Now();
     // The right guess: the level-end sign with its figures in the panel at (430..850, 362..534).

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -757,4 +759,31 @@ TEST_F(PlayE2E, TheGuessingPagesTellOfTheForgivenLetter)
         EXPECT_GE(lextest::WordsRead(m.wording, read), 0.8) << read;
         m_game.Stop();
     }
+}
+
+// The first level of a mode opens with its how-to-play page standing over the board; Escape there
+// is the way to the game menu, as from every other moment of play: the page goes and the menu
+// stands in its place, over the level.
+static void EscapeOnTheOpeningPageOpensTheMenu(lextest::GameUnderX& game, int modeY, const std::function<bool(int)>& choose)
+{
+    ASSERT_TRUE(choose(modeY));
+    ASSERT_TRUE(game.WaitForScreen("GAMEPLAY")) << "no how-to-play page at the level's opening";
+    game.Settle();
+    game.Key("Escape");
+    ASSERT_TRUE(game.WaitForLog("Screen MENU opens")) << "Escape on the opening page opened no menu";
+    EXPECT_TRUE(game.WaitForScreen("MENU"));
+    std::vector<std::string> open = game.OpenScreens();
+    EXPECT_EQ(std::count(open.begin(), open.end(), "GAMEPLAY"), 0) << "the page still stands under the menu";
+}
+
+TEST_F(PlayE2E, ClassicEscapeOnTheOpeningPageOpensTheMenu)
+{
+    ASSERT_TRUE(StartToTitle());
+    EscapeOnTheOpeningPageOpensTheMenu(m_game, 318, [this](int y) { return ChooseMode(y); });
+}
+
+TEST_F(PlayE2E, StrategyEscapeOnTheOpeningPageOpensTheMenu)
+{
+    ASSERT_TRUE(StartToTitle());
+    EscapeOnTheOpeningPageOpensTheMenu(m_game, 408, [this](int y) { return ChooseMode(y); });
 }

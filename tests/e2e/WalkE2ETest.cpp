@@ -781,7 +781,7 @@ TEST_F(ScreenWalk, Strategy)
 {
     ASSERT_TRUE(Start());
     std::vector<Step> play = PlayRoute(CMD_MODE_STRATEGY);
-    play.push_back({ "GAMEPLAY", [this] { m_game.Key("Escape", false); } });
+    play.push_back({ "GAMEPLAY", [this] { m_game.Key("Return", false); } });
     PressAll(play, "PLAY", { CMD_PLAY_QUIT_DIALOG, CMD_PLAY_MENU, CMD_HELP }, [this] { BoardReady(); });
     PressAll(From(play, GCMD_BUY_VOWEL), "VOWEL");
     // Leaving with the game under way, and a new game asked for over the saved one.

@@ -150,8 +150,11 @@ bool CGameplayState::OnCommand(WORD, DWORD id, LPARAM)
 
 bool CGameplayState::OnKeyDown(int ch, LONG)
 {
-    if (ch == 13 || ch == 27 || ch == 32)
+    // Escape is told apart from the other two: over a level's opening it goes on to the menu.
+    if (ch == 13 || ch == 32)
         PostMessage(g_hWnd, WM_COMMAND, MB_OK, m_nID);
+    else if (ch == 27)
+        PostMessage(g_hWnd, WM_COMMAND, MB_CANCEL, m_nID);
     return true;
 }
 

@@ -638,6 +638,7 @@ bool CPlayState::SetSub_IntroGameplay()
         g_nTipFrame = 1;
         PrepareDialog();
         CGameplayState::Do(true);
+        m_bOpeningPageUp = g_StateMgr.ExistSaveState();
         g_User.SetTipDisplayed(30 + g_nPlayMode);
         SetSubStateDelay(PLAYSUB_INTRO_GO, 100);
         return true;
@@ -752,7 +753,7 @@ bool CPlayState::OnUpdate()
         && g_PhraseDisplay.GetNumFlyingLetters() > 0 && IsFirstHowToPlayDue()) {
         Utils_LogTrace("CPlayState - the grid rests with the phrase still flying in: the page opens now\n");
         g_User.SetTipDisplayed(30 + g_nPlayMode);
-        Post(CMD_HELP, 0);
+        Post(CMD_HELP, 1);
     }
     if (m_nSubState == PLAYSUB_INTRO_LEVEL && g_PhraseDisplay.GetNumFlyingLetters() == 0 && !gridSpins
         && !ExistSubStateDelay()) {

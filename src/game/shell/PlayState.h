@@ -189,6 +189,9 @@ private:
     bool m_bImageInMemory; // this game's image is in the save buffer (saved or loaded)
     DWORD m_dwSpinStart = 0; // the game time at which the level's opening spin began
     bool m_bFirstFrameDue = false; // the screen's first frame after its opening transition is still to come
+    // The how-to-play page stands because the level's opening put it up: Escape on it is the
+    // player's way to the menu, not a dismissal alone.
+    bool m_bOpeningPageUp = false;
     int m_nSkipCheck; // frames before the out-of-turns rule looks again
     int m_nDevTipNumber;
 };

@@ -264,13 +264,27 @@ struct CPlayState::Commands {
     }
     static bool MessageBoxResult(CPlayState& s, LPARAM param) { return s.OnMessageBoxResult((int)param); }
     static bool MenuResult(CPlayState& s, LPARAM param) { return s.OnMenuResult((int)param); }
-    static bool Help(CPlayState& s, LPARAM)
+    // param 1: the page the level's opening puts up, not the player's own Help.
+    static bool Help(CPlayState& s, LPARAM param)
     {
         if (!s.m_nClickSubState && !s.m_nClickCommand && s.m_nSubState != PLAYSUB_EXITING) {
             g_nTipFrame = 1;
             s.PrepareDialog();
+            bool covered = g_StateMgr.ExistSaveState();
             CGameplayState::Do(true);
+            if (!covered)
+                s.m_bOpeningPageUp = param == 1 && g_StateMgr.ExistSaveState();
         }
+        return true;
+    }
+    // Escape on the opening page closes it (as Resume does) and goes on to the menu, as Escape
+    // does from every other moment of play.
+    static bool HowToPlayResult(CPlayState& s, LPARAM button)
+    {
+        bool opening = s.m_bOpeningPageUp;
+        s.m_bOpeningPageUp = false;
+        if (opening && button == MB_CANCEL)
+            Post(CMD_PLAY_MENU, 0);
         return true;
     }
     static bool SaveAndLeave(CPlayState& s, LPARAM)
@@ -615,7 +629,7 @@ const CPlayState::Commands::Row CPlayState::Commands::s_aRows[] = {
     { CMD_MENU_RESULT, MenuResult },
     { CMD_HELP, Help },
     { CMD_PLAY_SWALLOWED, Swallow },
-    { CMD_HOWTOPLAY_RESULT, Swallow },
+    { CMD_HOWTOPLAY_RESULT, HowToPlayResult },
     { CMD_MENU_NOTHING, Swallow },
     { CMD_METER_FULL, Swallow },
     { CMD_PLAY_SAVE_AND_LEAVE, SaveAndLeave },
