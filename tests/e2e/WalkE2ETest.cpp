@@ -301,7 +301,9 @@ protected:
                 m_tries[top + " " + key]++;
                 std::string command = "\nCommand " + std::to_string(c.id) + " ";
                 bool took = false;
-                for (int i = 0; i < 3 && !took; i++) {
+                // Clicked again only on the screen it was meant for: one gone by itself in the
+                // meantime leaves another's control under the pointer.
+                for (int i = 0; i < 3 && !took && (i == 0 || Front() == top); i++) {
                     int before = m_game.LogCount(command), screens = m_game.LogCount("\nScreen ");
                     m_game.Click(c.X(), c.Y());
                     // The game has taken the click and answered it once it rests after it.
@@ -783,6 +785,14 @@ TEST_F(ScreenWalk, Strategy)
     std::vector<Step> play = PlayRoute(CMD_MODE_STRATEGY);
     play.push_back({ "GAMEPLAY", [this] { m_game.Key("Return", false); } });
     PressAll(play, "PLAY", { CMD_PLAY_QUIT_DIALOG, CMD_PLAY_MENU, CMD_HELP }, [this] { BoardReady(); });
+    // A vowel chosen is paid for and its box gone by the time the game stands still, so the next
+    // click meant for the box's next vowel cannot land on the board beneath it after all.
+    if (Reach(From(play, GCMD_BUY_VOWEL), "VOWEL")) {
+        int bought = m_game.LogCount("CPlayState - a vowel was bought");
+        EXPECT_TRUE(PressCommand(CMD_VOWEL_A));
+        EXPECT_EQ(m_game.TopScreen(), "PLAY") << "the game stood still with the vowel box about to close";
+        EXPECT_EQ(m_game.LogCount("CPlayState - a vowel was bought"), bought + 1);
+    }
     PressAll(From(play, GCMD_BUY_VOWEL), "VOWEL");
     // Leaving with the game under way, and a new game asked for over the saved one.
     if (Reach(play, "PLAY")) {

@@ -17,6 +17,8 @@ public:
     bool OnKeyDown(int ch, LONG key) override;
     bool AddGuiControls() override;
     bool BuildBox(bool fromWorkPage) override;
+    // Once a vowel is chosen the box pauses and closes by itself: it is not at rest before then.
+    bool IsChangeDue() const override { return m_bChosen; }
 
 private:
     // A vowel was chosen and the box is on its way out.
