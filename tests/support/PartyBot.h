@@ -1,5 +1,5 @@
-// A bot that farms a party game server in this process: seats of one game, joined through its poll
-// path, that find true words on the grids they are dealt (the game's own grid model, from the seeds
+// A bot that farms a party game server, in this process or over HTTP: seats of one game, joined
+// through its poll path, that find true words on the grids they are dealt (the game's own grid model, from the seeds
 // every round record carries) and play them at the pace limit, each word aimed at a letter of the
 // phrase that none of them has revealed yet so that the round ends as soon as it can; then they send
 // their round's figures and click on at once. What a person cannot do is the point: it shows how
@@ -7,6 +7,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,15 +32,23 @@ public:
         int64_t lastWordMs = 0;
     };
 
+    // A poll's body in, the reply's body ("retval=ok&data=" and the records) out.
+    typedef std::function<std::string(const std::string& body)> Ask;
+
     // Seats for the IDs (one seat each, an ID named twice takes two) in the game of the code; false
     // when a join is refused.
     bool Join(lexserver::CGameServer& server, const std::vector<std::string>& ids, const std::string& code)
     {
-        m_pServer = &server;
+        return Join([&server](const std::string& body) { return server.HandleHttpBody(body); }, ids, code);
+    }
+    // The same with every poll asked of ask, the server's HTTP port or a proxy in front of it.
+    bool Join(const Ask& ask, const std::vector<std::string>& ids, const std::string& code)
+    {
+        m_Ask = ask;
         for (const std::string& id : ids) {
             std::unique_ptr<Seat> seat(new Seat);
             seat->id = id;
-            std::vector<PartyRec> got = PollRecords(server.HandleHttpBody(
+            std::vector<PartyRec> got = PollRecords(m_Ask(
                 "action=message&game=-2&player=0&gameinstname=" + code + "&data=" + JoinRecord(id.c_str(), id.c_str())));
             bool answered = false;
             for (const PartyRec& r : got)
@@ -58,8 +67,8 @@ public:
     }
 
     // Plays for wallMs, each seat a word at most every paceMs (and a millisecond more, so the server
-    // never finds one early).
-    void Play(const lexserver::CPartyWords& words, int64_t wallMs, int paceMs)
+    // never finds one early), polling every pollMs (the game polls every 100 ms).
+    void Play(const lexserver::CPartyWords& words, int64_t wallMs, int paceMs, int pollMs = 1)
     {
         m_pWords = &words;
         int64_t end = Now() + wallMs;
@@ -76,7 +85,7 @@ public:
                 }
                 Take(*seat, Poll(*seat, out));
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
         }
     }
 
@@ -92,7 +101,7 @@ private:
 
     std::vector<PartyRec> Poll(Seat& seat, const std::string& records)
     {
-        return PollRecords(m_pServer->HandleHttpBody("action=message&game=" + std::to_string(seat.game) + "&player="
+        return PollRecords(m_Ask("action=message&game=" + std::to_string(seat.game) + "&player="
             + std::to_string(seat.index) + "&token=" + seat.token + "&data=" + records));
     }
 
@@ -145,7 +154,7 @@ private:
         return {};
     }
 
-    lexserver::CGameServer* m_pServer = nullptr;
+    Ask m_Ask;
     const lexserver::CPartyWords* m_pWords = nullptr;
     std::vector<std::unique_ptr<Seat>> m_Seats;
     std::set<char> m_Missing;
