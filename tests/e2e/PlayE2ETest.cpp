@@ -610,7 +610,7 @@ TEST_F(PlayE2E, ClassicLeftWhenItCannotBeSavedStaysOpenAndSaysSo)
     m_game.Settle();
     ASSERT_TRUE(ClickUntilLog(512, 439, "Screen QUIT closes")); // to the title
     m_game.WaitStill();
-    bool told = m_game.WaitForLog("CPlayState - the game cannot be saved, so it stays open", 1, 5000);
+    bool told = m_game.WaitForLog("CPlayState - the game cannot be saved, so it stays open");
     m_game.MoveMouse(100, 700);
     std::vector<uint8_t> shot = m_game.Photo("play-leave-unsaved");
     refusal.End();

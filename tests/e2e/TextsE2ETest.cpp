@@ -482,7 +482,7 @@ TEST_F(TextsE2E, PartyWhoseServerGoesAwaySaysSoAndGoesBackToTheLobby)
     int grids = m_game.LogCount("Party grid: ");
     m_game.Drag(FindWordOn(rows, x0, y0, dx, dy));
     m_game.Key("Return", false);
-    EXPECT_TRUE(m_game.WaitForLog("Party grid: ", grids + 1, 30000)) << "the word was not taken";
+    EXPECT_TRUE(m_game.WaitForLog("Party grid: ", grids + 1)) << "the word was not taken";
     m_game.MoveMouse(600, 700);
     m_game.WaitStill("Party grid: "); // the points have flown in
     std::vector<uint8_t> scored;

@@ -161,7 +161,11 @@ protected:
         for (int i = 0; i < tries; i++) {
             Serve();
             m_game.Click(x, y);
+            // Clicked again only once the game has stood still after the click without the line.
             if (m_game.WaitForLog(line, before + 1, 4000))
+                return true;
+            m_game.WaitStill();
+            if (m_game.LogCount(line) > before)
                 return true;
         }
         ADD_FAILURE() << "clicks at " << x << ", " << y << " never brought: " << line;
@@ -244,11 +248,13 @@ protected:
             std::string name = std::string("tips-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()
                 + "-" + std::to_string(tip);
             EXPECT_TRUE(lextest::SavePicture(with, GameUnderX::kWidth, GameUnderX::kHeight, m_game.PhotoPath(name), m_sDir));
-            // OK, until the sign has gone (a click on a busy machine may come before it takes clicks).
+            // OK, until the sign has gone (a click on a busy machine may come before it takes clicks):
+            // photographed once the game stands still after the click, the sign slid away or still
+            // in place.
             for (int i = 0; i < 6; i++) {
                 m_game.Click(kOkX, kOkY);
                 m_game.MoveMouse(100, 700);
-                host::ClockSleep(1200);
+                m_game.WaitStill();
                 ASSERT_TRUE(m_game.Shot(&without));
                 if (SignGone(with, without))
                     break;
@@ -462,8 +468,9 @@ protected:
             int before = m_game.LogCount("CPlayState - a word was accepted");
             int boxes = m_game.LogCount("Screen MESSAGEBOX opens");
             m_game.Drag(points);
-            m_game.Key("Return", false);
-            taken = m_game.WaitForLog("CPlayState - a word was accepted", before + 1, 8000);
+            // Taken or refused before the game stands still after the key.
+            m_game.Key("Return");
+            taken = m_game.LogCount("CPlayState - a word was accepted") > before;
             if (taken)
                 break;
             // A tip called just as the drag began makes the game ignore its first press, and the
@@ -484,10 +491,10 @@ protected:
     // Closes the box in front with Return (its OK) until the play screen is in front again.
     void CloseBox()
     {
-        for (int i = 0; i < 6 && m_game.TopScreen() == "MESSAGEBOX"; i++) {
-            m_game.Key("Return", false);
-            m_game.WaitForLog("Screen MESSAGEBOX closes", m_game.LogCount("Screen MESSAGEBOX closes") + 1, 3000);
-        }
+        // Pressed again only once the game stands still with the box up: a late second Return would
+        // go to the board (and submit its chain).
+        for (int i = 0; i < 6 && m_game.TopScreen() == "MESSAGEBOX"; i++)
+            m_game.Key("Return");
     }
     bool Walk(int c, int r, std::vector<std::pair<int, int>>* path, std::string* text)
     {

@@ -597,8 +597,9 @@ protected:
             return false;
         int made = m_game.LogCount("CPlayState - a word was accepted");
         m_game.Drag(path);
-        m_game.Key("Return", false);
-        return m_game.WaitForLog("CPlayState - a word was accepted", made + 1, 10000);
+        // The word is taken, or refused, before the game stands still after the key.
+        m_game.Key("Return");
+        return m_game.LogCount("CPlayState - a word was accepted") > made;
     }
 
     // From the play screen, when its board takes moves, by the control that posts command.
@@ -673,9 +674,10 @@ TEST_F(ScreenWalk, FrontEnd)
         const Control& t = tabs[i];
         std::string shows = "Scores tab " + std::to_string(t.id) + " shows";
         int before = m_game.LogCount(shows);
+        // A tab shows as the game takes the click, before it stands still after it.
         for (int k = 0; k < 3 && m_game.LogCount(shows) == before; k++) {
             m_game.Click(t.X(), t.Y());
-            m_game.WaitForLog(shows, before + 1, 3000);
+            m_game.WaitStill();
         }
         // The first may be the one that shows on opening; after another, each must show.
         if (i > 0) {
@@ -725,13 +727,17 @@ TEST_F(ScreenWalk, Classic)
         m_game.Type(kPhrase);
         m_game.Key("Return", false);
         EXPECT_TRUE(m_game.WaitForLog("CPlayState - the guess was right"));
-        if (m_game.WaitForLog("bonus points", 1, 30000)) {
+        const std::string level2 = "SetSub_Reset() - ENTER (Level = 2";
+        if (m_game.WaitForLog("bonus points")) {
             m_visited.insert("the level-end sign");
-            host::ClockSleep(1500);
-            for (int i = 0; i < 10 && !m_game.WaitForLog("SetSub_Reset() - ENTER (Level = 2", 1, 3000); i++)
+            // Clicked once it has slid in; a click it took no input for yet is clicked again.
+            m_game.WaitStill("bonus points");
+            for (int i = 0; i < 5 && !m_game.LogCount(level2) && m_game.Running(); i++) {
                 m_game.Click(650, 500);
+                m_game.WaitStill();
+            }
         }
-        EXPECT_TRUE(m_game.WaitForLog("SetSub_Reset() - ENTER (Level = 2", 1, 5000)) << "no level 2";
+        EXPECT_TRUE(m_game.WaitForLog(level2)) << "no level 2";
         Calm();
     }
     // The game ended from the menu with points to its name: the game-over sign, then the box that
