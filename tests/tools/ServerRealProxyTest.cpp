@@ -51,6 +51,7 @@ std::string NginxConfig(const std::string& dir, const Ports& front, const Ports&
             "        keepalive_timeout 5s;\n        limit_conn lx2_conn 256;\n"
             "        location / {\n            limit_req zone=lx2_rate burst=200 nodelay;\n"
             "            limit_req_status 503;\n            limit_conn_status 503;\n"
+            "            limit_req_log_level warn;\n            limit_conn_log_level warn;\n"
             "            proxy_pass http://" + upstream + ";\n            proxy_http_version 1.1;\n"
             "            proxy_set_header Connection \"\";\n"
             "            proxy_set_header X-Forwarded-For $proxy_add_x_forwarded_for;\n"
@@ -288,7 +289,7 @@ TEST_P(RealProxy, ACrowdNamingAddressesOfItsOwnLeavesNewcomersSeated)
 {
     const int kPollSeats = Measure() ? 1000 : 40, kCrowd = kPollSeats * 11 / 10, kEach = Measure() ? 40 : 6;
     ASSERT_TRUE(Start({ "--party-hello-seconds", "1", "--party-poll-seats", std::to_string(kPollSeats),
-        "--party-seats-per-address", "4" }))
+        "--party-seats-per-address", "4", "--writes-per-hour", "3" }))
         << GetParam().name << " or the server did not answer; see " << dir << "\n"
         << Log();
     std::vector<Client> crowd;
@@ -327,6 +328,20 @@ TEST_P(RealProxy, ACrowdNamingAddressesOfItsOwnLeavesNewcomersSeated)
         seated += lextest::crowd::Join(front.http, { "127.4.0.1", "203.0.113." + std::to_string(i + 1) }, "", &s);
     }
     EXPECT_EQ(seated, 4);
+    // On the web port too: an address naming others gets its own three new IDs, and another address
+    // its own after it.
+    int ids = 0;
+    for (int i = 0; i < 6; ++i)
+        ids += lextest::ReplyBody(lextest::PostFrom(front.web, WIRE_PATH_MULTIGAME,
+                   "action=generateid&game=LX2&installguid=F" + std::to_string(i), "127.4.0.2", 10000,
+                   "Connection: close\r\nX-Forwarded-For: 203.0.113." + std::to_string(i + 1) + "\r\n"))
+                   .rfind("retval=ok&data=", 0)
+            == 0;
+    EXPECT_EQ(ids, 3);
+    EXPECT_EQ(lextest::ReplyBody(lextest::PostFrom(front.web, WIRE_PATH_MULTIGAME,
+                  "action=generateid&game=LX2&installguid=G1", "127.4.0.3", 10000, "Connection: close\r\n"))
+                  .rfind("retval=ok&data=", 0),
+        0u);
 
     Newcomers n = Join(2, 2 * kEach);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -335,8 +350,8 @@ TEST_P(RealProxy, ACrowdNamingAddressesOfItsOwnLeavesNewcomersSeated)
     EXPECT_EQ(n.linked, kEach);
     EXPECT_TRUE(Alive());
     printf("%s: the crowd seated %zu of %d in %.2f s and held %d of %d poll-only seats past the deadline (%d after); "
-           "one address naming 8 others: %d seated; newcomers: %s\n",
-        GetParam().name, seats.size(), kCrowd, joinSeconds, held, kPollSeats, after, seated, n.Text().c_str());
+           "one address naming 8 others: %d seated, and on the web port %d new IDs of 6 asked; newcomers: %s\n",
+        GetParam().name, seats.size(), kCrowd, joinSeconds, held, kPollSeats, after, seated, ids, n.Text().c_str());
 }
 
 // Slow clients of the proxy's HTTP ports (silent, sending their request's head or its body a byte a
@@ -464,16 +479,19 @@ TEST_P(RealProxy, ABotFloodsAndSlowLinksLeaveOrdinaryPlayersServed)
     EXPECT_GT(floodAnswered.load(), 0);
     // The server's own bounds on its slow links, with room for the proxy's links to it.
     EXPECT_LT(fdsPeak, fdsBefore + kSlow + 100);
-    std::string log = Log();
+    std::string log = Log(), proxyLog = lextest::ReadText(dir + "/nginx-error.log");
     size_t lines = (size_t)std::count(log.begin(), log.end(), '\n');
+    size_t proxyLines = (size_t)std::count(proxyLog.begin(), proxyLog.end(), '\n');
     EXPECT_LT(lines, 200u) << log.substr(0, 4000);
+    // nginx says why it closed a bad request; the flood's polls it turned away are not written one by one.
+    EXPECT_LT(proxyLines, (size_t)badSent.load() + 200) << proxyLog.substr(0, 4000);
     printf("%s: calm newcomers %s\n  %zu slow links through the proxy's HTTP ports: the server at %d descriptors (%d "
            "before)\n  under the bot (%d rounds, %d words), %ld polls (%ld answered) from %d flooders, %zu slow links "
            "on the proxy's TCP port and the server's own, %d bad requests: %s\n  afterwards: %s\n  server: %ld kB -> "
-           "%ld kB resident, %d descriptors at the peak, %zu lines of log\n",
+           "%ld kB resident, %d descriptors at the peak, %zu lines of log (nginx's error log: %zu)\n",
         GetParam().name, calm.Text().c_str(), proxied.size(), fdsProxied, fdsBefore, bot.RoundsPlayed(),
         bot.WordsPlayed(), floodPolls.load(), floodAnswered.load(), kFlooders, direct.size(), badSent.load(),
-        busy.Text().c_str(), afterwards.Text().c_str(), rssBefore, rssPeak, fdsPeak, lines);
+        busy.Text().c_str(), afterwards.Text().c_str(), rssBefore, rssPeak, fdsPeak, lines, proxyLines);
 }
 
 
