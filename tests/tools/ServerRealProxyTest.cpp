@@ -355,7 +355,8 @@ TEST_P(RealProxy, ACrowdNamingAddressesOfItsOwnLeavesNewcomersSeated)
 }
 
 // Slow clients of the proxy's HTTP ports (silent, sending their request's head or its body a byte a
-// second) cost the server none of its links: the proxy holds them. Then, while a bot plays two seats
+// second, or half a head before closing their side) cost the server none of its links: the proxy
+// holds them. Then, while a bot plays two seats
 // at the pace limit through the proxy, a flood of polls comes from a few addresses, slow and silent
 // links sit on the proxy's TCP port and on every port of the server itself, and oversize and
 // malformed requests come on each: ordinary newcomers are seated and answered at once all the
@@ -373,25 +374,31 @@ TEST_P(RealProxy, ABotFloodsAndSlowLinksLeaveOrdinaryPlayersServed)
     Newcomers calm = Join(3, kEach);
 
     std::atomic<bool> stop(false);
-    // Links that send nothing, or a request a byte a second: its head, or a whole head and its body.
+    // Links that send nothing, or a request a byte a second (its head, or a whole head and its body),
+    // or half a head and then close their sending side.
     auto openSlow = [](const std::vector<int>& ports, int count, int net, std::vector<int>* fds) {
         for (int i = 0; i < count; ++i) {
             std::string from = "127." + std::to_string(net) + "." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1);
             int fd = lextest::ConnectFrom(ports[(size_t)i % ports.size()], from.c_str());
-            if (fd >= 0)
-                fds->push_back(fd);
+            if (fd < 0)
+                continue;
+            if (fds->size() % 4 == 3) {
+                (void)!send(fd, "POST " WIRE_PATH_MULTIGAME " HTTP/1.1\r\nHost:", 50, MSG_NOSIGNAL | MSG_DONTWAIT);
+                shutdown(fd, SHUT_WR);
+            }
+            fds->push_back(fd);
         }
     };
     auto dribble = [&stop](const std::vector<int>& fds) {
         const std::string head = "POST " WIRE_PATH_MULTIGAME " HTTP/1.1\r\nHost: x\r\nX-Long: ";
         const std::string body = "POST " WIRE_PATH_MULTIGAME " HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n";
-        for (size_t i = 2; i < fds.size(); i += 3)
+        for (size_t i = 2; i < fds.size(); i += 4)
             (void)!send(fds[i], body.data(), body.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         for (size_t at = 0; !stop; ++at) {
             for (size_t i = 0; i < fds.size(); ++i)
-                if (i % 3 == 1)
+                if (i % 4 == 1)
                     (void)!send(fds[i], at < head.size() ? &head[at] : "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-                else if (i % 3 == 2)
+                else if (i % 4 == 2)
                     (void)!send(fds[i], "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
             for (int w = 0; w < 10 && !stop; ++w)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
