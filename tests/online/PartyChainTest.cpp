@@ -50,16 +50,7 @@ void SeatWordDone(const char* text, int total, int)
         snprintf(f.sBestWord, 14, "%.13s", text);
         f.nBestWordPoints = total;
     }
-    const CGridModel& grid = g_GridMgr.GetModel();
-    int cols[CGridModel::MAX_WORD_CELLS], rows[CGridModel::MAX_WORD_CELLS];
-    PartyWordPath& path = g_pSeat->board.last;
-    path.deal = grid.GetDeal();
-    path.shuffles = grid.GetShuffles();
-    path.count = grid.GetLastWord(cols, rows);
-    for (int i = 0; i < path.count && i < PartyWordPath::MAX_CELLS; ++i) {
-        path.col[i] = (unsigned char)cols[i];
-        path.row[i] = (unsigned char)rows[i];
-    }
+    g_pSeat->board.last = PartyWire_LastWordPath(g_GridMgr.GetModel());
     g_pSeat->sent = g_pSeat->board.Update();
     g_pSeat->words++;
 }

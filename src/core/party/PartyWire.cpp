@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "core/puzzle/GridModel.h"
+
 namespace {
 
 // Where each field of the update lies on the wire.
@@ -220,6 +222,21 @@ void PartyMsg_Update_struct::Unpack(const unsigned char in[WIRE_SIZE])
     nRound = GetInt(in + UPDATE_ROUND);
     GameStats.Get(in + UPDATE_GAME_STATS);
     LifeStats.Get(in + UPDATE_LIFE_STATS);
+}
+
+PartyWordPath PartyWire_LastWordPath(const CGridModel& grid)
+{
+    static_assert((int)CGridModel::MAX_WORD_CELLS <= (int)PartyWordPath::MAX_CELLS, "a word's cells fit the path");
+    PartyWordPath path;
+    int cols[CGridModel::MAX_WORD_CELLS], rows[CGridModel::MAX_WORD_CELLS];
+    path.deal = grid.GetDeal();
+    path.shuffles = grid.GetShuffles();
+    path.count = grid.GetLastWord(cols, rows);
+    for (int i = 0; i < path.count && i < PartyWordPath::MAX_CELLS; ++i) {
+        path.col[i] = (unsigned char)cols[i];
+        path.row[i] = (unsigned char)rows[i];
+    }
+    return path;
 }
 
 bool PartyMsg_Update_struct::UnpackPath(const unsigned char* in, int length, PartyWordPath* path)

@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+class CGridModel;
+
 // The game messages' types.
 enum PartyGameMessageTypes {
     PARTYGAMEMSG_UPDATE = 1001, // PartyMsg_Update_struct: a seat's word and its figures
@@ -104,6 +106,10 @@ struct PartyWordPath {
     unsigned char col[MAX_CELLS] = {};
     unsigned char row[MAX_CELLS] = {};
 };
+
+// The path of the last word the grid took, on the deal and shuffles it was taken on: what a seat's
+// own update carries.
+PartyWordPath PartyWire_LastWordPath(const CGridModel& grid);
 
 // The update message (PARTYGAMEMSG_UPDATE): 200 bytes on the wire, or 237 with the path.
 struct PartyMsg_Update_struct {

@@ -175,18 +175,8 @@ bool CNetPlayer::SendUpdate(bool roundEnd)
     if (!FillUpdateStructure(&m))
         return false;
     // The seat's own update carries its last word's path on its grid, which the server checks.
-    PartyWordPath path;
-    const CGridModel& grid = g_GridMgr.GetModel();
-    int cols[CGridModel::MAX_WORD_CELLS], rows[CGridModel::MAX_WORD_CELLS];
-    path.deal = grid.GetDeal();
-    path.shuffles = grid.GetShuffles();
-    path.count = grid.GetLastWord(cols, rows);
-    for (int i = 0; i < path.count; ++i) {
-        path.col[i] = (unsigned char)cols[i];
-        path.row[i] = (unsigned char)rows[i];
-    }
     unsigned char wire[PartyMsg_Update_struct::WIRE_WITH_PATH_SIZE];
-    m.Pack(wire, path);
+    m.Pack(wire, PartyWire_LastWordPath(g_GridMgr.GetModel()));
     return g_NetPlayerMgr.SendGameMessage(PARTYGAMEMSG_UPDATE, wire, sizeof(wire), roundEnd);
 }
 
