@@ -135,16 +135,26 @@ protected:
         return f;
     }
 
-    // A three-letter path on the grid worth 175 points: CAT when the grid has it, else another
-    // common word of the same worth (one letter of 3 and two of 1, or two of 2 and one of 1).
+    // A three-letter path on the grid: a common word worth 175 points (one letter of 3 and two of 1,
+    // or two of 2 and one of 1) when the grid has one, else any common word: the seed does not deal
+    // the same grid in every run (its tiles land one at a time, as the frames go).
     std::vector<std::pair<int, int>> FindWord(const std::string& grid, std::string* word) const
     {
-        std::vector<std::string> worth;
+        std::vector<std::string> worth, others;
         for (const std::string& w : lextest::CommonThreeLetterWords())
-            if (LU_GetLetterValue(w[0]) + LU_GetLetterValue(w[1]) + LU_GetLetterValue(w[2]) == 5)
-                worth.push_back(w);
+            (LetterPoints(w) == 5 ? worth : others).push_back(w);
+        worth.insert(worth.end(), others.begin(), others.end());
         return lextest::FindThreeLetterWord(grid, worth, word);
     }
+    static int LetterPoints(const std::string& word)
+    {
+        int points = 0;
+        for (char c : word)
+            points += LU_GetLetterValue(c);
+        return points;
+    }
+    // A three-letter word's points: 50, and 25 for each of its letters' points.
+    static int WordPoints(const std::string& word) { return 50 + 25 * LetterPoints(word); }
 
     // Clicks a tool button until its trace line has been written count times in all.
     void ClickUntil(const int* button, const std::string& what, int count)
@@ -243,11 +253,12 @@ TEST_F(PlayE2E, ClassicFromTheFirstWordToTheTimedGuess)
 
     std::string word;
     std::vector<std::pair<int, int>> path = FindWord(grid, &word);
-    ASSERT_EQ(path.size(), 3u) << "no word worth 175 on the grid " << grid;
+    ASSERT_EQ(path.size(), 3u) << "no common word on the grid " << grid;
+    const int points = WordPoints(word);
     m_game.Drag(path);
     m_game.Key("Return", false);
     Figures made = WaitFor("a word was accepted");
-    EXPECT_EQ(made.score, 175) << word;
+    EXPECT_EQ(made.score, points) << word;
     EXPECT_EQ(made.turns, 19);
     m_game.Photo("play-board"); // the word's first letter stands revealed on the board
 
@@ -256,17 +267,18 @@ TEST_F(PlayE2E, ClassicFromTheFirstWordToTheTimedGuess)
     m_game.Settle();
     m_game.Type(kPhrase);
     m_game.Key("Return", false);
-    EXPECT_EQ(WaitFor("the guess was right").score, 175);
-    Figures bonus = WaitFor("3325 bonus points");
-    EXPECT_EQ(bonus.score, 175 + 19 * 175);
-    m_game.WaitStill("3325 bonus points"); // the sign has slid in; its stars fly on
+    EXPECT_EQ(WaitFor("the guess was right").score, points);
+    const std::string bonusLine = std::to_string(19 * points) + " bonus points";
+    Figures bonus = WaitFor(bonusLine);
+    EXPECT_EQ(bonus.score, points + 19 * points);
+    m_game.WaitStill(bonusLine); // the sign has slid in; its stars fly on
     m_game.PhotoNow("play-level-end");
     ASSERT_TRUE(ClickUntilLog(650, 500, "CPlayState::SetSub_Reset() - ENTER (Level = 2"));
     ASSERT_TRUE(m_game.WaitForLog("CPlayState - the level stands", 2));
     Figures level2;
     ASSERT_TRUE(Last("the level stands", &level2));
     EXPECT_EQ(level2.level, 2);
-    EXPECT_EQ(level2.score, 3500);
+    EXPECT_EQ(level2.score, 20 * points);
     ASSERT_GT(level2.turns, 0);
 
     // Every shuffle takes a turn; at none left the timed guess opens, and a wrong guess ends the game.
@@ -280,7 +292,7 @@ TEST_F(PlayE2E, ClassicFromTheFirstWordToTheTimedGuess)
     EXPECT_EQ(WaitFor("the guess was wrong").turns, 0);
     Figures over = WaitFor("the game is over");
     EXPECT_EQ(over.level, 2);
-    EXPECT_EQ(over.score, 3500);
+    EXPECT_EQ(over.score, 20 * points);
     m_game.WaitStill("CPlayState - the game is over"); // the sign has slid in
     m_game.PhotoNow("play-game-over");
 }
