@@ -172,7 +172,7 @@ TEST_F(EngineWindowTest, ZOrderedObjectsMoveInTheWindow)
     };
     std::string bad = "the window was not found";
     uint32_t shot = host::ClockMs();
-    while (host::ClockMs() - shot < 20000) {
+    while (host::ClockMs() - shot < lextest::kPatienceMs) {
         Frame(kez);
         lextest::WindowPlace g;
         std::vector<uint8_t> rgb;

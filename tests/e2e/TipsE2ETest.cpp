@@ -273,7 +273,7 @@ protected:
         std::vector<uint8_t> last;
         uint32_t start = host::ClockMs();
         int shots = 0;
-        while (host::ClockMs() - start < 20000) {
+        while (host::ClockMs() - start < lextest::kPatienceMs) {
             host::ClockSleep(400);
             if (m_game.TopScreen() == "MESSAGEBOX")
                 CloseBox(); // the play screen and its sign stand still under a box
