@@ -12,6 +12,7 @@
 #include "PartyRules.h"
 #include "core/party/PartyWire.h"
 #include "puzzle/PuzzleTestEnv.h"
+#include "support/ChainHand.h"
 #include "support/PartyBoard.h"
 #include "support/PartyWords.h"
 
@@ -81,58 +82,13 @@ protected:
         m_seat.board.Deal(kPhraseId, deal, kPhrase);
         g_GridMgr.DealModel(deal, kPhrase);
         g_GridMgr.DoLetterSpinningSequence(g_dwGameTime + 50, g_dwGameTime + 2500);
-        Settle();
+        ASSERT_TRUE(m_hand.Settle());
     }
     void TearDown() override
     {
         g_pPartyWordHooks = nullptr;
         g_pSeat = nullptr;
         GridLogicsTest::TearDown();
-    }
-
-    // Frames until every tile is at rest and its badge shows.
-    void Settle()
-    {
-        for (int i = 0; i < 400 && !Settled(); ++i)
-            Step(25);
-        ASSERT_TRUE(Settled());
-    }
-    static bool Settled()
-    {
-        for (int c = 0; c < CGridModel::COLS; ++c)
-            for (int r = 0; r < CGridModel::ROWS; ++r)
-                if (TileState(c, r) != GRIDTILE_AT_REST)
-                    return false;
-        return true;
-    }
-    static int TileState(int col, int row) { return g_GridMgr.GetGridLetterAtCow(col, row)->GetSpriteLogicState(); }
-
-    // A press on the first tile, a drag through the others to each centre, a frame at each, the release.
-    void Drag(const PartyWordPath& path)
-    {
-        g_nLeftPresses++;
-        g_bLeftButtonDown = true;
-        g_LetterChain.OnLButtonDown(X(path.col[0]), Y(path.row[0]));
-        for (int i = 1; i < path.count; ++i) {
-            Step(25);
-            g_LetterChain.OnMouseMove(X(path.col[i]), Y(path.row[i]));
-        }
-        Step(25);
-        g_bLeftButtonDown = false;
-        g_LetterChain.OnLButtonUp(X(path.col[path.count - 1]), Y(path.row[path.count - 1]));
-    }
-
-    // The word on the path as the tiles show it, in capitals.
-    static std::string Shown(const PartyWordPath& path)
-    {
-        std::string word;
-        for (int i = 0; i < path.count; ++i) {
-            int letter = g_GridMgr.GetLetterAtCow(path.col[i], path.row[i]);
-            word += (char)LU_LetterToUpperChar(letter);
-            if (letter == LETTER_Q)
-                word += 'U';
-        }
-        return word;
     }
 
     // The update the game sent for its last word, as the server takes it kPace after the one before.
@@ -159,6 +115,7 @@ protected:
         return true;
     }
 
+    lextest::ChainHand m_hand { [this](DWORD ms) { Step(ms); } };
     LocalSeat m_seat;
     lexserver::PartyRoundFigures m_server;
     uint32_t m_revealed = 0;
@@ -177,20 +134,15 @@ TEST_F(PartyChainTest, WordsDraggedThroughTheChainAreCreditedByTheReferee)
         lextest::PartyBoard finder;
         finder.grid = g_GridMgr.GetModel();
         ASSERT_TRUE(finder.Find(*lextest::GameWords(), &path)) << "word " << word;
-        std::string text = Shown(path);
+        std::string text = lextest::ChainHand::Shown(path);
         ASSERT_TRUE(g_WordMgr.AddWord(text.c_str()) || g_WordMgr.ExistWord(text.c_str())) << text;
         bool vowel = false;
         for (int i = 0; i < path.count; ++i)
             vowel |= LU_IsVowelPowerup(g_GridMgr.GetModel().GetPowerup(path.col[i], path.row[i]));
 
-        Drag(path);
+        m_hand.Drag(path);
         ASSERT_EQ(g_LetterChain.GetNumLinks(), path.count) << text;
-        // A second press on the chain's last tile asks the play screen to submit, which it does.
-        int posted = (int)puzzletest::Posted().size();
-        g_nLeftPresses++;
-        g_LetterChain.OnLButtonDown(X(path.col[path.count - 1]), Y(path.row[path.count - 1]));
-        ASSERT_EQ((int)puzzletest::Posted().size(), posted + 1);
-        ASSERT_TRUE(g_LetterChain.SubmitWord()) << text;
+        ASSERT_TRUE(m_hand.Submit(path)) << text;
         ASSERT_EQ(m_seat.words, word + 1);
 
         EXPECT_EQ(Referee(), lexserver::PARTY_UPDATE_CREDITED) << text;
@@ -198,7 +150,7 @@ TEST_F(PartyChainTest, WordsDraggedThroughTheChainAreCreditedByTheReferee)
         EXPECT_EQ(m_server.points, total) << text;
         EXPECT_EQ(m_server.words, word + 1);
         EXPECT_EQ(g_nScore, total);
-        Settle();
+        ASSERT_TRUE(m_hand.Settle());
         ASSERT_TRUE(OneGrid()) << "after " << text;
         usedVowel |= vowel;
     }
@@ -216,9 +168,9 @@ TEST_F(PartyChainTest, APathTheChainWouldNotMakeIsRefused)
         gapped.col[i] = 2;
         gapped.row[i] = (unsigned char)rows[i];
     }
-    std::string text = Shown(gapped);
+    std::string text = lextest::ChainHand::Shown(gapped);
     ASSERT_TRUE(g_WordMgr.AddWord(text.c_str()) || g_WordMgr.ExistWord(text.c_str()));
-    Drag(gapped);
+    m_hand.Drag(gapped);
     EXPECT_EQ(g_LetterChain.GetNumLinks(), 1);
     EXPECT_FALSE(g_LetterChain.SubmitWord());
     EXPECT_EQ(m_seat.words, 0);

@@ -149,31 +149,36 @@ lextest::PartyBoard BoardFor(const QorMultiClient_Server_Next_Round_Data& round)
     return board;
 }
 
+// The game server on 127.0.0.1 with the tests' settings, which the game's session checks with.
+void StartServer(lexserver::CGameServer& server)
+{
+    ASSERT_TRUE(QorEncryptLoadKeyFile(kKeyFile.c_str()));
+    ASSERT_TRUE(server.Start(FastSettings()));
+    host::CHttpStream::SetConnectOverride(server.HttpHost().c_str());
+    snprintf(g_sPartyServerHost, sizeof(g_sPartyServerHost), "localhost");
+}
+void StopServer(lexserver::CGameServer& server)
+{
+    host::CHttpStream::SetConnectOverride("");
+    server.Stop();
+}
+
+// Ann plays through the game's own session and round manager (g_PartyComm, g_NetPlayerMgr).
+void SeatAnnInTheGame()
+{
+    ASSERT_TRUE(g_PartyComm.Init());
+    ASSERT_TRUE(g_PartyComm.JoinGame("ANNID", "Ann", 3, nullptr, false, 15000, false));
+    for (int i = 0; i < 1000 && !(g_PartyComm.GetConnectionState() == QORMULTICLIENT_STATE_CONNECTED && g_PartyComm.IsJoined()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(g_PartyComm.IsJoined());
+    CNetPlayer local;
+    local.Init("Ann", 3, 0, g_PartyComm.GetPlayerIndex(), -1, nullptr);
+    ASSERT_TRUE(g_NetPlayerMgr.Init(&local));
+}
+
 struct PartySession : ::testing::Test {
-    void SetUp() override
-    {
-        ASSERT_TRUE(QorEncryptLoadKeyFile(kKeyFile.c_str()));
-        ASSERT_TRUE(server.Start(FastSettings()));
-        host::CHttpStream::SetConnectOverride(server.HttpHost().c_str());
-        snprintf(g_sPartyServerHost, sizeof(g_sPartyServerHost), "localhost");
-    }
-    void TearDown() override
-    {
-        host::CHttpStream::SetConnectOverride("");
-        server.Stop();
-    }
-    // Ann plays through the game's own session and round manager (g_PartyComm, g_NetPlayerMgr).
-    void SeatAnnInTheGame()
-    {
-        ASSERT_TRUE(g_PartyComm.Init());
-        ASSERT_TRUE(g_PartyComm.JoinGame("ANNID", "Ann", 3, nullptr, false, 15000, false));
-        for (int i = 0; i < 1000 && !(g_PartyComm.GetConnectionState() == QORMULTICLIENT_STATE_CONNECTED && g_PartyComm.IsJoined()); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(g_PartyComm.IsJoined());
-        CNetPlayer local;
-        local.Init("Ann", 3, 0, g_PartyComm.GetPlayerIndex(), -1, nullptr);
-        ASSERT_TRUE(g_NetPlayerMgr.Init(&local));
-    }
+    void SetUp() override { StartServer(server); }
+    void TearDown() override { StopServer(server); }
     lexserver::CGameServer server;
 };
 
@@ -545,9 +550,52 @@ TEST(PartyServerProgram, TheWebPortSendsPlayersToTheGameServer)
 #include "game/puzzle/LetterChain.h"
 #include "game/online/NetPlayerMgr.h"
 #include "game/online/PlayerStatsComm.h"
+#include "puzzle/PuzzleTestEnv.h"
 #include "std/HostClock.h"
+#include "support/ChainHand.h"
 
-TEST_F(PartySession, AWordsUpdateReachesTheOtherPlayerAndCountsForTheMedals)
+namespace {
+
+// The session on the play screen's grid with its tiles' own logics running on the puzzle tests'
+// engine and clock, so that Ann's words are dragged through the game's letter chain, which sends
+// them on through the round manager's hooks as a game in play does.
+struct PartySessionOnTheGrid : puzzletest::GridLogicsTest {
+    void SetUp() override
+    {
+        GridLogicsTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        // The session's threads wait in real time, where the fixture's clock would spend a join's
+        // patience in a few of their sleeps: the clock is the real one with the frames' time on top.
+        m_start = std::chrono::steady_clock::now();
+        host::SetClockTap(&SessionClock, this, &RealSleep);
+        Play_SetMode(PLAYMODE_PARTY);
+        Play_SetLevel(2);
+        StartServer(server);
+    }
+    void TearDown() override
+    {
+        g_NetPlayerMgr.Term();
+        g_PartyComm.Term();
+        StopServer(server);
+        GridLogicsTest::TearDown();
+        g_NetPhrase.Clear();
+    }
+    static uint32_t SessionClock(void* ctx)
+    {
+        PartySessionOnTheGrid* self = static_cast<PartySessionOnTheGrid*>(ctx);
+        auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - self->m_start);
+        return (uint32_t)real.count() + self->m_clock.Now();
+    }
+    static void RealSleep(void*, uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    std::chrono::steady_clock::time_point m_start;
+    lexserver::CGameServer server;
+    lextest::ChainHand hand { [this](DWORD ms) { Step(ms); } };
+};
+
+} // namespace
+
+TEST_F(PartySessionOnTheGrid, AWordsUpdateReachesTheOtherPlayerAndCountsForTheMedals)
 {
     SeatAnnInTheGame();
     ASSERT_FALSE(HasFatalFailure());
@@ -557,24 +605,18 @@ TEST_F(PartySession, AWordsUpdateReachesTheOtherPlayerAndCountsForTheMedals)
     ASSERT_GE(r, 0);
     QorMultiClient_Server_Next_Round_Data round;
     round.Get(bob.seen[r].second.data(), (int)bob.seen[r].second.size());
-    // Ann's board takes the round; then she finds a word, as the letter chain reports it.
-    for (int i = 0; i < 300 && g_NetPlayerMgr.GetState() != NETPLAYERMGR_STATE_PLAYING; ++i) {
-        g_NetPlayerMgr.Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(g_NetPlayerMgr.GetState(), NETPLAYERMGR_STATE_PLAYING);
-    g_NetPhrase = g_NetPlayerMgr.GetNextPhrase();
-    ASSERT_NE(g_pPartyWordHooks, nullptr);
-    // The grid the server dealt Ann's seat, as her board makes it; a word on it, taken as the letter
-    // chain takes it.
-    static GridInit_struct grid = { 60, 60, CGridModel::ROWS, CGridModel::COLS, 6, 9, 532, 210 };
-    ASSERT_TRUE(g_GridMgr.Init(&grid));
+    // Ann's board takes the round: the phrase and the grid the server dealt her seat, whose tiles
+    // spin on to its letters.
     g_NetPlayerMgr.SetWantNewPhraseInit(true);
-    for (int i = 0; i < 300 && !g_GridMgr.IsModelled(); ++i) {
+    for (int i = 0; i < 300 && !(g_GridMgr.IsModelled() && g_NetPlayerMgr.GetState() == NETPLAYERMGR_STATE_PLAYING); ++i) {
         g_NetPlayerMgr.Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(g_GridMgr.IsModelled());
+    ASSERT_EQ(g_NetPlayerMgr.GetState(), NETPLAYERMGR_STATE_PLAYING);
+    ASSERT_EQ((int)g_NetPhrase.GetID(), round.m_nPhraseID);
+    ASSERT_TRUE(hand.Settle());
+    // A word on it, and what the model scores it; she drags it and submits it.
     lextest::PartyBoard board;
     board.grid = g_GridMgr.GetModel();
     PartyWordPath path;
@@ -586,15 +628,16 @@ TEST_F(PartySession, AWordsUpdateReachesTheOtherPlayerAndCountsForTheMedals)
     }
     char word[CGridModel::MAX_WORD_TEXT];
     ASSERT_TRUE(g_GridMgr.GetModel().WordOf(cols, rows, path.count, word));
+    ASSERT_EQ(lextest::ChainHand::Shown(path), word);
+    ASSERT_TRUE(g_WordMgr.AddWord(word) || g_WordMgr.ExistWord(word)) << word;
     WordScore_struct score;
     CGridModel scored = g_GridMgr.GetModel();
     scored.TakeWord(cols, rows, path.count, &score);
-    ASSERT_TRUE(g_GridMgr.TakeModelWord(cols, rows, path.count));
-    g_pPartyWordHooks->SetLocalWord(word, score.nPoints);
-    g_pPartyWordHooks->ResetRevealAndTriedLetters();
-    g_pPartyWordHooks->AddRevealLetter(word[0]);
-    g_pPartyWordHooks->WordDone(word, score.nTotal, 1);
     size_t mark = bob.seen.size();
+    hand.Drag(path);
+    ASSERT_EQ(g_LetterChain.GetNumLinks(), path.count) << word;
+    ASSERT_TRUE(hand.Submit(path)) << word;
+
     int got = bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, mark);
     ASSERT_GE(got, 0);
     const Bytes& env = bob.seen[got].second;
@@ -609,9 +652,6 @@ TEST_F(PartySession, AWordsUpdateReachesTheOtherPlayerAndCountsForTheMedals)
     EXPECT_EQ(u.nWords, 1);
     EXPECT_EQ(u.nNumRevealedLetters, strchr(round.m_sPhrase, word[0]) ? 1 : 0);
     EXPECT_EQ(bob.senders[got], g_PartyComm.GetPlayerIndex());
-    g_NetPlayerMgr.Term();
-    g_PartyComm.Term();
-    g_NetPhrase.Clear();
 }
 
 // A window left in the background takes no frames, so its party records wait in the queue; when it
