@@ -319,25 +319,30 @@ bool CGameServer::Impl::SameToken(const std::string& a, const std::string& b)
     return diff == 0;
 }
 
-std::string CGameServer::Impl::JoinedRecord(Game* g, Player* p, bool welcomeFirst)
+std::string CGameServer::Impl::LifeRecord(
+    const std::string& name, int avatar, const GameServerLifeStats& life, bool welcome, int64_t unique)
 {
     QorMultiClient_Server_Joined_Data d;
-    const GameServerLifeStats& l = Life(p->qorid);
-    d.m_sName = new char[p->name.size() + 1];
-    memcpy(d.m_sName, p->name.c_str(), p->name.size() + 1);
-    d.m_nAvatarIndex = p->avatar;
-    d.m_nRoundsPlayed = l.roundsPlayed;
+    d.m_sName = new char[name.size() + 1];
+    memcpy(d.m_sName, name.c_str(), name.size() + 1);
+    d.m_nAvatarIndex = avatar;
+    d.m_nRoundsPlayed = life.roundsPlayed;
     d.m_nNumMedals = 4;
     d.m_pMedals = new int[4];
     for (int i = 0; i < 4; ++i)
-        d.m_pMedals[i] = l.medals[i];
-    d.m_nScore = l.score;
-    d.m_nWelcome = welcomeFirst ? 1 : 0;
-    d.m_nUnique = p->unique;
-    (void)g;
+        d.m_pMedals[i] = life.medals[i];
+    d.m_nScore = life.score;
+    d.m_nWelcome = welcome ? 1 : 0;
+    d.m_nUnique = unique;
     unsigned char buf[512];
     int n = d.Put(buf, sizeof(buf));
     return std::string((const char*)buf, (size_t)n);
+}
+
+std::string CGameServer::Impl::JoinedRecord(Game* g, Player* p, bool welcomeFirst)
+{
+    (void)g;
+    return LifeRecord(p->name, p->avatar, Life(p->qorid), welcomeFirst, p->unique);
 }
 
 std::string CGameServer::Impl::NextRoundPayload(Game* g, Player* p, bool fresh)

@@ -327,6 +327,10 @@ struct CGameServer::Impl {
     static bool SameToken(const std::string& a, const std::string& b);
 
     std::string JoinedRecord(Game* g, Player* p, bool welcomeFirst);
+    // The joined record's bytes: the name and avatar it shows, the lifetime record's rounds, medals
+    // and score, and the welcome and the seat's unique number (both 0 for a statistics answer).
+    static std::string LifeRecord(
+        const std::string& name, int avatar, const GameServerLifeStats& life, bool welcome, int64_t unique);
 
     // The round's phrase with the seat's deal: `fresh` deals the seat's grid for the round, else the
     // deal is one its board may start over on.

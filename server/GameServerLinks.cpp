@@ -57,7 +57,6 @@ std::string CGameServer::Impl::HandleCheck(const std::map<std::string, std::stri
 std::string CGameServer::Impl::HandleGetStats(const std::map<std::string, std::string>& f, HttpConn* conn)
 {
     std::string id = Field(f, WIRE_FIELD_ID);
-    QorMultiClient_Server_Joined_Data d;
     GameServerLifeStats l;
     // A lookup keeps nothing: only seated players' records are held here once it is answered.
     bool valid = !id.empty() && id.size() <= kMaxIdLength;
@@ -68,18 +67,7 @@ std::string CGameServer::Impl::HandleGetStats(const std::map<std::string, std::s
         l = it->second.stats;
     if (valid && Stored() && !Seated(id))
         life.erase(id);
-    d.m_sName = new char[l.name.size() + 1];
-    memcpy(d.m_sName, l.name.c_str(), l.name.size() + 1);
-    d.m_nAvatarIndex = l.avatar;
-    d.m_nRoundsPlayed = l.roundsPlayed;
-    d.m_nNumMedals = 4;
-    d.m_pMedals = new int[4];
-    for (int i = 0; i < 4; ++i)
-        d.m_pMedals[i] = l.medals[i];
-    d.m_nScore = l.score;
-    unsigned char buf[512];
-    int n = d.Put(buf, sizeof(buf));
-    return std::string(WIRE_REPLY_DATA) + std::string((const char*)buf, (size_t)n);
+    return std::string(WIRE_REPLY_DATA) + LifeRecord(l.name, l.avatar, l, false, 0);
 }
 
 std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now, uint32_t peer, HttpConn* conn)
