@@ -439,6 +439,18 @@ protected:
         ASSERT_TRUE(WaitFor(game, "Screen GAMEPLAY opens")) << game.Log();
         game.ClickToChange(kTipResumeX, kTipResumeY);
     }
+    // Ann on the left game and Bob on the right, both started and seated in the one open game and
+    // its round; the lobbies' photographs are named from `prefix`.
+    void LaunchAndJoinBoth(const std::string& prefix)
+    {
+        Launch(m_left, 0);
+        ASSERT_FALSE(HasFatalFailure());
+        Launch(m_right, 1024);
+        ASSERT_FALSE(HasFatalFailure());
+        Join(m_left, prefix + "left", "Ann");
+        ASSERT_FALSE(HasFatalFailure());
+        Join(m_right, prefix + "right", "Bob");
+    }
     // Only the game with the focus runs, and a game that has not run for 8 s asks the server for the
     // whole state again: the focus goes back and forth while the test waits, so neither stalls.
     void Pump(uint32_t ms)
@@ -590,15 +602,8 @@ protected:
 TEST_F(PartyE2E, TwoPlayersJoinPlayARoundSeeTheStandingsAndGoOnToTheNext)
 {
     ASSERT_TRUE(m_words.Init());
-    Launch(m_left, 0);
-    ASSERT_FALSE(HasFatalFailure());
-    Launch(m_right, 1024);
-    ASSERT_FALSE(HasFatalFailure());
-
     // Both join the one open game, and its round: the same phrase on both boards.
-    Join(m_left, "left", "Ann");
-    ASSERT_FALSE(HasFatalFailure());
-    Join(m_right, "right", "Bob");
+    LaunchAndJoinBoth("");
     ASSERT_FALSE(HasFatalFailure());
     int phrase = LastPhrase(m_left);
     ASSERT_GT(phrase, 0);
@@ -738,13 +743,7 @@ TEST_F(PartyE2E, ThreeRoundsOfOnePhraseEachEndInStandingsAndStartClean)
     ASSERT_TRUE(lextest::WriteFile(m_sDir + "/one-phrase.txt", "Test|" + phrase + "|Party test\n"));
     RestartAsTheReadmeSays({ "--phrases", m_sDir + "/one-phrase.txt", "--party-standings-seconds", "60" });
     ASSERT_FALSE(HasFatalFailure());
-    Launch(m_left, 0);
-    ASSERT_FALSE(HasFatalFailure());
-    Launch(m_right, 1024);
-    ASSERT_FALSE(HasFatalFailure());
-    Join(m_left, "same-left", "Ann");
-    ASSERT_FALSE(HasFatalFailure());
-    Join(m_right, "same-right", "Bob");
+    LaunchAndJoinBoth("same-");
     ASSERT_FALSE(HasFatalFailure());
     const int phraseId = LastPhrase(m_left);
     ASSERT_GT(phraseId, 0);
@@ -812,13 +811,7 @@ TEST_F(PartyE2E, AServerStartedAsTheReadmeSaysDealsTheGamesOwnPhrases)
             shipped.push_back(line.substr(bar + 1, line.find('|', bar + 1) - bar - 1));
     }
     ASSERT_GT(shipped.size(), 300u);
-    Launch(m_left, 0);
-    ASSERT_FALSE(HasFatalFailure());
-    Launch(m_right, 1024);
-    ASSERT_FALSE(HasFatalFailure());
-    Join(m_left, "readme-left", "Ann");
-    ASSERT_FALSE(HasFatalFailure());
-    Join(m_right, "readme-right", "Bob");
+    LaunchAndJoinBoth("readme-");
     ASSERT_FALSE(HasFatalFailure());
     int phraseId = LastPhrase(m_left);
     EXPECT_EQ(phraseId, LastPhrase(m_right));
@@ -837,13 +830,7 @@ TEST_F(PartyE2E, AServerStartedAsTheReadmeSaysDealsTheGamesOwnPhrases)
 // no seat of the earlier visit left over.
 TEST_F(PartyE2E, APlayerWhoLeavesForTheScoresIsGoneForTheOthersAndCanJoinAgain)
 {
-    Launch(m_left, 0);
-    ASSERT_FALSE(HasFatalFailure());
-    Launch(m_right, 1024);
-    ASSERT_FALSE(HasFatalFailure());
-    Join(m_left, "leave-left", "Ann");
-    ASSERT_FALSE(HasFatalFailure());
-    Join(m_right, "leave-right", "Bob");
+    LaunchAndJoinBoth("leave-");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(WaitFor(m_left, "Party round: phrase ")) << m_left.Log();
     // A word first, so the leaver's letter tracker holds a letter of the visit it leaves; one that
@@ -1211,13 +1198,7 @@ TEST_F(PartyE2E, BehindTheGameMenuTheTablesRoundsAndMedalsAreCounted)
     ASSERT_TRUE(lextest::WriteFile(m_sDir + "/one-phrase.txt", "Test|TEA|Party test\n"));
     RestartAsTheReadmeSays({ "--phrases", m_sDir + "/one-phrase.txt", "--party-standings-seconds", "8" });
     ASSERT_FALSE(HasFatalFailure());
-    Launch(m_left, 0);
-    ASSERT_FALSE(HasFatalFailure());
-    Launch(m_right, 1024);
-    ASSERT_FALSE(HasFatalFailure());
-    Join(m_left, "menu-left", "Ann");
-    ASSERT_FALSE(HasFatalFailure());
-    Join(m_right, "menu-right", "Bob");
+    LaunchAndJoinBoth("menu-");
     ASSERT_FALSE(HasFatalFailure());
     m_left.Focus();
     m_left.Key("Escape");
