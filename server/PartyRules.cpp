@@ -120,6 +120,7 @@ int CPartyWords::Find(const char* upper) const
 uint64_t PartyDeal(PartyRoundFigures* f, const std::string& phrase, bool fresh)
 {
     if (!fresh) {
+        f->offerOut = true;
         // An offer stays until the board plays it: a board that asks again (its link dropped twice)
         // still plays the grid it started over on, and no number of asks shows another grid.
         if (f->offeredDeal != f->grid.GetDeal())
@@ -158,8 +159,15 @@ int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const u
         return PARTY_UPDATE_REFUSED;
     }
     // The grid the path is on: the one the seat plays, or a fresh one of the last deal it was sent
-    // when its board started over.
-    bool restart = path.deal != f->grid.GetDeal();
+    // when its board started over. A board offered the deal it plays (no word yet, or past the
+    // bound on fresh grids) starts over on that same deal: its first word there is numbered 1 again.
+    // The board's last update sent again (the game resends it for a mate who joins) is none.
+    const PartyWordPath& was = f->reportedPath;
+    bool again = count == f->reportedWords && claimedTotal == f->reportedPoints && path.deal == was.deal
+        && path.shuffles == was.shuffles && path.count == was.count && memcmp(path.col, was.col, sizeof(path.col)) == 0
+        && memcmp(path.row, was.row, sizeof(path.row)) == 0;
+    bool restart = path.deal != f->grid.GetDeal()
+        || (f->offerOut && count == 1 && f->reportedWords > 0 && !again && path.deal == f->offeredDeal);
     if (restart && (path.deal != f->offeredDeal || count != 1)) {
         f->refusedWords++;
         return PARTY_UPDATE_REFUSED;
@@ -209,11 +217,13 @@ int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const u
     if (restart) {
         f->points = f->words = f->phraseLetters = f->bestWordPoints = 0;
         memset(f->bestWord, 0, sizeof(f->bestWord));
+        f->offerOut = false;
     }
     f->grid = grid;
     f->lastWordMs = nowMs;
     f->reportedWords = count;
     f->reportedPoints = claimedTotal;
+    f->reportedPath = path;
     if (!paced) {
         f->refusedWords++;
         return PARTY_UPDATE_REFUSED;

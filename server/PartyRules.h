@@ -54,6 +54,9 @@ struct PartyRoundFigures {
     CGridModel grid; // dealt from the seed the seat was sent, then each word and shuffle replayed
     uint64_t offeredDeal = 0; // the last seed sent: a board that starts over plays a grid of it
     int redeals = 0; // fresh deals offered in the round past the first
+    // The board has asked for the state since it last started over: a first word on the deal it
+    // was offered is then a start over, even when the offer is the deal of the grid in play.
+    bool offerOut = false;
     int64_t lastWordMs = INT64_MIN / 2; // when the seat's last word came
     int bestWordPoints = 0;
     char bestWord[PartyMsg_Update_struct::WORD_BYTES] = {};
@@ -64,6 +67,7 @@ struct PartyRoundFigures {
     // tell a new word from a repeated update.
     int reportedWords = 0;
     int reportedPoints = 0;
+    PartyWordPath reportedPath; // and the path of its last word
     int refusedWords = 0;
 };
 
@@ -72,7 +76,9 @@ struct PartyRoundFigures {
 // while the board has not started on it, however often it is asked for; the seat's own grid's while
 // it has made no word there, or once it has had kPartyMaxRedeals fresh ones; otherwise one drawn
 // afresh. A board that starts over starts the seat's round figures over too (PartyTakeUpdate), as
-// its own count does, so a new grid earns nothing the kept board would not have.
+// its own count does, so a new grid earns nothing the kept board would not have; and one that
+// starts over on the very deal it plays (past the bound) gains nothing at all, so that is never
+// bounded.
 uint64_t PartyDeal(PartyRoundFigures* f, const std::string& phrase, bool fresh);
 
 enum PartyUpdateVerdict {
@@ -86,8 +92,10 @@ enum PartyUpdateVerdict {
 // spells on the seat's grid, which must be the word the update names and a word of the dictionary; its points are the score
 // rules' for those letters and the power-ups that grid holds on them, and what it reveals are its
 // first letter and the vowels of the vowel power-ups it used; the update's own counts of any of these
-// only have to agree. The first word of a board that started over on the deal it was offered is
-// taken on a fresh grid of that deal, and the seat's figures for the round are then that board's alone. A forged update changes nothing; a true word that came sooner than minWordMs
+// only have to agree. The first word of a board that started over on the deal it was offered (a
+// word numbered 1 on that deal after the board asked for the state, whether or not the offer was the
+// deal in play) is taken on a fresh grid of that deal, and the seat's figures for the round are then
+// that board's alone. A forged update changes nothing; a true word that came sooner than minWordMs
 // after the last one counts for nothing but changes the grid as it changed the board. The phrase letters the word newly revealed go into
 // *revealed (A..Z as bits 0..25). Without a dictionary no word is credited. The statistics of
 // *checked are `stats` (none when it is null), the session's score with the round's points so far.

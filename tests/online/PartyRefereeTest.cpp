@@ -3,6 +3,7 @@
 // server's copy of its grid, word for word and shuffle for shuffle; and a forged update (a word not
 // on the grid, a multiplier the grid does not hold, a count out of range, a deal never given, a word
 // faster than a person drags one) earns nothing and changes nothing.
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -198,7 +199,8 @@ TEST(PartyReferee, AWordFasterThanAPersonDragsOneCountsForNothing)
 // again before its first word there (its link dropped twice) still has its words credited, and no
 // number of asks shows another grid to pick from. A seat with no word yet is offered its own grid;
 // a board that starts over counts the round from nothing, and so does the server; and past a few
-// fresh grids a round, the seat is offered only the grid it plays.
+// fresh grids a round, the seat is offered only the grid it plays, where a board that starts over
+// again is still credited for whatever words it finds there.
 TEST(PartyReferee, ABoardThatStartsOverPlaysTheDealItWasOfferedAndGainsNothingByIt)
 {
     const auto words = lextest::GameWords();
@@ -240,6 +242,29 @@ TEST(PartyReferee, ABoardThatStartsOverPlaysTheDealItWasOfferedAndGainsNothingBy
     }
     EXPECT_EQ(lexserver::PartyDeal(&seat.server, kPhrase, false), offered);
     EXPECT_EQ(seat.server.words, 1);
+    // A board that starts over on that very grid (dealt again from its seed) counts from nothing, and
+    // so does the server, whatever the board plays there: a word other than its first on it, then more.
+    std::string before = seat.board.figures.sCurWord;
+    seat.board.Deal(kPhraseId, offered, kPhrase);
+    PartyWordPath path;
+    bool found = false;
+    for (char c = 'A'; c <= 'Z' && !found; ++c)
+        found = c != toupper((unsigned char)before[0]) && seat.board.Find(*words, &path, c);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(seat.Send(seat.board.Take(path)), lexserver::PARTY_UPDATE_CREDITED) << "after " << before;
+    EXPECT_NE(before, seat.board.figures.sCurWord);
+    ASSERT_TRUE(seat.SameGrid());
+    // Asked again, the board sends its last update once more (as for a mate who joins): nothing new.
+    EXPECT_EQ(lexserver::PartyDeal(&seat.server, kPhrase, false), offered);
+    int letters = seat.server.phraseLetters;
+    EXPECT_EQ(seat.Send(seat.board.Update()), lexserver::PARTY_UPDATE_REPEATED);
+    EXPECT_EQ(seat.server.phraseLetters, letters);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(seat.Send(seat.board.Word(*words)), lexserver::PARTY_UPDATE_CREDITED) << "word " << i;
+        ASSERT_TRUE(seat.SameGrid());
+    }
+    EXPECT_EQ(seat.server.words, 4);
+    EXPECT_EQ(seat.server.points, seat.board.figures.nPoints);
 }
 
 // The server's records that carry a seat's grid and token, written as the server writes them and
