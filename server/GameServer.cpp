@@ -613,107 +613,139 @@ std::string GameServerPlayerName(const char* raw)
     return out;
 }
 
-bool CGameServer::Impl::RoomFrom(ShareCounts& holds, const PeerNets& nets, uint32_t peer, int* level, uint64_t* key)
+void CGameServer::Impl::PollPlaces::Add(Game* g, Player* p, int by)
+{
+    placed += by;
+    for (int level = 0; level < 3; ++level) {
+        uint64_t key = ShareKey(p->nets, p->peer, level);
+        if (!key)
+            continue;
+        int& n = holds[level][key];
+        byCount[level].erase({ n, key });
+        n += by;
+        auto& mine = seats[level][key];
+        if (by > 0)
+            mine.insert(std::make_tuple(p->lastWord, p, g));
+        else
+            mine.erase(std::make_tuple(p->lastWord, p, g));
+        if (n > 0) {
+            byCount[level].insert({ n, key });
+        } else {
+            holds[level].erase(key);
+            seats[level].erase(key);
+        }
+    }
+}
+
+int CGameServer::Impl::PollPlaces::Holds(int level, uint64_t key) const
+{
+    auto it = holds[level].find(key);
+    return it == holds[level].end() ? 0 : it->second;
+}
+
+bool CGameServer::Impl::RoomFrom(const PollPlaces& places, const PeerNets& nets, uint32_t peer, int* level, uint64_t* key)
 {
     for (; *level < 3; ++*level) {
         uint64_t mine = ShareKey(nets, peer, *level);
-        if (!mine)
+        if (!mine || places.byCount[*level].empty())
             continue;
-        const std::map<uint64_t, int>& at = holds.by[*level];
-        auto own = at.find(mine);
-        int have = own == at.end() ? 0 : own->second;
-        int most = 0;
-        for (auto& k : at)
-            if (k.first && k.second > most) {
-                most = k.second;
-                *key = k.first;
-            }
-        if (most > have + 1)
+        auto most = places.byCount[*level].rbegin();
+        if (most->first > places.Holds(*level, mine) + 1) {
+            *key = most->second;
             return true;
+        }
     }
     return false;
 }
 
-bool CGameServer::Impl::MakeGameRoom(const PeerNets& nets, uint32_t peer)
+bool CGameServer::Impl::MakeGameRoom(const PeerNets& nets, uint32_t peer, int64_t now)
 {
-    ShareCounts holds;
-    for (auto& g : games) {
-        std::set<uint64_t> seen[3];
-        for (auto& q : g->players)
-            for (int level = 0; level < 3; ++level) {
-                uint64_t key = ShareKey(q->nets, q->peer, level);
-                if (key && seen[level].insert(key).second)
-                    holds.by[level][key]++;
+    // The games each key holds a seat in, each game once for it.
+    std::map<uint64_t, int> holds[3];
+    for (auto& g : games)
+        for (int level = 0; level < 3; ++level)
+            for (size_t i = 0; i < g->players.size(); ++i) {
+                uint64_t key = ShareKey(g->players[i]->nets, g->players[i]->peer, level);
+                bool counted = !key;
+                for (size_t j = 0; j < i && !counted; ++j)
+                    counted = ShareKey(g->players[j]->nets, g->players[j]->peer, level) == key;
+                if (!counted)
+                    holds[level][key]++;
             }
-    }
-    uint64_t key = 0;
-    for (int level = 0; RoomFrom(holds, nets, peer, &level, &key); ++level)
+    for (int level = 0; level < 3; ++level) {
+        uint64_t mine = ShareKey(nets, peer, level);
+        if (!mine)
+            continue;
+        auto own = holds[level].find(mine);
+        int share = (own == holds[level].end() ? 0 : own->second) + 1;
+        // A game may go when each of its seats is of a network holding more than the newcomer's
+        // would with it, whichever networks those are; the one longest without a word or a join.
+        Game* idlest = nullptr;
+        int64_t idleSince = 0;
         for (auto& g : games) {
-            if (g->played || g->players.empty())
+            if (g->players.empty() || (g->lastScored && now - g->lastScored < s.scoredMs))
                 continue;
-            bool theirs = true;
-            for (auto& q : g->players)
-                theirs = theirs && ShareKey(q->nets, q->peer, level) == key;
-            if (!theirs)
-                continue;
-            while (!g->players.empty()) {
+            bool over = true;
+            int64_t since = g->lastScored;
+            for (auto& q : g->players) {
+                auto it = holds[level].find(ShareKey(q->nets, q->peer, level));
+                over = over && it != holds[level].end() && it->second > share;
+                since = std::max(since, q->lastWord);
+            }
+            if (over && (!idlest || since < idleSince)) {
+                idlest = g.get();
+                idleSince = since;
+            }
+        }
+        if (idlest) {
+            while (!idlest->players.empty()) {
                 counters->linksDropped++;
-                RemovePlayer(g.get(), g->players.front().get(), QORMULTICLIENT_SERVER_PLAYER_TIMED_OUT);
+                RemovePlayer(idlest, idlest->players.front().get(), QORMULTICLIENT_SERVER_PLAYER_TIMED_OUT);
             }
             return true;
         }
+    }
     return false;
 }
 
 void CGameServer::Impl::PlacePollSeats(int64_t now)
 {
     std::vector<std::pair<Game*, Player*>> due;
-    ShareCounts holds;
-    int placed = 0;
-    auto count = [&](const Player* p, int by) {
-        placed += by;
-        for (int level = 0; level < 3; ++level)
-            if (uint64_t key = ShareKey(p->nets, p->peer, level))
-                holds.by[level][key] += by;
-    };
+    for (auto& g : games)
+        for (auto& p : g->players)
+            if (p->fd < 0 && !p->pollPlace && now - p->joined >= s.helloMs)
+                due.push_back({ g.get(), p.get() });
+    if (due.empty())
+        return;
+    PollPlaces places;
     for (auto& g : games)
         for (auto& p : g->players)
             if (p->fd < 0 && p->pollPlace)
-                count(p.get(), 1);
-            else if (p->fd < 0 && now - p->joined >= s.helloMs)
-                due.push_back({ g.get(), p.get() });
+                places.Add(g.get(), p.get(), 1);
     for (auto& d : due) {
         Player* p = d.second;
         // Its network holds none: the widest of its keys that is known holds no place.
         bool fresh = true;
         for (int level = 0; level < 3; ++level)
             if (uint64_t key = ShareKey(p->nets, p->peer, level)) {
-                fresh = holds.by[level][key] == 0;
+                fresh = places.Holds(level, key) == 0;
                 break;
             }
-        bool room = placed < s.maxPollSeats - s.maxPollSeats / 4 || (fresh && placed < s.maxPollSeats);
-        if (!room) {
-            Game* vg = nullptr;
-            Player* victim = nullptr;
-            uint64_t key = 0;
-            for (int level = 0; !victim && RoomFrom(holds, p->nets, p->peer, &level, &key); ++level)
-                for (auto& g : games)
-                    for (auto& q : g->players)
-                        if (q->fd < 0 && q->pollPlace && ShareKey(q->nets, q->peer, level) == key
-                            && (!victim || q->lastWord < victim->lastWord)) {
-                            victim = q.get();
-                            vg = g.get();
-                        }
-            if (victim) {
-                count(victim, -1);
-                counters->linksDropped++;
-                RemovePlayer(vg, victim, QORMULTICLIENT_SERVER_PLAYER_TIMED_OUT);
-                room = true;
-            }
+        bool room = places.placed < s.maxPollSeats - s.maxPollSeats / 4 || (fresh && places.placed < s.maxPollSeats);
+        int level = 0;
+        uint64_t key = 0;
+        if (!room && RoomFrom(places, p->nets, p->peer, &level, &key)) {
+            const auto& victim = *places.seats[level].at(key).begin();
+            Player* q = std::get<1>(victim);
+            Game* vg = std::get<2>(victim);
+            places.Add(vg, q, -1);
+            counters->linksDropped++;
+            RemovePlayer(vg, q, QORMULTICLIENT_SERVER_PLAYER_TIMED_OUT);
+            room = true;
         }
         if (room) {
             p->pollPlace = true;
-            count(p, 1);
+            places.Add(d.first, p, 1);
         } else {
             counters->refused++;
             RemovePlayer(d.first, p, QORMULTICLIENT_SERVER_PLAYER_TIMED_OUT);
@@ -761,7 +793,7 @@ Player* CGameServer::Impl::Join(const unsigned char* data, int length, const std
     Game* g = MatchGame(code, onlyOneOrEmpty);
     // Every game taken: a newcomer's network makes room from the one holding the most games, unless
     // the join would be one game too many for its own address anyway.
-    if (!g && !(peer && (int)gamesHere.size() >= s.maxGamesPerAddress) && MakeGameRoom(nets, peer))
+    if (!g && !(peer && (int)gamesHere.size() >= s.maxGamesPerAddress) && MakeGameRoom(nets, peer, now))
         g = MatchGame(code, onlyOneOrEmpty);
     // A game made for this join, which then does not take it, goes at once.
     auto dropNew = [&]() {
@@ -900,7 +932,7 @@ int CGameServer::Impl::NoteFigures(Game* g, Player* p, const PartyGameMessage& u
         &p->figures, &g->revealed, &checked, &p->stats);
     if (verdict == PARTY_UPDATE_CREDITED) {
         p->lastWord = now;
-        g->played = true;
+        g->lastScored = now;
         unsigned char message[PARTY_GAME_ENVELOPE_SIZE + PartyMsg_Update_struct::WIRE_SIZE];
         int n = PartyWire_WriteGameMessage(message, PARTYGAMEMSG_UPDATE, checked.data(), (int)checked.size());
         p->lastUpdate.assign((const char*)message, (size_t)n);
@@ -1080,6 +1112,7 @@ struct LimitOption {
 
 const LimitOption kLimitOptions[] = {
     { "--party-max-games", &GameServerLimits::maxGames, 60000, 1 },
+    { "--party-scored-minutes", &GameServerLimits::scoredMs, 1440, 60000 },
     { "--party-max-links", &GameServerLimits::maxConnections, 1000000, 1 },
     { "--party-links-per-address", &GameServerLimits::maxPerAddress, 1000000, 1 },
     { "--party-seats-per-address", &GameServerLimits::maxSeatsPerAddress, 1000000, 1 },
@@ -1099,8 +1132,10 @@ const char* GameServerLimitsHelp()
     snprintf(text, sizeof(text),
         "Party server bounds (what the party ports hold for clients at most):\n"
         "  --party-max-games N        games at once (default %d); when all are taken, a join that needs one more\n"
-        "                             takes the place of the oldest game nobody has scored a word in of the\n"
-        "                             network holding the most games, else it is refused\n"
+        "                             takes the place of the game idle longest whose every seat is of a network\n"
+        "                             holding more than its share (below) and nobody has scored a word in for\n"
+        "                             --party-scored-minutes, else it is refused\n"
+        "  --party-scored-minutes N   a word credited in a game keeps it from giving way for this long (default %d)\n"
         "  --party-max-links N        HTTP links, and TCP links waiting for their hello, each (default %d); when\n"
         "                             they are all taken, the oldest silent link of the address holding the most\n"
         "                             makes room for a new one\n"
@@ -1117,13 +1152,14 @@ const char* GameServerLimitsHelp()
         "  --party-standings-seconds N  how long a round's standings show before the next round starts, unless\n"
         "                             every player clicks on first (default %d)\n"
         "  Fair shares of the whole server's games and poll-only seats: a client counts by its address and\n"
-        "  its networks, IPv4 by /24 and /16, IPv6 by /64, /56 and /48. The one holding the most is looked\n"
-        "  for from the widest network down, and gives way only when it holds more than the newcomer's\n"
-        "  would with the new game or seat; the seats that give way are told they timed out.\n"
+        "  its networks, IPv4 by /24 and /16, IPv6 by /64, /56 and /48, looked for from the widest network\n"
+        "  down. A network gives way only when it holds more than the newcomer's would with the new game or\n"
+        "  seat: a seat of the network holding the most, or a game all of whose seats are of such networks,\n"
+        "  whichever they are; the seats that give way are told they timed out.\n"
         "  Past %zu kB of records waiting for a player, the oldest of the other players' messages to it go;\n"
         "  a player is dropped only for its own silence or to give way as above. The server keeps the\n"
         "  lifetime records of at most %d players not seated, each for %d s after its last use.\n",
-        d.maxGames, d.maxConnections, d.maxPerAddress, d.helloMs / 1000, d.maxSeatsPerAddress, d.maxGamesPerAddress,
+        d.maxGames, d.scoredMs / 60000, d.maxConnections, d.maxPerAddress, d.helloMs / 1000, d.maxSeatsPerAddress, d.maxGamesPerAddress,
         d.maxPollSeatsPerAddress, d.maxPollSeats, d.displayMs / 1000, kMaxPending / 1024, d.maxLifeRecords, d.lifeExpiryMs / 1000);
     return text;
 }

@@ -49,10 +49,15 @@ class CPartyWords;
 // addresses filling a port with silent links never shut a player out; a seated player's TCP link is
 // never among those counted.
 struct GameServerLimits {
-    // Games at once. When they are all taken, a join that needs one more takes the place of the
-    // oldest game nobody has scored a word in of the network holding the most (the fair share
-    // below), else it is refused.
+    // Games at once. When they are all taken, a join that needs one more takes the place of the game
+    // idle longest of those nobody has scored a word in for scoredMs whose every seat is of a network
+    // holding more games than the newcomer's would with one more (the fair share below), else it is
+    // refused.
     int maxGames = 2000;
+    // A word credited in a game keeps it from giving way for this long: longer than a round lasts
+    // (five minutes) with its standings, so a table in play is never taken from its players, while
+    // one word does not hold a game for ever.
+    int scoredMs = 600000;
     int maxConnections = 1000; // HTTP links, and TCP links before their hello, each
     int maxPerAddress = 256; // ... of those from one client address; past it, its own oldest silent link goes
     int maxSeatsPerAddress = 64; // players seated from one client address, so one client cannot fill every game
@@ -64,9 +69,10 @@ struct GameServerLimits {
     // seat takes the place of the seat longest without a word of the network holding the most (the
     // fair share), else it goes.
     // Fair shares of these two whole-server bounds count a client by its address and its networks
-    // (IPv4 /24 and /16, IPv6 /64, /56 and /48): the one holding the most, looked for from the widest
-    // network down, gives way when it holds more than the newcomer's would with the new seat or game,
-    // as the links of a port make room.
+    // (IPv4 /24 and /16, IPv6 /64, /56 and /48), looked for from the widest network down: a network
+    // gives way when it holds more than the newcomer's would with the new seat or game (a seat of
+    // the one holding the most; a game whose seats are all of such networks), as the links of a port
+    // make room.
     int maxPollSeats = 1000;
     int helloMs = 5000; // an HTTP link must bring its whole request, a TCP link its hello, within this
     int displayMs = 15000; // standings shown; the next round then starts unless all clicked before

@@ -21,6 +21,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <set>
+#include <tuple>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -217,7 +218,8 @@ struct Game {
     std::deque<Retired> retired; // in the order of the leaves
     std::set<int> retiredIndexes;
     std::string sessionId;
-    bool played = false; // a word was credited in it: it is no longer one that may make room
+    // When a word was last credited in it (0: never): a game played in lately never makes room.
+    int64_t lastScored = 0;
 };
 
 struct TcpConn {
@@ -369,20 +371,33 @@ struct CGameServer::Impl {
     {
         return level < 2 ? nets.net[level] : peer;
     }
-    // When a whole-server bound is full, a newcomer takes the place of one thing the network (or the
-    // address) holding the most holds, as long as that one holds more than the newcomer's would with
-    // it: looked for at the widest level first. `holds` counts what each key holds at each level; the
-    // key to make room from, with its level, or false when none holds enough.
-    struct ShareCounts {
-        std::map<uint64_t, int> by[3];
+    // When a whole-server bound is full, a newcomer takes the place of something held by a network
+    // (or an address) that holds more than the newcomer's would with the new seat or game, looked for
+    // at the widest level first.
+    // The poll-only seats that hold places, counted by each key at each level for one turn's batch of
+    // seats at their deadline, and kept as seats take places and give them up: what a key holds, the
+    // key holding the most, and its seat longest without a credited word, each without a pass over
+    // all seats.
+    struct PollPlaces {
+        int placed = 0;
+        std::map<uint64_t, int> holds[3];
+        std::set<std::pair<int, uint64_t>> byCount[3]; // (what it holds, key)
+        std::map<uint64_t, std::set<std::tuple<int64_t, Player*, Game*>>> seats[3]; // by their last word
+        void Add(Game* g, Player* p, int by);
+        int Holds(int level, uint64_t key) const;
     };
-    static bool RoomFrom(ShareCounts& holds, const PeerNets& nets, uint32_t peer, int* level, uint64_t* key);
-    // The games: the oldest game nobody has scored a word in whose seats are all of the network
-    // holding the most games goes, its seats told they timed out. False when there is none to let go.
-    bool MakeGameRoom(const PeerNets& nets, uint32_t peer);
+    // The key to make room from at the level or below (the level into *level), with its seat idle
+    // longest; false when no key holds more than the newcomer's would with it.
+    static bool RoomFrom(const PollPlaces& places, const PeerNets& nets, uint32_t peer, int* level, uint64_t* key);
+    // The games: when every one is taken, a game in which no word was credited for `scoredMs`, all
+    // of whose seats are of networks holding more games than the newcomer's would with one more,
+    // goes (the one idle longest, looked for at the widest level first), its seats told they timed
+    // out. False when there is none to let go.
+    bool MakeGameRoom(const PeerNets& nets, uint32_t peer, int64_t now);
     // Seats past their hello deadline without a TCP link take a place among the poll-only seats: a
     // free one, one of the last quarter when their network holds none, or the place of the seat idle
-    // longest of the network holding the most; else they go, as if timed out.
+    // longest of the network holding the most; else they go, as if timed out. A turn with no seat at
+    // its deadline costs one look at each seat.
     void PlacePollSeats(int64_t now);
 
     void RemovePlayer(Game* g, Player* p, int notice);

@@ -16,6 +16,7 @@
 
 #include "GameServer.h"
 #include "peers/GameServerDriver.h"
+#include "support/PartyBoard.h"
 #include "support/PartyRecords.h"
 #include "support/PartyWords.h"
 #include "support/TestEnv.h"
@@ -97,6 +98,62 @@ std::string Update(int phraseId, int round)
     u.Pack(w.data());
     return lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, lextest::Envelope(PARTYGAMEMSG_UPDATE, w));
 }
+
+// A seat taken over loopback from an address of its own, which the server counts by its networks;
+// its board is dealt the grid its rounds bring.
+struct FarSeat {
+    int port = 0;
+    std::string from;
+    int game = 0, index = 0;
+    std::string token, refusal;
+    lextest::PartyBoard board;
+
+    std::vector<Rec> Post(const std::string& body)
+    {
+        std::vector<Rec> recs = lextest::PollRecords(
+            lextest::ReplyBody(lextest::PostFrom(port, WIRE_PATH_MULTIGAME, body, from.c_str())));
+        for (const Rec& r : recs) {
+            QorMultiClient_Server_Next_Round_Data d;
+            if (r.type == QORMULTICLIENT_SERVER_NEXT_ROUND && d.Get(r.payload.data(), (int)r.payload.size()))
+                board.Deal(d.m_nPhraseID, d.m_nDeal, d.m_sPhrase);
+        }
+        return recs;
+    }
+    bool Join(lexserver::CGameServer& server, const std::string& address, const std::string& code)
+    {
+        port = server.HttpPort();
+        from = address;
+        std::vector<Rec> recs = Post("action=message&game=-2&player=0&gameinstname=" + code + "&data="
+            + lextest::JoinRecord("FAR", "Eve"));
+        int a = Find(recs, QORMULTICLIENT_SERVER_JOIN_ANSWER);
+        int r = Find(recs, QORMULTICLIENT_SERVER_JOIN_REFUSED);
+        if (r >= 0)
+            refusal.assign(recs[r].payload.begin(), recs[r].payload.end());
+        if (a < 0 || recs[a].payload.size() < 18)
+            return false;
+        index = recs[a].word2;
+        game = recs[a].payload[0] | recs[a].payload[1] << 8;
+        token = lextest::SeatToken(recs[a].payload);
+        return true;
+    }
+    std::vector<Rec> Poll(const std::string& records)
+    {
+        return Post("action=message&game=" + std::to_string(game) + "&player=" + std::to_string(index) + "&token="
+            + token + "&data=" + records);
+    }
+    // Whether the seat is still held: asked for, the round in play comes back.
+    bool Held()
+    {
+        return Find(Poll(lextest::PartyRecord(QORMULTICLIENT_SEND_GET_STATE, 0, index, std::string(48, '\xff'))),
+                   QORMULTICLIENT_SERVER_NEXT_ROUND)
+            >= 0;
+    }
+    // A true word of its grid, as its game plays one.
+    void PlayWord(const lexserver::CPartyWords& words)
+    {
+        Poll(lextest::PartyRecord(QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, 0, 0, board.Word(words)));
+    }
+};
 
 } // namespace
 
@@ -227,46 +284,110 @@ TEST(PartyTable, ASeatsNumberIsHeldAcrossFortyThousandJoinsAndLeaves)
     server.Stop();
 }
 
-// Players from 130 addresses hold every poll-only seat they may, each in a game of its own: past
-// their hello deadline the server's share for them holds, and 40 newcomers from other addresses are
-// all seated.
+// Players from 130 addresses of one network hold every poll-only seat they may, each in a game of
+// its own: past their hello deadline the server's share for them holds. Then 40 newcomers, all of
+// another network, join on polls alone: the first takes a place kept for a network holding none,
+// every other one the place of a crowd's seat, and past their own deadline every one still sits.
 TEST(PartyTable, PollOnlySeatsFromManyAddressesLeaveRoomForNewcomers)
 {
     lexserver::GameServerSettings settings = OnePhrase();
     settings.helloMs = 1000;
     lexserver::CGameServer server;
     ASSERT_TRUE(server.Start(settings));
-    auto join = [&](const std::string& from, const std::string& code, std::string* refusal) {
-        std::string reply = lextest::ReplyBody(lextest::PostFrom(server.HttpPort(), WIRE_PATH_MULTIGAME,
-            "action=message&game=-2&player=0&gameinstname=" + code + "&data=" + lextest::JoinRecord("POLLER", "Eve"),
-            from.c_str()));
-        std::vector<Rec> recs = lextest::PollRecords(reply);
-        int r = Find(recs, QORMULTICLIENT_SERVER_JOIN_REFUSED);
-        if (r >= 0 && refusal)
-            *refusal = std::string(recs[r].payload.begin(), recs[r].payload.end());
-        return Find(recs, QORMULTICLIENT_SERVER_JOIN_ANSWER) >= 0;
-    };
     int tried = 0;
     for (int a = 2; a <= 131; ++a)
         for (int k = 0; k < 17; ++k) {
             ++tried;
-            join("127.0.0." + std::to_string(a), "hold" + std::to_string(a) + "x" + std::to_string(k), nullptr);
+            FarSeat crowd;
+            crowd.Join(server, "127.0.0." + std::to_string(a), "hold" + std::to_string(a) + "x" + std::to_string(k));
         }
     // No seat has linked by TCP: at the deadline those past the share go.
     std::this_thread::sleep_for(std::chrono::milliseconds(settings.helloMs + 500));
     int held = server.NumPlayers();
     EXPECT_LE(held, settings.maxPollSeats);
     EXPECT_LE(server.NumGames(), settings.maxGames);
-    int seated = 0;
     const int kNewcomers = 40;
+    std::vector<FarSeat> newcomers(kNewcomers);
+    int seated = 0;
     for (int n = 0; n < kNewcomers; ++n)
-        seated += join("127.0.0." + std::to_string(140 + n), "", nullptr);
+        seated += newcomers[n].Join(server, "127.3.0." + std::to_string(n + 1), "");
     EXPECT_EQ(seated, kNewcomers);
     std::this_thread::sleep_for(std::chrono::milliseconds(settings.helloMs + 500));
+    int kept = 0;
+    for (FarSeat& n : newcomers)
+        kept += n.Held();
+    EXPECT_EQ(kept, kNewcomers);
     EXPECT_LE(server.NumPlayers(), settings.maxPollSeats);
-    printf("130 addresses held %d of %d poll-only seats they tried in %d games; %d of %d newcomers seated\n", held,
-        tried, server.NumGames(), seated, kNewcomers);
+    printf("130 addresses held %d of %d poll-only seats they tried in %d games; %d of %d newcomers of another "
+           "network seated, %d kept past their deadline\n",
+        held, tried, server.NumGames(), seated, kNewcomers, kept);
     server.Stop();
+}
+
+// Every game is taken by a crowd: two seats a game from two networks, or one seat a game from one
+// network that plays one true word in each. While a word was credited lately no game goes, so a
+// newcomer is told the server is full; once the crowd has played no word for the time that keeps
+// a game, newcomers of other networks each take one of the crowd's games until the crowd is left
+// with one, as much as each newcomer holds, and the newcomers' own games are never taken.
+TEST(PartyTable, EveryGameHeldByACrowdGivesWayToNewcomersOfOtherNetworks)
+{
+    struct Crowd {
+        const char* name;
+        std::vector<std::string> seats; // the networks of each game's seats, as "127.N"
+        bool playsAWord;
+    };
+    const Crowd crowds[] = {
+        { "two networks, no word", { "127.1", "127.5" }, false },
+        { "one network, a word a game", { "127.1" }, true },
+    };
+    const auto words = lextest::GameWords();
+    ASSERT_TRUE(words);
+    for (const Crowd& c : crowds) {
+        SCOPED_TRACE(c.name);
+        lexserver::GameServerSettings settings = OnePhrase();
+        settings.maxGames = 8;
+        settings.scoredMs = 3000;
+        lexserver::CGameServer server;
+        ASSERT_TRUE(server.Start(settings));
+        std::vector<FarSeat> crowd;
+        for (int g = 0; g < settings.maxGames; ++g)
+            for (const std::string& net : c.seats) {
+                crowd.emplace_back();
+                ASSERT_TRUE(crowd.back().Join(server, net + ".0." + std::to_string(g + 1), "crowd" + std::to_string(g)))
+                    << crowd.back().refusal;
+                if (c.playsAWord)
+                    crowd.back().PlayWord(*words);
+            }
+        FarSeat first;
+        if (c.playsAWord) {
+            EXPECT_FALSE(first.Join(server, "127.2.0.1", "new0")) << "a game in play was taken";
+            EXPECT_EQ(first.refusal, "The party server is full.");
+            std::this_thread::sleep_for(std::chrono::milliseconds(settings.scoredMs + 200));
+        }
+        // Newcomers of networks holding none, each making a game and playing in it.
+        std::vector<FarSeat> newcomers(settings.maxGames - 1);
+        int seated = 0;
+        for (int n = 0; n < (int)newcomers.size(); ++n) {
+            bool in = newcomers[n].Join(server, "127." + std::to_string(20 + n) + ".0.1", "new" + std::to_string(n));
+            EXPECT_TRUE(in) << "newcomer " << n << ": " << newcomers[n].refusal;
+            seated += in;
+            if (in)
+                newcomers[n].PlayWord(*words);
+        }
+        FarSeat late;
+        EXPECT_FALSE(late.Join(server, "127.40.0.1", "late")) << "a game past the crowd's share was taken";
+        int kept = 0, crowdHeld = 0;
+        for (FarSeat& n : newcomers)
+            kept += n.Held();
+        for (FarSeat& s : crowd)
+            crowdHeld += s.Held();
+        EXPECT_EQ(kept, (int)newcomers.size());
+        EXPECT_EQ(crowdHeld, (int)c.seats.size());
+        EXPECT_EQ(server.NumGames(), settings.maxGames);
+        printf("%s: %d of %zu newcomers seated, %d kept; the crowd holds %d of its %zu seats\n", c.name, seated,
+            newcomers.size(), kept, crowdHeld, crowd.size());
+        server.Stop();
+    }
 }
 
 // A name reaches the stores as valid UTF-8 within 31 bytes, cut at a whole character: a letter of two,
