@@ -155,8 +155,8 @@ TEST_P(ServerCrowd, PollOnlySeatsLeaveRoomForNewcomersOfOtherNetworks)
 }
 
 // A crowd of addresses of one network makes private one-seat games, each seat on TCP, until every
-// game is taken; fresh joins to an open game from other networks are all seated and linked, the
-// crowd's games giving way.
+// game is taken, and holds no more than the bound however many it asks for; fresh joins to an open
+// game from other networks are all seated and linked, the crowd's games giving way for theirs.
 TEST_P(ServerCrowd, TheGamesLeaveRoomForNewcomersOfOtherNetworks)
 {
     RaiseDescriptorLimit();
@@ -189,6 +189,16 @@ TEST_P(ServerCrowd, TheGamesLeaveRoomForNewcomersOfOtherNetworks)
                     (void)!send(l, keepAlive.data(), keepAlive.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         }
     double joinSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // The crowd's links still open (the server closes a seat's link when its game gives way).
+    auto crowdOpen = [&]() {
+        int open = 0;
+        for (int fd : crowdLinks)
+            open += !Closed(fd);
+        return open;
+    };
+    // The crowd's joins past the bound took each other's games at most: it holds the bound, no more.
+    const int crowdHeld = crowdOpen();
+    EXPECT_EQ(crowdHeld, kGames);
     std::vector<int> links;
     int tried = 0, seated = 0;
     std::string refusal;
@@ -205,16 +215,14 @@ TEST_P(ServerCrowd, TheGamesLeaveRoomForNewcomersOfOtherNetworks)
             if (fd >= 0)
                 links.push_back(fd);
         }
-    // The crowd's links the server closed for the newcomers' games.
-    int crowdClosed = 0;
-    for (int fd : crowdLinks)
-        crowdClosed += Closed(fd);
+    // The newcomers sit four to an open game, each such game one of the crowd's that gave way.
+    const int crowdClosed = crowdHeld - crowdOpen();
     EXPECT_EQ(seated, tried) << refusal;
-    EXPECT_GE(crowdSeated, kGames);
-    printf("%s crowd: %d one-seat games on TCP from %d addresses in %.2f s (of %d); newcomers: %d of %d seated in "
-           "open games; %d of the crowd's games gave way\n",
-        proxied ? "IPv6 /48 behind the proxy" : "IPv4 direct", crowdSeated, kAddresses, joinSeconds, kGames, seated,
-        tried, crowdClosed);
+    EXPECT_EQ(crowdClosed, (tried + 3) / 4);
+    printf("%s crowd: %d one-seat games seated on TCP from %d addresses in %.2f s, %d held at the bound of %d; "
+           "newcomers: %d of %d seated in open games; %d of the crowd's games gave way\n",
+        proxied ? "IPv6 /48 behind the proxy" : "IPv4 direct", crowdSeated, kAddresses, joinSeconds, crowdHeld, kGames,
+        seated, tried, crowdClosed);
     for (int fd : crowdLinks)
         close(fd);
     for (int fd : links)
