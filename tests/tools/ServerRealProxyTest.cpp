@@ -98,7 +98,7 @@ std::string HaproxyConfig(const std::string&, const Ports& front, const Ports& s
         + "frontend lx2_party_tcp\n    bind 127.0.0.1:" + std::to_string(front.tcp)
         + "\n    mode tcp\n    default_backend lx2_party_tcp_servers\n"
           "backend lx2_party_tcp_servers\n    mode tcp\n    server a 127.0.0.1:"
-        + std::to_string(server.tcp) + " send-proxy-v2\n";
+        + std::to_string(server.tcp) + " send-proxy-v2 check\n";
 }
 
 struct ProxyKind {
