@@ -91,13 +91,12 @@ TEST_F(PuzzleTest, ClassicPowerupsStopAtTheCap)
     Play_SetLevel(2);
     int made = 0;
     for (int i = 0; i < 49 * 40 && made < 20; i++) {
-        CGridLetter* cell = g_GridMgr.GetGridLetterAtCow(i % 7, (i / 7) % 7);
-        made += cell->AddRandomPowerup(false) != 0;
+        made += g_GridMgr.PlaceRandomPowerup(i % 7, (i / 7) % 7) != 0;
     }
     EXPECT_EQ(8, g_GridMgr.GetNumPowerups());
     Play_SetMorePowerups(true);
     for (int i = 0; i < 49 * 40; i++)
-        g_GridMgr.GetGridLetterAtCow(i % 7, (i / 7) % 7)->AddRandomPowerup(false);
+        g_GridMgr.PlaceRandomPowerup(i % 7, (i / 7) % 7);
     Play_SetMorePowerups(false);
     EXPECT_EQ(12, g_GridMgr.GetNumPowerups());
     // No vowel id twice, no vowel that is used; multipliers may repeat.
@@ -105,21 +104,22 @@ TEST_F(PuzzleTest, ClassicPowerupsStopAtTheCap)
         int count = 0;
         for (int col = 0; col < 7; col++)
             for (int row = 0; row < 7; row++)
-                count += g_GridMgr.GetGridLetterAtCow(col, row)->GetPowerupID() == id;
+                count += g_GridMgr.GetPowerupAtCow(col, row) == id;
         EXPECT_LE(count, 1) << id;
-        EXPECT_EQ(count, CGridLetter::GetPowerupAddedCount(id)) << id;
+        EXPECT_EQ(count, g_GridMgr.GetPowerupAddedCount(id)) << id;
     }
     int multipliers = 0;
     for (int col = 0; col < 7; col++)
         for (int row = 0; row < 7; row++) {
-            int id = g_GridMgr.GetGridLetterAtCow(col, row)->GetPowerupID();
+            int id = g_GridMgr.GetPowerupAtCow(col, row);
             EXPECT_TRUE(id == 0 || id <= 8) << id;
             multipliers += id == 7 || id == 8;
         }
     EXPECT_GT(multipliers, 0);
     CGridLetter* first = g_GridMgr.GetGridLetterWithMultiPowerup();
     ASSERT_NE(nullptr, first);
-    int id = first->GetPowerupID();
+    int id = g_GridMgr.GetPowerupAtCow(first->GetCol(), first->GetRow());
+    EXPECT_EQ(id, first->GetPowerupID()); // the badge shows it
     EXPECT_GE(g_GridMgr.RemovePowerup(id), 1);
     EXPECT_FALSE(g_GridMgr.ExistPowerup(id));
 }
@@ -127,12 +127,13 @@ TEST_F(PuzzleTest, ClassicPowerupsStopAtTheCap)
 TEST_F(PuzzleTest, PowerupRulesByModeAndLevel)
 {
     CGridLetter* cell = g_GridMgr.GetGridLetterAtCow(3, 3);
+    auto place = [] { return g_GridMgr.PlaceRandomPowerup(3, 3); };
     // The first three words of level 1 never make one.
     Play_SetLevel(1);
     for (int words = 0; words <= 3; words++) {
         Play_SetWordsMade(words);
         for (int i = 0; i < 50; i++)
-            EXPECT_EQ(0, cell->AddRandomPowerup(false));
+            EXPECT_EQ(0, place());
     }
     Play_SetWordsMade(4); // from the fourth word on
     EXPECT_EQ(0, g_GridMgr.GetNumPowerups());
@@ -141,11 +142,11 @@ TEST_F(PuzzleTest, PowerupRulesByModeAndLevel)
     Play_SetMode(PLAYMODE_STRATEGY);
     int tokens = 0;
     for (int i = 0; i < 400; i++) {
-        int made = cell->AddRandomPowerup(false);
+        int made = place();
         EXPECT_TRUE(made == 0 || made == POWERUP_TOKEN);
         if (made) {
             tokens++;
-            cell->RemovePowerupSprite();
+            g_GridMgr.RemovePowerup(made);
         }
     }
     EXPECT_NEAR(100, tokens, 35);
@@ -156,23 +157,22 @@ TEST_F(PuzzleTest, PowerupRulesByModeAndLevel)
     SetPhrase("A E I O U Y", "AIOUY");
     int made = 0;
     for (int i = 0; i < 400 && !made; i++)
-        made = cell->AddRandomPowerup(false);
+        made = place();
     EXPECT_EQ(2, made); // E
-    EXPECT_EQ(0, cell->AddRandomPowerup(false));
+    EXPECT_EQ(0, place());
     for (int i = 0; i < 100; i++)
-        EXPECT_EQ(0, g_GridMgr.GetGridLetterAtCow(0, 0)->AddRandomPartyPowerup()); // E is on the grid
+        EXPECT_EQ(0, g_GridMgr.PlaceRandomPowerup(0, 0, GRIDRULES_PARTY)); // E is on the grid
     g_PhraseDisplay.Term();
     EXPECT_EQ(cell, g_GridMgr.GetGridLetterWithVowelPowerup());
     Play_SetMode(5);
-    EXPECT_EQ(0, g_GridMgr.GetGridLetterAtCow(1, 1)->AddRandomPowerup(false));
+    EXPECT_EQ(0, g_GridMgr.PlaceRandomPowerup(1, 1));
 }
 
 TEST_F(PuzzleTest, GridSaveBlockLayoutAndReload)
 {
     SetGrid({ "ABCDEFG", "HIJKLMN", "OPQRSTU", "VWXYZAB", "CDEFGHI", "JKLMNOP", "QRSTUVW" });
-    CGridLetter* cell = g_GridMgr.GetGridLetterAtCow(4, 2);
-    ASSERT_TRUE(cell->AddPowerup(POWERUP_MULTI3, cell->GetCoordX(), cell->GetCoordY() + 20));
-    CGridLetter::IncPowerupedUseCount(2);
+    ASSERT_TRUE(g_GridMgr.PlacePowerup(4, 2, POWERUP_MULTI3));
+    g_GridMgr.CountPowerupUse(2);
     g_GridMgr.SetDirty();
     std::vector<unsigned char> block(CGridMgr::SAVE_SIZE + 4, 0xEE);
     ASSERT_EQ(6532, CGridMgr::SAVE_SIZE);
@@ -196,21 +196,22 @@ TEST_F(PuzzleTest, GridSaveBlockLayoutAndReload)
     PutInt32(&block[4 + (5 * 20 + 1) * 16 + 12], POWERUP_TURNS2);
     PutInt32(&block[0], 77);
     g_GridMgr.Term();
-    CGridLetter::ResetPowerupCounts(false);
+    g_GridMgr.ResetPowerupCounts(false);
     GridInit_struct init = puzzletest::PlayGrid();
     ASSERT_TRUE(g_GridMgr.Init(&init));
     ASSERT_EQ(block.data() + 6532, g_GridMgr.Load(block.data()));
     EXPECT_TRUE(g_GridMgr.IsDirty());
     EXPECT_EQ(19, g_GridMgr.GetLetterAtCow(4, 2));
     EXPECT_EQ(23, g_GridMgr.GetLetterAtCow(6, 6));
+    EXPECT_EQ(POWERUP_MULTI3, g_GridMgr.GetPowerupAtCow(4, 2));
     EXPECT_EQ(POWERUP_MULTI3, g_GridMgr.GetGridLetterAtCow(4, 2)->GetPowerupID());
     CGridLetter* turns = g_GridMgr.GetGridLetterAtCow(1, 5);
     ASSERT_NE(nullptr, turns->GetPowerupSprite());
     CSprite* badge = static_cast<CSprite*>(turns->GetPowerupSprite());
     EXPECT_EQ(g_Kez.GetImageMgr()->GetImageSet("GAME_POWERUPS_TURNS2"), badge->GetImageSet());
     EXPECT_EQ(g_GridMgr.GetItemDrawY(5) + 20, badge->GetY());
-    EXPECT_EQ(1, CGridLetter::GetPowerupUsedCount(2));
-    EXPECT_TRUE(CGridLetter::IsPowerupAlreadyUsedForVowel(5));
+    EXPECT_EQ(1, g_GridMgr.GetPowerupUsedCount(2));
+    EXPECT_TRUE(g_GridMgr.IsPowerupAlreadyUsedForVowel(5));
     EXPECT_EQ(nullptr, g_GridMgr.Save(nullptr));
     EXPECT_EQ(nullptr, g_GridMgr.Load(nullptr));
 }

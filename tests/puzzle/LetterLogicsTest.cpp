@@ -43,8 +43,8 @@ TEST_F(LetterLogicsTest, FlippedTilesTurnOverTheBlankAndLandOnTheirBadgesLetters
     for (int col = 0; col < 3; col++)
         Cell(col, 0)->SetSpriteLogicState(GRIDTILE_FLIP_START);
     // Badges made on flipping tiles: a free E and a x 2. They wait hidden until the tiles land.
-    ASSERT_TRUE(Cell(0, 0)->AddPowerup(POWERUP_VOWEL_A + 1, X(0), Y(0)));
-    ASSERT_TRUE(Cell(1, 0)->AddPowerup(POWERUP_MULTI2, X(1), Y(0)));
+    ASSERT_TRUE(g_GridMgr.PlacePowerup(0, 0, POWERUP_VOWEL_A + 1));
+    ASSERT_TRUE(g_GridMgr.PlacePowerup(1, 0, POWERUP_MULTI2));
     Step(25);
     Step(25);
     EXPECT_EQ(GRIDTILE_FLIP_IN, TileState(0, 0));
@@ -68,7 +68,7 @@ TEST_F(LetterLogicsTest, FlippedTilesTurnOverTheBlankAndLandOnTheirBadgesLetters
 
 TEST_F(LetterLogicsTest, BadgeBlinksInSixTimesThenLeavesWithItsTile)
 {
-    ASSERT_TRUE(Cell(3, 3)->AddPowerup(POWERUP_MULTI3, X(3), Y(3)));
+    ASSERT_TRUE(g_GridMgr.PlacePowerup(3, 3, POWERUP_MULTI3));
     CSprite* badge = static_cast<CSprite*>(Cell(3, 3)->GetPowerupSprite());
     Step(25);
     Step(25); // its tile is at rest: visible
@@ -87,6 +87,7 @@ TEST_F(LetterLogicsTest, BadgeBlinksInSixTimesThenLeavesWithItsTile)
     Step(25);
     Step(25);
     EXPECT_EQ(nullptr, Cell(3, 3)->GetPowerupSprite());
+    EXPECT_EQ(POWERUP_NONE, g_GridMgr.GetPowerupAtCow(3, 3)); // the grid's power-up went with it
 }
 
 TEST_F(LetterLogicsTest, SpinningTilesKeepTurningUntilTheirOwnStopTimes)

@@ -112,9 +112,9 @@ TEST(LetterUtils, VowelDrawsFollowTheirWeights)
 TEST_F(PuzzleTest, PowerupVowelSkipsUsedAndShownVowels)
 {
     // Every vowel but O is used or shown: only O can be offered.
-    CGridLetter::IncPowerupedUseCount(1);
-    CGridLetter::IncPowerupedUseCount(2);
-    CGridLetter::IncPowerupedUseCount(3);
+    g_GridMgr.CountPowerupUse(1);
+    g_GridMgr.CountPowerupUse(2);
+    g_GridMgr.CountPowerupUse(3);
     SetPhrase("U Y", "UY");
     int offered[27] = {};
     for (int i = 0; i < 300; i++)
@@ -122,7 +122,7 @@ TEST_F(PuzzleTest, PowerupVowelSkipsUsedAndShownVowels)
     g_PhraseDisplay.Term();
     EXPECT_EQ(300, offered[15] + offered[0]);
     EXPECT_GT(offered[15], 250);
-    CGridLetter::IncPowerupedUseCount(4);
+    g_GridMgr.CountPowerupUse(4);
     SetPhrase("U Y", "UY");
     EXPECT_EQ(0, LU_GetRandomPowerupVowel());
     g_PhraseDisplay.Term();

@@ -122,7 +122,7 @@ protected:
         g_PhraseDisplay.Term();
         g_LetterChain.Term();
         g_GridMgr.Term();
-        CGridLetter::ResetPowerupCounts(false);
+        g_GridMgr.ResetPowerupCounts(false);
         g_tapSoundCue = nullptr;
         g_tapPostCommand = nullptr;
         g_WordMgr.Term();

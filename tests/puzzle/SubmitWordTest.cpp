@@ -160,16 +160,13 @@ protected:
             Press(cow.first, cow.second);
     }
     static CGridLetter* Cell(int col, int row) { return g_GridMgr.GetGridLetterAtCow(col, row); }
-    void PutPowerup(int col, int row, int id)
-    {
-        ASSERT_TRUE(Cell(col, row)->AddPowerup(id, X(col), Y(row))) << id;
-    }
+    void PutPowerup(int col, int row, int id) { ASSERT_TRUE(g_GridMgr.PlacePowerup(col, row, id)) << id; }
     static int PowerupsOnGrid()
     {
         int n = 0;
         for (int col = 0; col < 7; col++)
             for (int row = 0; row < 7; row++)
-                n += Cell(col, row)->GetPowerupSprite() != nullptr;
+                n += g_GridMgr.GetPowerupAtCow(col, row) != POWERUP_NONE;
         return n;
     }
 
@@ -268,7 +265,7 @@ TEST_F(SubmitTest, MultipliersMultiplyTheScoreButNotThePanel)
     EXPECT_EQ(0, Count("SubmitWordGood"));
     // A word that used a power-up leaves none behind; the badges go with their flipping tiles.
     EXPECT_EQ(before, PowerupsOnGrid());
-    EXPECT_EQ(2, CGridLetter::GetPowerupUsedCount(POWERUP_MULTI2)); // counted by both passes over the links
+    EXPECT_EQ(2, g_GridMgr.GetPowerupUsedCount(POWERUP_MULTI2)); // counted by both passes over the links
 }
 
 TEST_F(SubmitTest, FreeVowelOnAWordStartingWithItRevealsTwiceAndLeavesTheGrid)
@@ -298,7 +295,7 @@ TEST_F(SubmitTest, AWordStartingWithAVowelTakesThatVowelOffTheGrid)
     Chain({ { 1, 1 }, { 2, 1 }, { 3, 1 } }); // a-t-e
     ASSERT_TRUE(g_LetterChain.SubmitWord());
     EXPECT_FALSE(g_GridMgr.ExistPowerup(POWERUP_VOWEL_A));
-    EXPECT_TRUE(CGridLetter::IsPowerupAlreadyUsedForVowel(LU_CharToLetter('A')));
+    EXPECT_TRUE(g_GridMgr.IsPowerupAlreadyUsedForVowel(LU_CharToLetter('A')));
     EXPECT_EQ(1, Count("SubmitWordGood"));
 }
 
@@ -335,7 +332,7 @@ TEST_F(SubmitTest, AWordWithoutPowerupsLeavesAtMostOne)
         SetGrid({ "CATSDOG", "EATERSX", "QUITBAN", "HOLDMEN", "OPRSTUV", "WXYZABC", "DEFGHIJ" });
         for (int id = 1; id < POWERUP_COUNT; id++)
             g_GridMgr.RemovePowerup(id);
-        CGridLetter::ResetPowerupCounts(false);
+        g_GridMgr.ResetPowerupCounts(false);
         Chain({ { 0, 0 }, { 1, 0 }, { 2, 0 } });
         ASSERT_TRUE(g_LetterChain.SubmitWord());
         int n = PowerupsOnGrid();

@@ -49,7 +49,7 @@ std::string Show(const std::vector<unsigned char>& block)
         }
         s += '\n';
     }
-    const unsigned char* counts = block.data() + 4 + CGridMgr::MAX_CELLS * CGridLetter::SAVE_SIZE;
+    const unsigned char* counts = block.data() + 4 + CGridMgr::MAX_CELLS * CGridModel::CELL_SAVE_SIZE;
     for (int id = 0; id < POWERUP_COUNT; id++) {
         int used = GetInt32(counts + id * 8), added = GetInt32(counts + id * 8 + 4);
         if (used || added)

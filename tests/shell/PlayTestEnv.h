@@ -153,7 +153,7 @@ protected:
         return false;
     }
 
-    // Letters row by row ('.' blank), every tile at rest.
+    // Letters row by row ('.' blank), every tile at rest, no power-ups.
     void SetGrid(const std::vector<std::string>& rows)
     {
         for (int row = 0; row < (int)rows.size(); row++)
@@ -162,9 +162,8 @@ protected:
                 g_GridMgr.SetLetterAtCow(col, row, ch == '.' ? 0 : LU_CharToLetter(ch));
             }
         g_GridMgr.SetAllSpriteLogicStates(GRIDTILE_AT_REST);
-        for (int col = 0; col < 7; col++)
-            for (int row = 0; row < 7; row++)
-                g_GridMgr.GetGridLetterAtCow(col, row)->RemovePowerupSprite();
+        for (int id = POWERUP_VOWEL_A; id <= POWERUP_TOKEN; id++)
+            g_GridMgr.RemovePowerup(id);
     }
     // Presses the first cell and drags over the others, as the mouse would, then lets go.
     void Drag(const std::vector<std::pair<int, int>>& cells)

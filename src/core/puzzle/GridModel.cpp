@@ -1,4 +1,4 @@
-// The letter grid's rules: the letter tables and draws, and the Party grid model; see the header.
+// The letter grid's rules: the letter tables and draws, and the grid model; see the header.
 #include "core/puzzle/GridModel.h"
 
 #include <cstring>
@@ -330,15 +330,34 @@ int GridRules_WordPowerup(CGridRulesSource& g, CLetterDraws& d, const GridPoweru
     return POWERUP_NONE;
 }
 
-// ---- the Party grid ----
+// ---- the grid model ----
+
+namespace {
+
+unsigned char* PutLe32(unsigned char* out, int32_t value)
+{
+    uint32_t v = (uint32_t)value;
+    for (int i = 0; i < 4; i++)
+        out[i] = (unsigned char)(v >> (8 * i));
+    return out + 4;
+}
+
+int32_t GetLe32(const unsigned char* in)
+{
+    return (int32_t)((uint32_t)in[0] | (uint32_t)in[1] << 8 | (uint32_t)in[2] << 16 | (uint32_t)in[3] << 24);
+}
+
+} // namespace
 
 void CGridModel::Clear()
 {
+    m_pWorld = nullptr;
     m_nState = m_nDeal = 0;
     m_nShuffles = m_nWords = 0;
     memset(m_aLetters, 0, sizeof(m_aLetters));
     memset(m_aPowerups, 0, sizeof(m_aPowerups));
     memset(m_aUsed, 0, sizeof(m_aUsed));
+    memset(m_aAdded, 0, sizeof(m_aAdded));
     memset(m_aPhrase, 0, sizeof(m_aPhrase));
     m_nPhraseLetters = 0;
     m_nShown = 0;
@@ -346,6 +365,15 @@ void CGridModel::Clear()
     memset(m_aLastRows, 0, sizeof(m_aLastRows));
     m_nLastCount = 0;
     m_Draws.Clear();
+}
+
+void CGridModel::ClearCells()
+{
+    memset(m_aLetters, 0, sizeof(m_aLetters));
+    memset(m_aPowerups, 0, sizeof(m_aPowerups));
+    memset(m_aLastCols, 0, sizeof(m_aLastCols));
+    memset(m_aLastRows, 0, sizeof(m_aLastRows));
+    m_nLastCount = 0;
 }
 
 int CGridModel::GetLastWord(int cols[MAX_WORD_CELLS], int rows[MAX_WORD_CELLS]) const
@@ -369,6 +397,8 @@ int CGridModel::Draw()
 
 int CGridModel::Random(int low, int high)
 {
+    if (m_pWorld)
+        return m_pWorld->Random(low, high);
     int draw = Draw();
     long long span = (long long)high - low + 1;
     if (span == 0)
@@ -378,11 +408,15 @@ int CGridModel::Random(int low, int high)
 
 bool CGridModel::Chance(int percent)
 {
+    if (m_pWorld)
+        return m_pWorld->Chance(percent);
     return Draw() % 100 < percent;
 }
 
 int CGridModel::HiddenPhraseLetter()
 {
+    if (m_pWorld)
+        return m_pWorld->HiddenPhraseLetter();
     int hidden = 0;
     for (int i = 0; i < m_nPhraseLetters; i++)
         hidden += !IsPhraseLetterShown(m_aPhrase[i]);
@@ -397,6 +431,8 @@ int CGridModel::HiddenPhraseLetter()
 
 bool CGridModel::IsPhraseLetterShown(int code)
 {
+    if (m_pWorld)
+        return m_pWorld->IsPhraseLetterShown(code);
     return LU_IsLetter(code) && (m_nShown & (1u << (code - 1))) != 0;
 }
 
@@ -405,14 +441,30 @@ bool CGridModel::IsVowelPowerupUsed(int code)
     return m_aUsed[LU_GetVowelPowerupFromLetter(code)] > 0;
 }
 
+int CGridModel::GetPowerupUsed(int id) const
+{
+    return id >= 0 && id < POWERUP_COUNT ? m_aUsed[id] : 0;
+}
+
+int CGridModel::GetPowerupAdded(int id) const
+{
+    return id >= 0 && id < POWERUP_COUNT ? m_aAdded[id] : 0;
+}
+
 int CGridModel::GetLetter(int col, int row) const
 {
-    return col >= 0 && col < COLS && row >= 0 && row < ROWS ? m_aLetters[col * ROWS + row] : 0;
+    return IsCell(col, row) ? m_aLetters[col * ROWS + row] : 0;
 }
 
 int CGridModel::GetPowerup(int col, int row) const
 {
-    return col >= 0 && col < COLS && row >= 0 && row < ROWS ? (int)m_aPowerups[col * ROWS + row] : (int)POWERUP_NONE;
+    return IsCell(col, row) ? (int)m_aPowerups[col * ROWS + row] : (int)POWERUP_NONE;
+}
+
+void CGridModel::SetLetter(int col, int row, int code)
+{
+    if (IsCell(col, row))
+        m_aLetters[col * ROWS + row] = (unsigned char)code;
 }
 
 int CGridModel::CellsWithLetter(int code)
@@ -450,9 +502,77 @@ int CGridModel::NeighborCellsWithVowel(int col, int row)
     return CountNeighbors(col, row, [](int letter) { return LU_IsVowel(letter); });
 }
 
-int CGridModel::LandingLetter(int col, int row)
+int CGridModel::LandLetter(int col, int row)
 {
-    return GridRules_LandingLetter(*this, m_Draws, col, row);
+    if (!IsCell(col, row))
+        return 0;
+    int letter = GridRules_LandingLetter(*this, m_Draws, col, row);
+    m_aLetters[col * ROWS + row] = (unsigned char)letter;
+    return letter;
+}
+
+int CGridModel::PlaceRandomPowerup(const GridPowerupRules_struct& rules, int col, int row)
+{
+    return GridRules_PlaceRandomPowerup(*this, m_Draws, rules, col, row);
+}
+
+int CGridModel::PlaceWordPowerup(
+    const GridPowerupRules_struct& rules, const int* cols, const int* rows, int count, bool special)
+{
+    return GridRules_WordPowerup(*this, m_Draws, rules, cols, rows, count, special);
+}
+
+void CGridModel::RemovePowerupAt(int col, int row)
+{
+    if (IsCell(col, row))
+        m_aPowerups[col * ROWS + row] = POWERUP_NONE;
+}
+
+void CGridModel::ResetPowerupCounts(bool keepUseCounts)
+{
+    memset(m_aAdded, 0, sizeof(m_aAdded));
+    if (!keepUseCounts)
+        memset(m_aUsed, 0, sizeof(m_aUsed));
+}
+
+unsigned char* CGridModel::Save(unsigned char* out, int cols, int rows) const
+{
+    if (!out)
+        return nullptr;
+    for (int row = 0; row < SAVE_ROWS; row++)
+        for (int col = 0; col < SAVE_COLS; col++) {
+            bool in = col < cols && row < rows;
+            out = PutLe32(out, in ? GetLetter(col, row) : 0);
+            out = PutLe32(out, in ? col : 0);
+            out = PutLe32(out, in ? row : 0);
+            out = PutLe32(out, in ? GetPowerup(col, row) : 0);
+        }
+    for (int id = 0; id < POWERUP_COUNT; id++) {
+        out = PutLe32(out, m_aUsed[id]);
+        out = PutLe32(out, m_aAdded[id]);
+    }
+    return out;
+}
+
+const unsigned char* CGridModel::Load(const unsigned char* in)
+{
+    if (!in)
+        return nullptr;
+    for (int row = 0; row < SAVE_ROWS; row++)
+        for (int col = 0; col < SAVE_COLS; col++, in += CELL_SAVE_SIZE) {
+            if (!IsCell(col, row))
+                continue;
+            int letter = GetLe32(in), powerup = GetLe32(in + 12);
+            m_aLetters[col * ROWS + row] = (unsigned char)(letter >= 0 && letter <= LETTER_Z ? letter : 0);
+            m_aPowerups[col * ROWS + row]
+                = (unsigned char)(powerup > POWERUP_NONE && powerup <= POWERUP_TOKEN ? powerup
+                                                                                     : POWERUP_NONE);
+        }
+    for (int id = 0; id < POWERUP_COUNT; id++, in += 8) {
+        m_aUsed[id] = GetLe32(in);
+        m_aAdded[id] = GetLe32(in + 4);
+    }
+    return in;
 }
 
 void CGridModel::Deal(uint64_t seed, const char* phrase)
@@ -472,7 +592,7 @@ void CGridModel::Deal(uint64_t seed, const char* phrase)
             m_aLetters[col * ROWS + row] = (unsigned char)m_Draws.Plain(*this);
     for (int col = 0; col < COLS; col++)
         for (int row = 0; row < ROWS; row++)
-            m_aLetters[col * ROWS + row] = (unsigned char)LandingLetter(col, row);
+            LandLetter(col, row);
 }
 
 void CGridModel::Shuffle()
@@ -480,7 +600,7 @@ void CGridModel::Shuffle()
     memset(m_aUsed, 0, sizeof(m_aUsed));
     for (int col = 0; col < COLS; col++)
         for (int row = 0; row < ROWS; row++)
-            m_aLetters[col * ROWS + row] = (unsigned char)LandingLetter(col, row);
+            LandLetter(col, row);
     m_nShuffles++;
 }
 
@@ -544,9 +664,10 @@ bool CGridModel::HasPowerup(int id)
 
 bool CGridModel::PlacePowerup(int col, int row, int id)
 {
-    if (col < 0 || col >= COLS || row < 0 || row >= ROWS || id <= POWERUP_NONE || id >= POWERUP_COUNT)
+    if (!IsCell(col, row) || id <= POWERUP_NONE || id > POWERUP_TOKEN)
         return false;
     m_aPowerups[col * ROWS + row] = (unsigned char)id;
+    m_aAdded[id]++;
     return true;
 }
 
@@ -607,9 +728,9 @@ bool CGridModel::TakeWord(const int* cols, const int* rows, int count, WordScore
     GridRules_TriedFirstLetter(*this, first);
     // One new power-up at most, and none after a word that used one; then the tiles land.
     static const GridPowerupRules_struct kParty = { GRIDRULES_PARTY, POWERUP_CHANCE, POWERUP_CAP, false };
-    GridRules_WordPowerup(*this, m_Draws, kParty, cols, rows, count, ws.bSpecial);
+    PlaceWordPowerup(kParty, cols, rows, count, ws.bSpecial);
     for (int i = 0; i < count; i++)
-        m_aLetters[cols[i] * ROWS + rows[i]] = (unsigned char)LandingLetter(cols[i], rows[i]);
+        LandLetter(cols[i], rows[i]);
     for (int i = 0; i < count; i++) {
         m_aLastCols[i] = cols[i];
         m_aLastRows[i] = rows[i];

@@ -1,7 +1,5 @@
-// Grid cells, their sprites and the random power-up rules; see the header.
+// Grid cells' tiles and badges; see the header.
 #include "game/puzzle/GridLetter.h"
-
-#include <cstring>
 
 #include "engine/Dynamic.h"
 #include "engine/DynamicMgr.h"
@@ -9,17 +7,8 @@
 #include "engine/Logic.h"
 #include "engine/Sprite.h"
 #include "game/puzzle/GridMgr.h"
-#include "game/puzzle/PhraseDisplay.h"
 #include "game/puzzle/LetterUtils.h"
-#include "game/puzzle/PlayRound.h"
-#include "game/puzzle/SaveBytes.h"
-#include "game/kit/Sounds.h"
-#include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
-#include "std/QorRandom.h"
-
-int CGridLetter::s_aPowerupUsed[POWERUP_COUNT];
-int CGridLetter::s_aPowerupAdded[POWERUP_COUNT];
 
 const char* GridLetter_GetPowerupImageSetName(int id)
 {
@@ -46,7 +35,6 @@ void CGridLetter::Clear()
 {
     m_pSprite = nullptr;
     m_pPowerupSprite = nullptr;
-    m_nLetter = 0;
     m_nCol = 0;
     m_nRow = 0;
 }
@@ -55,7 +43,6 @@ bool CGridLetter::Init(int col, int row)
 {
     m_nCol = col;
     m_nRow = row;
-    m_nLetter = 0;
     if (!Shell_IsKezValid())
         return false;
     CSprite* sprite = g_Kez.GetDynamicMgr()->AddSprite(SPRITEID_GRIDTILE, g_GridMgr.GetItemDrawX(col),
@@ -79,7 +66,7 @@ void CGridLetter::Term()
     Clear();
 }
 
-bool CGridLetter::SetLetter(int code)
+bool CGridLetter::ShowLetter(int code)
 {
     if (!m_pSprite)
         return false;
@@ -87,13 +74,17 @@ bool CGridLetter::SetLetter(int code)
     if (!set)
         return false;
     static_cast<CSprite*>(m_pSprite)->SetImage(set);
-    m_nLetter = code;
     return true;
+}
+
+int CGridLetter::GetLetter() const
+{
+    return g_GridMgr.GetLetterAtCow(m_nCol, m_nRow);
 }
 
 int CGridLetter::GetUpperChar() const
 {
-    return LU_LetterToUpperChar(m_nLetter);
+    return LU_LetterToUpperChar(GetLetter());
 }
 
 int CGridLetter::GetCoordX() const
@@ -142,56 +133,7 @@ void CGridLetter::RemovePowerupSprite()
     m_pPowerupSprite = nullptr;
 }
 
-int CGridLetter::GetPowerupCap()
-{
-    if (g_bMorePowerups)
-        return 12;
-    return g_nPlayMode == PLAYMODE_PARTY ? 5 : 8;
-}
-
-GridPowerupRules_struct CGridLetter::GetPowerupRules()
-{
-    int kind = g_nPlayMode == PLAYMODE_CLASSIC ? GRIDRULES_CLASSIC
-        : g_nPlayMode == PLAYMODE_STRATEGY     ? GRIDRULES_STRATEGY
-        : g_nPlayMode == PLAYMODE_PARTY        ? GRIDRULES_PARTY
-                                               : 0;
-    // The first words of the first level are for learning the grid, without power-ups.
-    bool learning = g_nLevel == 1 && g_nNumWordsMade <= 3;
-    return GridPowerupRules_struct { kind, g_bMorePowerups ? 75 : 45, GetPowerupCap(), learning };
-}
-
-int CGridLetter::PlaceRandomPowerup(int kind, bool learning)
-{
-    if (!m_pSprite)
-        return POWERUP_NONE;
-    GridPowerupRules_struct rules = GetPowerupRules();
-    rules.nKind = kind;
-    rules.bLearning = learning;
-    return LU_PlaceRandomPowerup(rules, m_nCol, m_nRow);
-}
-
-int CGridLetter::AddRandomPowerup(bool)
-{
-    GridPowerupRules_struct rules = GetPowerupRules();
-    return PlaceRandomPowerup(rules.nKind, rules.bLearning);
-}
-
-int CGridLetter::AddRandomClassicPowerup(bool)
-{
-    return PlaceRandomPowerup(GRIDRULES_CLASSIC, false);
-}
-
-int CGridLetter::AddRandomStrategyPowerup()
-{
-    return PlaceRandomPowerup(GRIDRULES_STRATEGY, false);
-}
-
-int CGridLetter::AddRandomPartyPowerup()
-{
-    return PlaceRandomPowerup(GRIDRULES_PARTY, false);
-}
-
-bool CGridLetter::AddPowerup(int id, int x, int y)
+bool CGridLetter::ShowPowerup(int id, int x, int y)
 {
     const char* setName = GridLetter_GetPowerupImageSetName(id);
     if (!m_pSprite || !setName || !Shell_IsKezValid())
@@ -203,85 +145,5 @@ bool CGridLetter::AddPowerup(int id, int x, int y)
     sprite->GetLogic()->m_pUser[GRIDLOGIC_PTR_CELL] = this;
     sprite->SetImage(setName);
     m_pPowerupSprite = sprite;
-    s_aPowerupAdded[id]++;
     return true;
-}
-
-unsigned char* CGridLetter::Save(unsigned char* out) const
-{
-    if (!out)
-        return nullptr;
-    out = PutInt32(out, m_nLetter);
-    out = PutInt32(out, m_nCol);
-    out = PutInt32(out, m_nRow);
-    return PutInt32(out, GetPowerupID());
-}
-
-unsigned char* CGridLetter::Load(unsigned char* in)
-{
-    if (!in)
-        return nullptr;
-    int letter = GetInt32(in);
-    int powerup = GetInt32(in + 12);
-    // A damaged record's letter or power-up is dropped rather than shown.
-    m_nLetter = letter >= 0 && letter <= LETTER_Z ? letter : 0;
-    SetLetter(m_nLetter);
-    if (powerup != POWERUP_NONE && GridLetter_GetPowerupImageSetName(powerup)) {
-        RemovePowerupSprite();
-        AddPowerup(powerup, g_GridMgr.GetItemDrawX(m_nCol), g_GridMgr.GetItemDrawY(m_nRow) + 20);
-    }
-    return in + SAVE_SIZE;
-}
-
-void CGridLetter::ResetPowerupCounts(bool keepUseCounts)
-{
-    for (int i = 0; i < 15; i++) {
-        s_aPowerupAdded[i] = 0;
-        if (!keepUseCounts)
-            s_aPowerupUsed[i] = 0;
-    }
-}
-
-void CGridLetter::IncPowerupedUseCount(int id)
-{
-    if (id >= 0 && id < POWERUP_COUNT)
-        s_aPowerupUsed[id]++;
-}
-
-bool CGridLetter::IsPowerupAlreadyUsedForVowel(int code)
-{
-    return s_aPowerupUsed[LU_GetVowelPowerupFromLetter(code)] > 0;
-}
-
-unsigned char* CGridLetter::SavePowerupCounts(unsigned char* out)
-{
-    if (!out)
-        return nullptr;
-    for (int i = 0; i < POWERUP_COUNT; i++) {
-        out = PutInt32(out, s_aPowerupUsed[i]);
-        out = PutInt32(out, s_aPowerupAdded[i]);
-    }
-    return out;
-}
-
-unsigned char* CGridLetter::LoadPowerupCounts(unsigned char* in)
-{
-    if (!in)
-        return nullptr;
-    for (int i = 0; i < POWERUP_COUNT; i++) {
-        s_aPowerupUsed[i] = GetInt32(in);
-        s_aPowerupAdded[i] = GetInt32(in + 4);
-        in += 8;
-    }
-    return in;
-}
-
-int CGridLetter::GetPowerupUsedCount(int id)
-{
-    return id >= 0 && id < POWERUP_COUNT ? s_aPowerupUsed[id] : 0;
-}
-
-int CGridLetter::GetPowerupAddedCount(int id)
-{
-    return id >= 0 && id < POWERUP_COUNT ? s_aPowerupAdded[id] : 0;
 }

@@ -1,5 +1,6 @@
-// One cell of the letter grid: its letter, its place, its tile sprite and the power-up sprite it
-// may carry, with the mode rules that create random power-ups and the level's power-up counts.
+// One cell of the letter grid as the screen shows it: its place, its tile sprite and the badge
+// sprite of its power-up. The cell's letter and power-up are the grid model's (GridMgr.h); the tile
+// and the badge only show them.
 #pragma once
 #include "core/puzzle/GridModel.h"
 #include "core/puzzle/TileValues.h"
@@ -32,8 +33,6 @@ const char* GridLetter_GetPowerupImageSetName(int id);
 
 class CGridLetter {
 public:
-    enum { SAVE_SIZE = 16 };
-
     CGridLetter();
     ~CGridLetter();
 
@@ -41,53 +40,31 @@ public:
     bool Init(int col, int row);
     void Term();
 
-    bool SetLetter(int code);
-    int GetLetter() const { return m_nLetter; }
+    // The grid's letter and power-up on this cell.
+    int GetLetter() const;
+    int GetUpperChar() const;
     int GetCol() const { return m_nCol; }
     int GetRow() const { return m_nRow; }
-    int GetUpperChar() const;
     bool IsValid() const { return m_pSprite != nullptr; }
     int GetCoordX() const;
     int GetCoordY() const;
     CDynamic* GetSprite() const { return m_pSprite; }
     CDynamic* GetPowerupSprite() const { return m_pPowerupSprite; }
+    // The power-up id the badge shows, POWERUP_NONE without one.
     int GetPowerupID() const;
     int GetSpriteLogicState() const;
     bool SetSpriteLogicState(int state);
     bool SetSpriteLogicStateUnlessState(int state, int unless);
+
+    // The tile shows the letter; false without a tile or an image set for it.
+    bool ShowLetter(int code);
+    // A badge showing the power-up at (x, y); false without a tile or for an unknown id.
+    bool ShowPowerup(int id, int x, int y);
     void RemovePowerupSprite();
 
-    int AddRandomPowerup(bool flag);
-    int AddRandomClassicPowerup(bool flag);
-    int AddRandomStrategyPowerup();
-    int AddRandomPartyPowerup();
-    // Puts a power-up of that id on the cell at (x, y); false without a tile or for an unknown id.
-    bool AddPowerup(int id, int x, int y);
-
-    unsigned char* Save(unsigned char* out) const;
-    // Takes the record's letter and power-up; the cell keeps its own place in the grid.
-    unsigned char* Load(unsigned char* in);
-
-    // How the current mode places random power-ups (GridModel.h).
-    static GridPowerupRules_struct GetPowerupRules();
-    static void ResetPowerupCounts(bool keepUseCounts);
-    static void IncPowerupedUseCount(int id);
-    static bool IsPowerupAlreadyUsedForVowel(int code);
-    static unsigned char* SavePowerupCounts(unsigned char* out);
-    static unsigned char* LoadPowerupCounts(unsigned char* in);
-    static int GetPowerupUsedCount(int id);
-    static int GetPowerupAddedCount(int id);
-
 private:
-    static int GetPowerupCap();
-    int PlaceRandomPowerup(int kind, bool learning);
-
     CDynamic* m_pSprite;
     CDynamic* m_pPowerupSprite;
-    int m_nLetter;
     int m_nCol;
     int m_nRow;
-
-    static int s_aPowerupUsed[POWERUP_COUNT];
-    static int s_aPowerupAdded[POWERUP_COUNT];
 };

@@ -4,11 +4,28 @@
 #include "engine/Dynamic.h"
 #include "engine/Logic.h"
 #include "game/puzzle/LetterUtils.h"
+#include "game/puzzle/PhraseDisplay.h"
+#include "game/puzzle/PlayRound.h"
 #include "game/puzzle/SaveBytes.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/kit/UtilsSprites.h"
 #include "std/QorRandom.h"
+
+namespace {
+
+// Classic's and Strategy's world: the game's global random stream and its phrase board.
+class CGameGridWorld : public CGridWorld {
+public:
+    int Random(int low, int high) override { return Qor_GetRandom(low, high); }
+    bool Chance(int percent) override { return Qor_IsRandomChance(percent); }
+    int HiddenPhraseLetter() override { return g_PhraseDisplay.GetRandomHiddenLetter(); }
+    bool IsPhraseLetterShown(int code) override { return g_PhraseDisplay.IsLetterAlreadyRevealed(code); }
+};
+
+CGameGridWorld s_GameWorld;
+
+} // namespace
 
 CGridMgr g_GridMgr;
 
@@ -16,6 +33,7 @@ CGridMgr::CGridMgr()
 {
     m_bDirty = false;
     m_bModelled = false;
+    m_Model.SetWorld(&s_GameWorld);
     Clear();
 }
 
@@ -45,13 +63,19 @@ bool CGridMgr::Init(GridInit_struct* init)
     m_nTop = m_nOriginY;
     m_nRight = m_nLeft + m_nExtentWidth - 1;
     m_nBottom = m_nTop + m_nExtentHeight - 1;
+    // A new grid keeps the level's counts and the draws' memory, as the game's own grid always has;
+    // after a Party round the model starts again.
+    if (m_bModelled)
+        m_Model.Clear();
+    else
+        m_Model.ClearCells();
+    m_Model.SetWorld(&s_GameWorld);
     m_bModelled = false;
-    m_Model.Clear();
     for (int row = 0; row < m_nRows; row++)
         for (int col = 0; col < m_nCols; col++) {
             CGridLetter& cell = m_aCells[col * MAX_ROWS + row];
             cell.Init(col, row);
-            cell.SetLetter(0);
+            cell.ShowLetter(0);
         }
     return true;
 }
@@ -116,20 +140,32 @@ CGridLetter* CGridMgr::GetGridLetterAtCoord(int x, int y)
 
 int CGridMgr::GetLetterAtCow(int col, int row)
 {
-    CGridLetter* cell = GetGridLetterAtCow(col, row);
-    return cell ? cell->GetLetter() : 0;
+    return GetGridLetterAtCow(col, row) ? m_Model.GetLetter(col, row) : 0;
 }
 
 bool CGridMgr::SetLetterAtCow(int col, int row, int code)
 {
     CGridLetter* cell = GetGridLetterAtCow(col, row);
-    return cell && cell->SetLetter(code);
+    if (!cell || !cell->ShowLetter(code))
+        return false;
+    m_Model.SetLetter(col, row, code);
+    return true;
 }
 
 bool CGridMgr::SetLetterAtCoord(int x, int y, int code)
 {
-    CGridLetter* cell = GetGridLetterAtCoord(x, y);
-    return cell && cell->SetLetter(code);
+    return SetLetterAtCow(CoordToCol(x), CoordToRow(y), code);
+}
+
+int CGridMgr::LandLetterAtCoord(int x, int y)
+{
+    int col = CoordToCol(x), row = CoordToRow(y);
+    CGridLetter* cell = GetGridLetterAtCow(col, row);
+    if (!cell)
+        return 0;
+    int letter = m_bModelled ? m_Model.GetLetter(col, row) : m_Model.LandLetter(col, row);
+    cell->ShowLetter(letter);
+    return letter;
 }
 
 void CGridMgr::FillRandom()
@@ -184,49 +220,112 @@ bool CGridMgr::AreAnyLettersFlipping() const
 
 int CGridMgr::GetPowerupAtCow(int col, int row)
 {
-    CGridLetter* cell = GetGridLetterAtCow(col, row);
-    if (!cell)
-        return POWERUP_NONE;
-    if (m_bModelled)
-        return m_Model.GetPowerup(col, row);
-    return cell->GetPowerupSprite() ? cell->GetPowerupID() : POWERUP_NONE;
+    return GetGridLetterAtCow(col, row) ? m_Model.GetPowerup(col, row) : (int)POWERUP_NONE;
 }
 
 int CGridMgr::GetNumPowerups()
 {
-    int count = 0;
-    for (int i = 0; i < MAX_CELLS; i++)
-        if (m_aCells[i].GetPowerupSprite())
-            count++;
-    return count;
+    return m_Model.NumPowerups();
 }
 
 bool CGridMgr::ExistPowerup(int id)
 {
-    for (int i = 0; i < MAX_CELLS; i++)
-        if (m_aCells[i].GetPowerupSprite() && m_aCells[i].GetPowerupID() == id)
-            return true;
-    return false;
+    return m_Model.HasPowerup(id);
 }
 
 int CGridMgr::RemovePowerup(int id)
 {
     int count = 0;
-    for (int i = 0; i < MAX_CELLS; i++)
-        if (m_aCells[i].GetPowerupSprite() && m_aCells[i].GetPowerupID() == id) {
-            m_aCells[i].RemovePowerupSprite();
-            count++;
-        }
+    for (int col = 0; col < CGridModel::COLS; col++)
+        for (int row = 0; row < CGridModel::ROWS; row++)
+            count += m_Model.GetPowerup(col, row) == id;
+    m_Model.RemovePowerup(id);
+    ShowModelPowerups();
     return count;
+}
+
+bool CGridMgr::PlacePowerup(int col, int row, int id)
+{
+    CGridLetter* cell = GetGridLetterAtCow(col, row);
+    if (!cell || !cell->IsValid() || !GridLetter_GetPowerupImageSetName(id)
+        || !m_Model.PlacePowerup(col, row, id))
+        return false;
+    ShowModelPowerups();
+    return true;
+}
+
+GridPowerupRules_struct CGridMgr::GetPowerupRules()
+{
+    int kind = g_nPlayMode == PLAYMODE_CLASSIC ? GRIDRULES_CLASSIC
+        : g_nPlayMode == PLAYMODE_STRATEGY     ? GRIDRULES_STRATEGY
+        : g_nPlayMode == PLAYMODE_PARTY        ? GRIDRULES_PARTY
+                                               : 0;
+    // The first words of the first level are for learning the grid, without power-ups.
+    bool learning = g_nLevel == 1 && g_nNumWordsMade <= 3;
+    int cap = g_bMorePowerups ? 12 : g_nPlayMode == PLAYMODE_PARTY ? 5 : 8;
+    return GridPowerupRules_struct { kind, g_bMorePowerups ? 75 : 45, cap, learning };
+}
+
+int CGridMgr::PlaceRandomPowerup(int col, int row, int kind)
+{
+    CGridLetter* cell = GetGridLetterAtCow(col, row);
+    if (!cell || !cell->IsValid())
+        return POWERUP_NONE;
+    GridPowerupRules_struct rules = GetPowerupRules();
+    if (kind) {
+        rules.nKind = kind;
+        rules.bLearning = false;
+    }
+    int id = m_Model.PlaceRandomPowerup(rules, col, row);
+    ShowModelPowerups();
+    return id;
+}
+
+void CGridMgr::TryFirstLetter(int first)
+{
+    m_Model.TryFirstLetter(first);
+    ShowModelPowerups();
+}
+
+int CGridMgr::PlaceWordPowerup(const int* cols, const int* rows, int count, bool special)
+{
+    int id = m_Model.PlaceWordPowerup(GetPowerupRules(), cols, rows, count, special);
+    ShowModelPowerups();
+    return id;
+}
+
+void CGridMgr::TakePowerupOffTurningTile(int col, int row)
+{
+    CGridLetter* cell = GetGridLetterAtCow(col, row);
+    if (!cell)
+        return;
+    if (!m_bModelled)
+        m_Model.RemovePowerupAt(col, row);
+    cell->RemovePowerupSprite();
+}
+
+void CGridMgr::CountPowerupUse(int id)
+{
+    m_Model.CountPowerupUse(id);
+}
+
+void CGridMgr::ResetPowerupCounts(bool keepUseCounts)
+{
+    // A Party grid's model keeps its counts as the server's does (a shuffle starts them again).
+    if (m_bModelled)
+        return;
+    m_Model.ResetPowerupCounts(keepUseCounts);
 }
 
 CGridLetter* CGridMgr::FindPowerup(int lowId, int highId)
 {
-    for (int i = 0; i < MAX_CELLS; i++) {
-        int id = m_aCells[i].GetPowerupID();
-        if (m_aCells[i].GetPowerupSprite() && id >= lowId && id <= highId)
-            return &m_aCells[i];
-    }
+    // Column by column, as the cells lie.
+    for (int col = 0; col < m_nCols; col++)
+        for (int row = 0; row < m_nRows; row++) {
+            int id = m_Model.GetPowerup(col, row);
+            if (id != POWERUP_NONE && id >= lowId && id <= highId)
+                return &m_aCells[col * MAX_ROWS + row];
+        }
     return nullptr;
 }
 
@@ -250,7 +349,7 @@ int CGridMgr::GetNumCellsWithLetter(int code)
     int count = 0;
     for (int col = 0; col < m_nCols; col++)
         for (int row = 0; row < m_nRows; row++)
-            if (m_aCells[col * MAX_ROWS + row].GetLetter() == code)
+            if (m_Model.GetLetter(col, row) == code)
                 count++;
     return count;
 }
@@ -274,12 +373,14 @@ int CGridMgr::GetNumNeighborCells(int col, int row)
 
 int CGridMgr::GetNumNeighborCellsWithLetter(int col, int row, int code)
 {
-    return CountNeighbors(col, row, [code](CGridLetter& cell) { return cell.GetLetter() == code; });
+    return CountNeighbors(col, row,
+        [this, code](CGridLetter& cell) { return m_Model.GetLetter(cell.GetCol(), cell.GetRow()) == code; });
 }
 
 int CGridMgr::GetNumNeighborCellsWithVowel(int col, int row)
 {
-    return CountNeighbors(col, row, [](CGridLetter& cell) { return LU_IsVowel(cell.GetLetter()); });
+    return CountNeighbors(col, row,
+        [this](CGridLetter& cell) { return LU_IsVowel(m_Model.GetLetter(cell.GetCol(), cell.GetRow())); });
 }
 
 void CGridMgr::DealModel(uint64_t seed, const char* phrase)
@@ -320,7 +421,7 @@ void CGridMgr::ShowModelPowerups()
                 continue;
             cell.RemovePowerupSprite();
             if (want != POWERUP_NONE)
-                cell.AddPowerup(want, GetItemDrawX(col), GetItemDrawY(row) + 20);
+                cell.ShowPowerup(want, GetItemDrawX(col), GetItemDrawY(row) + 20);
         }
 }
 
@@ -329,10 +430,7 @@ unsigned char* CGridMgr::Save(unsigned char* out)
     if (!out)
         return nullptr;
     out = PutBool(out, m_bDirty);
-    for (int row = 0; row < MAX_ROWS; row++)
-        for (int col = 0; col < MAX_COLS; col++)
-            out = m_aCells[col * MAX_ROWS + row].Save(out);
-    return CGridLetter::SavePowerupCounts(out);
+    return m_Model.Save(out, m_nCols, m_nRows);
 }
 
 unsigned char* CGridMgr::Load(unsigned char* in)
@@ -341,8 +439,11 @@ unsigned char* CGridMgr::Load(unsigned char* in)
         return nullptr;
     m_bDirty = GetBool(in);
     in += 4;
-    for (int row = 0; row < MAX_ROWS; row++)
-        for (int col = 0; col < MAX_COLS; col++)
-            in = m_aCells[col * MAX_ROWS + row].Load(in);
-    return CGridLetter::LoadPowerupCounts(in);
+    unsigned char* end = in + CGridModel::SAVE_SIZE;
+    m_Model.Load(in);
+    for (int col = 0; col < m_nCols; col++)
+        for (int row = 0; row < m_nRows; row++)
+            m_aCells[col * MAX_ROWS + row].ShowLetter(m_Model.GetLetter(col, row));
+    ShowModelPowerups();
+    return end;
 }

@@ -1,6 +1,8 @@
-// The letter grid of the play screen: up to 20 x 20 cells of letter tiles that the player chains
-// into words. It converts between cells and pixels, counts letters, vowels and power-ups for the
-// letter chooser and the tips, starts the letter spin, and saves and loads its cells.
+// The letter grid of the play screen: its model (GridModel.h), which owns every cell's letter and
+// power-up and the level's power-up counts in every mode, and the cells' tiles and badges that show
+// it (up to 20 x 20 of them, the play screen's 7 x 7). It converts between cells and pixels, plays
+// the model's rules as the game calls for them and shows what they change, counts letters, vowels
+// and power-ups for the tips, starts the letter spin, and saves and loads the model.
 #pragma once
 #include <cstdint>
 
@@ -21,7 +23,8 @@ struct GridInit_struct {
 class CGridMgr {
 public:
     enum { MAX_COLS = 20, MAX_ROWS = 20, MAX_CELLS = MAX_COLS * MAX_ROWS, OUTSIDE = 0xFFFF };
-    enum { SAVE_SIZE = 4 + MAX_CELLS * CGridLetter::SAVE_SIZE + POWERUP_COUNT * 8 };
+    // A flag, then the model's block (20 x 20 cell records and the counts).
+    enum { SAVE_SIZE = 4 + CGridModel::SAVE_SIZE };
 
     CGridMgr();
     ~CGridMgr();
@@ -43,8 +46,12 @@ public:
     CGridLetter* GetGridLetterAtCow(int col, int row);
     CGridLetter* GetGridLetterAtCoord(int x, int y);
     int GetLetterAtCow(int col, int row);
+    // The cell's letter, shown on its tile; false without a tile or an image set for the letter.
     bool SetLetterAtCow(int col, int row, int code);
     bool SetLetterAtCoord(int x, int y, int code);
+    // The letter the turning tile at (x, y) lands on, shown on it: on a Party grid the model's, which
+    // landed it with the word; otherwise the rules' for its cell at this moment, kept in the model.
+    int LandLetterAtCoord(int x, int y);
     void FillRandom();
 
     void Update();
@@ -58,12 +65,30 @@ public:
     bool IsDoingLetterSpinningSequence() const;
     bool AreAnyLettersFlipping() const;
 
-    // The power-up on a cell: on a Party grid the model's, which its badge shows; otherwise its
-    // badge's. POWERUP_NONE outside the grid.
+    // The model's power-up on a cell, which its badge shows; POWERUP_NONE outside the grid.
     int GetPowerupAtCow(int col, int row);
     int GetNumPowerups();
     bool ExistPowerup(int id);
+    // Each changes the model and shows the change. RemovePowerup answers how many cells lost one.
     int RemovePowerup(int id);
+    bool PlacePowerup(int col, int row, int id);
+    // The current mode's random power-up on the cell once its chance has come up (of a kind of
+    // GRIDRULES_*, outside the learning words, when one is given): its id, or POWERUP_NONE.
+    int PlaceRandomPowerup(int col, int row, int kind = 0);
+    // A word's first letter tried, and the new power-up its cells may bring (GridModel.h).
+    void TryFirstLetter(int first);
+    int PlaceWordPowerup(const int* cols, const int* rows, int count, bool special);
+    // A tile starts to spin or flip: its shown power-up goes with it. A Party grid's model keeps its
+    // own (the server's does too) and shows it again after the next word.
+    void TakePowerupOffTurningTile(int col, int row);
+    // How the current mode places random power-ups.
+    static GridPowerupRules_struct GetPowerupRules();
+    // The level's power-up counts, the model's.
+    void CountPowerupUse(int id);
+    void ResetPowerupCounts(bool keepUseCounts);
+    int GetPowerupUsedCount(int id) const { return m_Model.GetPowerupUsed(id); }
+    int GetPowerupAddedCount(int id) const { return m_Model.GetPowerupAdded(id); }
+    bool IsPowerupAlreadyUsedForVowel(int code) { return m_Model.IsVowelPowerupUsed(code); }
     CGridLetter* GetGridLetterWithMultiPowerup();
     CGridLetter* GetGridLetterWithVowelPowerup();
     CGridLetter* GetGridLetterWithTokenPowerup();
@@ -75,10 +100,13 @@ public:
 
     unsigned char* Save(unsigned char* out);
     unsigned char* Load(unsigned char* in);
+    // The model's letter draws on the game's world (LetterUtils.h's LU_GetRandom*).
+    CLetterDraws& GetDraws() { return m_Model.GetDraws(); }
+    CGridDrawSource& GetDrawSource() { return m_Model.GetDrawSource(); }
 
-    // A Party grid is a model the party server deals (GridModel.h): its tiles land on the model's
-    // letters and carry the model's power-ups, so the server, which keeps the same model, sees the
-    // same grid. Init leaves it; the deal starts it.
+    // A Party grid's model is dealt as the party server deals it, on a world of its own, and takes
+    // each word whole, so the server, which keeps the same model, sees the same grid. Init leaves
+    // it for the game's own world; the deal starts it.
     bool IsModelled() const { return m_bModelled; }
     const CGridModel& GetModel() const { return m_Model; }
     void DealModel(uint64_t seed, const char* phrase);
@@ -91,6 +119,7 @@ public:
     bool TakeModelWord(const int* cols, const int* rows, int count);
 
 private:
+    // The badges made and removed to show the model's power-ups.
     void ShowModelPowerups();
 
     CGridLetter* FindPowerup(int lowId, int highId);

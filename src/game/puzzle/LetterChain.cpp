@@ -519,8 +519,11 @@ void CLetterChain::NotePartyLetter(int ch, bool revealed)
 
 void CLetterChain::CountPowerupUses()
 {
+    // A Party grid's model counts the power-ups as it takes the word.
+    if (g_GridMgr.IsModelled())
+        return;
     for (int i = 0; i < m_nNumLinks; i++)
-        CGridLetter::IncPowerupedUseCount(GetPowerupAtLink(i));
+        g_GridMgr.CountPowerupUse(GetPowerupAtLink(i));
 }
 
 void CLetterChain::AddBigWordAward(int len, bool party)
@@ -594,8 +597,11 @@ int CLetterChain::ApplyVowelPowerups(DWORD revealTime)
         if (revealed > 0)
             newlyRevealed++;
         revealTime += revealed * 500 + 500;
-        CGridLetter::IncPowerupedUseCount(id);
-        g_GridMgr.RemovePowerup(id);
+        // A Party grid's model uses them as it takes the word.
+        if (!g_GridMgr.IsModelled()) {
+            g_GridMgr.CountPowerupUse(id);
+            g_GridMgr.RemovePowerup(id);
+        }
         g_LetterTracker.AddLetterUsed(vowel);
         NotePartyLetter(cell->GetUpperChar(), revealed > 0);
     }
@@ -615,7 +621,7 @@ void CLetterChain::FlyTokenPowerups(DWORD now)
         int x = cell->GetCoordX(), y = cell->GetCoordY();
         Utils_AddFlyingSprite(x, y, 263, 619, 110, y - 100, now, now + duration, "GAME_POWERUPS_TOKEN_SCALE",
             1, CMD_ADD_TOKEN, 0, true, false, false);
-        CGridLetter::IncPowerupedUseCount(POWERUP_TOKEN);
+        g_GridMgr.CountPowerupUse(POWERUP_TOKEN);
     }
 }
 
@@ -626,15 +632,15 @@ void CLetterChain::FlipTiles(char firstChar, bool special)
     for (int i = 0; i < m_nNumLinks; i++)
         if (CGridLetter* cell = GetGridLetterFromLinkIndex(i))
             cell->SetSpriteLogicState(GRIDTILE_FLIP_START);
-    // One set of rules (GridModel.h): a Party grid's model takes the word whole, its power-ups and
-    // the letters its tiles land on; the game's own grid plays the same rules on its badges now and
-    // lands each tile as its flip turns.
+    // One model (GridModel.h): a Party grid's takes the word whole, its power-ups and the letters its
+    // tiles land on; Classic's and Strategy's plays the same rules now and lands each tile as its
+    // flip turns.
     if (g_GridMgr.IsModelled()) {
         g_GridMgr.TakeModelWord(cols, rows, m_nNumLinks);
         return;
     }
-    LU_TriedFirstLetter(LU_CharToLetter(firstChar));
-    LU_PlaceWordPowerup(cols, rows, m_nNumLinks, special);
+    g_GridMgr.TryFirstLetter(LU_CharToLetter(firstChar));
+    g_GridMgr.PlaceWordPowerup(cols, rows, m_nNumLinks, special);
 }
 
 bool CLetterChain::ApplyWord(const char* text, const WordScore_struct& score)

@@ -55,18 +55,6 @@ bool IsTileSettled(const CGridLetter* cell)
     return state >= GRIDTILE_SELECT && state <= GRIDTILE_AT_REST;
 }
 
-// The letter a flipping tile lands on: on a Party grid the model's, which has landed it already;
-// otherwise the grid's rule's (GridModel.h) for its cell.
-int GetRandomLetter(CSprite* sprite, CLogic* logic)
-{
-    if (!sprite || !logic)
-        return 0;
-    int col = g_GridMgr.CoordToCol(sprite->GetX()), row = g_GridMgr.CoordToRow(sprite->GetY());
-    if (g_GridMgr.IsModelled())
-        return g_GridMgr.GetModel().GetLetter(col, row);
-    return LU_GetLandingLetter(col, row);
-}
-
 void StartTileFlip(CSprite* sprite, CLogic* logic, bool skipBlank)
 {
     sprite->SetImage(LU_GetBigImageSet(LU_GetLetter(sprite)));
@@ -132,8 +120,8 @@ void TileFlipStep(CSprite* sprite, CLogic* logic)
             phase = 4;
         break;
     case 4: {
-        int letter = GetRandomLetter(sprite, logic);
-        g_GridMgr.SetLetterAtCoord(sprite->GetX(), sprite->GetY(), letter);
+        // The grid lands the cell as its tile turns, reading the grid as it stands now.
+        int letter = g_GridMgr.LandLetterAtCoord(sprite->GetX(), sprite->GetY());
         sprite->SetImage(LU_GetBigImageSet(letter), 14);
         phase = 5;
         break;
@@ -358,9 +346,9 @@ int LetterPowerupLogic(CDynamic* object)
         } else {
             sprite->ClearDrawFlag(DRAWFLAG_ALPHA);
         }
-        // The badge goes with its tile as soon as the tile starts to spin or flip.
+        // The power-up goes with its tile as soon as the tile starts to spin or flip.
         if (cell && !IsTileSettled(cell))
-            cell->RemovePowerupSprite();
+            g_GridMgr.TakePowerupOffTurningTile(cell->GetCol(), cell->GetRow());
         break;
     }
     default:

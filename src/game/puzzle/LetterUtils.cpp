@@ -10,49 +10,14 @@
 #include "engine/Sprite.h"
 #include "game/puzzle/GridLetter.h"
 #include "game/puzzle/GridMgr.h"
-#include "core/puzzle/GridModel.h"
-#include "game/puzzle/PhraseDisplay.h"
 #include "core/puzzle/TileValues.h"
 #include "game/puzzle/LetterChain.h"
-#include "game/kit/Sounds.h"
-#include "game/kit/UtilsSprites.h"
 #include "game/kit/ShellGlobals.h"
-#include "std/QorRandom.h"
 
 namespace {
 
 const char* const aNonAlphaSuffixes[10] = { "EXCLAMATION", "DOUBLEQUOTE", "COMMA", "APOSTROPHE", "DASH",
     "PERIOD", "COLON", "QUESTION", "SINGLEQUOTE", "AMPERSAND" };
-// The game's own draws and rules read its grid, its badges, its phrase board and its global random
-// stream (a Party grid plays on its model instead, GridModel.h).
-class CGameGridSource : public CGridRulesSource {
-public:
-    int Random(int low, int high) override { return Qor_GetRandom(low, high); }
-    bool Chance(int percent) override { return Qor_IsRandomChance(percent); }
-    int HiddenPhraseLetter() override { return g_PhraseDisplay.GetRandomHiddenLetter(); }
-    bool IsPhraseLetterShown(int code) override { return g_PhraseDisplay.IsLetterAlreadyRevealed(code); }
-    bool IsVowelPowerupUsed(int code) override { return CGridLetter::IsPowerupAlreadyUsedForVowel(code); }
-    int CellsWithLetter(int code) override { return g_GridMgr.GetNumCellsWithLetter(code); }
-    int NeighborCells(int col, int row) override { return g_GridMgr.GetNumNeighborCells(col, row); }
-    int NeighborCellsWithLetter(int col, int row, int code) override
-    {
-        return g_GridMgr.GetNumNeighborCellsWithLetter(col, row, code);
-    }
-    int NeighborCellsWithVowel(int col, int row) override { return g_GridMgr.GetNumNeighborCellsWithVowel(col, row); }
-    int PowerupAt(int col, int row) override { return g_GridMgr.GetPowerupAtCow(col, row); }
-    int NumPowerups() override { return g_GridMgr.GetNumPowerups(); }
-    bool HasPowerup(int id) override { return g_GridMgr.ExistPowerup(id); }
-    bool PlacePowerup(int col, int row, int id) override
-    {
-        CGridLetter* cell = g_GridMgr.GetGridLetterAtCow(col, row);
-        return cell && cell->AddPowerup(id, cell->GetCoordX(), cell->GetCoordY() + 20);
-    }
-    void RemovePowerup(int id) override { g_GridMgr.RemovePowerup(id); }
-    void CountPowerupUse(int id) override { CGridLetter::IncPowerupedUseCount(id); }
-};
-
-CGameGridSource s_GameSource;
-CLetterDraws s_GameDraws;
 
 CImageSet* FindImageSet(const char* name)
 {
@@ -189,55 +154,35 @@ CImageSet* LU_GetBlankNumberImageSet()
 
 int LU_GetRandomLetterFromPopulationArray(int avoid1, int avoid2)
 {
-    return s_GameDraws.FromPopulation(s_GameSource, avoid1, avoid2);
+    return g_GridMgr.GetDraws().FromPopulation(g_GridMgr.GetDrawSource(), avoid1, avoid2);
 }
 
 int LU_GetRandomLetterForCow(int col, int row)
 {
-    return s_GameDraws.ForCell(s_GameSource, col, row);
+    return g_GridMgr.GetDraws().ForCell(g_GridMgr.GetDrawSource(), col, row);
 }
 
 int LU_GetRandomVowel()
 {
-    return s_GameDraws.Vowel(s_GameSource);
+    return g_GridMgr.GetDraws().Vowel(g_GridMgr.GetDrawSource());
 }
 
 int LU_GetRandomVowel2(int avoid)
 {
-    return s_GameDraws.Vowel2(s_GameSource, avoid);
+    return g_GridMgr.GetDraws().Vowel2(g_GridMgr.GetDrawSource(), avoid);
 }
 
 int LU_GetRandomConsonant()
 {
-    return s_GameDraws.Consonant(s_GameSource);
+    return g_GridMgr.GetDraws().Consonant(g_GridMgr.GetDrawSource());
 }
 
 int LU_GetRandomPowerupVowel()
 {
-    return s_GameDraws.PowerupVowel(s_GameSource);
+    return g_GridMgr.GetDraws().PowerupVowel(g_GridMgr.GetDrawSource());
 }
 
 int LU_GetRandomLetter()
 {
-    return s_GameDraws.Plain(s_GameSource);
-}
-
-int LU_GetLandingLetter(int col, int row)
-{
-    return GridRules_LandingLetter(s_GameSource, s_GameDraws, col, row);
-}
-
-void LU_TriedFirstLetter(int first)
-{
-    GridRules_TriedFirstLetter(s_GameSource, first);
-}
-
-int LU_PlaceRandomPowerup(const GridPowerupRules_struct& rules, int col, int row)
-{
-    return GridRules_PlaceRandomPowerup(s_GameSource, s_GameDraws, rules, col, row);
-}
-
-int LU_PlaceWordPowerup(const int* cols, const int* rows, int count, bool special)
-{
-    return GridRules_WordPowerup(s_GameSource, s_GameDraws, CGridLetter::GetPowerupRules(), cols, rows, count, special);
+    return g_GridMgr.GetDraws().Plain(g_GridMgr.GetDrawSource());
 }

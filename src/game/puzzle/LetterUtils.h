@@ -1,6 +1,7 @@
 // The puzzle's letters as the game shows them: the names of the letter image sets, the punctuation's
-// image folders, and the game's own random letter draws (the rules of which are GridModel.h's, as are
-// the letter tables and the letter code's conversions; the code itself is TileValues.h's).
+// image folders, and the game's random letter draws, played on the grid's model and the game's world
+// (the rules of which are GridModel.h's, as are the letter tables and the letter code's conversions;
+// the code itself is TileValues.h's).
 #pragma once
 #include "core/puzzle/GridModel.h"
 
@@ -37,9 +38,3 @@ int LU_GetRandomVowel2(int avoid);
 int LU_GetRandomConsonant();
 int LU_GetRandomPowerupVowel();
 int LU_GetRandomLetter();
-// The grid's rules (GridModel.h) played on the game's own grid, with its random stream.
-int LU_GetLandingLetter(int col, int row);
-void LU_TriedFirstLetter(int first);
-int LU_PlaceRandomPowerup(const GridPowerupRules_struct& rules, int col, int row);
-// The current mode's new power-up after a word on these cells (CGridLetter::GetPowerupRules).
-int LU_PlaceWordPowerup(const int* cols, const int* rows, int count, bool special);

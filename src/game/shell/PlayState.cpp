@@ -591,7 +591,7 @@ bool CPlayState::SetSub_Reset()
     }
     g_LetterChain.Clear();
     g_LetterTracker.Reset();
-    CGridLetter::ResetPowerupCounts(false);
+    g_GridMgr.ResetPowerupCounts(false);
     m_bFinalGuess = false;
     m_bLevelEndSaved = false;
     g_dwLevelTime = 0;

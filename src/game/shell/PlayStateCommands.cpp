@@ -481,7 +481,7 @@ struct CPlayState::Commands {
             g_GridMgr.SetAllSpriteLogicStates(10007);
             Sounds_ShuffleLetters();
         }
-        CGridLetter::ResetPowerupCounts(false);
+        g_GridMgr.ResetPowerupCounts(false);
         if (param == 0)
             Play_UseTurn();
         g_nNumShuffleButtons++;

@@ -5,7 +5,7 @@
 #include "engine/Kez.h"
 #include "engine/rez/RezMgr.h"
 #include "game/kit/CommandIds.h"
-#include "game/puzzle/GridLetter.h"
+#include "game/puzzle/GridMgr.h"
 #include "game/puzzle/LetterTracker.h"
 #include "game/puzzle/PhraseDisplay.h"
 #include "game/shell/Placeholder.h"
@@ -101,7 +101,7 @@ bool CVowelState::AddGuiControls()
             continue;
         }
         if (g_PhraseDisplay.IsLetterAlreadyRevealed(row.nLetter)
-            || CGridLetter::IsPowerupAlreadyUsedForVowel(row.nLetter))
+            || g_GridMgr.IsPowerupAlreadyUsedForVowel(row.nLetter))
             button->SetDisabled();
     }
     CMessageBoxButtonCtrl* cancel = new CMessageBoxButtonCtrl;
@@ -134,7 +134,7 @@ bool CVowelState::OnCommand(WORD, DWORD id, LPARAM)
     OnUpdate();
     Sleep(350);
     g_StateMgr.PopState();
-    CGridLetter::IncPowerupedUseCount(powerup);
+    g_GridMgr.CountPowerupUse(powerup);
     if (g_PhraseDisplay.RevealLetter(letter, g_dwGameTime + 1750, 500) > 0)
         Sounds_VowelYes();
     else

@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_LetterTracker.Term();
     g_GameStats.Term();
     g_LevelMgr.Term();
-    CGridLetter::ResetPowerupCounts(false);
+    g_GridMgr.ResetPowerupCounts(false);
     g_Kez.UpdateObjects(1);
     return 0;
 }

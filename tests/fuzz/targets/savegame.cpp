@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_LetterTracker.Term();
     g_GameStats.Term();
     g_LevelMgr.Term();
-    CGridLetter::ResetPowerupCounts(false);
+    g_GridMgr.ResetPowerupCounts(false);
     g_Kez.GetDynamicMgr()->RemoveAll();
     g_Kez.UpdateObjects(1);
     if (g_bPhrasePack) {
