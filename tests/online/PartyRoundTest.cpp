@@ -505,9 +505,10 @@ TEST_F(PartyRound, StandingsNeverShownAreCountedAsTheNextRoundEnds)
     EXPECT_EQ(s.GetRoundsPlayed(), 1);
     EXPECT_EQ(s.GetBestWords() + s.GetMostPoints() + s.GetPhraseLetters() + s.GetMostWords(), 4);
     EXPECT_EQ(g_NetPlayerMgr.GetLocalPlayer()->GetGameStats().GetRoundsPlayed(), 1);
-    // That round's own standings, again unseen: counted as they are followed by the next.
+    // That round's own standings, again unseen: counted as the next round's follow them.
     QorMultiClientPutInt(standings.data(), 42);
     EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, standings));
+    QorMultiClientPutInt(standings.data(), 43);
     EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, standings));
     EXPECT_EQ(s.GetRoundsPlayed(), 2);
     EXPECT_EQ(s.GetBestWords(), 2);
@@ -516,6 +517,57 @@ TEST_F(PartyRound, StandingsNeverShownAreCountedAsTheNextRoundEnds)
     g_NetPlayerMgr.AwardOwedMedals();
     EXPECT_EQ(s.GetRoundsPlayed(), 3);
     EXPECT_EQ(s.GetMostWords(), 3);
+}
+
+// One round's standings that come twice count once, whether the first were counted yet or not; a
+// server that numbers no rounds may deal a phrase again, and that later round's standings count.
+TEST_F(PartyRound, StandingsThatComeAgainAddNothing)
+{
+    Handle(QORMULTICLIENT_SERVER_PLAYER_JOINED, 5, 7, PlayerRecord("Bob", 4));
+    CNetPlayer* bob = g_NetPlayerMgr.GetPlayerFromGoIndex(1);
+    ASSERT_NE(bob, nullptr);
+    CNetPlayerStats& s = bob->GetGameStats();
+    auto standings = [](int phrase, int round) {
+        Bytes b(24, 0);
+        QorMultiClientPutInt(b.data(), phrase);
+        QorMultiClientPutInt(b.data() + 4, round);
+        for (int c = 0; c < 4; c++)
+            QorMultiClientPutInt(b.data() + 8 + 4 * c, 7); // every medal: Bob
+        return b;
+    };
+    auto roundEnds = [](int phrase, int round) {
+        Bytes b(8, 0);
+        QorMultiClientPutInt(b.data(), phrase);
+        QorMultiClientPutInt(b.data() + 4, round);
+        return b;
+    };
+    // Numbered rounds: round 7's standings twice while owed, and once more after the next round's
+    // end counted them.
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, standings(41, 7)));
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, standings(41, 7)));
+    EXPECT_EQ(s.GetRoundsPlayed(), 0);
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_NEED_STATS, 0, 0, roundEnds(41, 8)));
+    EXPECT_EQ(s.GetRoundsPlayed(), 1);
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, standings(41, 7)));
+    g_NetPlayerMgr.AwardOwedMedals();
+    EXPECT_EQ(s.GetRoundsPlayed(), 1);
+    EXPECT_EQ(s.GetBestWords() + s.GetMostPoints() + s.GetPhraseLetters() + s.GetMostWords(), 4);
+    // The same phrase in round 8 is another round.
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, standings(41, 8)));
+    g_NetPlayerMgr.AwardOwedMedals();
+    EXPECT_EQ(s.GetRoundsPlayed(), 2);
+    // Unnumbered: a repeat before the next round's end adds nothing; the phrase dealt again, its
+    // round ended, counts.
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, standings(41, 0)));
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, standings(41, 0)));
+    g_NetPlayerMgr.AwardOwedMedals();
+    EXPECT_EQ(s.GetRoundsPlayed(), 3);
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_NEED_STATS, 0, 0, roundEnds(41, 0)));
+    EXPECT_TRUE(Handle(QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, standings(41, 0)));
+    g_NetPlayerMgr.AwardOwedMedals();
+    EXPECT_EQ(s.GetRoundsPlayed(), 4);
+    EXPECT_EQ(s.GetBestWords(), 4);
+    EXPECT_EQ(g_NetPlayerMgr.GetLocalPlayer()->GetGameStats().GetRoundsPlayed(), 4);
 }
 
 TEST_F(PartyRound, AloneARoundCountsButWinsNoMedal)

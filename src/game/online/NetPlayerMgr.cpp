@@ -126,6 +126,8 @@ void CNetPlayerMgr::Clear()
     memset(m_aMedalSeat, 0, sizeof(m_aMedalSeat));
     m_bMedalsNamed = false;
     m_bMedalsOwed = false;
+    m_nStandingsPhrase = m_nStandingsRound = 0;
+    m_bStandingsKnown = false;
     m_bWantNewPhrase = m_bNewPhraseArrived = m_bConnectionLost = m_bDealRefused = false;
     m_nNextDeal = 0;
     m_sNextDealPhrase[0] = 0;
@@ -519,6 +521,8 @@ void CNetPlayerMgr::HandleNeedStats(const unsigned char* data, int length)
     }
     m_nState = NETPLAYERMGR_STATE_NEED_STATS;
     m_bMedalsNamed = false; // the round's own standings name its medals
+    if (m_nStandingsRound == 0)
+        m_bStandingsKnown = false;
     m_bPhraseRevealed = true;
     m_bWantNewPhrase = m_bNewPhraseArrived = false;
     LevelAddRequestServerDataSign();
@@ -527,9 +531,15 @@ void CNetPlayerMgr::HandleNeedStats(const unsigned char* data, int length)
 void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int length)
 {
     m_bContinueLevel = m_bAutoContinue = false;
-    AwardOwedMedals();
     int id = ReadInt(data);
     int round = length >= 8 ? ReadInt(data + 4) : 0;
+    bool repeat = m_bStandingsKnown && id == m_nStandingsPhrase && round == m_nStandingsRound;
+    if (!repeat) {
+        AwardOwedMedals();
+        m_nStandingsPhrase = id;
+        m_nStandingsRound = round;
+        m_bStandingsKnown = true;
+    }
     // Then, from a server that names them, the seat each medal went to.
     m_bMedalsNamed = length >= 24;
     for (int c = 0; c < 4; ++c)
@@ -543,10 +553,12 @@ void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int length)
             g_PhraseDisplay.RevealAllLetters(150);
     }
     m_bWantNewPhrase = m_bNewPhraseArrived = false;
-    m_bMedalsOwed = true;
+    if (!repeat)
+        m_bMedalsOwed = true;
     m_nState = NETPLAYERMGR_STATE_STATS_SHOWN;
     LevelRemoveRequestServerDataSign(false);
-    Utils_LogTrace("Party round: standings of phrase %d, round %d%s\n", id, round, m_bHosedLevel ? " (out of step)" : "");
+    Utils_LogTrace("Party round: standings of phrase %d, round %d%s%s\n", id, round, m_bHosedLevel ? " (out of step)" : "",
+        repeat ? " (again: not counted)" : "");
 }
 
 bool CNetPlayerMgr::HandleGameMessage(int type, int sender, const unsigned char* data, int length)

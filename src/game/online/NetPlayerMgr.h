@@ -131,6 +131,12 @@ private:
     int m_aMedalSeat[4];
     bool m_bMedalsNamed;
     bool m_bMedalsOwed;
+    // The phrase and round of the last standings owed or counted: the same standings again add
+    // nothing. Known only until the next round's end where the server numbers no rounds, as it may
+    // deal one phrase twice.
+    int m_nStandingsPhrase;
+    int m_nStandingsRound;
+    bool m_bStandingsKnown;
     // The seed of the grid for the round that came with the next phrase, and that phrase's text.
     uint64_t m_nNextDeal;
     char m_sNextDealPhrase[512];
