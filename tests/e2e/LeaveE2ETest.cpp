@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "std/HostClock.h"
 #include "e2e/OnePhraseDatabase.h"
 #include "support/GameUnderX.h"
+#include "support/PictureText.h"
 #include "support/TestEnv.h"
 #include "support/XServer.h"
 
@@ -699,6 +701,49 @@ TEST_F(LeaveE2E, StrategyLeftWithTheVowelBoxUpResumesWithItsTokens)
     ASSERT_TRUE(Launch());
     ASSERT_TRUE(Continue(&resumed)) << "the Strategy game is not offered again";
     EXPECT_EQ(Text(resumed), Text(had));
+}
+
+// The play screen is at rest only once it shows what the player is to read: a word's score has
+// reached the meter, and a game left by the quit box's way to the title and continued has rolled
+// its counters to the figures it was left with (they roll up from nought as it opens).
+TEST_F(LeaveE2E, QuitToTheTitleAndContinuedRestsOnlyWithItsFiguresShown)
+{
+    ASSERT_TRUE(lextest::CanReadPictureText()) << "tesseract and ImageMagick read the counters (scripts/setup)";
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(NewGame(CMD_MODE_CLASSIC));
+    int made = m_game.LogCount("CPlayState - a word was accepted");
+    ASSERT_TRUE(MakeWord(false)) << "no word made: " << m_sNoWord;
+    ASSERT_TRUE(m_game.WaitStill("CPlayState - a word was accepted"));
+    std::string log = m_game.Log();
+    size_t word = log.rfind("CPlayState - a word was accepted");
+    ASSERT_EQ(m_game.LogCount("CPlayState - a word was accepted"), made + 1);
+    size_t rest = log.find("\nStill frame", word);
+    size_t meter = log.find("\nCommand " + std::to_string(CMD_POINTS_AT_METER) + " ", word);
+    EXPECT_LT(meter, rest) << "the screen rested with the word's score still on its way to the meter";
+    Figures left = Now();
+
+    Open(CMD_PLAY_QUIT_DIALOG, "QUIT");
+    Press(CMD_QUIT_TO_TITLE);
+    ASSERT_TRUE(m_game.WaitForScreen("TITLE"));
+    Figures resumed;
+    ASSERT_TRUE(Continue(&resumed)) << "the game left to the title is not offered again";
+    EXPECT_EQ(resumed, left) << Text(resumed) << " against " << Text(left);
+    std::vector<uint8_t> shot;
+    ASSERT_TRUE(m_game.Shot(&shot));
+    m_game.PhotoNow("leave-quit-to-title-continued");
+    // The score's seven digits and the turns' two, light on dark.
+    auto digits = [&](int x, int y, int w, int h) {
+        std::string read = lextest::ReadPictureText(shot, lextest::GameUnderX::kWidth, x, y, w, h, true, m_sDir), only;
+        for (char c : read)
+            if (isdigit((unsigned char)c))
+                only += c;
+        return only;
+    };
+    char score[16], turns[8];
+    snprintf(score, sizeof score, "%07d", left.score);
+    snprintf(turns, sizeof turns, "%02d", left.turns);
+    EXPECT_EQ(digits(38, 264, 324, 52), score) << "the score counter at rest";
+    EXPECT_EQ(digits(250, 592, 110, 52), turns) << "the turns counter at rest";
 }
 
 // The program killed outright (no chance to save on its way out): after a stretch of play it

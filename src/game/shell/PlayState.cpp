@@ -517,6 +517,11 @@ bool CPlayState::IsChangeDue() const
     return ExistSubStateDelay() || ExistCommandDelay() || (m_nSubState == PLAYSUB_PLAY && ExistTipRequest())
         || g_PhraseDisplay.GetNumRevealingLetters() > 0
         || g_PhraseDisplay.GetNumFlyingLetters() > 0 || LevelEndIsSettling()
+        // A counter rolling to its figure turns its digits in place, and a word's score waits where
+        // it zoomed to before it flies or fades: the figures a player reads are still on their way.
+        || Score_IsRolling(g_pScoreMultiSprite) || Score_IsRolling(g_pRoundMultiSprite)
+        || Score_IsRolling(g_pTurnMultiSprite)
+        || (g_Kez.GetDynamicMgr() && g_Kez.GetDynamicMgr()->GetSpriteFromID(SCORE_CHAR_ID))
         // Only while a level starts or plays: at its end the tiles wait in their turn for the next.
         || ((m_nSubState == PLAYSUB_PLAY || m_nSubState == PLAYSUB_RESET || m_nSubState == PLAYSUB_INTRO_LEVEL
                 || m_nSubState == PLAYSUB_INTRO_GAMEPLAY || m_nSubState == PLAYSUB_INTRO_GO)
