@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -829,6 +830,33 @@ TEST_F(LeaveE2E, KilledWhileTheNameBoxWaitsKeepsTheScore)
     size_t at = rows.find(score);
     EXPECT_NE(at, std::string::npos) << "the score of the game killed in the name box is lost:\n" << rows;
     EXPECT_EQ(rows.find(score, at + 1), std::string::npos) << "the score is in the table twice:\n" << rows;
+}
+
+// The display going away while the game cannot be saved (a folder stands in the saved game's place):
+// the game still ends cleanly, and what it says on the way out is that the save failed, not that the
+// game is saved.
+TEST_F(LeaveE2E, TheDisplayLostWithTheGameUnsaveableSaysItIsNotSaved)
+{
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(NewGame(CMD_MODE_CLASSIC));
+    ASSERT_TRUE(MakeWord()) << "no word made: " << m_sNoWord;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(lextest::ReadFile(m_game.ConfigFile("preferences"), &bytes));
+    std::string prefs(bytes.begin(), bytes.end());
+    size_t guid = prefs.find("\nMisc:DefaultUserGuid=");
+    ASSERT_NE(guid, std::string::npos) << "no player in the preferences";
+    guid += strlen("\nMisc:DefaultUserGuid=");
+    std::string save = m_game.UserFile("Lexitrope2_" + prefs.substr(guid, prefs.find('\n', guid) - guid) + ".sav");
+    std::error_code ec;
+    std::filesystem::remove(save, ec);
+    ASSERT_TRUE(std::filesystem::create_directory(save, ec)) << save;
+    m_x.Stop();
+    EXPECT_EQ(m_game.WaitExit(lextest::kPatienceMs), 0) << "no clean end: " << m_game.Output();
+    std::string out = m_game.Output();
+    EXPECT_NE(out.find("the display went away"), std::string::npos) << out;
+    EXPECT_NE(out.find(save + " is unchanged"), std::string::npos) << "the failed save is not told:\n" << out;
+    EXPECT_EQ(out.find("is saved"), std::string::npos) << "the game says it is saved:\n" << out;
+    std::filesystem::remove(save, ec);
 }
 
 // The display going away (the X server ends with the session), alone and just after SIGTERM, and

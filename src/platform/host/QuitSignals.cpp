@@ -33,7 +33,7 @@ namespace {
         if (s_bDisplayLost)
             _exit(s_nDisplayLostExit);
         s_bDisplayLost = 1;
-        fprintf(stderr, "host: the display went away; what the game holds is saved and it ends\n");
+        fprintf(stderr, "host: the display went away; the game saves what it holds and ends\n");
         if (s_pfnSaveOnDisplayLost)
             s_pfnSaveOnDisplayLost();
         fflush(nullptr);
@@ -67,7 +67,7 @@ namespace {
             s_pGetErrorText(display, e->error, text, (int)sizeof text);
         fprintf(stderr,
             "host: the display refused a request (%s; error %d, request %d.%d, resource 0x%lx), so the window "
-            "is gone or broken; what the game holds is saved and it ends\n",
+            "is gone or broken; the game saves what it holds and ends\n",
             text[0] ? text : "no text", e->error, e->request, e->minor, e->resource);
         if (s_pfnSaveOnDisplayLost)
             s_pfnSaveOnDisplayLost();
