@@ -94,7 +94,6 @@ struct Way {
 const Way kWays[] = {
     { "QuitBackToTheTitle", CMD_QUIT_TO_TITLE, 0, STATE_TITLE },
     { "GoToTheTitle", CMD_GOTO_TITLE, 0, STATE_TITLE },
-    { "SaveAndLeave", CMD_PLAY_SAVE_AND_LEAVE, 0, STATE_TITLE },
     { "PackGameOverClosed", kMessageBoxResultCommand, BOX_PACK_GAMEOVER, STATE_TITLE },
     { "SetLogo", CMD_SET_STATE, STATE_LOGO, STATE_LOGO },
     { "SetLogo2", CMD_SET_STATE, STATE_LOGO2, STATE_LOGO2 },

@@ -110,7 +110,6 @@ enum {
     CMD_PLAY_LEAVE_INTRO = 43035, // play screen: SetSubState(5)
     CMD_COUNTER_DONE = 43036, // a score counter reached its total; param = its type
     CMD_MENU_NOTHING = 43039, // menu item taken by the play screen without effect
-    CMD_PLAY_SAVE_AND_LEAVE = 43040, // play screen: save and leave
     CMD_MENU_UNUSED = 43041, // menu item no screen or manager handles
     CMD_LOAD_GAME = 43042, // continue the saved game; param = play mode
     CMD_MENU_UNUSED2 = 43063, // in-game menu: accepted, posted by no button

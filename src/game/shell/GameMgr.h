@@ -104,7 +104,7 @@ public:
     int GetSaveError() const { return m_nSaveError; }
     // Tells the player the game could not be saved, under the "not saved" plate: that it stays open
     // when leaving would lose it, and why, with what to do about it.
-    void ShowSaveError(bool leaving);
+    void ShowSaveError();
     bool LoadGame();
     // A saved game that can be offered: the file is there, of its full size, with this format's
     // version and a Classic or Strategy mode.

@@ -105,7 +105,7 @@ int CGameMgr::OnClose()
             CQuitState::m_bEscDialog = true;
         g_StateMgr.PopState();
     }
-    ShowSaveError(true);
+    ShowSaveError();
     return 0;
 }
 

@@ -152,10 +152,10 @@ bool CGameMgr::CanWriteSaveFile()
     return true;
 }
 
-void CGameMgr::ShowSaveError(bool leaving)
+void CGameMgr::ShowSaveError()
 {
     char text[512], cause[512], format[512], body[1100];
-    QorInfoLoadString(leaving ? "ERROR_SAVEGAME_LEAVING" : "ERROR_SAVEGAME", text, sizeof(text), "");
+    QorInfoLoadString("ERROR_SAVEGAME_LEAVING", text, sizeof(text), "");
     const char* key = SaveErrorCauseKey(m_nSaveError);
     QorInfoLoadString(key, format, sizeof(format), "");
     // Only the text for a cause of no kind of its own names the system's words for it.

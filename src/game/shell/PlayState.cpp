@@ -406,7 +406,7 @@ bool CPlayState::CanLeaveKeepingTheGame(bool tell)
         return true;
     Utils_LogTrace("CPlayState - the game cannot be saved, so it stays open\n");
     if (tell)
-        g_GameMgr.ShowSaveError(true);
+        g_GameMgr.ShowSaveError();
     return false;
 }
 

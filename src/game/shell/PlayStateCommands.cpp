@@ -287,15 +287,6 @@ struct CPlayState::Commands {
             Post(CMD_PLAY_MENU, 0);
         return true;
     }
-    static bool SaveAndLeave(CPlayState& s, LPARAM)
-    {
-        s.PrepareDialog();
-        if (g_GameMgr.SaveGameDataToFile())
-            g_StateMgr.SetState(STATE_TITLE, 0, nullptr, 0);
-        else
-            g_GameMgr.ShowSaveError(false);
-        return true;
-    }
     static bool Minimize(CPlayState&, LPARAM)
     {
         PostMessage(g_hWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -632,7 +623,6 @@ const CPlayState::Commands::Row CPlayState::Commands::s_aRows[] = {
     { CMD_HOWTOPLAY_RESULT, HowToPlayResult },
     { CMD_MENU_NOTHING, Swallow },
     { CMD_METER_FULL, Swallow },
-    { CMD_PLAY_SAVE_AND_LEAVE, SaveAndLeave },
     { CMD_MINIMIZE, Minimize },
     { CMD_PLAY_CLOSE, Close },
     { CMD_DEV_MODE, DevMode },
