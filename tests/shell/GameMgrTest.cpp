@@ -3,6 +3,7 @@
 // start-up options dialog driven through the scripted dialogs.
 #include "ShellTestEnv.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "game/shell/MessageBoxState.h"
 #include "game/shell/PlayState.h"
 #include "game/shell/StartupDialog.h"
+#include "lib/info/QorInfo.h"
 #include "game/shell/StateMgr.h"
 #include "core/host/AtomicFile.h"
 #include "platform/host/DialogHost.h"
@@ -303,6 +305,19 @@ TEST_F(GameMgrParts, SavesThatCannotBeKeptAreRefusedAndLeaveTheOldFile)
     EXPECT_EQ(g_GameMgr.GetNumSaveFiles(), 1);
     g_GameMgr.DeleteSaveFile();
     EXPECT_EQ(g_GameMgr.GetNumSaveFiles(), 0);
+}
+
+// The text for a cause of no kind of its own comes from the language file with a place for the
+// system's words: they go in there, and whatever else the text holds is shown as it stands.
+TEST_F(GameMgrParts, TheSystemsWordsForAFailedSaveGoInAsText)
+{
+    const char* info = "[string]\nID=ERROR_SAVEGAME_LEAVING\nval=Not kept.\n"
+                       "[string]\nID=ERROR_SAVEGAME_OTHER\nval=%d %s %n 100%\n";
+    ASSERT_TRUE(g_QorInfo.LoadFromBuf(info, (long)strlen(info)));
+    PlayScreenSaved(std::string(49952, 'x')); // too big for the file: a cause of no kind of its own
+    ASSERT_FALSE(g_GameMgr.SaveGameDataToFile());
+    g_GameMgr.ShowSaveError();
+    EXPECT_EQ(std::string(CMessageBoxState::m_sBodyText), std::string("Not kept. %d ") + strerror(EFBIG) + " %n 100%");
 }
 
 TEST(TypedCodes, CodesMatchFromTheStartOfQuickTyping)

@@ -26,6 +26,7 @@
 #include "game/kit/UtilsPrefs.h"
 #include "game/kit/UtilsSystem.h"
 #include "core/host/AtomicFile.h"
+#include "std/QorStrings.h"
 
 unsigned char g_SaveData[SAVE_DATA_SIZE];
 DWORD g_dwSaveDataSize = 0;
@@ -159,8 +160,8 @@ void CGameMgr::ShowSaveError()
     const char* key = SaveErrorCauseKey(m_nSaveError);
     QorInfoLoadString(key, format, sizeof(format), "");
     // Only the text for a cause of no kind of its own names the system's words for it.
-    if (strcmp(key, "ERROR_SAVEGAME_OTHER") == 0 && strstr(format, "%s"))
-        snprintf(cause, sizeof(cause), format, strerror(m_nSaveError));
+    if (strcmp(key, "ERROR_SAVEGAME_OTHER") == 0)
+        FormatWithOneString(cause, sizeof(cause), format, strerror(m_nSaveError));
     else
         snprintf(cause, sizeof(cause), "%s", format);
     snprintf(body, sizeof(body), "%s %s", text, cause);
