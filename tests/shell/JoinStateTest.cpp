@@ -143,6 +143,30 @@ TEST_F(Lobby, BackFromATableTheLobbyReadsTheRecordAgain)
     EXPECT_STREQ("ANNID", g_User.GetQorID());
 }
 
+// A guest has no record on the server, which counts nothing for one: back from a table by a lost
+// link, the lobby shows the guest's figures as they were, and reads nothing.
+TEST_F(Lobby, BackFromATableAGuestsFiguresAreAsTheyWere)
+{
+    g_User.SetQorID("");
+    ASSERT_NE(nullptr, Open());
+    CWorkingGetStatsState::SetQorID("");
+    CNetPlayerStats played;
+    played.SetRoundsPlayed(5);
+    played.SetScore(1925);
+    played.SetBestWords(1);
+    CWorkingGetStatsState::MarkRecordStale(played);
+    ASSERT_NE(nullptr, Open());
+    Deliver();
+    EXPECT_EQ(STATE_JOIN, Cur());
+    EXPECT_STREQ("", CWorkingGetStatsState::m_sQorID);
+    CNetPlayerStats& shown = g_JoinLocalPlayer.GetLifeStats();
+    EXPECT_EQ(12, shown.GetRoundsPlayed());
+    EXPECT_EQ(123456, shown.GetScore());
+    EXPECT_EQ(0, shown.GetBestWords());
+    EXPECT_EQ(12, g_LifeStats.nRoundsPlayed);
+    EXPECT_STREQ("Ann", g_JoinLocalPlayer.GetName());
+}
+
 TEST_F(Lobby, AJoinSwitchesPartyModeOnAndACancelledOneShowsNothing)
 {
     CJoinState* lobby = Open();

@@ -37,6 +37,9 @@ void CWorkingGetStatsState::Request(const char* id)
 void CWorkingGetStatsState::MarkRecordStale(const CNetPlayerStats& played)
 {
     m_bRecordStale = true;
+    // A guest's rounds go to no record on the server, so the lobby shows a guest none of them.
+    if (!g_User.ExistQorID())
+        return;
     g_LifeStats.nScore = CNetPlayerStats::Sum((int64_t)g_LifeStats.nScore, played.GetScore());
     g_LifeStats.nRoundsPlayed = CNetPlayerStats::Sum(g_LifeStats.nRoundsPlayed, played.GetRoundsPlayed());
     g_LifeStats.nBestWords = CNetPlayerStats::Sum(g_LifeStats.nBestWords, played.GetBestWords());

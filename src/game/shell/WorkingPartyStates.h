@@ -21,7 +21,7 @@ public:
     static bool GetCanceled() { return m_bCanceled; }
     // The party record was read before rounds played since (a table left by a lost link): the
     // figures of those rounds are added to it, as this computer counted them, and the lobby reads
-    // the record again when it opens, and takes the mark.
+    // the record again when it opens, and takes the mark. A guest's record is left as it is.
     static void MarkRecordStale(const CNetPlayerStats& played);
     static bool TakeRecordStale();
     static bool m_bError, m_bCanceled;
