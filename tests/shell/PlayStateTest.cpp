@@ -149,6 +149,28 @@ TEST_F(PlayTest, ClassicOutOfTurnsOpensTheTimedGuessAndAWrongGuessEndsTheGame)
     EXPECT_EQ(g_nTurns, 0); // the final guess cost nothing more
 }
 
+// The timed guess pauses a second at its time's end and then submits what was typed: until the
+// answer is taken the box is about to go, so the game must not call the screen at rest.
+TEST_F(PlayTest, TheTimedGuessIsNotAtRestWhileItPausesToSubmit)
+{
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    ASSERT_TRUE(RunUntilPlay());
+    Play_SetTurns(0);
+    PlayFor(1500);
+    ASSERT_EQ(Cur(), (UINT)STATE_GUESS);
+    auto* guess = dynamic_cast<CGuessState*>(g_StateMgr.GetCurState());
+    ASSERT_NE(guess, nullptr);
+    TypeGuess("dog day");
+    EXPECT_FALSE(guess->IsChangeDue());
+    g_dwDeltaTime = guess->GetRemainingTime();
+    guess->OnUpdate();
+    ASSERT_EQ(Cur(), (UINT)STATE_GUESS); // its answer is posted, not yet taken
+    EXPECT_TRUE(guess->IsChangeDue());
+    Pump();
+    EXPECT_EQ(Cur(), (UINT)STATE_PLAY);
+    EXPECT_STREQ(g_sGuessString, "dog day");
+}
+
 TEST_F(PlayTest, AnEmptyGuessIsRefusedAndCostsNothing)
 {
     ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));

@@ -25,6 +25,8 @@ public:
     bool OnLButtonDown(WORD flags, int x, int y) override;
     bool AddGuiControls() override;
     bool BuildBox(bool fromWorkPage) override;
+    // Once the time has run out the box pauses and submits by itself: it is not at rest before then.
+    bool IsChangeDue() const override { return m_bTimerDone; }
 
     // Types one character as the keyboard would: letters, single spaces and phrase punctuation, at
     // most MAX_GUESS; true when the text changed.
