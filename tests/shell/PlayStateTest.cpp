@@ -130,12 +130,7 @@ TEST_F(PlayTest, TheClickThatEndsASignStartsNoWordOnTheNextBoard)
 
 TEST_F(PlayTest, ClassicOutOfTurnsOpensTheTimedGuessAndAWrongGuessEndsTheGame)
 {
-    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
-    ASSERT_TRUE(RunUntilPlay());
-    Play_SetTurns(0);
-    PlayFor(1500);
-    ASSERT_EQ(Cur(), (UINT)STATE_GUESS);
-    auto* guess = dynamic_cast<CGuessState*>(g_StateMgr.GetCurState());
+    auto* guess = dynamic_cast<CGuessState*>(OpenClassicTimedGuess());
     ASSERT_NE(guess, nullptr);
     EXPECT_TRUE(guess->IsTimed());
     // Esc in the timed form submits instead of cancelling.
@@ -153,12 +148,7 @@ TEST_F(PlayTest, ClassicOutOfTurnsOpensTheTimedGuessAndAWrongGuessEndsTheGame)
 // answer is taken the box is about to go, so the game must not call the screen at rest.
 TEST_F(PlayTest, TheTimedGuessIsNotAtRestWhileItPausesToSubmit)
 {
-    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
-    ASSERT_TRUE(RunUntilPlay());
-    Play_SetTurns(0);
-    PlayFor(1500);
-    ASSERT_EQ(Cur(), (UINT)STATE_GUESS);
-    auto* guess = dynamic_cast<CGuessState*>(g_StateMgr.GetCurState());
+    auto* guess = dynamic_cast<CGuessState*>(OpenClassicTimedGuess());
     ASSERT_NE(guess, nullptr);
     TypeGuess("dog day");
     EXPECT_FALSE(guess->IsChangeDue());

@@ -153,6 +153,16 @@ protected:
         return false;
     }
 
+    // A Classic game run out of turns with its timed guess in front; null when it does not open.
+    CQorGameState* OpenClassicTimedGuess()
+    {
+        if (!StartGame(PLAYMODE_CLASSIC) || !RunUntilPlay())
+            return nullptr;
+        Play_SetTurns(0);
+        PlayFor(1500);
+        return Cur() == (UINT)STATE_GUESS ? g_StateMgr.GetCurState() : nullptr;
+    }
+
     // Letters row by row ('.' blank), every tile at rest, no power-ups.
     void SetGrid(const std::vector<std::string>& rows)
     {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "core/kit/LittleEndian.h"
+
 #include "core/puzzle/GridModel.h"
 
 namespace {
@@ -45,18 +47,6 @@ void PutShort(unsigned char* p, int v)
 int GetShort(const unsigned char* p)
 {
     return p[0] | p[1] << 8;
-}
-
-void PutInt(unsigned char* p, int v)
-{
-    uint32_t u = (uint32_t)v;
-    for (int i = 0; i < 4; ++i)
-        p[i] = (unsigned char)(u >> (8 * i));
-}
-
-int GetInt(const unsigned char* p)
-{
-    return (int)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
 }
 
 void PutInt64(unsigned char* p, uint64_t v)
@@ -133,7 +123,7 @@ unsigned char* CNetPlayerStats::Put(unsigned char* out) const
     const int counts[] = { m_nBestWords, m_nMostPoints, m_nPhraseLetters, m_nMostWords, m_nGamesPlayed,
         m_nRoundsPlayed, m_nMinutesPlayed };
     for (int i = 0; i < 7; ++i)
-        PutInt(out + 8 + 4 * i, counts[i]);
+        PutInt32(out + 8 + 4 * i, counts[i]);
     return out + WIRE_SIZE;
 }
 
@@ -143,7 +133,7 @@ const unsigned char* CNetPlayerStats::Get(const unsigned char* in)
     int* counts[] = { &m_nBestWords, &m_nMostPoints, &m_nPhraseLetters, &m_nMostWords, &m_nGamesPlayed,
         &m_nRoundsPlayed, &m_nMinutesPlayed };
     for (int i = 0; i < 7; ++i)
-        *counts[i] = GetInt(in + 8 + 4 * i);
+        *counts[i] = GetInt32(in + 8 + 4 * i);
     return in + WIRE_SIZE;
 }
 
@@ -170,21 +160,21 @@ void PartyMsg_Update_struct::Clear()
 void PartyMsg_Update_struct::Pack(unsigned char out[WIRE_SIZE]) const
 {
     memset(out, 0, WIRE_SIZE);
-    PutInt(out + UPDATE_PHRASE_ID, nPhraseID);
+    PutInt32(out + UPDATE_PHRASE_ID, nPhraseID);
     memcpy(out + UPDATE_WORD, sCurWord, WORD_BYTES);
-    PutInt(out + UPDATE_WORD_POINTS, nCurWordPoints);
+    PutInt32(out + UPDATE_WORD_POINTS, nCurWordPoints);
     memcpy(out + UPDATE_REVEALED, sRevealedLetters, LETTERS_BYTES);
-    PutInt(out + UPDATE_REVEALED_COUNT, nNumRevealedLetters);
+    PutInt32(out + UPDATE_REVEALED_COUNT, nNumRevealedLetters);
     memcpy(out + UPDATE_TRIED, sTriedLetters, LETTERS_BYTES);
-    PutInt(out + UPDATE_TRIED_COUNT, nNumTriedLetters);
+    PutInt32(out + UPDATE_TRIED_COUNT, nNumTriedLetters);
     memcpy(out + UPDATE_BEST_WORD, sBestWord, WORD_BYTES);
-    PutInt(out + UPDATE_BEST_POINTS, nBestWordPoints);
-    PutInt(out + UPDATE_PHRASE_LETTERS, nPhraseLetters);
-    PutInt(out + UPDATE_WORDS, nWords);
-    PutInt(out + UPDATE_POINTS, nPoints);
+    PutInt32(out + UPDATE_BEST_POINTS, nBestWordPoints);
+    PutInt32(out + UPDATE_PHRASE_LETTERS, nPhraseLetters);
+    PutInt32(out + UPDATE_WORDS, nWords);
+    PutInt32(out + UPDATE_POINTS, nPoints);
     memcpy(out + UPDATE_SHOWN, sShownLetters, SHOWN_BYTES);
-    PutInt(out + UPDATE_SHOWN_COUNT, nNumShownLetters);
-    PutInt(out + UPDATE_ROUND, nRound);
+    PutInt32(out + UPDATE_SHOWN_COUNT, nNumShownLetters);
+    PutInt32(out + UPDATE_ROUND, nRound);
     GameStats.Put(out + UPDATE_GAME_STATS);
     LifeStats.Put(out + UPDATE_LIFE_STATS);
 }
@@ -194,7 +184,7 @@ void PartyMsg_Update_struct::Pack(unsigned char out[WIRE_WITH_PATH_SIZE], const 
     Pack(out);
     int count = Clamp(path.count, 0, PartyWordPath::MAX_CELLS);
     PutInt64(out + PATH_DEAL, path.deal);
-    PutInt(out + PATH_SHUFFLES, path.shuffles);
+    PutInt32(out + PATH_SHUFFLES, path.shuffles);
     out[PATH_COUNT] = (unsigned char)count;
     for (int i = 0; i < PartyWordPath::MAX_CELLS; ++i) {
         out[PATH_CELLS + 2 * i] = i < count ? path.col[i] : 0;
@@ -205,21 +195,21 @@ void PartyMsg_Update_struct::Pack(unsigned char out[WIRE_WITH_PATH_SIZE], const 
 void PartyMsg_Update_struct::Unpack(const unsigned char in[WIRE_SIZE])
 {
     Clear();
-    nPhraseID = GetInt(in + UPDATE_PHRASE_ID);
+    nPhraseID = GetInt32(in + UPDATE_PHRASE_ID);
     memcpy(sCurWord, in + UPDATE_WORD, WORD_BYTES - 1);
-    nCurWordPoints = GetInt(in + UPDATE_WORD_POINTS);
+    nCurWordPoints = GetInt32(in + UPDATE_WORD_POINTS);
     memcpy(sRevealedLetters, in + UPDATE_REVEALED, LETTERS_BYTES);
-    nNumRevealedLetters = Clamp(GetInt(in + UPDATE_REVEALED_COUNT), 0, MAX_LETTERS);
+    nNumRevealedLetters = Clamp(GetInt32(in + UPDATE_REVEALED_COUNT), 0, MAX_LETTERS);
     memcpy(sTriedLetters, in + UPDATE_TRIED, LETTERS_BYTES);
-    nNumTriedLetters = Clamp(GetInt(in + UPDATE_TRIED_COUNT), 0, MAX_LETTERS);
+    nNumTriedLetters = Clamp(GetInt32(in + UPDATE_TRIED_COUNT), 0, MAX_LETTERS);
     memcpy(sBestWord, in + UPDATE_BEST_WORD, WORD_BYTES - 1);
-    nBestWordPoints = GetInt(in + UPDATE_BEST_POINTS);
-    nPhraseLetters = GetInt(in + UPDATE_PHRASE_LETTERS);
-    nWords = GetInt(in + UPDATE_WORDS);
-    nPoints = GetInt(in + UPDATE_POINTS);
+    nBestWordPoints = GetInt32(in + UPDATE_BEST_POINTS);
+    nPhraseLetters = GetInt32(in + UPDATE_PHRASE_LETTERS);
+    nWords = GetInt32(in + UPDATE_WORDS);
+    nPoints = GetInt32(in + UPDATE_POINTS);
     memcpy(sShownLetters, in + UPDATE_SHOWN, SHOWN_BYTES);
-    nNumShownLetters = Clamp(GetInt(in + UPDATE_SHOWN_COUNT), 0, MAX_SHOWN);
-    nRound = GetInt(in + UPDATE_ROUND);
+    nNumShownLetters = Clamp(GetInt32(in + UPDATE_SHOWN_COUNT), 0, MAX_SHOWN);
+    nRound = GetInt32(in + UPDATE_ROUND);
     GameStats.Get(in + UPDATE_GAME_STATS);
     LifeStats.Get(in + UPDATE_LIFE_STATS);
 }
@@ -244,7 +234,7 @@ bool PartyMsg_Update_struct::UnpackPath(const unsigned char* in, int length, Par
     if (!in || length < WIRE_WITH_PATH_SIZE || in[PATH_COUNT] > PartyWordPath::MAX_CELLS)
         return false;
     path->deal = GetInt64(in + PATH_DEAL);
-    path->shuffles = GetInt(in + PATH_SHUFFLES);
+    path->shuffles = GetInt32(in + PATH_SHUFFLES);
     path->count = in[PATH_COUNT];
     for (int i = 0; i < PartyWordPath::MAX_CELLS; ++i) {
         path->col[i] = in[PATH_CELLS + 2 * i];

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "core/kit/LittleEndian.h"
+
 namespace {
 
 // Copies of each letter in the draw pools, by code - 1: 23 vowels and 70 consonants, 93 in all.
@@ -332,23 +334,6 @@ int GridRules_WordPowerup(CGridRulesSource& g, CLetterDraws& d, const GridPoweru
 
 // ---- the grid model ----
 
-namespace {
-
-unsigned char* PutLe32(unsigned char* out, int32_t value)
-{
-    uint32_t v = (uint32_t)value;
-    for (int i = 0; i < 4; i++)
-        out[i] = (unsigned char)(v >> (8 * i));
-    return out + 4;
-}
-
-int32_t GetLe32(const unsigned char* in)
-{
-    return (int32_t)((uint32_t)in[0] | (uint32_t)in[1] << 8 | (uint32_t)in[2] << 16 | (uint32_t)in[3] << 24);
-}
-
-} // namespace
-
 void CGridModel::Clear()
 {
     m_pWorld = nullptr;
@@ -542,14 +527,14 @@ unsigned char* CGridModel::Save(unsigned char* out, int cols, int rows) const
     for (int row = 0; row < SAVE_ROWS; row++)
         for (int col = 0; col < SAVE_COLS; col++) {
             bool in = col < cols && row < rows;
-            out = PutLe32(out, in ? GetLetter(col, row) : 0);
-            out = PutLe32(out, in ? col : 0);
-            out = PutLe32(out, in ? row : 0);
-            out = PutLe32(out, in ? GetPowerup(col, row) : 0);
+            out = PutInt32(out, in ? GetLetter(col, row) : 0);
+            out = PutInt32(out, in ? col : 0);
+            out = PutInt32(out, in ? row : 0);
+            out = PutInt32(out, in ? GetPowerup(col, row) : 0);
         }
     for (int id = 0; id < POWERUP_COUNT; id++) {
-        out = PutLe32(out, m_aUsed[id]);
-        out = PutLe32(out, m_aAdded[id]);
+        out = PutInt32(out, m_aUsed[id]);
+        out = PutInt32(out, m_aAdded[id]);
     }
     return out;
 }
@@ -562,15 +547,15 @@ const unsigned char* CGridModel::Load(const unsigned char* in)
         for (int col = 0; col < SAVE_COLS; col++, in += CELL_SAVE_SIZE) {
             if (!IsCell(col, row))
                 continue;
-            int letter = GetLe32(in), powerup = GetLe32(in + 12);
+            int letter = GetInt32(in), powerup = GetInt32(in + 12);
             m_aLetters[col * ROWS + row] = (unsigned char)(letter >= 0 && letter <= LETTER_Z ? letter : 0);
             m_aPowerups[col * ROWS + row]
                 = (unsigned char)(powerup > POWERUP_NONE && powerup <= POWERUP_TOKEN ? powerup
                                                                                      : POWERUP_NONE);
         }
     for (int id = 0; id < POWERUP_COUNT; id++, in += 8) {
-        m_aUsed[id] = GetLe32(in);
-        m_aAdded[id] = GetLe32(in + 4);
+        m_aUsed[id] = GetInt32(in);
+        m_aAdded[id] = GetInt32(in + 4);
     }
     return in;
 }

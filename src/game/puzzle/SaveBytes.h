@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/kit/LittleEndian.h"
+
 // The 1024 x 768 page the puzzle draws on, and how far beyond it a position read from a saved block
 // may lie (tiles and letters fly in from off the page). A saved game is a file anyone can edit: a
 // position further out would overflow the sums that place and draw its sprite.
@@ -25,21 +27,6 @@ inline bool SavedYOnPage(int y)
 inline int SavedClamp(int v, int lo, int hi)
 {
     return v < lo ? lo : (v > hi ? hi : v);
-}
-
-inline unsigned char* PutInt32(unsigned char* out, int32_t value)
-{
-    uint32_t v = (uint32_t)value;
-    out[0] = (unsigned char)v;
-    out[1] = (unsigned char)(v >> 8);
-    out[2] = (unsigned char)(v >> 16);
-    out[3] = (unsigned char)(v >> 24);
-    return out + 4;
-}
-
-inline int32_t GetInt32(const unsigned char* in)
-{
-    return (int32_t)((uint32_t)in[0] | (uint32_t)in[1] << 8 | (uint32_t)in[2] << 16 | (uint32_t)in[3] << 24);
 }
 
 inline unsigned char* PutFloat(unsigned char* out, float value)
