@@ -7,6 +7,7 @@
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
 #include "game/online/NetPlayerMgr.h"
+#include "game/online/QorMultiClient.h"
 #include "game/kit/ScoreContext.h"
 #include "game/puzzle/GameStats.h"
 #include "game/puzzle/LetterChain.h"
@@ -14,6 +15,24 @@
 #include "game/shell/UtilsScores.h"
 
 namespace {
+
+// The local seat plays a round worth the points and the round's standings come (the round `number`).
+void PlayACountedRound(int points, int number)
+{
+    CNetPlayer* local = g_NetPlayerMgr.GetLocalPlayer();
+    ASSERT_NE(nullptr, local);
+    local->ResetLevelStats();
+    local->UpdateStatsWithNewWord("zap", points, 1);
+    CQorMultiClientMessage* m = new CQorMultiClientMessage;
+    m->m_nType = QORMULTICLIENT_SERVER_DISPLAY_STATS;
+    m->m_pData = new unsigned char[2048]();
+    QorMultiClientPutInt(m->m_pData, 41);
+    QorMultiClientPutInt(m->m_pData + 4, number);
+    m->m_nDataLength = 24;
+    g_NetPlayerMgr.HandleServerMessage(m);
+    delete m;
+    g_NetPlayerMgr.AwardOwedMedals();
+}
 
 class ScoreRows : public ::testing::Test {
 protected:
@@ -101,8 +120,9 @@ TEST_F(ScoreRows, PartyRowsSplitTheSessionFromTheLifetime)
     CNetPlayer seat;
     seat.Init("Pat", 3, 0, 1, -1, &life);
     ASSERT_TRUE(g_NetPlayerMgr.Init(&seat));
+    PlayACountedRound(500, 1);
+    ASSERT_FALSE(HasFatalFailure());
     CNetPlayerStats& game = g_NetPlayerMgr.GetLocalPlayer()->GetGameStats();
-    game.SetScore(500);
     game.SetRoundsPlayed(3);
     game.SetMostPoints(1);
     game.SetPhraseLetters(2);
@@ -121,6 +141,40 @@ TEST_F(ScoreRows, PartyRowsSplitTheSessionFromTheLifetime)
     EXPECT_EQ(6, g_newPartyEntryAllTime.GetMostPoints());
     EXPECT_EQ(9, g_newPartyEntryAllTime.GetBestWordMedals());
     EXPECT_EQ(2, g_newPartyEntryDaily.GetPhraseLetters());
+}
+
+// A round still in play when the game ends (its words on the player's own screen, no standings
+// yet) is none of the server's figures: the rows hold the rounds the server counted.
+TEST_F(ScoreRows, PartyRowsHoldOnlyTheRoundsTheServerCounted)
+{
+    Play_SetMode(PLAYMODE_PARTY);
+    CNetPlayerStats life;
+    life.SetScore(1800);
+    life.SetRoundsPlayed(4);
+    CNetPlayer seat;
+    seat.Init("Pat", 3, 0, 1, -1, &life);
+    ASSERT_TRUE(g_NetPlayerMgr.Init(&seat));
+    Play_SetScore(150);
+    PlayACountedRound(150, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    Play_SetScore(225);
+    PlayACountedRound(75, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    // The third round's word, on this screen only.
+    Play_SetScore(450);
+    g_NetPlayerMgr.GetLocalPlayer()->ResetLevelStats();
+    g_NetPlayerMgr.GetLocalPlayer()->UpdateStatsWithNewWord("quartz", 225, 2);
+    EXPECT_EQ(450, g_NetPlayerMgr.GetLocalPlayer()->GetGameStats().GetScore()); // the screen's own score
+    EXPECT_EQ(1, Utils_AddScoreName("Pat", false));
+    EXPECT_EQ(225, g_newPartyEntryDaily.GetScore());
+    EXPECT_EQ(2, g_newPartyEntryDaily.GetRoundsPlayed());
+    EXPECT_EQ(2025, g_newPartyEntryAllTime.GetScore());
+    EXPECT_EQ(6, g_newPartyEntryAllTime.GetRoundsPlayedAllTime());
+    ASSERT_NE(nullptr, g_pLastGameEntry);
+    EXPECT_EQ(2025, static_cast<CHighScorePartyEntry*>(g_pLastGameEntry)->GetScoreAllTime());
+    CNetPlayerStats counted = g_NetPlayerMgr.GetLocalCountedStats();
+    EXPECT_EQ(225, counted.GetScore());
+    EXPECT_EQ(2, counted.GetRoundsPlayed());
 }
 
 } // namespace

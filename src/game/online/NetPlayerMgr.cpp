@@ -128,6 +128,8 @@ void CNetPlayerMgr::Clear()
     m_bMedalsOwed = false;
     m_nStandingsPhrase = m_nStandingsRound = 0;
     m_bStandingsKnown = false;
+    m_nOwedPoints = 0;
+    m_nCountedScore = 0;
     m_bWantNewPhrase = m_bNewPhraseArrived = m_bConnectionLost = m_bDealRefused = false;
     m_nNextDeal = 0;
     m_sNextDealPhrase[0] = 0;
@@ -539,6 +541,9 @@ void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int length)
         m_nStandingsPhrase = id;
         m_nStandingsRound = round;
         m_bStandingsKnown = true;
+        // The round's points are final once its standings come; the next round starts them over.
+        CNetPlayer* local = GetLocalPlayer();
+        m_nOwedPoints = local && local->GetPoints() > 0 ? local->GetPoints() : 0;
     }
     // Then, from a server that names them, the seat each medal went to.
     m_bMedalsNamed = length >= 24;
@@ -765,6 +770,8 @@ void CNetPlayerMgr::AwardOwedMedals()
 void CNetPlayerMgr::AwardEndLevelMedals(bool send)
 {
     m_bMedalsOwed = false;
+    m_nCountedScore = CNetPlayerStats::Sum(m_nCountedScore, (int64_t)m_nOwedPoints);
+    m_nOwedPoints = 0;
     for (int slot = 0; slot < PARTY_NUM_SEATS; ++slot)
         if (CNetPlayer* p = GetPlayerFromGoIndex(slot))
             p->GetGameStats().AddRoundsPlayed(1);
@@ -788,7 +795,17 @@ void CNetPlayerMgr::AwardEndLevelMedals(bool send)
     CNetPlayer* local = GetLocalPlayer();
     Utils_LogTrace("Party round: counted, %d rounds played here\n", local ? local->GetGameStats().GetRoundsPlayed() : 0);
     if (send && local) {
-        CNetPlayerStats& s = local->GetGameStats();
+        CNetPlayerStats s = GetLocalCountedStats();
         g_PartyComm.UpdateStats(s.GetScore(), s.GetBestWords(), s.GetMostPoints(), s.GetPhraseLetters(), s.GetMostWords());
     }
+}
+
+CNetPlayerStats CNetPlayerMgr::GetLocalCountedStats()
+{
+    CNetPlayerStats s;
+    if (CNetPlayer* local = GetLocalPlayer()) {
+        s.Copy(local->GetGameStats());
+        s.SetScore(m_nCountedScore);
+    }
+    return s;
 }

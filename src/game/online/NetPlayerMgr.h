@@ -52,6 +52,10 @@ public:
     // standings were never shown (they came while a dialog covered the board, and the next
     // round's came after them), as the round after them begins.
     void AwardOwedMedals();
+    // The local seat's session as the server counts it: the rounds, medals and points of the rounds
+    // whose standings came, and nothing of a round still in play (nor of its words, which a server
+    // that went silent never credited). The high-score rows and the lobby's figures are these.
+    CNetPlayerStats GetLocalCountedStats();
 
     int GetState() const { return m_nState; }
     void SetWantNewPhraseInit(bool flag) { m_bWantNewPhrase = flag; }
@@ -137,6 +141,9 @@ private:
     int m_nStandingsPhrase;
     int m_nStandingsRound;
     bool m_bStandingsKnown;
+    // The local seat's points of the standings owed, and of every round counted so far.
+    int m_nOwedPoints;
+    int64_t m_nCountedScore;
     // The seed of the grid for the round that came with the next phrase, and that phrase's text.
     uint64_t m_nNextDeal;
     char m_sNextDealPhrase[512];

@@ -66,10 +66,8 @@ bool PlayParty_OnCommand(int id, LPARAM param)
         if (param != CMD_PARTY_DISCONNECTED && param != CMD_PARTY_ERROR)
             return false;
         if (param == CMD_PARTY_DISCONNECTED) {
-            CNetPlayerStats played;
-            if (CNetPlayer* local = g_NetPlayerMgr.GetLocalPlayer())
-                played = local->GetGameStats();
-            CWorkingGetStatsState::MarkRecordStale(played);
+            // The rounds the server counted: a round the link was lost in adds nothing.
+            CWorkingGetStatsState::MarkRecordStale(g_NetPlayerMgr.GetLocalCountedStats());
         }
         g_PartyComm.Term();
         Shell_PostCommand(param == CMD_PARTY_DISCONNECTED ? CMD_SET_STATE : CMD_GOTO_TITLE,

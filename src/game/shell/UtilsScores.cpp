@@ -85,10 +85,12 @@ PartySeatStats_struct SeatFigures(CNetPlayerStats& s)
 int AddPartyRow(const char* name)
 {
     CHighScorePartyMgr* table = &g_aryHighScoreMgrsParty[0];
-    // The local seat's session and its lifetime before it, as the party round manager holds them.
+    // The local seat's session as the server counted it (a round still in play adds nothing), and
+    // its lifetime record before the session, as the server sent it to the lobby.
     PartySeatStats_struct game = {}, life = {};
     if (CNetPlayer* seat = g_NetPlayerMgr.GetLocalPlayer()) {
-        game = SeatFigures(seat->GetGameStats());
+        CNetPlayerStats counted = g_NetPlayerMgr.GetLocalCountedStats();
+        game = SeatFigures(counted);
         life = SeatFigures(seat->GetLifeStats());
     }
     PartySeatStats_struct total = { life.nScore + game.nScore, life.nRoundsPlayed + game.nRoundsPlayed,
