@@ -909,3 +909,36 @@ TEST_F(LeaveE2E, TheDisplayLostEndsTheGameCleanlyWithItsGameSaved)
     EXPECT_EQ(m_game.WaitExit(lextest::kPatienceMs), 0) << "the game outlived its window: " << m_game.Output();
     EXPECT_EQ(m_game.SanitizerReports(), "");
 }
+
+// The game's connection to its display failing under a write (the server gone while the game sends
+// it a frame): a write to a connection that no longer takes any is met with SIGPIPE, whose default
+// ends the program on the spot with nothing saved. The game ignores it, sees its write fail, and ends
+// as on the display's loss: a clean status, its game saved and offered again.
+TEST_F(LeaveE2E, TheDisplayCutUnderAWriteEndsTheGameWithItsGameSaved)
+{
+    lextest::XLink link;
+    ASSERT_TRUE(link.Start(m_x)) << link.Error();
+    m_game.SetGameDisplay(link.Display());
+    ASSERT_TRUE(Launch());
+    std::string status = lextest::ReadText("/proc/" + std::to_string(m_game.Pid()) + "/status");
+    size_t ignored = status.find("\nSigIgn:\t");
+    ASSERT_NE(ignored, std::string::npos) << status;
+    unsigned long long mask = strtoull(status.c_str() + ignored + strlen("\nSigIgn:\t"), nullptr, 16);
+    EXPECT_TRUE(mask & (1ULL << (SIGPIPE - 1))) << "the game does not ignore SIGPIPE: " << status.substr(ignored, 27);
+    ASSERT_TRUE(NewGame(CMD_MODE_CLASSIC));
+    ASSERT_TRUE(MakeWord()) << "no word made: " << m_sNoWord;
+    Figures had = Now();
+    // The play screen's logo turns on: the game writes a frame to its display every few frames.
+    link.Cut();
+    EXPECT_EQ(m_game.WaitExit(lextest::kPatienceMs), 0)
+        << "no clean end (ended by a signal, or still running): " << m_game.Output();
+    EXPECT_EQ(m_game.SanitizerReports(), "");
+    EXPECT_NE(m_game.Output().find("the display went away"), std::string::npos) << m_game.Output();
+    EXPECT_TRUE(HasSavedGame()) << "the game was not saved";
+    link.Stop();
+    m_game.SetGameDisplay("");
+    ASSERT_TRUE(Launch());
+    Figures resumed;
+    ASSERT_TRUE(Continue(&resumed)) << "the game is not offered again";
+    EXPECT_EQ(Text(resumed), Text(had));
+}

@@ -225,7 +225,8 @@ bool GameUnderX::Start(const std::string& exe, const std::string& dataDir, const
 
     // env puts this run's folders in place and then becomes the game, so the pid is the game's.
     std::vector<std::string> argv = { "env", "HOME=" + m_sDir, "XDG_DATA_HOME=" + m_sDir + "/data",
-        "XDG_CONFIG_HOME=" + m_sDir + "/config", "SDL_AUDIODRIVER=dummy", "DISPLAY=" + m_pX->Display(),
+        "XDG_CONFIG_HOME=" + m_sDir + "/config", "SDL_AUDIODRIVER=dummy",
+        "DISPLAY=" + (m_sGameDisplay.empty() ? m_pX->Display() : m_sGameDisplay),
         "SDL_VIDEODRIVER=x11", "LSAN_OPTIONS=suppressions=" LEX_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0",
         exe, "--data", dataDir };
     if (m_bWindowed)

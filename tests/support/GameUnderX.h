@@ -39,6 +39,9 @@ public:
     // Whether the next Start asks for a window (--windowed, the default) or lets the game start in
     // full screen.
     void SetWindowed(bool windowed) { m_bWindowed = windowed; }
+    // The display the next Start gives the game when not the X server's own (an XLink's in front of
+    // it); empty gives back the server's.
+    void SetGameDisplay(const std::string& display) { m_sGameDisplay = display; }
     // Ends the program with sig and reaps it.
     void Stop(int sig = 9 /* SIGKILL */);
     // Waits at most ms for the program to end on its own; its exit status, or -1 when it is still
@@ -171,6 +174,7 @@ private:
     int m_nInputs = 0;
     int m_nX = 0, m_nY = 0;
     bool m_bWindowed = true;
+    std::string m_sGameDisplay;
 };
 
 // A window test that plays one run of the game on a private X server of its own; a test adds its

@@ -9,8 +9,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
 
 #include "std/HostClock.h"
 #include "support/TestEnv.h"
@@ -112,22 +117,51 @@ void StopChild(pid_t* pid, int sig)
     *pid = -1;
 }
 
+// What Xvfb said on its error output, less the two lines it prints for every display it finds taken
+// on its way to a free one (-displayfd tries them from :0 up), which say nothing is wrong.
+std::string XServer::ServerSaid() const
+{
+    std::vector<uint8_t> bytes;
+    if (m_sDir.empty() || !ReadFile(m_sDir + "/xvfb.log", &bytes))
+        return std::string();
+    std::string said, text(bytes.begin(), bytes.end());
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        if (line.find("_XSERVTransSocketUNIXCreateListener: ...SocketCreateListener() failed") == std::string::npos
+            && line.find("_XSERVTransMakeAllCOTSServerListeners: server already running") == std::string::npos
+            && !line.empty())
+            said += line + "\n";
+    }
+    return said;
+}
+
 bool XServer::Start(int width, int height)
 {
     m_nWidth = width;
     m_nHeight = height;
+    m_sDir = MakeTempDir("lexxserver");
+    // The server's error output goes to a file of its own, named when it does not come up.
+    int log = open((m_sDir + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     // The server writes the display number it chose to the pipe once it is ready.
     int fds[2];
-    if (pipe(fds) != 0) {
-        m_sError = std::string("pipe for Xvfb's display failed: ") + strerror(errno);
+    if (log < 0 || pipe(fds) != 0) {
+        m_sError = std::string("no log or pipe for Xvfb: ") + strerror(errno);
+        if (log >= 0)
+            close(log);
+        Stop();
         return false;
     }
     m_xvfb = Spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-        std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp" });
+                       std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp" },
+        log, ErrorOutput::kWithOutput);
     close(fds[1]);
+    close(log);
     if (m_xvfb <= 0) {
         close(fds[0]);
         m_sError = "Xvfb did not start";
+        Stop();
         return false;
     }
     std::string number;
@@ -141,12 +175,11 @@ bool XServer::Start(int width, int height)
     }
     close(fds[0]);
     if (number.find('\n') == std::string::npos) {
-        m_sError = "Xvfb did not report its display";
+        m_sError = "Xvfb did not report its display; it said:\n" + ServerSaid();
         Stop();
         return false;
     }
     m_sDisplay = ":" + number.substr(0, number.find('\n'));
-    m_sDir = MakeTempDir("lexxserver");
     // The photographs are taken and read with ImageMagick and tesseract, whose OpenMP threads spin
     // for processors a loaded machine does not have (see PictureText.cpp): one thread each.
     setenv("OMP_THREAD_LIMIT", "1", 0);
@@ -255,6 +288,155 @@ bool XServer::PhotographArea(int x, int y, int w, int h, std::vector<uint8_t>* o
             out->insert(out->end(), p, p + 3);
         }
     return true;
+}
+
+bool XLink::Start(const XServer& server)
+{
+    m_sServerPath = "/tmp/.X11-unix/X" + server.Display().substr(1);
+    m_bCut = false;
+    m_nConnections = 0;
+    // A client looks for display N in the abstract namespace first, where a name is taken or free
+    // at once, with no file left behind. The numbers from 700 up stand clear of those servers pick
+    // (-displayfd takes the first free from 0).
+    for (int n = 700 + getpid() % 200; n < 1200 && m_nListen < 0; n++) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr = {};
+        addr.sun_family = AF_UNIX;
+        std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+        memcpy(addr.sun_path + 1, name.c_str(), name.size());
+        socklen_t len = (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        if (fd >= 0 && bind(fd, (sockaddr*)&addr, len) == 0 && listen(fd, 8) == 0) {
+            m_nListen = fd;
+            m_sDisplay = ":" + std::to_string(n);
+        } else if (fd >= 0)
+            close(fd);
+    }
+    if (m_nListen < 0 || pipe2(m_wake, O_CLOEXEC) != 0) {
+        m_sError = std::string("no display for the link: ") + strerror(errno);
+        Stop();
+        return false;
+    }
+    m_thread = std::thread([this] { Pump(); });
+    return true;
+}
+
+void XLink::Cut()
+{
+    m_bCut = true;
+    char c = 'c';
+    ssize_t ignored = write(m_wake[1], &c, 1);
+    (void)ignored;
+}
+
+void XLink::Stop()
+{
+    if (m_thread.joinable()) {
+        char c = 's';
+        ssize_t ignored = write(m_wake[1], &c, 1);
+        (void)ignored;
+        m_thread.join();
+    }
+    for (int* fd : { &m_nListen, &m_wake[0], &m_wake[1] }) {
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
+    }
+}
+
+void XLink::Pump()
+{
+    // Each connection: the client's end and the server's.
+    struct Pair {
+        int client, server;
+        bool cut;
+    };
+    std::vector<Pair> pairs;
+    auto cutPair = [](Pair& p) {
+        // The client's writes fail from now on; its reads go on.
+        shutdown(p.client, SHUT_RD);
+        p.cut = true;
+    };
+    bool stopping = false;
+    while (!stopping) {
+        std::vector<pollfd> fds = { { m_wake[0], POLLIN, 0 }, { m_nListen, POLLIN, 0 } };
+        for (const Pair& p : pairs) {
+            fds.push_back({ p.client, (short)(p.cut ? 0 : POLLIN), 0 });
+            fds.push_back({ p.server, POLLIN, 0 });
+        }
+        if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
+            break;
+        if (fds[0].revents & POLLIN) {
+            char c = 0;
+            if (read(m_wake[0], &c, 1) == 1 && c == 's')
+                stopping = true;
+        }
+        if (m_bCut)
+            for (Pair& p : pairs)
+                if (!p.cut)
+                    cutPair(p);
+        if (fds[1].revents & POLLIN) {
+            int client = accept4(m_nListen, nullptr, nullptr, SOCK_CLOEXEC);
+            int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un addr = {};
+            addr.sun_family = AF_UNIX;
+            memcpy(addr.sun_path, m_sServerPath.c_str(), std::min(m_sServerPath.size(), sizeof addr.sun_path - 1));
+            if (client >= 0 && server >= 0 && connect(server, (sockaddr*)&addr, sizeof addr) == 0) {
+                pairs.push_back({ client, server, false });
+                if (m_bCut)
+                    cutPair(pairs.back());
+                m_nConnections++;
+            } else {
+                if (client >= 0)
+                    close(client);
+                if (server >= 0)
+                    close(server);
+            }
+        }
+        // Bytes one way or the other; a pair goes when either end does.
+        std::vector<Pair> kept;
+        size_t polled = (fds.size() - 2) / 2;
+        for (size_t i = 0; i < polled; i++) {
+            Pair& p = pairs[i];
+            const pollfd& c = fds[2 + i * 2];
+            const pollfd& sv = fds[3 + i * 2];
+            bool alive = true;
+            char buf[65536];
+            auto pass = [&](int from, int to) {
+                ssize_t n = read(from, buf, sizeof buf);
+                if (n <= 0)
+                    return false;
+                for (ssize_t done = 0; done < n;) {
+                    ssize_t w = send(to, buf + done, (size_t)(n - done), MSG_NOSIGNAL);
+                    if (w < 0 && errno == EINTR)
+                        continue;
+                    if (w <= 0)
+                        return false;
+                    done += w;
+                }
+                return true;
+            };
+            if (p.cut && (c.revents & (POLLHUP | POLLERR)))
+                alive = false; // the client is gone
+            else if (!p.cut && (c.revents & (POLLIN | POLLHUP | POLLERR)))
+                alive = pass(p.client, p.server);
+            if (alive && (sv.revents & (POLLIN | POLLHUP | POLLERR)))
+                alive = pass(p.server, p.client);
+            if (alive)
+                kept.push_back(p);
+            else {
+                close(p.client);
+                close(p.server);
+            }
+        }
+        // Those accepted in this turn were not polled yet.
+        for (size_t i = polled; i < pairs.size(); i++)
+            kept.push_back(pairs[i]);
+        pairs.swap(kept);
+    }
+    for (const Pair& p : pairs) {
+        close(p.client);
+        close(p.server);
+    }
 }
 
 int PictureDifferences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)

@@ -1,9 +1,11 @@
 // What the window tests share: starting programs and collecting their output, a private X server
 // (Xvfb) with an optional window manager, finding a window on it and photographing its screen.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 namespace lextest {
@@ -39,7 +41,8 @@ struct WindowPlace {
 };
 
 // A private X server for one test, started with -displayfd so that it picks a free display itself
-// and says which once it is ready; stopped (with its window manager) by its pid.
+// and says which once it is ready; stopped (with its window manager) by its pid. What it says
+// goes to a file in its own temporary folder.
 class XServer {
 public:
     ~XServer() { Stop(); }
@@ -55,6 +58,9 @@ public:
 
     const std::string& Display() const { return m_sDisplay; }
     const std::string& Error() const { return m_sError; }
+    // What the server has said on its error output so far, its notes of displays found taken on
+    // the way to a free one left out (they would fill a test's output with lines that mean nothing).
+    std::string ServerSaid() const;
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
 
@@ -80,6 +86,36 @@ private:
     std::string m_sDisplay;
     std::string m_sDir;
     std::string m_sError;
+};
+
+// A display of its own in front of an XServer, passing every byte both ways, for a test that cuts
+// a program's connection to its display at a moment of its own choosing. Cut shuts the way from
+// the program to the server: the program's next write to its display fails (EPIPE), as when the
+// server ends while the program writes to it, while what the server sends still comes through.
+class XLink {
+public:
+    ~XLink() { Stop(); }
+    // Listens on a free display number of its own (a local socket) for clients of server; false,
+    // with Error() saying why, when it cannot.
+    bool Start(const XServer& server);
+    void Cut();
+    void Stop();
+    const std::string& Display() const { return m_sDisplay; }
+    const std::string& Error() const { return m_sError; }
+    // Connections made so far.
+    int Connections() const { return m_nConnections; }
+
+private:
+    void Pump();
+
+    int m_nListen = -1;
+    int m_wake[2] = { -1, -1 };
+    std::string m_sServerPath;
+    std::string m_sDisplay;
+    std::string m_sError;
+    std::thread m_thread;
+    std::atomic<bool> m_bCut { false };
+    std::atomic<int> m_nConnections { 0 };
 };
 
 } // namespace lextest

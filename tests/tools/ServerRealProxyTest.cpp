@@ -420,7 +420,15 @@ TEST_P(RealProxy, ABotFloodsAndSlowLinksLeaveOrdinaryPlayersServed)
                 lextest::PostFrom(http, WIRE_PATH_MULTIGAME, body, "127.5.0.1", 10000, "Connection: close\r\n"));
         },
         { "BOTA", "BOTB" }, "farm"));
-    std::thread botThread([&]() { bot.Play(*words, seconds * 1000, lexserver::kPartyMinWordMs, 100); });
+    // It plays for the time given and then on until the server has recorded a round of its (a round
+    // takes some twenty words at the pace limit: on a loaded machine the time given may end first);
+    // the patience only guards against a server that never records one.
+    std::thread botThread([&]() {
+        bot.Play(*words, seconds * 1000, lexserver::kPartyMinWordMs, 100);
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(lextest::kPatienceMs);
+        while (bot.RoundsPlayed() == 0 && std::chrono::steady_clock::now() < until)
+            bot.Play(*words, 1000, lexserver::kPartyMinWordMs, 100);
+    });
     // The flood of polls: seated clients asking for the state as fast as the proxy takes them.
     std::atomic<long> floodPolls(0), floodAnswered(0);
     std::vector<std::thread> flooders;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -46,7 +47,16 @@ bool LinkOpener::Spawn(const char* program, const char* address)
 {
     char* argv[] = { const_cast<char*>(program), const_cast<char*>(address), nullptr };
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+    // The game ignores SIGPIPE; the opener, a shell script, gets the default back.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &pipe);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    int rc = posix_spawnp(&pid, program, nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
     if (rc != 0) {
         fprintf(stderr, "link: could not start %s for '%s': %s\n", program, address, strerror(rc));
         return false;

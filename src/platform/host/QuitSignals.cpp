@@ -114,6 +114,12 @@ void InstallQuitSignals()
     action.sa_flags = 0;
     for (int sig : { SIGTERM, SIGINT, SIGHUP })
         sigaction(sig, &action, nullptr);
+    // A write to a connection whose far end has gone (the display's, above all: the X library
+    // writes to it without MSG_NOSIGNAL) raises SIGPIPE, whose default ends the program on the
+    // spot with nothing saved. Ignored, the write fails instead, the X library calls its I/O error
+    // handler and the game saves and ends as on any loss of its display; the network's connections
+    // see the failed write as their lost link.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 bool QuitSignalled()

@@ -7,7 +7,9 @@
 
 namespace host {
 
-// Installs the handlers (before the video subsystem starts, which then leaves them alone).
+// Installs the handlers (before the video subsystem starts, which then leaves them alone), and
+// ignores SIGPIPE, so that a write to a connection gone (the display's) fails rather than ending
+// the program unsaved.
 void InstallQuitSignals();
 // Whether one of the signals has arrived; the signal's number, 0 when none has.
 bool QuitSignalled();
