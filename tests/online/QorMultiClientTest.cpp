@@ -270,6 +270,51 @@ TEST_F(MultiClientTcp, SaysHelloThenKeepsAlive)
     EXPECT_EQ(peer.Read(8), (Bytes { 6, 0, 0x0E, 0x20, 0, 0, 3, 0 }));
 }
 
+// A server that has answered keep-alives and then stops (frozen: its socket still takes what is sent)
+// loses the link within the probe's 10 s and the answer's 6 s of its last word, even while the
+// game's own records go out every few seconds; its answers are the link's own and reach no one.
+TEST_F(MultiClientTcp, AServerThatStopsAnsweringLosesTheLinkWithinTheBound)
+{
+    host::FakeClock clock(1000000);
+    client.SendMessage(QORMULTICLIENT_SEND_END_ROUND, 3, 0, 0, nullptr, 0);
+    client.DoGetMessageUpdateThread();
+    EXPECT_EQ(peer.Read(8), (Bytes { 6, 0, 0x03, 0x20, 0, 0, 3, 0 }));
+    clock.Advance(10001);
+    client.DoGetMessageUpdateThread();
+    EXPECT_EQ(peer.Read(8), (Bytes { 6, 0, 0x0E, 0x20, 0, 0, 3, 0 }));
+    peer.Write(Record(QORMULTICLIENT_SERVER_KEEP_ALIVE_ANSWER, 0, 0, {}));
+    for (int i = 0; i < 10; ++i)
+        StepALittle();
+    EXPECT_EQ(nullptr, client.GetMessage()) << "the keep-alive's answer was handed to the game";
+    const uint32_t answered = clock.Now();
+    // Then nothing more from the server; the game sends a record every 3 s.
+    uint32_t lostAfter = 0;
+    for (uint32_t t = 0; t <= 30000 && !lostAfter; t += 250) {
+        clock.Advance(250);
+        if (t % 3000 == 0)
+            client.SendMessage(QORMULTICLIENT_SEND_UPDATE_STATS, 3, 0, 0, nullptr, 0);
+        client.DoGetMessageUpdateThread();
+        if (client.GetConnectionState() == QORMULTICLIENT_STATE_LINK_LOST)
+            lostAfter = clock.Now() - answered;
+    }
+    ASSERT_GT(lostAfter, 0u) << "the silent server's link was never lost";
+    EXPECT_GT(lostAfter, (uint32_t)QORMULTICLIENT_ANSWER_GRACE_MS);
+    EXPECT_LE(lostAfter, (uint32_t)(QORMULTICLIENT_PROBE_MS + QORMULTICLIENT_ANSWER_GRACE_MS + 500));
+    EXPECT_TRUE(client.IsLostBySilence());
+}
+
+// A server that never answers a keep-alive (it may not know how) is not lost for its silence alone.
+TEST_F(MultiClientTcp, AServerThatNeverAnswersKeepAlivesIsNotLostForItsSilence)
+{
+    host::FakeClock clock(1000000);
+    for (int s = 0; s < 120; ++s) {
+        clock.Advance(1000);
+        client.DoGetMessageUpdateThread();
+    }
+    EXPECT_EQ(QORMULTICLIENT_STATE_CONNECTED, client.GetConnectionState());
+    EXPECT_FALSE(client.IsLostBySilence());
+}
+
 TEST_F(MultiClientTcp, RecordsArriveWholeAndInOrderAcrossReads)
 {
     Bytes a = Record(QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 2, { 1, 2, 3 });

@@ -28,6 +28,9 @@ enum QorMultiClientServerMesgTypes {
     QORMULTICLIENT_SERVER_JOIN_ANSWER = 1,
     QORMULTICLIENT_SERVER_GAME_MESSAGE = 2,
     QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL = 3,
+    // The server's answer to a keep-alive, which tells a link that it is still there; a type every
+    // game takes and ignores, so a game that does not look for it is none the wiser.
+    QORMULTICLIENT_SERVER_KEEP_ALIVE_ANSWER = 4,
     QORMULTICLIENT_SERVER_NEXT_ROUND = 5,
     QORMULTICLIENT_SERVER_PLAYER_JOINED = 6,
     QORMULTICLIENT_SERVER_PLAYER_LEFT = 7,

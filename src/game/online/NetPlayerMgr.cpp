@@ -130,7 +130,7 @@ void CNetPlayerMgr::Clear()
     m_bStandingsKnown = false;
     m_nOwedPoints = 0;
     m_nCountedScore = 0;
-    m_bWantNewPhrase = m_bNewPhraseArrived = m_bConnectionLost = m_bDealRefused = false;
+    m_bWantNewPhrase = m_bNewPhraseArrived = m_bConnectionLost = m_bDealRefused = m_bServerAnswers = false;
     m_nNextDeal = 0;
     m_sNextDealPhrase[0] = 0;
     m_dwWelcomeTick = m_dwLastUpdateTick = m_dwUpdateResendCountdown = 0;
@@ -334,7 +334,13 @@ void CNetPlayerMgr::Update()
         m_nState = NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE;
     }
     int st = g_PartyComm.GetConnectionState();
+    if (!m_bServerAnswers && g_PartyComm.GetClient().IsServerAnswering()) {
+        m_bServerAnswers = true;
+        Utils_LogTrace("Party: the server answers on its link\n");
+    }
     if (st == QORMULTICLIENT_STATE_NOT_CONNECTED || st == QORMULTICLIENT_STATE_LINK_LOST) {
+        Utils_LogTrace("Party: the link is lost%s\n",
+            g_PartyComm.GetClient().IsLostBySilence() ? " (the server stopped answering)" : "");
         m_bConnectionLost = true;
         Shell_PostCommand(CMD_PARTY_DISCONNECTED, 0);
     }

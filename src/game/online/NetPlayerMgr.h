@@ -149,6 +149,8 @@ private:
     char m_sNextDealPhrase[512];
     bool m_bConnectionLost;
     bool m_bDealRefused;
+    // The server has been heard answering a keep-alive (told in the log once).
+    bool m_bServerAnswers;
     uint32_t m_dwWelcomeTick;
     uint32_t m_dwLastUpdateTick;
     uint32_t m_dwUpdateResendCountdown;

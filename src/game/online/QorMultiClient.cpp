@@ -102,6 +102,11 @@ CQorMultiClient::CQorMultiClient()
     , m_nRecordNeed(-1)
     , m_nLastSendMs(0)
     , m_nKeepAliveMs(10000)
+    , m_nLastHeardMs(0)
+    , m_bProbeOut(false)
+    , m_nProbeSentMs(0)
+    , m_bServerAnswers(false)
+    , m_bLostBySilence(false)
 {
     m_sServerAddress[0] = 0;
 }
@@ -165,6 +170,8 @@ bool CQorMultiClient::Init(const char* host, const char* path, int port, int req
     m_nSocket = -1;
     m_nRecordHave = 0;
     m_nRecordNeed = -1;
+    m_nLastHeardMs = m_nProbeSentMs = 0;
+    m_bProbeOut = m_bServerAnswers = m_bLostBySilence = false;
     m_pRequest = new (std::nothrow) char[requestBufferSize];
     m_pReply = new (std::nothrow) char[requestBufferSize];
     if (!m_pRequest || !m_pReply) {
@@ -296,6 +303,18 @@ int CQorMultiClient::GetGameID()
 {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     return m_nGameID;
+}
+
+bool CQorMultiClient::IsLostBySilence()
+{
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    return m_bLostBySilence;
+}
+
+bool CQorMultiClient::IsServerAnswering()
+{
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    return m_bServerAnswers;
 }
 
 bool CQorMultiClient::IsSocketConnected()
@@ -518,6 +537,13 @@ bool CQorMultiClient::SendAll(const unsigned char* bytes, int length)
 void CQorMultiClient::ReceiveRecord(const unsigned char* record, int length)
 {
     // record points at the length field; length is the length field's value (at least 6).
+    // Anything that comes shows the server is there; its answer to a keep-alive is the link's own.
+    m_nLastHeardMs = Qor_GetSystemTime_MS();
+    m_bProbeOut = false;
+    if ((record[2] | record[3] << 8) == QORMULTICLIENT_SERVER_KEEP_ALIVE_ANSWER && m_bSocketConnected) {
+        m_bServerAnswers = true;
+        return;
+    }
     // Beyond the receive limit records are dropped: a peer cannot make the queue grow without end
     // while the game does not read it.
     if (m_nReceiveLimit > 0 && m_lstReceive.GetCount() >= m_nReceiveLimit) {
@@ -595,7 +621,14 @@ void CQorMultiClient::StepTcp()
         m_nLastSendMs = Qor_GetSystemTime_MS();
         ReleaseToFree(m_lstSend, m);
     }
-    if (m_nKeepAliveMs > 0 && Qor_GetSystemTime_MS() > m_nLastSendMs + m_nKeepAliveMs) {
+    // A keep-alive after a silence of this game's, and one (until something comes) after a silence of
+    // the server's, even while this game's records go out: a frozen server takes what is sent into
+    // its socket and never says so, and only its answers show it is still there.
+    int64_t now = Qor_GetSystemTime_MS();
+    int probeMs = m_nKeepAliveMs < QORMULTICLIENT_PROBE_MS ? m_nKeepAliveMs : QORMULTICLIENT_PROBE_MS;
+    bool quiet = m_nKeepAliveMs > 0 && now > m_nLastSendMs + m_nKeepAliveMs;
+    bool unheard = m_nKeepAliveMs > 0 && !m_bProbeOut && now > m_nLastHeardMs + probeMs;
+    if (quiet || unheard) {
         int n = QorMultiClientWriteRecord(out, QORMULTICLIENT_SEND_KEEP_ALIVE, 0, m_nPlayerIndex, nullptr, 0);
         if (!SendAll(out, n)) {
             LoseLink();
@@ -603,20 +636,29 @@ void CQorMultiClient::StepTcp()
         }
         nSocketMessagesSent++;
         m_nLastSendMs = Qor_GetSystemTime_MS();
+        if (!m_bProbeOut)
+            m_nProbeSentMs = m_nLastSendMs;
+        m_bProbeOut = true;
     }
     pollfd pfd = { m_nSocket, POLLIN, 0 };
-    if (poll(&pfd, 1, 0) <= 0 || !(pfd.revents & (POLLIN | POLLHUP | POLLERR)))
-        return;
-    unsigned char in[QORMULTICLIENT_RECV_SIZE];
-    ssize_t got = recv(m_nSocket, in, sizeof(in), 0);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-        return;
-    if (got <= 0) {
-        // An error, or the server closed the link.
-        LoseLink();
-        return;
+    if (poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLIN | POLLHUP | POLLERR))) {
+        unsigned char in[QORMULTICLIENT_RECV_SIZE];
+        ssize_t got = recv(m_nSocket, in, sizeof(in), 0);
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            // An error, or the server closed the link.
+            LoseLink();
+            return;
+        }
+        if (got > 0)
+            FeedReassembler(in, (int)got);
+        if (!m_bSocketConnected)
+            return;
     }
-    FeedReassembler(in, (int)got);
+    // A server that answers keep-alives has answered nothing, nor sent anything, since one went out.
+    if (m_bServerAnswers && m_bProbeOut && Qor_GetSystemTime_MS() > m_nProbeSentMs + QORMULTICLIENT_ANSWER_GRACE_MS) {
+        m_bLostBySilence = true;
+        LoseLink();
+    }
 }
 
 void CQorMultiClient::StepPoll()
@@ -767,7 +809,8 @@ void CQorMultiClient::StepOpenTcp()
         return;
     }
     nSocketMessagesSent++;
-    m_nLastSendMs = Qor_GetSystemTime_MS();
+    m_nLastSendMs = m_nLastHeardMs = Qor_GetSystemTime_MS();
+    m_bProbeOut = false;
     m_nRecordHave = 0;
     m_nRecordNeed = -1;
     m_bSocketConnected = true;

@@ -33,6 +33,11 @@ enum QorMultiClientQueueStates {
 enum {
     QORMULTICLIENT_RECV_SIZE = 2064,
     QORMULTICLIENT_LOSS_MS = 30000, // no successful poll for longer than this loses the link
+    // On TCP, a server silent for the probe's time (or the keep-alive period, when shorter) is sent a
+    // keep-alive; one that has answered keep-alives before and answers nothing within the grace has
+    // stopped (its socket may still take what is sent) and the link is lost.
+    QORMULTICLIENT_PROBE_MS = 10000,
+    QORMULTICLIENT_ANSWER_GRACE_MS = 6000,
 };
 
 // Records sent and received over TCP, hello and keep-alives included, by every client of the process.
@@ -103,6 +108,11 @@ public:
 
     // The records dropped because the receive queue was full since the last call, and resets it.
     int TakeNumDroppedMessages() { return m_nDropped.exchange(0); }
+
+    // Whether the link was lost because a server that answered keep-alives stopped answering.
+    bool IsLostBySilence();
+    // Whether this server has answered a keep-alive on the TCP link.
+    bool IsServerAnswering();
 
     // For tests: whether the TCP link is open, and the game id the next poll sends.
     bool IsSocketConnected();
@@ -178,5 +188,12 @@ private:
     int m_nRecordNeed;
     int64_t m_nLastSendMs;
     int m_nKeepAliveMs;
+    // When a record last came over TCP; whether a keep-alive is out that nothing has come after,
+    // and since when; whether this server answers keep-alives; whether its silence lost the link.
+    int64_t m_nLastHeardMs;
+    bool m_bProbeOut;
+    int64_t m_nProbeSentMs;
+    bool m_bServerAnswers;
+    bool m_bLostBySilence;
     std::atomic<int> m_nDropped { 0 };
 };
