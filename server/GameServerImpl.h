@@ -1,9 +1,10 @@
-// The party game server's inside, shared by its two source files: the wire constants and helpers,
-// the players, games and links it holds, and the server's state with its steps. GameServer.cpp holds
-// the rules (sending, lifetime records, rounds, joins, records) and the public face;
-// GameServerLinks.cpp the HTTP and TCP links and the event loop's turn.
+// The party game server's inside, shared by its source files: the wire constants and helpers, the
+// players, games and links it holds, and the server's state with its steps. CGameServer (GameServer.h)
+// owns one; its steps are in GameServerAdmission.cpp (joins, shares), GameServerTable.cpp (rounds,
+// the referee), GameServerLife.cpp (lifetime records, the store), GameServerSend.cpp (sending) and
+// GameServerLinks.cpp (the HTTP and TCP links and the event loop's turn).
 #pragma once
-#include "GameServer.h"
+#include "GameServerTypes.h"
 #include "PartyRules.h"
 #include "ServerRandom.h"
 
@@ -14,6 +15,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -245,7 +253,7 @@ struct HttpConn {
     std::string waitingFor;
 };
 
-struct CGameServer::Impl {
+struct GameServerImpl {
     GameServerSettings s;
     GameServerCounters* counters = nullptr;
     std::mutex lock;

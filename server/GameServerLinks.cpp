@@ -1,5 +1,6 @@
 // The party game server's links: the HTTP requests (the check, the statistics and the polls), the
 // TCP links and their hello, and the event loop's turn over all of them.
+#include "GameServer.h"
 #include "GameServerImpl.h"
 
 #include <arpa/inet.h>

@@ -46,7 +46,7 @@ bool CServerApp::Init(const ServerSettings& settings)
     m_nPort = m_Http.Port();
     if (m_Settings.m_sMailHost.empty())
         m_Settings.m_sMailHost = Address();
-    if (!RegisterServerServices(this)) {
+    if (!RegisterServerServices(this, m_Db)) {
         Term();
         return false;
     }

@@ -1,15 +1,14 @@
 // The list of services. A new service adds its Register call here.
 #include "ServerServices.h"
 
-#include "ServerApp.h"
+#include "ServerDb.h"
 #include "ServerStore.h"
 
-bool RegisterServerServices(CServerApp* app)
+bool RegisterServerServices(CServerApp* app, CServerDb& db)
 {
     // The tables are made in one transaction, and on a PostgreSQL database under a lock, so servers
     // that start together on one database do not make them twice.
     // A read-only store is taken as it is.
-    CServerDb& db = app->Db();
     bool change = !db.IsReadOnly();
     if (change && !db.Begin())
         return false;

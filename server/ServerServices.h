@@ -7,7 +7,8 @@
 class CServerApp;
 class CServerDb;
 
-bool RegisterServerServices(CServerApp* app);
+// Makes the services' tables in the app's database db and registers every service with the app.
+bool RegisterServerServices(CServerApp* app, CServerDb& db);
 
 // The web services of the game.
 bool RegisterPhraseService(CServerApp* app); // phrase downloads and submissions
