@@ -183,6 +183,9 @@ protected:
         return "";
     }
 
+    // A twelve-tile chain dragged in the mode whose button stands at modeY on the mode dialog.
+    void TwelveLetterChainFitsItsBox(int modeY);
+
     std::string m_sDir, m_sPhrases;
 };
 
@@ -798,4 +801,93 @@ TEST_F(PlayE2E, StrategyEscapeOnTheOpeningPageOpensTheMenu)
 {
     ASSERT_TRUE(StartToTitle());
     EscapeOnTheOpeningPageOpensTheMenu(m_game, 408, [this](int y) { return ChooseMode(y); });
+}
+
+// The longest chain the grid allows, twelve tiles, stands whole in the word panel beside the board:
+// nothing of it is drawn outside the panel (past its left edge, or under the Submit button), and
+// the word reads whole there; in both modes that have the panel.
+TEST_F(PlayE2E, ATwelveLetterChainFitsItsBox)
+{
+    for (int modeY : { 318, 408 }) { // Classic, Strategy
+        SCOPED_TRACE(modeY == 318 ? "classic" : "strategy");
+        TwelveLetterChainFitsItsBox(modeY);
+        m_game.Stop();
+    }
+}
+
+void PlayE2E::TwelveLetterChainFitsItsBox(int modeY)
+{
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(ChooseMode(modeY));
+    std::string grid;
+    Figures start = WaitFor("the level stands");
+    ASSERT_TRUE(Last("the level stands", &start, &grid));
+    m_game.Settle();
+    m_game.Key("Return"); // past the first game's how-to-play page
+    m_game.MoveMouse(10, 10);
+    std::vector<uint8_t> before = m_game.Settle();
+    // Along the top row, then back along the second: twelve neighbouring tiles.
+    std::vector<std::pair<int, int>> path;
+    std::string word;
+    for (int c = 0; c < 7; c++)
+        path.push_back({ lextest::PlayTileX(c), lextest::PlayTileY(0) }), word += grid[c];
+    for (int c = 6; c >= 2; c--)
+        path.push_back({ lextest::PlayTileX(c), lextest::PlayTileY(1) }), word += grid[8 + c];
+    for (size_t q = word.find('Q'); q != std::string::npos; q = word.find('Q', q + 1))
+        word.insert(q + 1, "U"); // a Qu tile shows two letters
+    m_game.Drag(path);
+    m_game.MoveMouse(10, 10);
+    std::vector<uint8_t> after = m_game.Photo(std::string("play-twelve-letter-chain-") + (modeY == 318 ? "classic" : "strategy"));
+    ASSERT_EQ(before.size(), after.size());
+    // The panel's dark inset left of the Submit button, and around it the panel's frame, the button
+    // and the wood beside them (the board and its highlights begin at x 420; the logo and the ribbon
+    // above move on their own).
+    const int left = 36, top = 405, right = 258, bottom = 525;
+    int outside = 0, inside = 0;
+    for (int y = 370; y < 560; y++)
+        for (int x = 0; x < 420; x++) {
+            size_t at = 3 * ((size_t)y * lextest::GameUnderX::kWidth + x);
+            if (before[at] == after[at] && before[at + 1] == after[at + 1] && before[at + 2] == after[at + 2])
+                continue;
+            (x >= left && x < right && y >= top && y < bottom ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 0) << "no word drawn in the panel";
+    EXPECT_EQ(outside, 0) << "the chain is drawn outside its panel";
+    if (lextest::CanReadPictureText()) {
+        std::string read = lextest::ReadPictureText(after, lextest::GameUnderX::kWidth, left, top, right - left,
+            bottom - top, true, m_sDir);
+        read.erase(std::remove_if(read.begin(), read.end(), [](char c) { return !isalpha((unsigned char)c); }),
+            read.end());
+        EXPECT_EQ(read.size(), word.size()) << "read " << read << " for " << word;
+    }
+}
+
+// Escape is the way to the game menu at every moment of play, also while the game waits for a
+// click: at the level-end sign's "Click to continue", and in the next level's opening while its
+// tiles spin in.
+TEST_F(PlayE2E, EscapeAtTheLevelEndSignAndInTheLevelsOpeningOpensTheMenu)
+{
+    ASSERT_TRUE(StartClassicInPlay());
+    ASSERT_TRUE(ClickUntilLog(kClassicGuess[0], kClassicGuess[1], "Screen GUESS opens"));
+    m_game.Settle();
+    m_game.Type(kPhrase);
+    m_game.Key("Return", false);
+    WaitFor("the game is saved at the level's end");
+    m_game.WaitStill("CPlayState - the game is saved at the level's end"); // the sign stands
+    m_game.Key("Escape", false);
+    ASSERT_TRUE(m_game.WaitForLog("Screen MENU opens")) << "Escape at the level-end sign opened no menu";
+    m_game.PhotoNow("play-menu-over-the-level-end-sign");
+    m_game.Key("Escape", false); // the menu's Resume: the sign is there again
+    ASSERT_TRUE(m_game.WaitForLog("Screen MENU closes"));
+    m_game.Settle();
+    m_game.Click(650, 500);
+    ASSERT_TRUE(m_game.WaitForLog("CPlayState::SetSub_Reset() - ENTER (Level = 2"));
+    m_game.Key("Escape", false);
+    ASSERT_TRUE(m_game.WaitForLog("Screen MENU opens", 2)) << "Escape in the level's opening opened no menu";
+    EXPECT_TRUE(m_game.WaitForScreen("MENU"));
+    // The menu came while the tiles were still spinning in (they take 2.5 s), not after.
+    std::string log = m_game.Log();
+    size_t reset = log.find("CPlayState::SetSub_Reset() - ENTER (Level = 2");
+    size_t menu = log.find("Screen MENU opens", log.find("Screen MENU closes"));
+    EXPECT_LT(menu, log.find("CPlayState - the level stands", reset)) << "the menu opened only once the level stood";
 }

@@ -444,6 +444,40 @@ TEST_F(PlayMore, HowToPlayPagesAndTheMenu)
     EXPECT_EQ(Play()->GetSubState(), PLAYSUB_PLAY);
 }
 
+// A game continued with a click still awaited (its image holds the pending click sub-state): Esc
+// and Pause open the menu as at every other moment, and the click is still awaited after it; any
+// other key is the click, and opens nothing.
+TEST_F(PlayMore, KeysWhileAClickIsAwaited)
+{
+    ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));
+    ASSERT_TRUE(RunUntilPlay());
+    // Left, its image in memory given the awaited click, and continued.
+    ASSERT_TRUE(g_StateMgr.SetState(STATE_MESSAGEBOX, 0, nullptr, BASESTATE_NOLOAD));
+    ASSERT_EQ(g_dwSaveDataSize, CPlayState::GetSaveSize());
+    const size_t pending = g_dwSaveDataSize - 240 + 4 * 52; // the trailer's pending click sub-state
+    ASSERT_EQ(IntAt(Memory(), pending), 0);
+    int32_t sub = PLAYSUB_OUTRO_REVEAL;
+    memcpy(g_SaveData + pending, &sub, 4);
+    g_bUseSaveGameData = true;
+    ASSERT_TRUE(g_StateMgr.SetState(STATE_PLAY, 0, nullptr, 0));
+    Pump();
+    ASSERT_NE(Play(), nullptr);
+    ASSERT_EQ(IntAt(Image(), pending), PLAYSUB_OUTRO_REVEAL);
+    for (int key : { 27, 19 }) { // Esc, Pause
+        SCOPED_TRACE(key);
+        Key(key);
+        ASSERT_EQ(Cur(), (UINT)STATE_MENU);
+        Key(27); // the menu's Resume
+        ASSERT_EQ(Cur(), (UINT)STATE_PLAY);
+        EXPECT_EQ(IntAt(Image(), pending), PLAYSUB_OUTRO_REVEAL) << "the menu took the awaited click";
+    }
+    m_log.clear();
+    Key('a');
+    EXPECT_EQ(Cur(), (UINT)STATE_PLAY);
+    EXPECT_FALSE(Logged(CMD_PLAY_MENU));
+    EXPECT_EQ(Play()->GetSubState(), PLAYSUB_OUTRO_REVEAL) << "the key was not the click";
+}
+
 TEST_F(PlayMore, AGuessKeepsToTheCharactersAPhraseCanHold)
 {
     ASSERT_TRUE(StartGame(PLAYMODE_CLASSIC));

@@ -33,6 +33,7 @@
 #include "game/kit/ShellGlobals.h"
 #include "std/QorRandom.h"
 #include "core/word/QorWordMgr.h"
+#include "lib/font/QorText.h"
 
 const PartyWordHooks_struct* g_pPartyWordHooks = nullptr;
 
@@ -700,6 +701,25 @@ void CLetterChain::Update()
         Draw();
 }
 
+namespace {
+
+// Below this the word would be hard to read; twelve tiles fit the panels well above it.
+const int kSmallestWordSize = 1000;
+
+// The width the panel's word takes at size, drawn as PaintPanel draws it (with its extra advance
+// and shadow); 0 when there is no font to measure with.
+int WordWidth(const char* word, int size)
+{
+    int l = 0, t = 0, r = 100000, b = 1000;
+    if (!g_QorText.Draw((CDirectSurf*)nullptr, word, l, t, r, b, "Primary", 0, size, 0, 255, 2, 2, 0, 0, 0,
+            QORTEXT_LEFT | QORTEXT_TOP | QORTEXT_NO_WRAP | QORTEXT_REPORT, 75)
+        || r < l)
+        return 0;
+    return r - l;
+}
+
+} // namespace
+
 void CLetterChain::BuildPanel(LetterChainPanel_struct& panel, bool party)
 {
     memset(&panel, 0, sizeof panel);
@@ -730,6 +750,13 @@ void CLetterChain::BuildPanel(LetterChainPanel_struct& panel, bool party)
     // Long words shrink so that twelve tiles still fit the panel.
     if (len > longFrom)
         size -= shrink * (len - longFrom);
+    // The word is centred on the panel, whose dark inset it must not leave: in the single-player
+    // layout the Submit button covers the inset from x 258, so the word's room is twice the way
+    // from its centre to that edge, less the shadow. Wide letters (a row of Ws, a Qu or two) that
+    // the steps above leave too wide get smaller sizes until the word stands whole.
+    int room = party ? right - left - 4 : 2 * (256 - (left + right) / 2);
+    while (size > kSmallestWordSize && WordWidth(panel.sWord, size) > room)
+        size -= 50;
     panel.rcWord = { left, top, right, bottom };
     panel.nWordSize = size;
     if (points) {

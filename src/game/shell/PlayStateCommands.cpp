@@ -778,9 +778,11 @@ bool CPlayState::OnKeyDown(int key, LONG)
     // The typed codes: every key outside Party, which may post a code's command.
     if (g_nPlayMode != PLAYMODE_PARTY)
         g_CheatMgr.OnKeyDown(key);
-    if (m_nClickSubState || m_nClickCommand) {
-        if (key != kKeyEsc && key != kKeyPause)
-            OnLButtonDown(0, 0, 0);
+    // While a click is awaited, a key stands for that click, except the two that open the menu:
+    // those go on to it, the click still awaited when the menu closes.
+    bool menuKey = key == kKeyEsc || key == kKeyPause;
+    if ((m_nClickSubState || m_nClickCommand) && !menuKey) {
+        OnLButtonDown(0, 0, 0);
         return true;
     }
     bool play = InPlay(m_nSubState);
@@ -794,7 +796,7 @@ bool CPlayState::OnKeyDown(int key, LONG)
             Sounds_TruncateWord();
         return true;
     }
-    if (key == kKeyEsc || key == kKeyPause) {
+    if (menuKey) {
         g_bKeyDown = false;
         if (key == kKeyPause && g_bDevMode)
             return false;
