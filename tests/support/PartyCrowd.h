@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/web/WebWire.h"
-#include "game/online/QorMultiClient.h"
+#include "core/party/QorMultiClientWire.h"
 #include "support/PartyRecords.h"
 #include "support/TestEnv.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/party/PartyWire.h"
-#include "game/online/QorMultiClient.h"
+#include "core/party/QorMultiClientWire.h"
 
 namespace lextest {
 

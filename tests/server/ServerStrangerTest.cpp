@@ -19,7 +19,7 @@
 #include "ServerApp.h"
 #include "ServerServices.h"
 #include "ServerStore.h"
-#include "game/online/QorMultiClient.h"
+#include "core/party/QorMultiClientWire.h"
 #include "support/PartyRecords.h"
 #include "support/TestEnv.h"
 

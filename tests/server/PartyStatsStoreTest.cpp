@@ -24,7 +24,7 @@
 #include "ServerDb.h"
 #include "ServerStore.h"
 #include "core/web/QorEncrypt.h"
-#include "game/online/QorMultiClient.h"
+#include "core/party/QorMultiClientWire.h"
 #include "core/web/WebWire.h"
 #include "support/PartyBoard.h"
 #include "support/PartyRecords.h"

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "core/web/WebWire.h"
-#include "game/online/QorMultiClient.h"
+#include "core/party/QorMultiClientWire.h"
 #include "support/PartyBot.h"
 #include "support/PartyCrowd.h"
 #include "support/PartyWords.h"

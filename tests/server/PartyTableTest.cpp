@@ -21,7 +21,7 @@
 #include "support/PartyWords.h"
 #include "support/TestEnv.h"
 #include "core/web/WebWire.h"
-#include "game/online/QorMultiClient.h"
+#include "core/party/QorMultiClientWire.h"
 
 typedef std::vector<unsigned char> Bytes;
 

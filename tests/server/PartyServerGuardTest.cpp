@@ -31,8 +31,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "support/PartyWords.h"
 #include "support/TestEnv.h"
 #include "core/web/WebWire.h"
-#include "game/online/QorMultiClient.h"
-#include "game/puzzle/LetterChain.h"
+#include "core/party/QorMultiClientWire.h"
 #include "core/puzzle/ScoreRules.h"
 #include "core/puzzle/TileValues.h"
 
@@ -199,7 +198,7 @@ TEST_F(PartyGuard, AForgedWordEarnsNothingAndOnlyCheckedWordsLettersEndTheRound)
     ASSERT_FALSE(notOnGrid.empty());
     lextest::UpdateParts named(notOnGrid);
     snprintf(named.u.sCurWord, 14, "%s", "garden");
-    named.u.nCurWordPoints = CLetterChain::GetPointsForWord("GARDEN");
+    named.u.nCurWordPoints = ScoreRules_PointsForWord("GARDEN");
     notOnGrid = named.Message();
     // A word on her grid with x4 on every cell.
     forged = annBoard;

@@ -13,7 +13,6 @@
 #include "GameServer.h"
 #include "PartyRules.h"
 #include "core/party/PartyWire.h"
-#include "game/online/NetPlayer.h"
 #include "core/party/QorMultiClientWire.h"
 #include "support/PartyBoard.h"
 #include "support/PartyWords.h"

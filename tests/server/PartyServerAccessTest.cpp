@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "GameServer.h"
-#include "game/online/QorMultiClient.h"
+#include "core/party/QorMultiClientWire.h"
 #include "core/web/WebWire.h"
 #include "support/PartyRecords.h"
 #include "support/TestEnv.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "GameServer.h"
-#include "game/online/QorMultiClient.h"
+#include "core/party/QorMultiClientWire.h"
 
 namespace {
 

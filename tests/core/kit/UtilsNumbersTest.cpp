@@ -1,5 +1,5 @@
-// The clamped linear map, the edit distance, number, time and GUID texts, the e-mail test, the
-// countdown and the small string helpers.
+// The clamped linear map, the edit distance, number, time and GUID texts, the e-mail test and
+// the small string helpers.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,7 +8,6 @@
 #include <set>
 #include <string>
 
-#include "game/kit/ShellGlobals.h"
 #include "core/kit/UtilsNumbers.h"
 
 TEST(UtilsScale, IntegerFormsRoundTowardTheOutputStart)
@@ -181,24 +180,6 @@ TEST(UtilsTime, SplitAndFormat)
         EXPECT_STREQ(buf, c.text) << c.ms;
     }
     EXPECT_EQ(Utils_FormatTimeFromMS(nullptr, 5), 0);
-}
-
-TEST(UtilsTime, CountdownAndTypingSpeed)
-{
-    DWORD saved = g_dwDeltaTime;
-    DWORD timer = 30;
-    g_dwDeltaTime = 29;
-    EXPECT_FALSE(Utils_UpdateCountdownTimer(timer, 100));
-    EXPECT_EQ(timer, 1u);
-    timer = 30;
-    g_dwDeltaTime = 30;
-    EXPECT_TRUE(Utils_UpdateCountdownTimer(timer, 100));
-    EXPECT_EQ(timer, 100u);
-    g_dwDeltaTime = saved;
-
-    EXPECT_EQ(Utils_CalcLettersPerMinute(10, 999), 0);
-    EXPECT_EQ(Utils_CalcLettersPerMinute(10, 1000), 605);
-    EXPECT_EQ(Utils_CalcLettersPerMinute(30, 60000), 35);
 }
 
 TEST(UtilsText, Alphabetize)

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/puzzle/GridModel.h"
-#include "game/puzzle/LetterUtils.h"
 #include "std/QorRandom.h"
 
 namespace {
