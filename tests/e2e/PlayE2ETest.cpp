@@ -711,6 +711,55 @@ TEST_F(PlayE2E, ClassicClosedWhenItCannotBeSavedStaysOpenAndSaysWhy)
     EXPECT_EQ(SavedGameText().size(), CPlayState::GetSaveSize()) << "no whole saved game after the close box";
 }
 
+// Ctrl+Q asks before leaving a game that leaving keeps. With a game that cannot be saved the box
+// that opens says so before the player answers anything (never "It is saved"), and the game stays
+// open under it, as under the close box; once files can be made again, Ctrl+Q asks its question
+// and Yes ends the program with the game saved.
+TEST_F(PlayE2E, ClassicQuitByCtrlQWhenItCannotBeSavedSaysSoBeforeTheAnswer)
+{
+    ASSERT_TRUE(StartClassicInPlay());
+    const std::string folder = m_game.UserFile("");
+    FolderRefusal refusal;
+    if (!MakeFolderRefuseNewFiles(folder))
+        GTEST_SKIP() << "no way here to keep files from being made in " << folder;
+    refusal.sDir = folder;
+
+    {
+        int boxes = m_game.LogCount("Screen MESSAGEBOX opens");
+        m_game.Key("ctrl+q", false);
+        ASSERT_TRUE(m_game.WaitForLog("Screen MESSAGEBOX opens", boxes + 1)) << "no box";
+        m_game.MoveMouse(100, 700);
+        std::vector<uint8_t> shot = m_game.Photo("play-quit-unsaved");
+        EXPECT_NE(m_game.Log().find("the game could not be saved: The game's folder does not let files be written"),
+            std::string::npos);
+        std::vector<std::string> open = m_game.OpenScreens();
+        ASSERT_GE(open.size(), 2u);
+        EXPECT_EQ(open.back(), "MESSAGEBOX");
+        EXPECT_EQ(open[open.size() - 2], "PLAY");
+        if (lextest::CanReadPictureText()) {
+            std::string read = lextest::ReadPictureText(shot, lextest::GameUnderX::kWidth, 262, 200, 500, 340, true, m_sDir);
+            EXPECT_GE(lextest::WordsRead("Not saved Sorry, the game could not be saved, so it stays open", read), 0.7) << read;
+            EXPECT_EQ(read.find("It is saved"), std::string::npos) << read;
+        }
+        m_game.Key("Return"); // the box's only answer, OK: back to the game
+        EXPECT_TRUE(m_game.Running());
+        EXPECT_EQ(m_game.TopScreen(), "PLAY");
+    }
+
+    refusal.End();
+    int boxes = m_game.LogCount("Screen MESSAGEBOX opens");
+    m_game.Key("ctrl+q", false);
+    ASSERT_TRUE(m_game.WaitForLog("Screen MESSAGEBOX opens", boxes + 1));
+    std::vector<uint8_t> shot = m_game.Photo("play-quit-question");
+    if (lextest::CanReadPictureText()) {
+        std::string read = lextest::ReadPictureText(shot, lextest::GameUnderX::kWidth, 262, 200, 500, 340, true, m_sDir);
+        EXPECT_GE(lextest::WordsRead("Leave this game? It is saved, so you can continue it later.", read), 0.7) << read;
+    }
+    m_game.Key("Return", false); // Yes
+    EXPECT_EQ(m_game.WaitExit(60000), 0);
+    EXPECT_EQ(SavedGameText().size(), CPlayState::GetSaveSize()) << "no whole saved game after Ctrl+Q";
+}
+
 // The session's end is not refused: SIGTERM with the game unsaveable ends the program, which saves
 // what it can on the way out.
 TEST_F(PlayE2E, ClassicEndedBySigtermWhenItCannotBeSavedStillEnds)

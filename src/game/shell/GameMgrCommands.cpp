@@ -138,9 +138,8 @@ void CGameMgr::OnOptionsResultCommand(LPARAM param)
 void CGameMgr::OnQuitCommand()
 {
     TwoUpdates();
-    if (g_StateMgr.GetCurStateID() == STATE_PLAY)
-        CMessageBoxState::DoQnf(BOX_QUIT_CONFIRM, "GAME_MESSAGEBOXHEADERS_QUITCONFIRMATION",
-            g_sQuitConfirmationPlayQnfID, MB_YES, MB_NO, 0, 0, true, 21, true);
+    if (g_StateMgr.GetCurStateID() == STATE_PLAY && g_pPlayState)
+        g_pPlayState->ShowQuitConfirmation();
     else
         CloseWindow();
 }

@@ -98,6 +98,9 @@ public:
     // its file can be written; otherwise the save error box opens over the game, which stays open,
     // as it does for a direct save (unless tell is false), and false.
     bool CanLeaveKeepingTheGame(bool tell = true);
+    // The question before leaving the game (Ctrl+Q, the menu's Quit game), or, for a game that
+    // cannot be saved, the box that says so and that the game stays open.
+    void ShowQuitConfirmation();
     // The game is written to its file while it is played, so that a program killed or cut off
     // loses little: once the level-end sign stands with its bonus given (the image is the one
     // leaving there would take, the next level to be set up), and in play at most every save
@@ -157,7 +160,6 @@ private:
     void OnGuessResult();
     void ShowBestWord(bool cheat);
     void ShowEndConfirmation();
-    void ShowQuitConfirmation();
     void OnDevKey(int key);
     void ClearHintCounters();
     // The saving to the file while the game is played (see GetSaveInterval).

@@ -157,6 +157,10 @@ void CPlayState::ShowEndConfirmation()
 
 void CPlayState::ShowQuitConfirmation()
 {
+    // The question promises the game is kept: one that cannot be saved is told so instead, and
+    // stays open, as when the window's close box is clicked.
+    if (!CanLeaveKeepingTheGame())
+        return;
     CMessageBoxState::DoQnf(BOX_QUIT_CONFIRM, "GAME_MESSAGEBOXHEADERS_QUITCONFIRMATION",
         g_sQuitConfirmationPlayQnfID, MB_YES, MB_NO, 0, 0, true, 21, true);
 }
