@@ -38,31 +38,6 @@ enum {
 static_assert(PATH_CELLS + 2 * PartyWordPath::MAX_CELLS == PartyMsg_Update_struct::WIRE_WITH_PATH_SIZE, "");
 static_assert(UPDATE_LIFE_STATS + CNetPlayerStats::WIRE_SIZE + 4 == PartyMsg_Update_struct::WIRE_SIZE, "");
 
-void PutShort(unsigned char* p, int v)
-{
-    p[0] = (unsigned char)v;
-    p[1] = (unsigned char)((unsigned)v >> 8);
-}
-
-int GetShort(const unsigned char* p)
-{
-    return p[0] | p[1] << 8;
-}
-
-void PutInt64(unsigned char* p, uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        p[i] = (unsigned char)(v >> (8 * i));
-}
-
-uint64_t GetInt64(const unsigned char* p)
-{
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = v << 8 | p[i];
-    return v;
-}
-
 int Clamp(int v, int lo, int hi)
 {
     return v < lo ? lo : v > hi ? hi : v;
@@ -76,10 +51,10 @@ bool PartyWire_ReadGameMessage(const unsigned char* in, int size, PartyGameMessa
 {
     if (!in || size < PARTY_GAME_ENVELOPE_SIZE)
         return false;
-    int length = GetShort(in + 2);
+    int length = GetUInt16(in + 2);
     if (length > PARTY_MAX_GAME_MESSAGE || length > size - PARTY_GAME_ENVELOPE_SIZE)
         return false;
-    out->nType = GetShort(in);
+    out->nType = GetUInt16(in);
     out->nLength = length;
     out->pData = in + PARTY_GAME_ENVELOPE_SIZE;
     return true;
@@ -89,8 +64,8 @@ int PartyWire_WriteGameMessage(unsigned char* out, int type, const void* data, i
 {
     if (length < 0 || length > PARTY_MAX_GAME_MESSAGE)
         return 0;
-    PutShort(out, type);
-    PutShort(out + 2, length);
+    PutInt16(out, type);
+    PutInt16(out + 2, length);
     if (length > 0 && data)
         memmove(out + PARTY_GAME_ENVELOPE_SIZE, data, (size_t)length);
     return PARTY_GAME_ENVELOPE_SIZE + length;
@@ -119,7 +94,7 @@ void CNetPlayerStats::Add(const CNetPlayerStats& o)
 
 unsigned char* CNetPlayerStats::Put(unsigned char* out) const
 {
-    PutInt64(out, (uint64_t)m_nScore);
+    PutInt64(out, m_nScore);
     const int counts[] = { m_nBestWords, m_nMostPoints, m_nPhraseLetters, m_nMostWords, m_nGamesPlayed,
         m_nRoundsPlayed, m_nMinutesPlayed };
     for (int i = 0; i < 7; ++i)
@@ -129,7 +104,7 @@ unsigned char* CNetPlayerStats::Put(unsigned char* out) const
 
 const unsigned char* CNetPlayerStats::Get(const unsigned char* in)
 {
-    m_nScore = (int64_t)GetInt64(in);
+    m_nScore = GetInt64(in);
     int* counts[] = { &m_nBestWords, &m_nMostPoints, &m_nPhraseLetters, &m_nMostWords, &m_nGamesPlayed,
         &m_nRoundsPlayed, &m_nMinutesPlayed };
     for (int i = 0; i < 7; ++i)
@@ -183,7 +158,7 @@ void PartyMsg_Update_struct::Pack(unsigned char out[WIRE_WITH_PATH_SIZE], const 
 {
     Pack(out);
     int count = Clamp(path.count, 0, PartyWordPath::MAX_CELLS);
-    PutInt64(out + PATH_DEAL, path.deal);
+    PutInt64(out + PATH_DEAL, (int64_t)path.deal);
     PutInt32(out + PATH_SHUFFLES, path.shuffles);
     out[PATH_COUNT] = (unsigned char)count;
     for (int i = 0; i < PartyWordPath::MAX_CELLS; ++i) {
@@ -233,7 +208,7 @@ bool PartyMsg_Update_struct::UnpackPath(const unsigned char* in, int length, Par
 {
     if (!in || length < WIRE_WITH_PATH_SIZE || in[PATH_COUNT] > PartyWordPath::MAX_CELLS)
         return false;
-    path->deal = GetInt64(in + PATH_DEAL);
+    path->deal = GetUInt64(in + PATH_DEAL);
     path->shuffles = GetInt32(in + PATH_SHUFFLES);
     path->count = in[PATH_COUNT];
     for (int i = 0; i < PartyWordPath::MAX_CELLS; ++i) {
