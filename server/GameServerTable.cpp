@@ -307,6 +307,10 @@ bool GameServerImpl::HandleRecord(Game* g, Player* p, int type, int word2, const
         return true;
     }
     case QORMULTICLIENT_SEND_KEEP_ALIVE:
+        // Answered, so that a game can tell a server that stopped from one with nothing to say.
+        if (p->fd >= 0)
+            Send(p, QORMULTICLIENT_SERVER_KEEP_ALIVE_ANSWER, 0, 0, std::string());
+        return true;
     case QORMULTICLIENT_SEND_UPDATE_STATS: // medals and score are this server's own count
     case QORMULTICLIENT_SEND_ADD_FRIEND:
     case QORMULTICLIENT_SEND_REMOVE_FRIEND:

@@ -1221,3 +1221,70 @@ TEST_F(PartyE2E, BehindTheGameMenuTheTablesRoundsAndMedalsAreCounted)
     EXPECT_EQ(m_right.LogCount("Party medal: category "), m_left.LogCount("Party medal: category ")) << m_left.Log();
     EXPECT_EQ(m_left.SanitizerReports(), "");
 }
+
+// The server freezes mid-round (SIGSTOP: its sockets still take what is sent, and it answers
+// nothing). The player's next word shows on the player's own screen only; within 20 s of the freeze
+// the game says the link is lost and takes the player back to the lobby, whose figures (read back
+// from nowhere, the server being frozen) hold none of the unfinished round: its score is the one the
+// lobby showed before the table.
+TEST_F(PartyE2E, AFrozenServerIsToldWithinTwentySecondsAndTheRoundInPlayCountsForNothing)
+{
+    ASSERT_TRUE(m_words.Init());
+    Launch(m_left, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    Join(m_left, "frozen-left", "Ann");
+    ASSERT_FALSE(HasFatalFailure());
+    std::string before = m_left.Log();
+    size_t at = before.rfind("Party lobby: score ");
+    ASSERT_NE(at, std::string::npos) << before;
+    long long scoreBefore = -1;
+    int roundsBefore = -1;
+    ASSERT_EQ(2, sscanf(before.c_str() + at, "Party lobby: score %lld, rounds %d", &scoreBefore, &roundsBefore));
+    ASSERT_TRUE(WaitFor(m_left, "play begins")) << m_left.Log();
+    // A word the server credits, and its answer to the game's keep-alive: a server that answers.
+    std::set<char> others;
+    for (char c = 'A'; c <= 'Z'; c++)
+        if (c != 'T' && c != 'E' && c != 'A')
+            others.insert(c);
+    ASSERT_FALSE(PlayWord(m_left, others).empty()) << m_left.Log();
+    ASSERT_TRUE(WaitFor(m_left, "Party: the server answers on its link")) << m_left.Log();
+
+    struct Thaw {
+        pid_t pid;
+        ~Thaw() { kill(pid, SIGCONT); }
+    } thaw { m_server.Pid() };
+    ASSERT_EQ(0, kill(m_server.Pid(), SIGSTOP));
+    uint32_t frozen = host::ClockMs();
+    // A word on the player's own screen, which the frozen server never credits.
+    ASSERT_FALSE(PlayWord(m_left, others).empty()) << m_left.Log();
+    m_left.Focus();
+    ASSERT_TRUE(m_left.WaitForLog("Party: the link is lost (the server stopped answering)", 1, 60000)) << m_left.Log();
+    ASSERT_TRUE(m_left.WaitForScreen("MESSAGEBOX")) << m_left.Log();
+    uint32_t told = host::ClockMs() - frozen;
+    printf("the game told of the frozen server %u ms after the freeze\n", told);
+    EXPECT_LE(told, 20000u) << "the frozen server was told too late";
+    m_left.Settle();
+    m_left.Photo("frozen-told");
+    int lobbies = m_left.LogCount("Party lobby: score ");
+    int joins = m_left.LogCount("CJoinState::Init() - Exit");
+    int boxes = m_left.LogCount("Screen MESSAGEBOX opens");
+    ASSERT_TRUE(m_left.ClickControl(MB_OK)) << m_left.Log();
+    ASSERT_TRUE(m_left.WaitForLog("CJoinState::Init() - Exit", joins + 1)) << m_left.Log();
+    // The record cannot be read again from the frozen server; the lobby says so and shows its own.
+    m_left.Focus();
+    ASSERT_TRUE(m_left.WaitForLog("Screen MESSAGEBOX opens", boxes + 1, 2 * lextest::kPatienceMs)) << m_left.Log();
+    m_left.Settle();
+    ASSERT_TRUE(m_left.ClickControl(MB_OK)) << m_left.Log();
+    ASSERT_TRUE(m_left.WaitForScreen("JOIN")) << m_left.Log();
+    m_left.Photo("frozen-lobby");
+    std::string log = m_left.Log();
+    ASSERT_GT(m_left.LogCount("Party lobby: score "), lobbies) << log;
+    at = log.rfind("Party lobby: score ");
+    long long score = -1;
+    int rounds = -1;
+    ASSERT_EQ(2, sscanf(log.c_str() + at, "Party lobby: score %lld, rounds %d", &score, &rounds));
+    EXPECT_EQ(scoreBefore, score) << log.substr(at, 80);
+    EXPECT_EQ(roundsBefore, rounds) << log.substr(at, 80);
+    EXPECT_TRUE(m_left.Running());
+    EXPECT_EQ(m_left.SanitizerReports(), "");
+}

@@ -555,7 +555,8 @@ TEST(PartyTable, AChatFloodOnAStalledTcpLinkLeavesItsRecordsWhole)
             whole = whole && length >= 6
                 && (type == QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL || type == QORMULTICLIENT_SERVER_PLAYER_LEFT
                     || type == QORMULTICLIENT_SERVER_PLAYER_JOINED || type == QORMULTICLIENT_SERVER_NEXT_ROUND
-                    || type == QORMULTICLIENT_SERVER_JOIN_ANSWER || type == QORMULTICLIENT_SERVER_REQUEST_UPDATE);
+                    || type == QORMULTICLIENT_SERVER_JOIN_ANSWER || type == QORMULTICLIENT_SERVER_REQUEST_UPDATE
+                    || type == QORMULTICLIENT_SERVER_KEEP_ALIVE_ANSWER);
             if (type == QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL && length >= 18)
                 lastLine = (int)((uint32_t)r[12] | (uint32_t)r[13] << 8 | (uint32_t)r[14] << 16 | (uint32_t)r[15] << 24);
             if (type == QORMULTICLIENT_SERVER_PLAYER_LEFT)

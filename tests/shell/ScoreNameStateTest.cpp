@@ -16,6 +16,7 @@
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
 #include "game/online/NetPlayerMgr.h"
+#include "game/online/QorMultiClient.h"
 #include "game/online/QorServerPost.h"
 #include "game/kit/ScoreContext.h"
 #include "game/kit/ShellGlobals.h"
@@ -260,9 +261,19 @@ TEST_F(ScoreName, APartyRowCarriesTheSeatsNameAndFigures)
     CNetPlayer local;
     local.Init("Partygoer", 3, 0, 1, -1, &life);
     ASSERT_TRUE(g_NetPlayerMgr.Init(&local));
+    // A round of 1,250 points whose standings came, and a round more.
+    g_NetPlayerMgr.GetLocalPlayer()->UpdateStatsWithNewWord("zap", 1250, 1);
+    CQorMultiClientMessage* standings = new CQorMultiClientMessage;
+    standings->m_nType = QORMULTICLIENT_SERVER_DISPLAY_STATS;
+    standings->m_pData = new unsigned char[2048]();
+    QorMultiClientPutInt(standings->m_pData, 41);
+    QorMultiClientPutInt(standings->m_pData + 4, 1);
+    standings->m_nDataLength = 24;
+    g_NetPlayerMgr.HandleServerMessage(standings);
+    delete standings;
+    g_NetPlayerMgr.AwardOwedMedals();
     CNetPlayerStats& game = g_NetPlayerMgr.GetLocalPlayer()->GetGameStats();
-    game.SetScore(1250);
-    game.AddRoundsPlayed(2);
+    game.AddRoundsPlayed(1);
     game.AddMostPoints(1);
     // The score-name step the game manager's command pushes over the play screen (the stand-in play
     // screen here takes every command itself).
