@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/ImageMgr.h"
 #include "engine/rez/RezMgr.h"
@@ -22,6 +24,7 @@
 #include "game/shell/WorkingPartyStates.h"
 #include "lib/gui/QorGuiCtrl.h"
 #include "lib/gui/QorGuiMgr.h"
+#include "platform/host/MacKeyCodes.h"
 
 namespace {
 
@@ -77,6 +80,39 @@ TEST_F(Lobby, TheFaceArrowsWrapAndTheSeatKeepsThirtyOneCharacters)
     Type(std::string(33, 'n'));
     EXPECT_EQ(32, lobby->GetNameField()->GetLength());
     EXPECT_EQ(std::string(31, 'n'), g_JoinLocalPlayer.GetName());
+}
+
+// The name field takes the editing keys a one-line box has, as the keyboard sends them: Ctrl+A
+// selects the name, which what is typed next replaces and Delete or Backspace takes away; Home and
+// End leave the cursor where it always stands, after the name, and end the selection.
+TEST_F(Lobby, TheNameFieldTakesSelectAllHomeEndAndDelete)
+{
+    const struct {
+        const char* what;
+        std::vector<std::pair<BYTE, BYTE>> keys; // the key's code and its character, Ctrl held for A
+        const char* typed;
+        const char* name;
+    } cases[] = {
+        { "Ctrl+A, then typing", { { host::kMacKeyA, 1 } }, "Zed", "Zed" },
+        { "Ctrl+A, Delete", { { host::kMacKeyA, 1 }, { 0x75, 127 } }, "", "" },
+        { "Ctrl+A, Backspace", { { host::kMacKeyA, 1 }, { 0x33, 8 } }, "", "" },
+        { "Ctrl+A, End, then typing", { { host::kMacKeyA, 1 }, { 0x77, 4 } }, "s", "Anns" },
+        { "Ctrl+A, Home, then typing", { { host::kMacKeyA, 1 }, { 0x73, 1 } }, "s", "Anns" },
+        { "Home, Delete, then typing", { { 0x73, 1 }, { 0x75, 127 } }, "s", "Anns" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CJoinState* lobby = Open();
+        ASSERT_NE(nullptr, lobby);
+        lobby->OnLButtonDown(0, 300, 150); // into the name field
+        for (const auto& k : c.keys)
+            Send(host::MakeKey(host::kEventKeyDown, k.first, k.second, k.first == host::kMacKeyA ? host::kModControl : 0));
+        Deliver();
+        Type(c.typed);
+        EXPECT_STREQ(c.name, lobby->GetNameField()->GetText());
+        EXPECT_STREQ(c.name, g_JoinLocalPlayer.GetName());
+        EXPECT_FALSE(lobby->GetNameField()->HasNotice()) << "an editing key answered as a character the field cannot use";
+    }
 }
 
 TEST_F(Lobby, ATypedIDIsFetchedInUpperCaseAndAnAddressIsLeftAlone)

@@ -8,6 +8,7 @@
 #include "std/HostClock.h"
 #include "platform/host/fake/FakeClock.h"
 #include "platform/host/ImageKit.h"
+#include "platform/host/MacKeyCodes.h"
 
 namespace {
 
@@ -134,6 +135,55 @@ TEST(BasicEditCtrl, TypingWithinTheLimit)
     EXPECT_EQ(std::string(edit.GetText()).substr(0, 6), "hellox");
     edit.SetText(nullptr);
     EXPECT_STREQ(edit.GetText(), "");
+}
+
+// Ctrl+A selects the whole text (shown without the cursor); the next character replaces it, within
+// the limit even when the text filled the field; Backspace and Delete empty it; Home and End end it.
+// An empty field has nothing to select.
+TEST(BasicEditCtrl, SelectAllAndTheEditingKeys)
+{
+    const int kCtrlA = 1, kHome = 1, kEnd = 4, kDelete = 127;
+    CBasicEditCtrl edit;
+    ASSERT_TRUE(edit.Init(0, 0, 0, 3, 250));
+    edit.SetFocus(true);
+    edit.SelectAll();
+    EXPECT_FALSE(edit.IsAllSelected());
+    edit.SetText("abc");
+    EXPECT_TRUE(edit.OnEditKey(kCtrlA, host::kMacKeyA));
+    EXPECT_TRUE(edit.IsAllSelected());
+    edit.ForceCursorOn();
+    EXPECT_STREQ(edit.GetTextWithCursor(), "abc");
+    EXPECT_TRUE(edit.AddChar('z'));
+    EXPECT_STREQ(edit.GetText(), "z");
+    EXPECT_FALSE(edit.IsAllSelected());
+
+    edit.SetText("abc");
+    edit.OnEditKey(kCtrlA, host::kMacKeyA);
+    EXPECT_TRUE(edit.OnEditKey(kDelete, 0x75));
+    EXPECT_STREQ(edit.GetText(), "");
+    edit.SetText("abc");
+    EXPECT_TRUE(edit.OnEditKey(kDelete, 0x75)); // nothing after the cursor
+    EXPECT_STREQ(edit.GetText(), "abc");
+    edit.OnEditKey(kCtrlA, host::kMacKeyA);
+    EXPECT_TRUE(edit.DeleteLastChar());
+    EXPECT_STREQ(edit.GetText(), "");
+
+    for (int key : { kHome, kEnd }) {
+        edit.SetText("ab");
+        edit.OnEditKey(kCtrlA, host::kMacKeyA);
+        EXPECT_TRUE(edit.OnEditKey(key, key == kHome ? 0x73 : 0x77));
+        EXPECT_FALSE(edit.IsAllSelected());
+        EXPECT_TRUE(edit.AddChar('c'));
+        EXPECT_STREQ(edit.GetText(), "abc");
+    }
+    // The field losing the focus, or its text set from outside, ends the selection.
+    edit.OnEditKey(kCtrlA, host::kMacKeyA);
+    edit.SetFocus(false);
+    EXPECT_FALSE(edit.IsAllSelected());
+    edit.OnEditKey(kCtrlA, host::kMacKeyA);
+    edit.SetText("x");
+    EXPECT_FALSE(edit.IsAllSelected());
+    EXPECT_FALSE(edit.OnEditKey('a', 0x00)); // a plain character is the owner's
 }
 
 TEST(BasicEditCtrl, CursorShowsOnlyWithFocusAndBlinks)

@@ -6,6 +6,7 @@
 
 #include "lib/font/QorText.h"
 #include "game/kit/UtilsPrefs.h"
+#include "platform/host/MacKeyCodes.h"
 #include "platform/win/Clock.h"
 
 void CBasicEditCtrl::Clear()
@@ -19,6 +20,7 @@ void CBasicEditCtrl::Clear()
     m_bCursorOn = false;
     m_bFocus = false;
     m_bDirty = false;
+    m_bAllSelected = false;
     m_nX = m_nY = 0;
     m_sNotice[0] = 0;
     m_dwNoticeEnd = 0;
@@ -49,9 +51,11 @@ char CBasicEditCtrl::GetLastChar() const
 
 bool CBasicEditCtrl::AddChar(char c)
 {
-    int n = GetLength();
     if (c == 0)
         return false;
+    if (m_bAllSelected)
+        RemoveAllChars();
+    int n = GetLength();
     if (n >= m_nMaxLength || n >= TEXT_SIZE - 1) {
         ShowFullNotice();
         return false;
@@ -74,6 +78,8 @@ bool CBasicEditCtrl::AddLatin1(int ch)
         return AddChar((char)ch);
     if (!IsLatin1Letter(ch))
         return false;
+    if (m_bAllSelected)
+        RemoveAllChars();
     // Two bytes in UTF-8; both fit or neither goes in, so the text never ends inside a character.
     int n = GetLength();
     if (n + 2 > m_nMaxLength || n + 2 > TEXT_SIZE - 1) {
@@ -93,6 +99,12 @@ bool CBasicEditCtrl::DeleteLastChar()
     int n = GetLength();
     if (!n)
         return false;
+    if (m_bAllSelected) {
+        RemoveAllChars();
+        m_sNotice[0] = 0;
+        ForceCursorOn();
+        return true;
+    }
     // Back over the continuation bytes to the character's first byte.
     n--;
     while (n > 0 && ((unsigned char)m_sText[n] & 0xC0) == 0x80)
@@ -135,17 +147,48 @@ void CBasicEditCtrl::ShowCannotUseNotice()
 void CBasicEditCtrl::RemoveAllChars()
 {
     m_sText[0] = 0;
+    m_bAllSelected = false;
     m_bDirty = true;
+}
+
+void CBasicEditCtrl::SelectAll()
+{
+    m_bAllSelected = m_sText[0] != 0;
+    m_bDirty = true;
+}
+
+bool CBasicEditCtrl::OnEditKey(int ch, long key)
+{
+    const int kHomeOrCtrlA = 1, kEnd = 4, kDelete = 127;
+    if (ch == kHomeOrCtrlA && key == host::kMacKeyA) {
+        SelectAll();
+        return true;
+    }
+    if (ch == kHomeOrCtrlA || ch == kEnd) {
+        if (m_bAllSelected) {
+            m_bAllSelected = false;
+            ForceCursorOn();
+        }
+        return true;
+    }
+    if (ch == kDelete) {
+        if (m_bAllSelected)
+            DeleteLastChar();
+        return true;
+    }
+    return false;
 }
 
 void CBasicEditCtrl::SetText(const char* text)
 {
     snprintf(m_sText, sizeof(m_sText), "%s", text ? text : "");
+    m_bAllSelected = false;
     m_bDirty = true;
 }
 
 void CBasicEditCtrl::AppendText(const char* text)
 {
+    m_bAllSelected = false;
     int n = GetLength();
     snprintf(m_sText + n, sizeof(m_sText) - n, "%s", text ? text : "");
     m_bDirty = true;
@@ -155,7 +198,8 @@ const char* CBasicEditCtrl::GetTextWithCursor()
 {
     if (m_sNotice[0])
         return m_sNotice;
-    if (m_bFocus && m_bCursorOn) {
+    // A selection shows in its colour, without the cursor.
+    if (m_bFocus && m_bCursorOn && !m_bAllSelected) {
         snprintf(m_sTextWithCursor, sizeof(m_sTextWithCursor), "%s_", m_sText);
         return m_sTextWithCursor;
     }
@@ -164,6 +208,8 @@ const char* CBasicEditCtrl::GetTextWithCursor()
 
 void CBasicEditCtrl::SetFocus(bool focus)
 {
+    if (!focus)
+        m_bAllSelected = false;
     m_bFocus = focus;
     m_bDirty = true;
 }

@@ -46,6 +46,18 @@ public:
     enum { FULL_NOTICE_MS = 1500, CANNOT_USE_NOTICE_MS = 2500 };
     bool HasNotice() const { return m_sNotice[0] != 0; }
     void RemoveAllChars();
+
+    // The editing keys beside typing and Backspace, as the owner's key handler gets them (the
+    // character byte and the key's code): Ctrl+A selects the whole text, which the next character
+    // typed replaces and Backspace or Delete takes away. The field's cursor always stands after its
+    // text, so Home and End leave it there and end a selection, and Delete without one finds
+    // nothing after the cursor. True when the key was one of these: the owner does nothing more
+    // with it (its character, which follows, is not one a field takes).
+    bool OnEditKey(int ch, long key);
+    void SelectAll();
+    bool IsAllSelected() const { return m_bAllSelected; }
+    // The colour a selected text is drawn in (0x00BBGGRR), over every field's ground.
+    enum { SELECTION_COLOUR = 0x00FFC060 };
     // Not limited by the maximum length, only by the buffer.
     void SetText(const char* text);
     void AppendText(const char* text);
@@ -95,6 +107,7 @@ private:
     bool m_bCursorOn;
     bool m_bFocus;
     bool m_bDirty;
+    bool m_bAllSelected; // Ctrl+A: the whole text, replaced by what comes next
     int m_nX, m_nY;
     char m_sNotice[128];
     DWORD m_dwNoticeEnd; // GetTickCount value at which the notice goes

@@ -231,7 +231,7 @@ void CCreateState::DrawField(CBasicEditCtrl* field, int tileY, const tagRECT& ar
     const char* text = field->IsFocus() ? field->GetTextWithCursor() : field->GetText();
     text = CBasicEditCtrl::TailThatFits(text, "PRIMARY", 1300, (int)(area.right - area.left));
     Utils_DrawQorTextToPages(text, &rect, "PRIMARY", 0,
-        1300, field->IsFocus() ? 0x0000FF : 0x000080, 255, 0, 0, 0, 128, 0, flags, 0);
+        1300, field->IsAllSelected() ? 0xC86400 : field->IsFocus() ? 0x0000FF : 0x000080, 255, 0, 0, 0, 128, 0, flags, 0);
 }
 
 void CCreateState::DrawPhrase()
@@ -370,7 +370,7 @@ bool CCreateState::OnChar(int ch, LONG)
             bool space = lower == ' ';
             // A character that would push a word off the board, or split one, is refused with the
             // field's notice: the board shows the whole phrase or the phrase does not grow.
-            std::string next = std::string(field->GetText()) + (char)lower;
+            std::string next = (field->IsAllSelected() ? std::string() : std::string(field->GetText())) + (char)lower;
             if ((space && (field->GetLength() == 0 || field->GetLastChar() == ' ')) || g_PhraseDisplay.IsFull()) {
                 Sounds_BadClick();
             } else if (!g_PhraseDisplay.FitsBoard(next.c_str())) {
@@ -455,8 +455,10 @@ bool CCreateState::OnLButtonDown(WORD flags, int x, int y)
     return true;
 }
 
-bool CCreateState::OnKeyDown(int ch, LONG)
+bool CCreateState::OnKeyDown(int ch, LONG key)
 {
+    if (GetActiveEditControl()->OnEditKey(ch, key))
+        return true;
     if (ch == 27)
         PostMessage(g_hWnd, WM_COMMAND, CMD_GOTO_TITLE, 0);
     else if (ch == 13)

@@ -90,8 +90,10 @@ void COneFieldEntryState::DrawField()
         if (tile)
             m_MBDraw.DrawByCenter(cx, cy, tile, m_Edit.IsFocus() ? 2 : 1);
         int grey = m_Edit.IsFocus() ? 255 : 200;
+        bool sel = m_Edit.IsAllSelected();
         m_MBDraw.DrawColorShadowText(back, m_Edit.GetTextWithCursor(), cx - 186, cy - 20, cx + 187, cy + 20,
-            shape.nTextSize / 65, 0, 0, "Comic", &g_QorText, 255, 100, grey, grey, grey, 119, 119, 119);
+            shape.nTextSize / 65, 0, 0, "Comic", &g_QorText, 255, 100, sel ? 0x60 : grey, sel ? 0xC0 : grey, grey,
+            119, 119, 119);
         m_MBDraw.SetNeedToUpdateDisplay(true);
     }
     m_Edit.SetDirty(false);
@@ -120,8 +122,10 @@ bool COneFieldEntryState::OnChar(int ch, LONG)
     return true;
 }
 
-bool COneFieldEntryState::OnKeyDown(int ch, LONG)
+bool COneFieldEntryState::OnKeyDown(int ch, LONG key)
 {
+    if (m_Edit.OnEditKey(ch, key))
+        return true;
     if (ch == 13)
         PostMessage(g_hWnd, WM_COMMAND, MB_OK, CMessageBoxState::m_nID);
     else if (ch == 27)

@@ -139,8 +139,9 @@ void CGuessState::DrawGuessText()
         *p = (char)toupper((unsigned char)*p);
     int length = (int)strlen(m_Edit.GetText());
     int size = length > 44 ? 12 : length > 34 ? 14 : 16;
+    bool sel = m_Edit.IsAllSelected();
     m_MBDraw.DrawColorShadowText(back, text, 263, 390 - dy, 763, 425 - dy, size, 0, 0, "Primary", &g_QorText,
-        255, 0, 255, 255, 255, 0, 0, 0);
+        255, 0, sel ? 0x60 : 255, sel ? 0xC0 : 255, 255, 0, 0, 0);
     m_MBDraw.SetNeedToUpdateDisplay(true);
 }
 
@@ -170,7 +171,7 @@ bool CGuessState::TypeChar(int ch)
         }
     } else if (!letter && !LU_IsNonAlphaChar(ch))
         return false;
-    if ((int)strlen(m_Edit.GetText()) >= MAX_GUESS)
+    if (!m_Edit.IsAllSelected() && (int)strlen(m_Edit.GetText()) >= MAX_GUESS)
         return false;
     return m_Edit.AddChar((char)ch);
 }
@@ -184,8 +185,12 @@ bool CGuessState::OnChar(int ch, LONG)
     return true;
 }
 
-bool CGuessState::OnKeyDown(int ch, LONG)
+bool CGuessState::OnKeyDown(int ch, LONG key)
 {
+    if (m_Edit.OnEditKey(ch, key)) {
+        DrawGuessText();
+        return true;
+    }
     if (ch == 13)
         PostMessage(g_hWnd, WM_COMMAND, MB_OK, m_nID);
     else if (ch == 27)

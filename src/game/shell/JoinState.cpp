@@ -203,7 +203,7 @@ void CJoinState::DrawName()
     tagRECT r = kNameTextArea;
     bool focus = m_NameEdit.IsFocus();
     Utils_DrawQorTextToPages(focus ? m_NameEdit.GetTextWithCursor() : m_NameEdit.GetText(), &r, "CHAT", 0, 1100,
-        focus ? 255 : 180, 255, 0, 0, 0, 128, 0, 3092, 0);
+        m_NameEdit.IsAllSelected() ? CBasicEditCtrl::SELECTION_COLOUR : focus ? 255 : 180, 255, 0, 0, 0, 128, 0, 3092, 0);
     m_NameEdit.SetDirty(false);
 }
 
@@ -280,8 +280,14 @@ void CJoinState::Redraw()
     OnUpdate();
 }
 
-bool CJoinState::OnKeyDown(int ch, LONG)
+bool CJoinState::OnKeyDown(int ch, LONG key)
 {
+    // The name field is the one a key types into, so its editing keys also give it the focus.
+    if (m_NameEdit.OnEditKey(ch, key)) {
+        m_NameEdit.SetFocus(true);
+        g_JoinLocalPlayer.SetName(m_NameEdit.GetText());
+        return true;
+    }
     if (ch == 27)
         Shell_PostCommand(CMD_GOTO_TITLE, 0);
     else if (ch == 9)

@@ -94,8 +94,10 @@ void CTellFriendState::DrawField(int i)
         if (tile)
             m_MBDraw.DrawByCenter(cx, cy, tile, f.IsFocus() ? 2 : 1);
         int grey = f.IsFocus() ? 0 : 96;
+        // A selection in its colour; the field's ground is light, so a darker blue than the others.
+        bool sel = f.IsAllSelected();
         m_MBDraw.DrawColorShadowText(back, f.GetTextWithCursor(), cx - 156, cy - 10, cx + 156, cy + 10, 16, 0, 0,
-            "Tahoma", &g_QorText, 255, 100, grey, grey, grey, 119, 119, 119);
+            "Tahoma", &g_QorText, 255, 100, sel ? 0 : grey, sel ? 90 : grey, sel ? 200 : grey, 119, 119, 119);
         m_MBDraw.SetNeedToUpdateDisplay(true);
     }
     f.SetDirty(false);
@@ -123,8 +125,10 @@ bool CTellFriendState::OnUpdate()
     return true;
 }
 
-bool CTellFriendState::OnKeyDown(int ch, LONG)
+bool CTellFriendState::OnKeyDown(int ch, LONG key)
 {
+    if (m_aryFields[m_nFocus].OnEditKey(ch, key))
+        return true;
     if (ch == 13)
         PostMessage(g_hWnd, WM_COMMAND, MB_SEND, CMessageBoxState::m_nID);
     else if (ch == 27)
