@@ -35,8 +35,15 @@ int GameServerImpl::NewIndex(Game* g, int64_t now)
 Game* GameServerImpl::MatchGame(const std::string& code, bool onlyOneOrEmpty)
 {
     int64_t now = NowMs();
+    // A game emptied this turn goes at the turn's end and holds no room meanwhile; a join that takes
+    // it makes it a game with seats again, so it counts as a new one would.
+    int live = 0;
+    for (auto& g : games)
+        live += !g->players.empty();
     for (auto& g : games) {
-        if (g->code != code || (int)g->players.size() >= kMaxPlayers)
+        if (g->closed || g->code != code || (int)g->players.size() >= kMaxPlayers)
+            continue;
+        if (g->players.empty() && live >= s.maxGames)
             continue;
         // A game whose every number is held or still named takes nobody until one is free.
         FreeRetired(g.get(), now);
@@ -46,10 +53,6 @@ Game* GameServerImpl::MatchGame(const std::string& code, bool onlyOneOrEmpty)
             continue;
         return g.get();
     }
-    // A game emptied this turn goes at the turn's end; it holds no room meanwhile.
-    int live = 0;
-    for (auto& g : games)
-        live += !g->players.empty();
     if (live >= s.maxGames)
         return nullptr;
     auto g = std::make_unique<Game>();
@@ -72,12 +75,28 @@ Game* GameServerImpl::MatchGame(const std::string& code, bool onlyOneOrEmpty)
     return games.back().get();
 }
 
-// The characters that set the direction of text: the marks (ALM, LRM, RLM), the embeddings and
-// overrides (LRE to RLO) and the isolates (LRI to PDI).
-static bool IsDirectionControl(uint32_t code)
+// Characters that show nothing and take no room: the format characters (the soft hyphen, the
+// zero-width space, joiners and marks, the embeddings, overrides and isolates that set the text's
+// direction, the word joiner and invisible operators, the byte-order mark, variation selectors,
+// tags and their like). Dropped wherever they are: an override or isolate turns the rest of the name,
+// and the mates' names after it, around on a screen that honours it, and the rest only hide a name.
+static bool IsInvisibleFormat(uint32_t code)
 {
-    return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E)
-        || (code >= 0x2066 && code <= 0x2069);
+    return code == 0x00AD || code == 0x034F || code == 0x061C || code == 0x180E || code == 0x17B4 || code == 0x17B5
+        || (code >= 0x180B && code <= 0x180F) || (code >= 0x200B && code <= 0x200F)
+        || (code >= 0x202A && code <= 0x202E) || (code >= 0x2060 && code <= 0x206F)
+        || (code >= 0xFE00 && code <= 0xFE0F) || code == 0xFEFF || (code >= 0xFFF9 && code <= 0xFFFB)
+        || (code >= 0x1BCA0 && code <= 0x1BCA3) || (code >= 0x1D173 && code <= 0x1D17A)
+        || (code >= 0xE0000 && code <= 0xE0FFF);
+}
+
+// Characters that take room and show nothing: the spaces, the line and paragraph separators, and the
+// fillers of the Hangul and braille blocks. Kept inside a name; a name of nothing else is none.
+static bool IsBlank(uint32_t code)
+{
+    return code == ' ' || code == 0x00A0 || code == 0x1680 || (code >= 0x2000 && code <= 0x200A) || code == 0x2028
+        || code == 0x2029 || code == 0x202F || code == 0x205F || code == 0x3000 || code == 0x115F || code == 0x1160
+        || code == 0x3164 || code == 0xFFA0 || code == 0x2800;
 }
 
 std::string GameServerPlayerName(const char* raw)
@@ -85,6 +104,7 @@ std::string GameServerPlayerName(const char* raw)
     const size_t kMaxNameBytes = 31;
     // A Latin-1 letter, a cut or overlong sequence and a surrogate start no whole character.
     std::string out;
+    bool visible = false;
     const unsigned char* c = (const unsigned char*)raw;
     while (*c) {
         int n = *c < 0x80 ? 1 : (*c & 0xE0) == 0xC0 ? 2 : (*c & 0xF0) == 0xE0 ? 3 : (*c & 0xF8) == 0xF0 ? 4 : 0;
@@ -99,22 +119,24 @@ std::string GameServerPlayerName(const char* raw)
         static const uint32_t kLeast[5] = { 0, 0, 0x80, 0x800, 0x10000 };
         if (n == 0 || code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
             out += '?';
+            visible = true;
             n = 1;
         } else if (code < 32 || (code >= 127 && code < 160)) {
             out += ' ';
-        } else if (IsDirectionControl(code)) {
-            // Dropped: an override or isolate turns the rest of the name, and the mates' names after
-            // it, around on a screen that honours it; a mark is invisible where one does not.
+        } else if (IsInvisibleFormat(code)) {
+            // Left out.
         } else {
             if (out.size() + (size_t)n > kMaxNameBytes)
                 break;
             out.append((const char*)c, (size_t)n);
+            visible = visible || !IsBlank(code);
         }
         c += n;
         if (out.size() >= kMaxNameBytes)
             break;
     }
-    return out;
+    // A name with nothing to see is no name: the join then plays under the name an empty one gets.
+    return visible ? out : std::string();
 }
 
 void GameServerImpl::PollPlaces::Add(Game* g, Player* p, int by)
@@ -181,35 +203,59 @@ bool GameServerImpl::MakeGameRoom(const PeerNets& nets, uint32_t peer, int64_t n
         if (!mine)
             continue;
         auto own = holds[level].find(mine);
-        int share = (own == holds[level].end() ? 0 : own->second) + 1;
-        // A game may go when each of its seats is of a network holding more than the newcomer's
-        // would with it, whichever networks those are; the one longest without a word or a join.
-        Game* idlest = nullptr;
-        int64_t idleSince = 0;
-        for (auto& g : games) {
-            if (g->players.empty() || (g->lastScored && now - g->lastScored < s.scoredMs))
-                continue;
-            bool over = true;
-            int64_t since = g->lastScored;
-            for (auto& q : g->players) {
-                auto it = holds[level].find(ShareKey(q->nets, q->peer, level));
-                over = over && it != holds[level].end() && it->second > share;
-                since = std::max(since, q->lastWord);
+        int ownGames = own == holds[level].end() ? 0 : own->second;
+        // A network's share: the games over the networks holding any, the newcomer's counted.
+        int networks = (int)holds[level].size() + (ownGames == 0);
+        int share = std::max(1, s.maxGames / std::max(1, networks));
+        uint64_t most = 0;
+        int mostGames = 0;
+        for (auto& h : holds[level])
+            if (h.first != mine && h.second > mostGames) {
+                most = h.first;
+                mostGames = h.second;
             }
-            if (over && (!idlest || since < idleSince)) {
-                idlest = g.get();
-                idleSince = since;
-            }
-        }
-        if (idlest) {
-            while (!idlest->players.empty()) {
+        if (!most || mostGames <= share || mostGames <= ownGames + 1)
+            continue;
+        Game* victim = GiveWayGame(level, most, now);
+        if (victim) {
+            victim->closed = true;
+            while (!victim->players.empty()) {
                 counters->linksDropped++;
-                RemovePlayer(idlest, idlest->players.front().get(), QORMULTICLIENT_SERVER_PLAYER_TIMED_OUT);
+                RemovePlayer(victim, victim->players.front().get(), QORMULTICLIENT_SERVER_PLAYER_TIMED_OUT);
             }
             return true;
         }
     }
     return false;
+}
+
+Game* GameServerImpl::GiveWayGame(int level, uint64_t key, int64_t now)
+{
+    // Of the games every seat of which is of the network, the one longest without a word or a join,
+    // one nobody has scored in lately before any other: whether it was scored in or not, it goes
+    // before a game of players of several networks would.
+    Game* idlest = nullptr;
+    int64_t idleSince = 0;
+    bool idlestScored = true;
+    for (auto& g : games) {
+        if (g->players.empty() || g->closed)
+            continue;
+        bool all = true;
+        int64_t since = g->lastScored;
+        for (auto& q : g->players) {
+            all = all && ShareKey(q->nets, q->peer, level) == key;
+            since = std::max(since, q->lastWord);
+        }
+        if (!all)
+            continue;
+        bool scored = g->lastScored && now - g->lastScored < s.scoredMs;
+        if (!idlest || (idlestScored && !scored) || (scored == idlestScored && since < idleSince)) {
+            idlest = g.get();
+            idleSince = since;
+            idlestScored = scored;
+        }
+    }
+    return idlest;
 }
 
 void GameServerImpl::PlacePollSeats(int64_t now)
@@ -257,6 +303,28 @@ void GameServerImpl::PlacePollSeats(int64_t now)
     }
 }
 
+Player* GameServerImpl::Refuse(std::string* refusal, const char* why)
+{
+    AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, why, (int)strlen(why));
+    counters->refused++;
+    return nullptr;
+}
+
+GameServerImpl::AddressHolds GameServerImpl::HeldBy(uint32_t peer)
+{
+    AddressHolds here;
+    if (!peer)
+        return here;
+    for (auto& game : games)
+        for (auto& q : game->players)
+            if (q->peer == peer) {
+                ++here.seats;
+                here.pollSeats += q->fd < 0;
+                here.games.insert(game.get());
+            }
+    return here;
+}
+
 Player* GameServerImpl::Join(const unsigned char* data, int length, const std::string& code,
     bool onlyOneOrEmpty, int64_t now, std::string* refusal, uint32_t peer, const std::string& install,
     const PeerNets& nets)
@@ -264,64 +332,38 @@ Player* GameServerImpl::Join(const unsigned char* data, int length, const std::s
     char id[256], name[256];
     QorMultiClient_Player_Join_Data jd;
     jd.Get(data, length, id, sizeof(id), name, sizeof(name));
-    if (!id[0] || strlen(id) > kMaxIdLength) {
-        AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "No valid player ID.", 19);
-        counters->refused++;
-        return nullptr;
-    }
-    std::string shown = GameServerPlayerName(name);
-    if (code.size() > kMaxIdLength) {
-        AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "No valid game code.", 19);
-        counters->refused++;
-        return nullptr;
-    }
+    if (!id[0] || strlen(id) > kMaxIdLength)
+        return Refuse(refusal, "No valid player ID.");
+    if (code.size() > kMaxIdLength)
+        return Refuse(refusal, "No valid game code.");
     // One client address holds a few seats, a few of them by polls alone, in a few games: a handful
     // of addresses cannot hold the tables. The seats on polls alone of the whole server are placed at
     // their hello deadline (PlacePollSeats): a join that brings its hello in time never waits for one.
-    std::set<const Game*> gamesHere;
-    int seated = 0, pollingHere = 0;
-    for (auto& game : games)
-        for (auto& q : game->players) {
-            if (peer && q->peer == peer) {
-                ++seated;
-                pollingHere += q->fd < 0;
-                gamesHere.insert(game.get());
-            }
-        }
-    if (peer && (seated >= s.maxSeatsPerAddress || pollingHere >= s.maxPollSeatsPerAddress)) {
-        AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "Too many players from this address.", 35);
-        counters->refused++;
-        return nullptr;
-    }
+    AddressHolds here = HeldBy(peer);
+    if (peer && (here.seats >= s.maxSeatsPerAddress || here.pollSeats >= s.maxPollSeatsPerAddress))
+        return Refuse(refusal, "Too many players from this address.");
+    bool ownFull = peer && (int)here.games.size() >= s.maxGamesPerAddress;
     size_t gamesBefore = games.size();
     Game* g = MatchGame(code, onlyOneOrEmpty);
     // Every game taken: a newcomer's network makes room from the one holding the most games, unless
     // the join would be one game too many for its own address anyway.
-    if (!g && !(peer && (int)gamesHere.size() >= s.maxGamesPerAddress) && MakeGameRoom(nets, peer, now))
+    if (!g && !ownFull && MakeGameRoom(nets, peer, now))
         g = MatchGame(code, onlyOneOrEmpty);
+    if (!g)
+        return Refuse(refusal, "The party server is full.");
     // A game made for this join, which then does not take it, goes at once.
-    auto dropNew = [&]() {
-        if (games.size() > gamesBefore && games.back().get() == g)
-            games.pop_back();
-    };
-    if (!g) {
-        AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "The party server is full.", 25);
-        counters->refused++;
-        return nullptr;
-    }
-    if (peer && !gamesHere.count(g) && (int)gamesHere.size() >= s.maxGamesPerAddress) {
-        dropNew();
-        AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "Too many games from this address.", 33);
-        counters->refused++;
-        return nullptr;
-    }
+    bool made = games.size() > gamesBefore && games.back().get() == g;
+    const char* why = nullptr;
+    if (ownFull && !here.games.count(g))
+        why = "Too many games from this address.";
     // The two join values are the seat's 128-bit secret: its hello and its poll token.
     uint64_t unique = 0, join1 = 0, join2 = 0;
-    if (!ServerRandom64(&unique) || !ServerRandom64(&join1) || !ServerRandom64(&join2)) {
-        dropNew();
-        AppendRecord(*refusal, QORMULTICLIENT_SERVER_JOIN_REFUSED, 0, 0, "The party server is full.", 25);
-        counters->refused++;
-        return nullptr;
+    if (!why && (!ServerRandom64(&unique) || !ServerRandom64(&join1) || !ServerRandom64(&join2)))
+        why = "The party server is full.";
+    if (why) {
+        if (made)
+            games.pop_back();
+        return Refuse(refusal, why);
     }
     auto p = std::make_unique<Player>();
     p->index = NewIndex(g, now);
@@ -330,27 +372,36 @@ Player* GameServerImpl::Join(const unsigned char* data, int length, const std::s
     p->join2 = (int64_t)join2;
     p->peer = peer;
     p->nets = nets;
-    p->joined = p->lastWord = now;
+    p->joined = p->lastWord = p->lastHeard = p->lastTaken = now;
     // Playing under an ID takes the install it was issued to; anyone else sits as a guest, so that
     // knowing a player's ID gives no one its record. The store has told (ReadyToJoin).
     auto owner = owners.find(JoinKey(id, install));
     if (owner != owners.end() ? owner->second : (!s.ownsId || s.ownsId(id, install)))
         p->qorid = id;
+    std::string shown = GameServerPlayerName(name);
     p->name = shown.empty() ? "Player" : shown;
     p->avatar = jd.m_nAvatarIndex >= 0 && jd.m_nAvatarIndex < 40 ? jd.m_nAvatarIndex : 0;
-    p->lastHeard = p->lastTaken = now;
+    TakeLifeAtJoin(p.get());
+    Player* raw = p.get();
+    g->players.push_back(std::move(p));
+    Greet(g, raw, now);
+    return raw;
+}
+
+void GameServerImpl::TakeLifeAtJoin(Player* p)
+{
     bool known = p->qorid.empty() || life.count(p->qorid) == 0 || life[p->qorid].known;
     GameServerLifeStats& l = Life(p->qorid);
     // A player is greeted as new when no earlier join or round left a record of it.
     p->firstParty = known && l.name.empty() && l.roundsPlayed == 0;
     // The lifetime its mates are shown, as the record stood at the join (a guest's: none).
-    CNetPlayerStats& life = p->stats.life;
-    life.SetScore(l.score);
-    life.SetBestWords(l.medals[0]);
-    life.SetMostPoints(l.medals[1]);
-    life.SetPhraseLetters(l.medals[2]);
-    life.SetMostWords(l.medals[3]);
-    life.SetRoundsPlayed(l.roundsPlayed);
+    CNetPlayerStats& shown = p->stats.life;
+    shown.SetScore(l.score);
+    shown.SetBestWords(l.medals[0]);
+    shown.SetMostPoints(l.medals[1]);
+    shown.SetPhraseLetters(l.medals[2]);
+    shown.SetMostWords(l.medals[3]);
+    shown.SetRoundsPlayed(l.roundsPlayed);
     l.name = p->name;
     l.avatar = p->avatar;
     if (!p->qorid.empty()) {
@@ -361,32 +412,28 @@ Player* GameServerImpl::Join(const unsigned char* data, int length, const std::s
         rename.rename = true;
         ChangeLife({ rename });
     }
-    Player* raw = p.get();
-    bool first = g->players.empty();
-    g->players.push_back(std::move(p));
+}
 
+void GameServerImpl::Greet(Game* g, Player* p, int64_t now)
+{
     // The join answer.
     unsigned char answer[512];
-    int answerLength = QorMultiClient_Server_Join_Answer_Data::Put(answer, sizeof(answer), g->id, raw->join1,
-        raw->join2, s.bindAddress.c_str(), m_nTcpPort, s.keepAliveMs, g->sessionId.c_str());
-    std::string a((const char*)answer, (size_t)answerLength);
-    Send(raw, QORMULTICLIENT_SERVER_JOIN_ANSWER, raw->index, 0, a);
-
+    int answerLength = QorMultiClient_Server_Join_Answer_Data::Put(answer, sizeof(answer), g->id, p->join1, p->join2,
+        s.bindAddress.c_str(), m_nTcpPort, s.keepAliveMs, g->sessionId.c_str());
+    Send(p, QORMULTICLIENT_SERVER_JOIN_ANSWER, p->index, 0, std::string((const char*)answer, (size_t)answerLength));
     // Its own welcome, then the players already there, then the round in play.
-    Send(raw, QORMULTICLIENT_SERVER_PLAYER_JOINED, raw->index, raw->index, JoinedRecord(g, raw, raw->firstParty));
+    Send(p, QORMULTICLIENT_SERVER_PLAYER_JOINED, p->index, p->index, JoinedRecord(g, p, p->firstParty));
     for (auto& other : g->players)
-        if (other.get() != raw) {
-            Send(raw, QORMULTICLIENT_SERVER_PLAYER_JOINED, raw->index, other->index, JoinedRecord(g, other.get(), false));
-            Send(other.get(), QORMULTICLIENT_SERVER_PLAYER_JOINED, other->index, raw->index,
-                JoinedRecord(g, raw, false));
+        if (other.get() != p) {
+            Send(p, QORMULTICLIENT_SERVER_PLAYER_JOINED, p->index, other->index, JoinedRecord(g, other.get(), false));
+            Send(other.get(), QORMULTICLIENT_SERVER_PLAYER_JOINED, other->index, p->index, JoinedRecord(g, p, false));
         }
-    if (first) {
+    if (g->players.size() == 1) {
         StartRound(g, now);
     } else if (g->phase == Game::PLAYING) {
-        raw->inRound = true;
-        Send(raw, QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, NextRoundPayload(g, raw, true));
+        p->inRound = true;
+        Send(p, QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, NextRoundPayload(g, p, true));
     }
-    return raw;
 }
 
 void GameServerImpl::RemovePlayer(Game* g, Player* p, int notice)

@@ -228,6 +228,7 @@ struct Game {
     std::string sessionId;
     // When a word was last credited in it (0: never): a game played in lately never makes room.
     int64_t lastScored = 0;
+    bool closed = false; // gave way to a newcomer: takes no one, and goes at the turn's end
 };
 
 struct TcpConn {
@@ -372,6 +373,17 @@ struct GameServerImpl {
     Player* Join(const unsigned char* data, int length, const std::string& code, bool onlyOneOrEmpty, int64_t now,
         std::string* refusal, uint32_t peer = 0, const std::string& install = std::string(),
         const PeerNets& nets = PeerNets());
+    // Its parts: a refusal queued (null, for the join to return); what one address holds; the
+    // lifetime record a seat is shown with, and its name and face into the record; the join answer
+    // and the welcomes.
+    Player* Refuse(std::string* refusal, const char* why);
+    struct AddressHolds {
+        int seats = 0, pollSeats = 0;
+        std::set<const Game*> games;
+    };
+    AddressHolds HeldBy(uint32_t peer);
+    void TakeLifeAtJoin(Player* p);
+    void Greet(Game* g, Player* p, int64_t now);
 
     // ---- fair shares of the whole-server bounds ----
     // A client counts by its networks, the wider first, and by its address: the key of each.
@@ -397,11 +409,16 @@ struct GameServerImpl {
     // The key to make room from at the level or below (the level into *level), with its seat idle
     // longest; false when no key holds more than the newcomer's would with it.
     static bool RoomFrom(const PollPlaces& places, const PeerNets& nets, uint32_t peer, int* level, uint64_t* key);
-    // The games: when every one is taken, a game in which no word was credited for `scoredMs`, all
-    // of whose seats are of networks holding more games than the newcomer's would with one more,
-    // goes (the one idle longest, looked for at the widest level first), its seats told they timed
-    // out. False when there is none to let go.
+    // The games: when every one is taken, the network holding the most games gives one up to a
+    // newcomer of another network once it holds more than its share (the games over the networks
+    // holding any, the newcomer's counted) and more than the newcomer's would with one more, looked
+    // for at the widest level first. The game that goes is one all of whose seats are of that network,
+    // scored in or not (one nobody scored in for `scoredMs` first, then the one idle longest); a table
+    // of players of several networks never goes. Its seats are told they timed out. False when there
+    // is none to let go.
     bool MakeGameRoom(const PeerNets& nets, uint32_t peer, int64_t now);
+    // The game of the network (key at level) that gives way: see MakeGameRoom.
+    Game* GiveWayGame(int level, uint64_t key, int64_t now);
     // Seats past their hello deadline without a TCP link take a place among the poll-only seats: a
     // free one, one of the last quarter when their network holds none, or the place of the seat idle
     // longest of the network holding the most; else they go, as if timed out. A turn with no seat at
@@ -423,6 +440,12 @@ struct GameServerImpl {
 
     // One record from a player. False when the player is gone afterwards.
     bool HandleRecord(Game* g, Player* p, int type, int word2, const unsigned char* d, int length, int64_t now);
+    // Its parts: a game message or round-end statistics to every other seat (false: refused); a
+    // player muted or heard again; and the state a seat asks for (the seats, the round in play).
+    bool RelayToAll(Game* g, Player* p, bool roundEnd, const PartyGameMessage& message, const unsigned char* d,
+        int length, int64_t now);
+    bool TakeEnemy(Player* p, bool add, const unsigned char* d, int length);
+    void AnswerState(Game* g, Player* p, const unsigned char* d, int length);
 
     // ---- HTTP ----
     std::string HandleCheck(const std::map<std::string, std::string>& f);

@@ -307,17 +307,17 @@ void CGameServer::Impl::ReadPlayer(Game* g, Player* p, int64_t now)
 
 void CGameServer::Impl::TakeInput(Game* g, Player* p, int64_t now)
 {
-    bool gone = false;
+    bool left = false;
     bool ok = TakeRecords(p->tcpIn, [&](const unsigned char* r, int length) {
         int type = r[2] | r[3] << 8;
         int word2 = r[4] | r[5] << 8;
         if (!HandleRecord(g, p, type, word2, r + 8, length - 6, now)) {
-            gone = true;
+            left = true;
             return false;
         }
         return true;
     });
-    if (!gone && !ok)
+    if (!left && !ok)
         PlayerLost(g, p);
 }
 

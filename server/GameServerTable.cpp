@@ -212,100 +212,40 @@ bool GameServerImpl::HandleRecord(Game* g, Player* p, int type, int word2, const
     // A game message's envelope must fit the record that carries it.
     PartyGameMessage message;
     bool envelopeOk = PartyWire_ReadGameMessage(d, length, &message);
+    bool taken = true;
     switch (type) {
     case QORMULTICLIENT_SEND_GAME_MESSAGE_TO_PLAYER: {
         Player* to = FindPlayer(g, word2);
         // A word update goes to every seat as the server checked it, never to one seat as it came.
-        if (!envelopeOk || !to || to == p || message.nType == PARTYGAMEMSG_UPDATE) {
-            counters->refused++;
-            return true;
-        }
-        Relay(p, to, QORMULTICLIENT_SERVER_GAME_MESSAGE, d, length);
-        return true;
+        taken = envelopeOk && to && to != p && message.nType != PARTYGAMEMSG_UPDATE;
+        if (taken)
+            Relay(p, to, QORMULTICLIENT_SERVER_GAME_MESSAGE, d, length);
+        break;
     }
     case QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL:
-    case QORMULTICLIENT_SEND_ROUND_END_STATS: {
-        if (!envelopeOk) {
-            counters->refused++;
-            return true;
-        }
-        bool roundEnd = type == QORMULTICLIENT_SEND_ROUND_END_STATS;
-        if (roundEnd)
-            p->sentRoundEnd = true;
-        // A word update reaches the others only as the server checked it; one it refused, nowhere.
-        const unsigned char* out = d;
-        int outLength = length;
-        if (message.nType == PARTYGAMEMSG_UPDATE) {
-            if (NoteFigures(g, p, message, now) == PARTY_UPDATE_REFUSED || p->lastUpdate.empty()) {
-                counters->refused++;
-                return true;
-            }
-            out = (const unsigned char*)p->lastUpdate.data();
-            outLength = (int)p->lastUpdate.size();
-        }
-        for (auto& other : g->players)
-            if (other.get() != p)
-                Relay(p, other.get(),
-                    roundEnd ? QORMULTICLIENT_SERVER_GAME_MESSAGE_ROUND_END : QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL,
-                    out, outLength);
-        return true;
-    }
+    case QORMULTICLIENT_SEND_ROUND_END_STATS:
+        taken = envelopeOk && RelayToAll(g, p, type == QORMULTICLIENT_SEND_ROUND_END_STATS, message, d, length, now);
+        break;
     case QORMULTICLIENT_SEND_EXIT_GAME:
         RemovePlayer(g, p, QORMULTICLIENT_SERVER_PLAYER_LEFT);
         return false;
     case QORMULTICLIENT_SEND_END_ROUND:
         // Only the whole phrase, as the words this server credited revealed it, ends the round early;
         // what a board says it shows is its own word.
-        if (g->phase == Game::PLAYING && p->inRound && PartyPhraseShown(g->phrase.text, g->revealed))
+        taken = g->phase == Game::PLAYING && p->inRound && PartyPhraseShown(g->phrase.text, g->revealed);
+        if (taken)
             EndRound(g, now);
-        else
-            counters->refused++;
-        return true;
+        break;
     case QORMULTICLIENT_SEND_ADD_ENEMY:
-    case QORMULTICLIENT_SEND_REMOVE_ENEMY: {
-        if (length < 4) {
-            counters->refused++;
-            return true;
-        }
-        int who = ReadInt(d);
-        p->enemies.erase(std::remove(p->enemies.begin(), p->enemies.end(), who), p->enemies.end());
-        if (type == QORMULTICLIENT_SEND_ADD_ENEMY && who != p->index && p->enemies.size() < kMaxEnemies)
-            p->enemies.push_back(who);
-        return true;
-    }
+    case QORMULTICLIENT_SEND_REMOVE_ENEMY:
+        taken = TakeEnemy(p, type == QORMULTICLIENT_SEND_ADD_ENEMY, d, length);
+        break;
     case QORMULTICLIENT_SEND_ROUND_CONTINUE_CLICK:
         p->clicked = true;
-        return true;
-    case QORMULTICLIENT_SEND_GET_STATE: {
-        QorMultiClient_Player_Get_State_Data st;
-        st.Get(d, length);
-        // Seats the asker shows that are gone, players it lacks, and the round in play.
-        for (int i = 0; i < 3; ++i)
-            if (st.m_nUnique[i] != -1 && st.m_nIndex[i] != 0) {
-                Player* q = FindPlayer(g, st.m_nIndex[i]);
-                if (!q || q->unique != st.m_nUnique[i])
-                    Send(p, QORMULTICLIENT_SERVER_PLAYER_LEFT, 0, st.m_nIndex[i], IntPayload(st.m_nIndex[i]));
-            }
-        for (auto& q : g->players) {
-            if (q.get() == p)
-                continue;
-            bool known = false;
-            for (int i = 0; i < 3; ++i)
-                known = known || (st.m_nIndex[i] == q->index && st.m_nUnique[i] == q->unique);
-            if (!known)
-                Send(p, QORMULTICLIENT_SERVER_PLAYER_JOINED, p->index, q->index, JoinedRecord(g, q.get(), false));
-        }
-        if (g->phase == Game::PLAYING) {
-            Send(p, QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, NextRoundPayload(g, p, false));
-            // Then every other seat's figures, reveals and words so far, as their last update
-            // told them: each update holds the round's totals and the letters that board shows.
-            for (auto& q : g->players)
-                if (q.get() != p && !q->lastUpdate.empty())
-                    Relay(q.get(), p, QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL,
-                        (const unsigned char*)q->lastUpdate.data(), (int)q->lastUpdate.size());
-        }
-        return true;
-    }
+        break;
+    case QORMULTICLIENT_SEND_GET_STATE:
+        AnswerState(g, p, d, length);
+        break;
     case QORMULTICLIENT_SEND_KEEP_ALIVE:
         // Answered, so that a game can tell a server that stopped from one with nothing to say.
         if (p->fd >= 0)
@@ -314,10 +254,77 @@ bool GameServerImpl::HandleRecord(Game* g, Player* p, int type, int word2, const
     case QORMULTICLIENT_SEND_UPDATE_STATS: // medals and score are this server's own count
     case QORMULTICLIENT_SEND_ADD_FRIEND:
     case QORMULTICLIENT_SEND_REMOVE_FRIEND:
-        return true;
+        break;
     default:
+        taken = false;
+        break;
+    }
+    if (!taken)
         counters->refused++;
-        return true;
+    return true;
+}
+
+bool GameServerImpl::RelayToAll(Game* g, Player* p, bool roundEnd, const PartyGameMessage& message,
+    const unsigned char* d, int length, int64_t now)
+{
+    if (roundEnd)
+        p->sentRoundEnd = true;
+    // A word update reaches the others only as the server checked it; one it refused, nowhere.
+    const unsigned char* out = d;
+    int outLength = length;
+    if (message.nType == PARTYGAMEMSG_UPDATE) {
+        if (NoteFigures(g, p, message, now) == PARTY_UPDATE_REFUSED || p->lastUpdate.empty())
+            return false;
+        out = (const unsigned char*)p->lastUpdate.data();
+        outLength = (int)p->lastUpdate.size();
+    }
+    for (auto& other : g->players)
+        if (other.get() != p)
+            Relay(p, other.get(),
+                roundEnd ? QORMULTICLIENT_SERVER_GAME_MESSAGE_ROUND_END : QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, out,
+                outLength);
+    return true;
+}
+
+bool GameServerImpl::TakeEnemy(Player* p, bool add, const unsigned char* d, int length)
+{
+    if (length < 4)
+        return false;
+    int who = ReadInt(d);
+    p->enemies.erase(std::remove(p->enemies.begin(), p->enemies.end(), who), p->enemies.end());
+    if (add && who != p->index && p->enemies.size() < kMaxEnemies)
+        p->enemies.push_back(who);
+    return true;
+}
+
+void GameServerImpl::AnswerState(Game* g, Player* p, const unsigned char* d, int length)
+{
+    QorMultiClient_Player_Get_State_Data st;
+    st.Get(d, length);
+    // Seats the asker shows that are gone, players it lacks, and the round in play.
+    for (int i = 0; i < 3; ++i)
+        if (st.m_nUnique[i] != -1 && st.m_nIndex[i] != 0) {
+            Player* q = FindPlayer(g, st.m_nIndex[i]);
+            if (!q || q->unique != st.m_nUnique[i])
+                Send(p, QORMULTICLIENT_SERVER_PLAYER_LEFT, 0, st.m_nIndex[i], IntPayload(st.m_nIndex[i]));
+        }
+    for (auto& q : g->players) {
+        if (q.get() == p)
+            continue;
+        bool known = false;
+        for (int i = 0; i < 3; ++i)
+            known = known || (st.m_nIndex[i] == q->index && st.m_nUnique[i] == q->unique);
+        if (!known)
+            Send(p, QORMULTICLIENT_SERVER_PLAYER_JOINED, p->index, q->index, JoinedRecord(g, q.get(), false));
+    }
+    if (g->phase == Game::PLAYING) {
+        Send(p, QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, NextRoundPayload(g, p, false));
+        // Then every other seat's figures, reveals and words so far, as their last update told
+        // them: each update holds the round's totals and the letters that board shows.
+        for (auto& q : g->players)
+            if (q.get() != p && !q->lastUpdate.empty())
+                Relay(q.get(), p, QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, (const unsigned char*)q->lastUpdate.data(),
+                    (int)q->lastUpdate.size());
     }
 }
 

@@ -40,14 +40,14 @@ class CPartyWords;
 // addresses filling a port with silent links never shut a player out; a seated player's TCP link is
 // never among those counted.
 struct GameServerLimits {
-    // Games at once. When they are all taken, a join that needs one more takes the place of the game
-    // idle longest of those nobody has scored a word in for scoredMs whose every seat is of a network
-    // holding more games than the newcomer's would with one more (the fair share below), else it is
-    // refused.
+    // Games at once, every join counted. When they are all taken, a newcomer's network takes the place
+    // of a game of the network holding the most, scored in or not, once that network holds more than
+    // its share (the games over the networks holding any, the newcomer's counted) and more than the
+    // newcomer's would with one more: a game all of whose seats are of that network; a table of
+    // players of several networks never gives way. Else the join is refused.
     int maxGames = 2000;
-    // A word credited in a game keeps it from giving way for this long: longer than a round lasts
-    // (five minutes) with its standings, so a table in play is never taken from its players, while
-    // one word does not hold a game for ever.
+    // Of the network's games, those with a word credited within this go last: longer than a round
+    // lasts (five minutes) with its standings.
     int scoredMs = 600000;
     int maxConnections = 1000; // HTTP links, and TCP links before their hello, each
     int maxPerAddress = 256; // ... of those from one client address; past it, its own oldest silent link goes
@@ -147,9 +147,11 @@ struct GameServerLifeChange {
 };
 
 // A player's name as a join gave it, made fit for every store and screen: valid UTF-8 with no
-// control characters and no characters that set the text's direction (a byte that starts no
-// character becomes '?', a C0 or C1 control character a blank, a direction mark, embedding,
-// override or isolate nothing), cut at a whole character within the 31 bytes the records hold.
+// control characters and no invisible format characters (a byte that starts no character becomes
+// '?', a C0 or C1 control character a blank, a format character such as a direction mark,
+// embedding, override or isolate, a zero-width space or joiner or a byte-order mark nothing), cut at
+// a whole character within the 31 bytes the records hold. Empty when nothing of it would show (only
+// blanks: spaces, separators, fillers), as for a name given empty.
 std::string GameServerPlayerName(const char* raw);
 
 // The party server's bounds, as lines for a program's --help: each limit's option and its default.

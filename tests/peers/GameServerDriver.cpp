@@ -3,6 +3,7 @@
 #include "GameServerDriver.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
@@ -20,10 +21,13 @@ void CGameServerDriver::UseSettings(const GameServerSettings& settings)
     m_Server.m_pImpl->s = settings;
 }
 
-std::string CGameServerDriver::HandleHttpRequest(const std::string& request)
+std::string CGameServerDriver::HandleHttpRequest(const std::string& request, const char* from)
 {
     std::lock_guard<std::mutex> g(m_Server.m_pImpl->lock);
     HttpConn c;
+    in_addr a;
+    if (from && inet_pton(AF_INET, from, &a) == 1)
+        c.peer = a.s_addr;
     c.in = request.substr(0, kMaxHttpRequest + 8192);
     m_Server.m_pImpl->ServeHttp(c, NowMs());
     return c.out;

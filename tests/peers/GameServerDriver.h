@@ -15,8 +15,9 @@ public:
 
     // The settings the server's parts run with, as Start would take them; nothing once it is started.
     void UseSettings(const GameServerSettings& settings);
-    // The reply to one whole HTTP request (empty while the request is incomplete).
-    std::string HandleHttpRequest(const std::string& request);
+    // The reply to one whole HTTP request (empty while the request is incomplete), as from the dotted
+    // IPv4 address `from` (none: not known).
+    std::string HandleHttpRequest(const std::string& request, const char* from = nullptr);
     // One link's bytes in pieces of `piece` bytes; what the server sends back is read and dropped, and
     // the server's timers run after every piece. Nothing once the server is started.
     void FeedTcpLink(const std::string& bytes, size_t piece);

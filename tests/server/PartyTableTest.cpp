@@ -74,6 +74,13 @@ struct Seat {
     void Leave() { Poll(lextest::PartyRecord(QORMULTICLIENT_SEND_EXIT_GAME, 0, 0, Bytes())); }
 };
 
+std::string Hex(int n)
+{
+    char t[16];
+    snprintf(t, sizeof(t), "%x", n);
+    return t;
+}
+
 lexserver::GameServerSettings OnePhrase()
 {
     lexserver::GameServerSettings s;
@@ -106,12 +113,14 @@ struct FarSeat {
     std::string from;
     int game = 0, index = 0;
     std::string token, refusal;
+    std::string forwarded; // the client a trusted proxy names for it, if any
     lextest::PartyBoard board;
 
     std::vector<Rec> Post(const std::string& body)
     {
+        std::string headers = forwarded.empty() ? std::string() : "X-Forwarded-For: " + forwarded + "\r\n";
         std::vector<Rec> recs = lextest::PollRecords(
-            lextest::ReplyBody(lextest::PostFrom(port, WIRE_PATH_MULTIGAME, body, from.c_str())));
+            lextest::ReplyBody(lextest::PostFrom(port, WIRE_PATH_MULTIGAME, body, from.c_str(), 10000, headers)));
         for (const Rec& r : recs) {
             QorMultiClient_Server_Next_Round_Data d;
             if (r.type == QORMULTICLIENT_SERVER_NEXT_ROUND && d.Get(r.payload.data(), (int)r.payload.size()))
@@ -324,21 +333,21 @@ TEST(PartyTable, PollOnlySeatsFromManyAddressesLeaveRoomForNewcomers)
     server.Stop();
 }
 
-// Every game is taken by a crowd: two seats a game from two networks, or one seat a game from one
-// network that plays one true word in each. While a word was credited lately no game goes, so a
-// newcomer is told the server is full; once the crowd has played no word for the time that keeps
-// a game, newcomers of other networks each take one of the crowd's games until the crowd is left
-// with one, as much as each newcomer holds, and the newcomers' own games are never taken.
+// Every game is taken by a crowd: one seat a game from one network that plays one true word in each,
+// or two seats a game from two networks. The one network's games give way, scored or not: newcomers
+// of other networks each take one of them until the crowd is left with its share, as much as each
+// newcomer holds, and the newcomers' own games are never taken. A table of players of two networks
+// never gives way: a newcomer is told the server is full.
 TEST(PartyTable, EveryGameHeldByACrowdGivesWayToNewcomersOfOtherNetworks)
 {
     struct Crowd {
         const char* name;
         std::vector<std::string> seats; // the networks of each game's seats, as "127.N"
-        bool playsAWord;
+        bool givesWay;
     };
     const Crowd crowds[] = {
-        { "two networks, no word", { "127.1", "127.5" }, false },
         { "one network, a word a game", { "127.1" }, true },
+        { "two networks at each table, a word a game", { "127.1", "127.5" }, false },
     };
     const auto words = lextest::GameWords();
     ASSERT_TRUE(words);
@@ -346,7 +355,6 @@ TEST(PartyTable, EveryGameHeldByACrowdGivesWayToNewcomersOfOtherNetworks)
         SCOPED_TRACE(c.name);
         lexserver::GameServerSettings settings = OnePhrase();
         settings.maxGames = 8;
-        settings.scoredMs = 3000;
         lexserver::CGameServer server;
         ASSERT_TRUE(server.Start(settings));
         std::vector<FarSeat> crowd;
@@ -355,14 +363,18 @@ TEST(PartyTable, EveryGameHeldByACrowdGivesWayToNewcomersOfOtherNetworks)
                 crowd.emplace_back();
                 ASSERT_TRUE(crowd.back().Join(server, net + ".0." + std::to_string(g + 1), "crowd" + std::to_string(g)))
                     << crowd.back().refusal;
-                if (c.playsAWord)
-                    crowd.back().PlayWord(*words);
+                crowd.back().PlayWord(*words);
             }
-        FarSeat first;
-        if (c.playsAWord) {
-            EXPECT_FALSE(first.Join(server, "127.2.0.1", "new0")) << "a game in play was taken";
+        if (!c.givesWay) {
+            FarSeat first;
+            EXPECT_FALSE(first.Join(server, "127.2.0.1", "new0")) << "a table of two networks was taken";
             EXPECT_EQ(first.refusal, "The party server is full.");
-            std::this_thread::sleep_for(std::chrono::milliseconds(settings.scoredMs + 200));
+            int crowdHeld = 0;
+            for (FarSeat& s : crowd)
+                crowdHeld += s.Held();
+            EXPECT_EQ(crowdHeld, (int)crowd.size());
+            server.Stop();
+            continue;
         }
         // Newcomers of networks holding none, each making a game and playing in it.
         std::vector<FarSeat> newcomers(settings.maxGames - 1);
@@ -382,12 +394,108 @@ TEST(PartyTable, EveryGameHeldByACrowdGivesWayToNewcomersOfOtherNetworks)
         for (FarSeat& s : crowd)
             crowdHeld += s.Held();
         EXPECT_EQ(kept, (int)newcomers.size());
-        EXPECT_EQ(crowdHeld, (int)c.seats.size());
+        EXPECT_EQ(crowdHeld, 1);
         EXPECT_EQ(server.NumGames(), settings.maxGames);
         printf("%s: %d of %zu newcomers seated, %d kept; the crowd holds %d of its %zu seats\n", c.name, seated,
             newcomers.size(), kept, crowdHeld, crowd.size());
         server.Stop();
     }
+}
+
+// The server's own bounds (2,000 games, 16 a client address): one IPv4 /16 straight, or one IPv6 /56
+// through the trusted proxy, 130 clients of it each sitting in 16 private games and playing a true
+// word in each, holds every game. Newcomers of 40 other networks all find a seat, and keep it.
+TEST(PartyTable, ANetworkPlayingInEveryGameLeavesRoomForOthersAtFullSize)
+{
+    const auto words = lextest::GameWords();
+    ASSERT_TRUE(words);
+    for (bool proxied : { false, true }) {
+        SCOPED_TRACE(proxied ? "one /56 through the proxy" : "one /16 straight");
+        lexserver::GameServerSettings settings = OnePhrase();
+        settings.helloMs = 600000; // no seat here links by TCP: none is placed among the poll-only ones
+        settings.silenceMs = 600000;
+        if (proxied) {
+            ASSERT_TRUE(settings.trustedProxies.Add("127.0.0.1"));
+        }
+        lexserver::CGameServer server;
+        ASSERT_TRUE(server.Start(settings));
+        int crowdSeated = 0;
+        auto started = std::chrono::steady_clock::now();
+        for (int a = 0; a < 130 && crowdSeated < settings.maxGames; ++a)
+            for (int k = 0; k < settings.maxGamesPerAddress && crowdSeated < settings.maxGames; ++k) {
+                FarSeat crowd;
+                if (proxied)
+                    crowd.forwarded = "2001:db8:1:" + Hex(a) + "::1"; // /64s of 2001:db8:1::/56
+                if (!crowd.Join(server, proxied ? "127.0.0.1" : "127.1." + std::to_string(a / 200) + "."
+                            + std::to_string(a % 200 + 1), "hold" + std::to_string(a) + "x" + std::to_string(k)))
+                    continue;
+                ++crowdSeated;
+                crowd.PlayWord(*words);
+            }
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        ASSERT_EQ(server.NumGames(), settings.maxGames);
+        const int kNewcomers = 40;
+        std::vector<FarSeat> newcomers(kNewcomers);
+        int seated = 0, kept = 0;
+        std::string refusal;
+        for (int n = 0; n < kNewcomers; ++n) {
+            if (proxied)
+                newcomers[n].forwarded = "2001:db8:" + std::to_string(100 + n) + "::1";
+            bool in = newcomers[n].Join(
+                server, proxied ? "127.0.0.1" : "127." + std::to_string(20 + n) + ".0.1", "new" + std::to_string(n));
+            seated += in;
+            if (!in)
+                refusal = newcomers[n].refusal;
+            else
+                newcomers[n].PlayWord(*words);
+        }
+        for (FarSeat& n : newcomers)
+            kept += n.game && n.Held();
+        EXPECT_GE(seated, 38) << refusal;
+        EXPECT_GE(kept, 38);
+        EXPECT_LE(server.NumGames(), settings.maxGames);
+        printf("%s: the crowd held %d games in %.1f s; %d of %d newcomers seated, %d kept\n",
+            proxied ? "one /56 through the proxy" : "one /16", crowdSeated, seconds, seated, kNewcomers, kept);
+        server.Stop();
+    }
+}
+
+// At the bound of games, within one turn of the loop: a newcomer takes the place of a crowd's game,
+// which is emptied, and a second join naming that game's code is counted as one game more, not
+// seated in the emptied game past the bound; a later newcomer finds no network over its share and is
+// refused, no game having given way for nothing.
+TEST(PartyTable, TheBoundOfGamesCountsEveryJoinTheEmptiedGameIncluded)
+{
+    lexserver::GameServerSettings settings = OnePhrase();
+    settings.maxGames = 3;
+    ASSERT_TRUE(settings.trustedProxies.Add("127.0.0.1"));
+    lexserver::CGameServer server;
+    lexserver::CGameServerDriver driver(server);
+    driver.UseSettings(settings);
+    // The loop never turns here: every join below falls in one turn.
+    auto join = [&](const std::string& client, const std::string& code, std::string* refusal) {
+        std::string body = "action=message&game=-2&player=0&gameinstname=" + code + "&data="
+            + lextest::JoinRecord("TURN", "Eve");
+        std::string request = std::string("POST ") + WIRE_PATH_MULTIGAME
+            + " HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: " + client + "\r\nContent-Length: "
+            + std::to_string(body.size()) + "\r\n\r\n" + body;
+        std::vector<Rec> recs = lextest::PollRecords(lextest::ReplyBody(driver.HandleHttpRequest(request, "127.0.0.1")));
+        int r = Find(recs, QORMULTICLIENT_SERVER_JOIN_REFUSED);
+        if (r >= 0 && refusal)
+            refusal->assign(recs[r].payload.begin(), recs[r].payload.end());
+        return Find(recs, QORMULTICLIENT_SERVER_JOIN_ANSWER) >= 0;
+    };
+    for (int g = 0; g < settings.maxGames; ++g)
+        ASSERT_TRUE(join("10.1.0." + std::to_string(g + 1), "crowd" + std::to_string(g), nullptr));
+    ASSERT_TRUE(join("10.2.0.1", "new", nullptr)) << "the crowd's games gave no room";
+    EXPECT_EQ(server.NumPlayers(), settings.maxGames);
+    // Its idlest game, the first, gave way: a join naming it is one game more.
+    ASSERT_TRUE(join("10.3.0.1", "crowd0", nullptr));
+    EXPECT_EQ(server.NumPlayers(), settings.maxGames) << "a game past the bound was seated";
+    std::string refusal;
+    EXPECT_FALSE(join("10.4.0.1", "late", &refusal));
+    EXPECT_EQ(refusal, "The party server is full.");
+    EXPECT_EQ(server.NumPlayers(), settings.maxGames) << "a game gave way for nothing";
 }
 
 // A name reaches the stores as valid UTF-8 within 31 bytes, cut at a whole character: a letter of two,
@@ -425,6 +533,22 @@ TEST(PartyTable, NamesAreValidUtf8CutAtAWholeCharacter)
         { "a right-to-left letter itself", "\xD7\x90" "b", "\xD7\x90" "b" },
         { "a dropped control leaves room at the cut", "\xE2\x80\xAE" + std::string(31, 'a'), std::string(31, 'a') },
         { "plain", "Ann", "Ann" },
+        // Nothing to see is no name; what hides inside one goes.
+        { "spaces only", "   ", "" },
+        { "a zero-width space", "\xE2\x80\x8B", "" },
+        { "a Hangul filler", "\xE3\x85\xA4", "" },
+        { "the Hangul jamo fillers and the halfwidth one", "\xE1\x85\x9F\xE1\x85\xA0\xEF\xBE\xA0", "" },
+        { "a byte-order mark", "\xEF\xBB\xBF", "" },
+        { "a line separator", "\xE2\x80\xA8", "" },
+        { "a paragraph separator and a no-break space", "\xE2\x80\xA9\xC2\xA0", "" },
+        { "a soft hyphen and a word joiner", "\xC2\xAD\xE2\x81\xA0", "" },
+        { "an ideographic space and a braille blank", "\xE3\x80\x80\xE2\xA0\x80", "" },
+        { "a tab", "\t", "" },
+        { "a tag character", "\xF3\xA0\x80\x81", "" },
+        { "zero-width characters inside", "A\xE2\x80\x8Bn\xE2\x80\x8Dn\xEF\xBB\xBF", "Ann" },
+        { "a soft hyphen and invisible times inside", "An\xC2\xADn\xE2\x81\xA2" "e", "Anne" },
+        { "a space between words stays", "Ann Lee", "Ann Lee" },
+        { "a Hangul syllable", "\xED\x95\x9C", "\xED\x95\x9C" },
     };
     for (auto& c : cases)
         EXPECT_EQ(lexserver::GameServerPlayerName(c.in.c_str()), c.out) << c.what;
@@ -438,6 +562,19 @@ TEST(PartyTable, NamesAreValidUtf8CutAtAWholeCharacter)
     QorMultiClient_Server_Joined_Data d;
     d.Get(ann.seen[w].payload.data(), (int)ann.seen[w].payload.size());
     EXPECT_EQ(std::string(d.m_sName), e15);
+    // A name with nothing to see reaches the mate as an empty one does.
+    Seat blank;
+    ASSERT_TRUE(blank.Join(server, "BLANKID", "names", "\xE2\x80\x8B \xE3\x85\xA4\xEF\xBB\xBF\xE2\x80\xA8"));
+    size_t from = ann.seen.size();
+    ann.Poll();
+    int j = -1;
+    for (size_t i = from; i < ann.seen.size(); ++i)
+        if (ann.seen[i].type == QORMULTICLIENT_SERVER_PLAYER_JOINED && ann.seen[i].word3 == blank.index)
+            j = (int)i;
+    ASSERT_GE(j, 0) << "the mate was not told of the newcomer";
+    QorMultiClient_Server_Joined_Data b;
+    b.Get(ann.seen[j].payload.data(), (int)ann.seen[j].payload.size());
+    EXPECT_EQ(std::string(b.m_sName), "Player");
 }
 
 // A mate floods a polling player with 2 MB of chat while the player is away: the player keeps the
