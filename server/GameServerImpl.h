@@ -116,11 +116,6 @@ inline std::string IntPayload(int value)
     return std::string((const char*)b, 4);
 }
 
-inline int ReadInt(const unsigned char* p)
-{
-    return (int)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
-}
-
 // The two networks around a client's address that the whole-server bounds count it by as well as by
 // the address itself: an IPv4 address's /16 and /24, an IPv6 address's /48 and /56 (the /64 is the
 // address), the wider first; each a key of its own (0: not known).

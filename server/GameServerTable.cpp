@@ -2,6 +2,8 @@
 // referee of each seat's words, and the records a seated player sends.
 #include "GameServerImpl.h"
 
+#include "core/kit/LittleEndian.h"
+
 namespace lexserver {
 
 Player* GameServerImpl::FindPlayer(Game* g, int index)
@@ -288,9 +290,10 @@ bool GameServerImpl::RelayToAll(Game* g, Player* p, bool roundEnd, const PartyGa
 
 bool GameServerImpl::TakeEnemy(Player* p, bool add, const unsigned char* d, int length)
 {
-    if (length < 4)
+    CLittleEndianReader in(d, (size_t)std::max(0, length));
+    int who = in.GetInt32();
+    if (in.Failed())
         return false;
-    int who = ReadInt(d);
     p->enemies.erase(std::remove(p->enemies.begin(), p->enemies.end(), who), p->enemies.end());
     if (add && who != p->index && p->enemies.size() < kMaxEnemies)
         p->enemies.push_back(who);
