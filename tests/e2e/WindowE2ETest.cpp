@@ -351,6 +351,43 @@ TEST(ProgramOptions, HelpVersionAndMistakesAnswerWithoutAWindow)
     }
 }
 
+// A start-up failure's box on a screen of the game's own size, 1024 x 768: the long message (a
+// phrase database that is not there) is broken into lines, so the whole box stands on the screen
+// (the failure comes before the game's window, so the box is the one window of that name).
+TEST_F(WindowE2E, TheStartupErrorBoxWrapsToTheScreen)
+{
+    lextest::XServer small;
+    ASSERT_TRUE(small.Start(1024, 768)) << small.Error();
+    small.UseInThisProcess();
+    m_game = lextest::Spawn({ LEX_GAME_EXE, "--windowed", "--data", LEX_DATA_DIR, "--phrases", "/nonexistent/x.dat" });
+    ASSERT_GT(m_game, 0);
+    lextest::WindowPlace box;
+    bool found = false;
+    for (uint32_t start = host::ClockMs(); !found && host::ClockMs() - start < lextest::kPatienceMs;) {
+        found = small.FindWindow("^Lexitrope 2$", &box) && box.w > 0;
+        if (!found)
+            host::ClockSleep(100);
+    }
+    ASSERT_TRUE(found) << "the box never showed";
+    host::ClockSleep(500); // drawn
+    if (const char* photos = getenv("LEX_TOUR_PHOTOS"))
+        small.KeepPhotograph(std::string(photos) + "/startup-error-box.png");
+    // Nothing else is on the screen: its left and right edges stay black unless the box runs past them.
+    std::vector<uint8_t> screen;
+    ASSERT_TRUE(small.Photograph(&screen));
+    int edges = 0;
+    for (int y = 0; y < 768; y++)
+        for (int x : { 0, 1023 }) {
+            const uint8_t* p = &screen[3 * ((size_t)y * 1024 + x)];
+            edges += p[0] + p[1] + p[2] > 30;
+        }
+    EXPECT_EQ(edges, 0) << "the box runs past the screen's edges (" << box.x << ", " << box.w << " wide)";
+    EXPECT_GT(box.h, 100) << "the message stands on one line";
+    lextest::StopChild(&m_game, SIGTERM);
+    small.Stop();
+    m_x.UseInThisProcess();
+}
+
 // The session ends the program while the box that says the resources are missing is up, by each
 // of the signals a session sends: the box goes and the program ends, as the box's OK would.
 TEST_F(WindowE2E, TheSessionEndsItWhileABoxIsUp)

@@ -28,6 +28,10 @@ namespace {
         return req.m_sText.empty() ? req.m_sCaption : req.m_sCaption + "\n\n" + req.m_sText;
     }
 
+    // What the box shows, in lines that fit the screen (the error output's copy is the text as it
+    // stands).
+    std::string BoxMessageOf(const AlertRequest& req) { return WrapAlertText(MessageOf(req), kAlertColumns); }
+
     const char* KindName(AlertKind nKind)
     {
         switch (nKind) {
@@ -82,7 +86,7 @@ namespace {
                 = { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kAlertIdOk,
                       "OK" };
         }
-        std::string sMessage = MessageOf(req);
+        std::string sMessage = BoxMessageOf(req);
         SDL_MessageBoxData data;
         SDL_zero(data);
         data.flags = dwFlags | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
@@ -169,6 +173,40 @@ namespace {
     }
 
 } // namespace
+
+std::string WrapAlertText(const std::string& text, size_t columns)
+{
+    if (columns == 0)
+        return text;
+    std::string out;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        // One given line, broken into lines that fit.
+        while (line.size() > columns) {
+            size_t cut = line.rfind(' ', columns);
+            if (cut == std::string::npos || cut == 0) {
+                // No space to break at: a word longer than the line, cut where the line ends (never
+                // inside a UTF-8 character).
+                cut = columns;
+                while (cut > 0 && ((unsigned char)line[cut] & 0xC0) == 0x80)
+                    cut--;
+                out += line.substr(0, cut) + "\n";
+                line.erase(0, cut);
+            } else {
+                out += line.substr(0, cut) + "\n";
+                line.erase(0, cut + 1);
+            }
+        }
+        out += line;
+        if (end == std::string::npos)
+            break;
+        out += '\n';
+        at = end + 1;
+    }
+    return out;
+}
 
 void AlertHost::SetResponderTap(ResponderFn fn, void* ctx)
 {

@@ -20,6 +20,15 @@ struct AlertRequest {
     std::string m_sText; // the explanation below it
 };
 
+// The text broken into lines of at most columns characters, at spaces where it can, a word longer
+// than a line (a long path) broken where the line ends; existing line breaks stay. SDL's box draws
+// each line as given, however wide, so a long message must be broken before it is shown.
+std::string WrapAlertText(const std::string& text, size_t columns);
+
+// The line length of the boxes: SDL's box font is some 7 pixels a character, so the box stays
+// within about 560 pixels, inside any screen the game's 1024-pixel window fits.
+const size_t kAlertColumns = 72;
+
 class AlertHost {
 public:
     // Shows the alert and waits for an answer: IDOK, IDCANCEL, IDYES or IDNO. Closing the box

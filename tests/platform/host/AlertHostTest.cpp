@@ -57,3 +57,40 @@ TEST(AlertHost, WithoutADisplayAnAlertAnswersAsItsCancelButton)
     if (!sWayland.empty())
         setenv("WAYLAND_DISPLAY", sWayland.c_str(), 1);
 }
+
+// SDL's box draws every line as given, so a long message is broken into lines that fit: at spaces,
+// a word longer than a line where the line ends (never inside a UTF-8 character), the message's own
+// line breaks kept; put together again, the lines are the message.
+TEST(AlertHost, ALongMessageIsBrokenIntoLinesThatFit)
+{
+    const struct {
+        const char* text;
+        size_t columns;
+        const char* wrapped;
+    } cases[] = {
+        { "short", 10, "short" },
+        { "one two three four", 9, "one two\nthree\nfour" },
+        { "caption\n\nthe text below it", 8, "caption\n\nthe text\nbelow it" },
+        { "/a/very/long/path/x.dat is missing", 10, "/a/very/lo\nng/path/x.\ndat is\nmissing" },
+        { "\xc3\xa9\xc3\xa9\xc3\xa9", 3, "\xc3\xa9\n\xc3\xa9\n\xc3\xa9" },
+        { "", 5, "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host::WrapAlertText(c.text, c.columns), c.wrapped) << c.text;
+
+    std::string message = "Lexitrope 2 cannot read its phrases: /nonexistent/x.dat is missing. Start it with "
+                          "--phrases naming a phrase database, or without --phrases for the phrases of your own "
+                          "folder.";
+    std::string wrapped = host::WrapAlertText(message, host::kAlertColumns);
+    size_t at = 0, lines = 0;
+    while (at <= wrapped.size()) {
+        size_t end = wrapped.find('\n', at);
+        size_t length = (end == std::string::npos ? wrapped.size() : end) - at;
+        EXPECT_LE(length, host::kAlertColumns);
+        lines++;
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    EXPECT_GE(lines, 3u);
+}
