@@ -423,7 +423,7 @@ TEST_F(PartyRound, StandingsRankAndTiesGoToTheLowerSlot)
     CNetPlayer* ann = g_NetPlayerMgr.GetPlayerFromGoIndex(0);
     CNetPlayer* bob = g_NetPlayerMgr.GetPlayerFromGoIndex(1);
     CNetPlayer* cy = g_NetPlayerMgr.GetPlayerFromGoIndex(2);
-    ann->UpdateStatsWithNewWord("QUIZ", 120, 1);
+    ann->UpdateStatsWithNewWord("quiz", 120, 1);
     bob->UpdateStatsWithNewWord("JAZZ", 120, 0);
     cy->UpdateStatsWithNewWord("ZAP", 90, 5);
     cy->UpdateStatsWithNewWord("AX", 40, 0);
@@ -432,10 +432,10 @@ TEST_F(PartyRound, StandingsRankAndTiesGoToTheLowerSlot)
     ASSERT_TRUE(g_NetPlayerMgr.GetRankedMostPointsStrings(0, name, value, &slot));
     EXPECT_STREQ(name, "Cy");
     EXPECT_STREQ(value, "130");
-    // Ann and Bob tie for the best word: the lower slot ranks first, in lower case.
+    // Ann and Bob tie for the best word: the lower slot ranks first, in capitals as in play.
     ASSERT_TRUE(g_NetPlayerMgr.GetRankedBestWordStrings(0, name, value, &slot));
     EXPECT_EQ(slot, 0);
-    EXPECT_STREQ(value, "quiz");
+    EXPECT_STREQ(value, "QUIZ");
     ASSERT_TRUE(g_NetPlayerMgr.GetRankedMostWordsStrings(0, name, value, &slot));
     EXPECT_EQ(slot, 2);
     EXPECT_FALSE(g_NetPlayerMgr.GetRankedMostPointsStrings(3, name, value, &slot));

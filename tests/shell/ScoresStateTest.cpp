@@ -99,6 +99,22 @@ TEST_F(Scores, AfterARankedGameTheAllTimeTabOpensWithTheRowHighlighted)
     EXPECT_EQ(1, s->GetCurTab());
 }
 
+// A best word stands in capitals, as on the tiles and the level-end sign, whatever case its row
+// holds (one from the server may hold any); a game without one keeps its mark.
+TEST_F(Scores, BestWordsStandInCapitals)
+{
+    ASSERT_TRUE(m_tables[0]->AddEntry("Ann", 900, "zebra", 3, 400, "g1", "inst", 0, 0, 0, 0, 0));
+    ASSERT_TRUE(m_tables[0]->AddEntry("Bob", 800, "QuIz", 3, 400, "g2", "inst", 0, 0, 0, 0, 0));
+    ASSERT_TRUE(m_tables[0]->AddEntry("Cy", 700, "none", 1, 0, "g3", "inst", 0, 0, 0, 0, 0));
+    CScoresState* s = Open();
+    ASSERT_NE(nullptr, s);
+    EXPECT_EQ(1, s->GetCurTab());
+    EXPECT_STREQ("ZEBRA", s->GetCellText(1, 3));
+    EXPECT_STREQ("QUIZ", s->GetCellText(2, 3));
+    EXPECT_STREQ("none", s->GetCellText(3, 3));
+    EXPECT_STREQ("zebra", m_tables[0]->GetEntryAtIndex(0)->GetBestWord()) << "the row itself is left as it was";
+}
+
 TEST_F(Scores, AGameOfNoPointsShowsNoRankAndAnEmptyTableOpensOnline)
 {
     Row(m_tables[0], "Cy", 0, 1, 300, "g0");

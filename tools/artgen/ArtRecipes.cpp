@@ -444,7 +444,8 @@ static bool RecipeTabs(cairo_t* cr, const ArtJob& job)
 }
 
 // A high-score table: a framed board with its title, baked column heads, and the grey cell area the
-// code fills row by row. cols= gives the heads as x0:x1:KEY in screen columns (panel origin x 27).
+// code fills row by row. cols= gives the heads as x0:x1:KEY in screen columns (panel origin x 27);
+// a head's text may hold a line break ("\n").
 static bool RecipeScorePanel(cairo_t* cr, const ArtJob& job)
 {
     const CArtStyle& st = *job.pStyle;
@@ -452,6 +453,8 @@ static bool RecipeScorePanel(cairo_t* cr, const ArtJob& job)
     ArtPanel(cr, st, 3, 3, job.w - 6, job.h - 8, 18, c, true, 2.5);
     double ox = job.Num("ox", 27), oy = job.Num("oy", 141);
     double cellTop = job.Num("celltop", 190) - oy, cellBottom = job.Num("cellbottom", 640) - oy;
+    // The heads' height above the cells: headh= gives room for heads of two lines.
+    double headH = job.Num("headh", 24);
     ArtRoundRect(cr, 20, cellTop, job.w - 40, cellBottom - cellTop, 8);
     ArtSet(cr, st.Colour("cellgrey"));
     cairo_fill(cr);
@@ -465,7 +468,7 @@ static bool RecipeScorePanel(cairo_t* cr, const ArtJob& job)
         if (f.size() != 3)
             continue;
         double x0 = atof(f[0].c_str()) - ox, x1 = atof(f[1].c_str()) - ox;
-        ArtText(cr, job.pTexts->Get(f[2]), x0, cellTop - 28, x1 - x0, 24, o);
+        ArtText(cr, job.pTexts->Get(f[2]), x0, cellTop - 4 - headH, x1 - x0, headH, o);
     }
     std::string title = job.Text("text");
     if (!title.empty()) {

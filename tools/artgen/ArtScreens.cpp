@@ -417,9 +417,10 @@ bool ArtRecipeScreen(cairo_t* cr, const ArtJob& job)
         m.nAlign = 0;
         ArtText(cr, tx.Get("JOIN_POINTS_LABEL"), 142, 370, 200, 20, m);
         ArtText(cr, tx.Get("JOIN_ROUNDS_LABEL"), 690, 370, 200, 20, m);
-        const char* medals[] = { "JOIN_MEDAL_BESTWORD", "JOIN_MEDAL_POINTS", "JOIN_MEDAL_LETTERS", "JOIN_MEDAL_WORDS" };
+        // The medals in the words the standings and the high-score tables give them, on two lines.
+        const char* medals[] = { "COL_MEDAL_BESTWORD", "COL_MEDAL_MOSTPOINTS", "COL_MEDAL_MOSTLETTERS", "COL_MEDAL_MOSTWORDS" };
         for (int i = 0; i < 4; i++)
-            ArtText(cr, tx.Get(medals[i]), 352 + 80 * i, 338, 80, 20, m);
+            ArtText(cr, tx.Get(medals[i]), 352 + 80 * i, 324, 80, 36, m);
         ArtText(cr, tx.Get("JOIN_MORE_LABEL"), 110, 610, 400, 24, l);
         ArtLabels(cr, job, job.Str("labels", ""), l);
     } else if (kind == "play") {

@@ -733,9 +733,10 @@ bool CNetPlayerMgr::GetRankedStrings(int category, int rank, char* name, char* v
     snprintf(name, 32, "%s", p->GetName());
     char number[32];
     if (category == CATEGORY_BEST_WORD) {
+        // In capitals, as the word stands on the tiles, the panels and the level-end sign.
         snprintf(value, 16, "%.15s", p->GetBestWord());
         for (char* c = value; *c; ++c)
-            *c = (char)tolower((unsigned char)*c);
+            *c = (char)toupper((unsigned char)*c);
     } else {
         Utils_FormatNumberStringWithCommas(number, CategoryValue(*p, category), nullptr);
         snprintf(value, 16, "%.15s", number);

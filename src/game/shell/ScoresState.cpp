@@ -3,6 +3,7 @@
 
 #include "game/kit/UtilsSystem.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,6 +43,18 @@
 #include "std/TextCopy.h"
 
 namespace {
+
+// A best word as the game shows a word everywhere, in capitals (a row from the server may hold any
+// case); the mark of a game without one stays as it is stored.
+std::string ShownBestWord(const char* word)
+{
+    std::string shown = word ? word : "";
+    if (shown == "none")
+        return shown;
+    for (char& c : shown)
+        c = (char)toupper((unsigned char)c);
+    return shown;
+}
 
 CQorGuiMgr s_QorGui;
 int s_aryTab1X[CScoresState::NUM_TABS + 1] = { 0, 23, 146, 269, 392, 515, 638, 761, 884 };
@@ -395,7 +408,7 @@ void CScoresState::DisplayScoresNormal(CDirectSurf* surface)
         DrawString(surface, i, kColRank, rankText, 102, top, 148, bottom, 24, lit);
         DrawString(surface, i, kColName, entry->GetName(), 154, top, 489, bottom, 20, lit);
         DrawNum(surface, i, kColRound, entry->GetRound(), 492, top, 555, bottom, 24, lit);
-        DrawString(surface, i, kColBest, entry->GetBestWord(), 561, top, 695, bottom, 20, lit);
+        DrawString(surface, i, kColBest, ShownBestWord(entry->GetBestWord()).c_str(), 561, top, 695, bottom, 20, lit);
         DrawNumHundredths(surface, i, kColAverage, entry->GetAvgWordLen(), 698, top, 762, bottom, 24, lit);
         DrawNum(surface, i, kColScore, entry->GetScore(), 765, top, 919, bottom, 24, lit);
     }
