@@ -57,15 +57,14 @@ void GameServerImpl::SweepLife(int64_t now)
 bool GameServerImpl::MayRecord(const std::string& qorid, int64_t now)
 {
     // The allowance refills evenly, one round each span / rate, and holds a burst's rounds at most:
-    // in any span, the burst and the span's refill, kPartyRecordedRounds in all.
-    const int64_t rate = kPartyRecordedRounds - kPartyRecordBurst;
-    const int64_t span = s.recordSpanMs > 0 ? s.recordSpanMs : 1;
-    int64_t t = now * rate;
+    // in any span, the burst and the span's refill, kPartyRecordedRounds in all. A host's store
+    // keeps the same allowance for every server on it (GameServerLifeChange::allowanceSpanMs); this
+    // one spares it the rounds this server alone already knows are past it.
     auto it = recordSpent.find(qorid);
-    int64_t spent = it == recordSpent.end() || it->second < t ? t : it->second;
-    if (spent - t > (kPartyRecordBurst - 1) * span)
+    int64_t spent = it == recordSpent.end() ? 0 : it->second;
+    if (!PartyAllowanceSpend(&spent, now, s.recordSpanMs))
         return false;
-    recordSpent[qorid] = spent + span;
+    recordSpent[qorid] = spent;
     return true;
 }
 

@@ -130,9 +130,14 @@ void GameServerImpl::ShowStandings(Game* g, int64_t now)
     }
     // A guest's figures go to no one's record, nor do an ID's rounds past what a person plays.
     std::vector<GameServerLifeChange> recorded;
-    for (const GameServerLifeChange& c : changes)
-        if (!c.qorid.empty() && MayRecord(c.qorid, now))
+    const int64_t wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count();
+    for (GameServerLifeChange& c : changes)
+        if (!c.qorid.empty() && MayRecord(c.qorid, now)) {
+            c.wallMs = wallMs;
+            c.allowanceSpanMs = s.recordSpanMs;
             recorded.push_back(c);
+        }
     changes.swap(recorded);
     for (const GameServerLifeChange& c : changes) {
         GameServerLifeStats& l = Life(c.qorid);

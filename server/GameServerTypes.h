@@ -23,6 +23,22 @@ const int kPartyMinWordMs = 400;
 const int kPartyRecordedRounds = 120;
 const int kPartyRecordBurst = 10;
 
+// The allowance of one ID's recorded rounds, as the loop keeps it and a host's store keeps it for
+// every server on it: *spent is the time the allowance is spent until, in 1/(kPartyRecordedRounds -
+// kPartyRecordBurst) ms, each recorded round spending one span; a time already past is the whole
+// allowance. Whether a round at nowMs is recorded, which spends one.
+inline bool PartyAllowanceSpend(int64_t* spent, int64_t nowMs, int64_t spanMs)
+{
+    const int64_t rate = kPartyRecordedRounds - kPartyRecordBurst;
+    const int64_t span = spanMs > 0 ? spanMs : 1;
+    const int64_t t = nowMs * rate;
+    const int64_t from = *spent < t ? t : *spent;
+    if (from - t > (kPartyRecordBurst - 1) * span)
+        return false;
+    *spent = from + span;
+    return true;
+}
+
 struct GameServerPhrase {
     int id = 0;
     std::string text;
@@ -144,6 +160,12 @@ struct GameServerLifeChange {
     int rounds = 0;
     int medals[4] = { 0, 0, 0, 0 };
     int64_t score = 0;
+    // A round's change spends one round of the ID's allowance (PartyAllowanceSpend) in a store that
+    // several servers share and that outlives each of them: the wall-clock time of the round's end,
+    // and the allowance's span (0: not a round). A store whose allowance for the ID is spent keeps
+    // nothing of the change.
+    int64_t wallMs = 0;
+    int64_t allowanceSpanMs = 0;
 };
 
 // A player's name as a join gave it, made fit for every store and screen: valid UTF-8 with no

@@ -33,10 +33,13 @@
 #include <vector>
 
 #include "IdentityService.h"
+#include "LeaderboardStore.h"
 #include "ServerApp.h"
 #include "ServerChecks.h"
 #include "ServerServices.h"
 #include "ServerStore.h"
+
+using namespace leaderboard;
 
 namespace {
 
@@ -44,29 +47,6 @@ const int kMaxRowsPerPost = WIRE_SCORES_ROWS_PER_POST;
 const int kMaxItemsPerRow = WIRE_SCORES_ITEMS_PER_ROW;
 const int kMaxRowsPerGet = WIRE_SCORES_ROWS_PER_GET;
 const size_t kMaxValue = WIRE_SCORES_VALUE_MAX;
-const long long kDay = 24 * 60 * 60;
-const int kLevels = 16, kBits = 4;
-// Rows removed from a board in one go (yesterday's rows of a daily board, the rows past its cap).
-const int kRemoveBatch = 2000;
-// ... and the oldest daily rows removed in one go to make room in a full store.
-const int kRoomBatch = 200;
-// What a row takes in the store besides its texts: its numbers, its three index entries and its share
-// of the count tree.
-const int64_t kRowCost = 256;
-
-bool IsDaily(const std::string& board)
-{
-    return board.size() >= 5 && board.compare(board.size() - 5, 5, "daily") == 0;
-}
-
-// Items a row never keeps or shows: ranks are the server's, and the player's ID, install and
-// addresses are the player's own.
-bool PrivateItem(const std::string& key)
-{
-    static const std::set<std::string> kPrivate
-        = { WIRE_ROW_RANK, WIRE_ROW_DAILYRANK, WIRE_ROW_QORID, WIRE_FIELD_INSTALLGUID, WIRE_FIELD_EMAIL };
-    return kPrivate.count(key) != 0 || key.find(WIRE_FIELD_EMAIL) != std::string::npos;
-}
 
 // The rows of a form: every "key[n]" item grouped by n. False for an index out of range.
 bool CollectRows(const CServerForm& form, std::map<int, std::map<std::string, std::string>>* rows)
@@ -83,230 +63,6 @@ bool CollectRows(const CServerForm& form, std::map<int, std::map<std::string, st
     }
     return true;
 }
-
-// Rows on the board scoring more than score, from the count tree.
-int64_t Above(CServerDb& db, const std::string& board, int64_t score, bool* failed)
-{
-    static const std::string kSql = [] {
-        std::string s = "SELECT COALESCE(SUM(n), 0) FROM (";
-        for (int l = 0; l < kLevels; ++l)
-            s += std::string(l ? " UNION ALL " : "") + "SELECT n FROM score_counts WHERE board = ? AND level = "
-                + std::to_string(l) + " AND bucket > ? AND bucket <= ?";
-        return s + ") AS above";
-    }();
-    CServerStmt s(db, kSql.c_str());
-    for (int l = 0; l < kLevels; ++l) {
-        int64_t b = score >> (kBits * l);
-        s.Bind(3 * l + 1, board).Bind(3 * l + 2, b).Bind(3 * l + 3, b | ((1 << kBits) - 1));
-    }
-    if (!s.Step()) {
-        *failed = true;
-        return 0;
-    }
-    return s.Int(0);
-}
-
-// Adds delta rows of each score to the count tree.
-bool Count(CServerDb& db, const std::string& board, const std::map<int64_t, int64_t>& deltas)
-{
-    static const std::string kSql = [] {
-        std::string s = "INSERT INTO score_counts (board, level, bucket, n) VALUES ";
-        for (int l = 0; l < kLevels; ++l)
-            s += std::string(l ? ", " : "") + "(?, " + std::to_string(l) + ", ?, ?)";
-        return s + " ON CONFLICT (board, level, bucket) DO UPDATE SET n = score_counts.n + excluded.n";
-    }();
-    for (auto& d : deltas) {
-        CServerStmt s(db, kSql.c_str());
-        for (int l = 0; l < kLevels; ++l)
-            s.Bind(3 * l + 1, board).Bind(3 * l + 2, d.first >> (kBits * l)).Bind(3 * l + 3, d.second);
-        if (!s.Run())
-            return false;
-    }
-    // Buckets a removal emptied go, so a daily board's tree does not keep every score it ever saw.
-    CServerStmt del(db, "DELETE FROM score_counts WHERE board = ? AND level = ? AND bucket = ? AND n <= 0");
-    for (auto& d : deltas) {
-        for (int l = 0; d.second < 0 && l < kLevels; ++l) {
-            del.Reset();
-            del.Bind(1, board).Bind(2, (int64_t)l).Bind(3, d.first >> (kBits * l));
-            if (!del.Run())
-                return false;
-        }
-    }
-    return true;
-}
-
-struct StoredRow {
-    int64_t id, score, bytes;
-};
-
-// Reads the (id, score, bytes) rows a statement selects.
-bool ReadRows(CServerStmt& s, std::vector<StoredRow>* rows)
-{
-    while (s.Step())
-        rows->push_back({ s.Int(0), s.Int(1), s.Int(2) });
-    return !s.Failed();
-}
-
-// Removes rows of a board with their counts and their bytes; *freed, when given, adds their bytes.
-bool RemoveRows(CServerDb& db, const std::string& board, const std::vector<StoredRow>& rows, int64_t* freed = nullptr)
-{
-    std::map<int64_t, int64_t> deltas;
-    int64_t bytes = 0;
-    for (auto& r : rows) {
-        CServerStmt del(db, "DELETE FROM scores WHERE id = ?");
-        del.Bind(1, r.id);
-        if (!del.Run())
-            return false;
-        if (del.Changes() == 1) {
-            --deltas[r.score];
-            bytes += r.bytes;
-        }
-    }
-    if (deltas.empty())
-        return true;
-    if (bytes && !ServerStoreGive(db, "store_bytes", bytes))
-        return false;
-    if (freed)
-        *freed += bytes;
-    int64_t removed = 0;
-    for (auto& d : deltas)
-        removed -= d.second;
-    CServerStmt up(db, "UPDATE boards SET nrows = nrows - ? WHERE board = ?");
-    up.Bind(1, removed).Bind(2, board);
-    return Count(db, board, deltas) && up.Run();
-}
-
-// Within a post's transaction: yesterday's rows of a daily board leave it.
-bool RemoveStale(CServerDb& db, const std::string& board, long long now)
-{
-    std::vector<StoredRow> stale;
-    CServerStmt s(db, "SELECT id, score, nbytes FROM scores WHERE board = ? AND received < ? ORDER BY received LIMIT ?");
-    s.Bind(1, board).Bind(2, (int64_t)(now - kDay)).Bind(3, (int64_t)kRemoveBatch);
-    return ReadRows(s, &stale) && RemoveRows(db, board, stale);
-}
-
-// Takes the board for this transaction (a post on one board waits for the one before it, and posts
-// to other boards do not), making it when it is new. False with the reason when it cannot.
-bool TakeBoard(CServerDb& db, const std::string& board, int64_t* rows, const char** reason)
-{
-    *reason = "internal";
-    CServerStmt lock(db, "UPDATE boards SET nrows = nrows WHERE board = ?");
-    lock.Bind(1, board);
-    if (!lock.Run())
-        return false;
-    if (lock.Changes() == 0) {
-        CServerStmt n(db, "SELECT COUNT(*) FROM boards");
-        if (!n.Step())
-            return false;
-        if (n.Int(0) >= ServerStoreLimits().m_nMaxBoards) {
-            *reason = "toomanyboards";
-            return false;
-        }
-        CServerStmt ins(db, "INSERT INTO boards (board, nrows) VALUES (?, 0) ON CONFLICT (board) DO NOTHING");
-        ins.Bind(1, board);
-        CServerStmt again(db, "UPDATE boards SET nrows = nrows WHERE board = ?");
-        again.Bind(1, board);
-        if (!ins.Run() || !again.Run())
-            return false;
-    }
-    CServerStmt s(db, "SELECT nrows FROM boards WHERE board = ?");
-    s.Bind(1, board);
-    if (!s.Step())
-        return false;
-    *rows = s.Int(0);
-    return true;
-}
-
-// A board holds at most its cap: the lowest rows (the latest among equals) go.
-bool KeepCap(CServerDb& db, const std::string& board)
-{
-    CServerStmt rows(db, "SELECT nrows FROM boards WHERE board = ?");
-    rows.Bind(1, board);
-    if (!rows.Step())
-        return false;
-    int64_t over = rows.Int(0) - ServerStoreLimits().m_nMaxBoardRows;
-    while (over > 0) {
-        int64_t n = over < kRemoveBatch ? over : kRemoveBatch;
-        std::vector<StoredRow> low;
-        CServerStmt s(db, "SELECT id, score, nbytes FROM scores WHERE board = ? ORDER BY score, received DESC, id DESC LIMIT ?");
-        s.Bind(1, board).Bind(2, n);
-        if (!ReadRows(s, &low) || !RemoveRows(db, board, low))
-            return false;
-        if (low.empty())
-            break;
-        over -= (int64_t)low.size();
-    }
-    return true;
-}
-
-// The bytes the boards' rows take now, by the store's count; -1 when it cannot be read.
-int64_t StoreBytes(CServerDb& db)
-{
-    CServerStmt s(db, "SELECT n FROM store_counts WHERE name = 'store_bytes'");
-    return s.Step() ? s.Int(0) : -1;
-}
-
-// The daily boards that hold rows, in the order of their names.
-bool DailyBoards(CServerDb& db, std::vector<std::string>* daily)
-{
-    daily->clear();
-    CServerStmt s(db, "SELECT board FROM boards WHERE nrows > 0 ORDER BY board");
-    while (s.Step())
-        if (IsDaily(s.Text(0)))
-            daily->push_back(s.Text(0));
-    return !s.Failed();
-}
-
-// Within a post's transaction, once the post is known to be taken but for the room: the oldest rows
-// of the daily boards (of only, when given) go, a few at a time, until need bytes are free or no
-// daily row is left; *freed says how many went. The post's own rows are not in yet, so none of them
-// is among those.
-bool MakeRoom(CServerDb& db, int64_t need, int64_t* freed, const std::vector<std::string>* only)
-{
-    for (int round = 0; round < 64 && *freed < need; ++round) {
-        std::vector<std::string> daily;
-        if (only)
-            daily = *only;
-        else if (!DailyBoards(db, &daily))
-            return false;
-        std::string oldest;
-        int64_t when = 0;
-        for (auto& b : daily) {
-            CServerStmt s(db, "SELECT MIN(received) FROM scores WHERE board = ?");
-            s.Bind(1, b);
-            if (s.Step() && !s.Text(0).empty() && (oldest.empty() || s.Int(0) < when)) {
-                oldest = b;
-                when = s.Int(0);
-            }
-        }
-        if (oldest.empty())
-            return true;
-        int64_t rows = 0;
-        const char* reason = nullptr;
-        std::vector<StoredRow> old;
-        if (!TakeBoard(db, oldest, &rows, &reason))
-            return false;
-        CServerStmt s(db, "SELECT id, score, nbytes FROM scores WHERE board = ? ORDER BY received, id LIMIT ?");
-        s.Bind(1, oldest).Bind(2, (int64_t)kRoomBatch);
-        if (!ReadRows(s, &old))
-            return false;
-        // No more of them than the room needs.
-        int64_t enough = *freed;
-        size_t keep = 0;
-        for (; keep < old.size() && enough < need; ++keep)
-            enough += old[keep].bytes > 0 ? old[keep].bytes : kRowCost;
-        old.resize(keep);
-        if (old.empty() || !RemoveRows(db, oldest, old, freed))
-            return old.empty();
-    }
-    return true;
-}
-
-struct PostRow {
-    int index;
-    std::string name, items, key, gameguid, installguid, id, player;
-    int64_t score, bytes;
-};
 
 // Of a post's new rows (not in yet), those the board's cap keeps once they are in: a row stays when
 // fewer than the cap's rows would stand above it. The board's own rows stand above a new row of their
@@ -342,15 +98,56 @@ bool CapKeeps(CServerDb& db, const std::string& board, const std::vector<const P
 // How one try at a post ended.
 enum PostEnd { POST_TAKEN, POST_REFUSED, POST_NEEDS_ROOM_LOCK };
 
-// One post in one transaction: the board, then which rows are new, then whether their address, their
-// players and the store take them (the room made last, and only for a post that is otherwise taken),
-// then the rows. On a refusal nothing is kept; *charge then holds what the sender is charged for it.
-// Without roomLock a post on PostgreSQL that needs room comes back for the lock first: the rows made
-// room from are other boards', which a post may take only in the one order all such posts keep.
-PostEnd TryPost(CServerDb& db, const std::string& board, const std::vector<PostRow>& valid, const std::string& client,
-    bool roomLock, std::string* items, const char** reason, std::map<std::string, std::pair<int64_t, int64_t>>* charge)
+// Rows and bytes, by the allowance they are charged to.
+typedef std::map<std::string, std::pair<int64_t, int64_t>> Charges;
+
+// One try at a post in one transaction: the board, then which rows are new, then whether their
+// address, their players and the store take them (the room made last, and only for a post that is
+// otherwise taken), then the rows. On a refusal nothing is kept; *charge then holds what the sender
+// is charged for it. Without roomLock a post on PostgreSQL that needs room comes back for the lock
+// first: the rows made room from are other boards', which a post may take only in the one order all
+// such posts keep.
+struct PostTry {
+    CServerDb& db;
+    const std::string& board;
+    const std::vector<PostRow>& valid;
+    const std::string& client;
+    bool roomLock;
+    std::string* items;
+    const char** reason;
+    Charges* charge;
+    std::vector<std::string> daily; // the daily boards taken first for room, on PostgreSQL
+    std::vector<const PostRow*> fresh; // the rows the board does not hold yet
+    std::set<std::string> dropped; // new rows the board's cap would drop at once: no rank
+    Charges wants; // what the new rows are charged to their address and their players
+
+    PostEnd Run();
+    PostEnd Refuse(const char* why)
+    {
+        db.Rollback();
+        *reason = why;
+        return POST_REFUSED;
+    }
+    // Refused for the room (the board's cap or the store's): everything made room with comes back,
+    // and the sender pays.
+    PostEnd RefuseForRoom()
+    {
+        db.Rollback();
+        *reason = "full";
+        *charge = wants;
+        return POST_REFUSED;
+    }
+    bool TakeDailyBoards();
+    PostEnd RefuseForBoard();
+    bool FindFresh();
+    PostEnd TakeAllowances();
+    PostEnd TakeRoom();
+    bool Insert(long long now);
+    bool Rank();
+};
+
+PostEnd PostTry::Run()
 {
-    const ServerLimits& lim = ServerStoreLimits();
     *reason = "internal";
     charge->clear();
     if (!db.Begin()) {
@@ -358,132 +155,172 @@ PostEnd TryPost(CServerDb& db, const std::string& board, const std::vector<PostR
             *reason = "readonly";
         return POST_REFUSED;
     }
-    auto refuse = [&](const char* why) {
-        db.Rollback();
-        *reason = why;
-        return POST_REFUSED;
-    };
-    // On PostgreSQL a post that may make room takes the daily boards first, in one order, before its
-    // own board and before the store's count, which every post takes after its board: so it never
-    // waits for a board while holding what a post on that board waits for.
-    std::vector<std::string> daily;
-    if (roomLock && db.IsPostgres()) {
-        if (!db.Exec("SELECT pg_advisory_xact_lock(8128)") || !DailyBoards(db, &daily))
-            return refuse("internal");
-        for (const std::string& b : daily) {
-            CServerStmt lock(db, "UPDATE boards SET nrows = nrows WHERE board = ?");
-            lock.Bind(1, b);
-            if (!lock.Run())
-                return refuse("internal");
-        }
-    }
+    if (roomLock && db.IsPostgres() && !TakeDailyBoards())
+        return Refuse("internal");
     long long now = ServerNow();
     int64_t boardRows = 0;
-    if (!TakeBoard(db, board, &boardRows, reason)) {
-        // A post to a board that cannot be made is charged all it would have added.
-        std::string why = *reason;
-        db.Rollback();
-        if (why != "internal")
-            for (const PostRow& row : valid) {
-                for (const std::string& key : { client, row.player })
-                    if (!key.empty()) {
-                        (*charge)[key].first++;
-                        (*charge)[key].second += row.bytes;
-                    }
-            }
-        *reason = why == "toomanyboards" ? "toomanyboards" : "internal";
-        return POST_REFUSED;
-    }
+    if (!TakeBoard(db, board, &boardRows, reason))
+        return RefuseForBoard();
     if (IsDaily(board) && !RemoveStale(db, board, now))
-        return refuse("internal");
-    // The rows the board does not hold yet (a row posted again adds nothing, and costs nothing).
-    std::vector<const PostRow*> fresh;
-    std::set<std::string> seen, dropped;
-    int64_t freshBytes = 0;
-    std::map<std::string, std::pair<int64_t, int64_t>> players;
+        return Refuse("internal");
+    if (!FindFresh())
+        return Refuse("internal");
+    if (!fresh.empty()) {
+        PostEnd end = TakeAllowances();
+        if (end == POST_TAKEN)
+            end = TakeRoom();
+        if (end != POST_TAKEN)
+            return end;
+        if (!Insert(now))
+            return Refuse("internal");
+    }
+    if (!Rank())
+        return Refuse("internal");
+    return db.Commit() ? POST_TAKEN : POST_REFUSED;
+}
+
+// On PostgreSQL a post that may make room takes the daily boards first, in one order, before its own
+// board and before the store's count, which every post takes after its board: so it never waits for
+// a board while holding what a post on that board waits for.
+bool PostTry::TakeDailyBoards()
+{
+    if (!db.Exec("SELECT pg_advisory_xact_lock(8128)") || !DailyBoards(db, &daily))
+        return false;
+    for (const std::string& b : daily) {
+        CServerStmt lock(db, "UPDATE boards SET nrows = nrows WHERE board = ?");
+        lock.Bind(1, b);
+        if (!lock.Run())
+            return false;
+    }
+    return true;
+}
+
+// A post to a board that cannot be made is charged all it would have added.
+PostEnd PostTry::RefuseForBoard()
+{
+    std::string why = *reason;
+    db.Rollback();
+    if (why != "internal")
+        for (const PostRow& row : valid)
+            for (const std::string& key : { client, row.player })
+                if (!key.empty()) {
+                    (*charge)[key].first++;
+                    (*charge)[key].second += row.bytes;
+                }
+    *reason = why == "toomanyboards" ? "toomanyboards" : "internal";
+    return POST_REFUSED;
+}
+
+// The rows the board does not hold yet: a row posted again adds nothing, and costs nothing, but a
+// player's own row with other figures takes the place of the one the board holds.
+bool PostTry::FindFresh()
+{
+    std::set<std::string> seen;
     for (const PostRow& row : valid) {
         if (!seen.insert(row.key).second)
             continue;
-        CServerStmt have(db, "SELECT 1 FROM scores WHERE board = ? AND rowkey = ?");
-        have.Bind(1, board).Bind(2, row.key);
-        if (have.Step())
+        StoredRow old = { 0, 0, 0 };
+        bool held = false, same = false;
+        {
+            CServerStmt have(db, "SELECT id, score, nbytes, items FROM scores WHERE board = ? AND rowkey = ?");
+            have.Bind(1, board).Bind(2, row.key);
+            held = have.Step();
+            if (!held && have.Failed())
+                return false;
+            if (held) {
+                old = { have.Int(0), have.Int(1), have.Int(2) };
+                same = !row.replaces || (old.score == row.score && have.Text(3) == row.items);
+            }
+        }
+        if (same)
             continue;
-        if (have.Failed())
-            return refuse("internal");
+        if (held && !RemoveRows(db, board, { old }))
+            return false;
         fresh.push_back(&row);
-        freshBytes += row.bytes;
-        if (!row.player.empty()) {
-            ++players[row.player].first;
-            players[row.player].second += row.bytes;
+    }
+    return true;
+}
+
+// What the post adds is charged to its address, its players and the store; any of them short refuses
+// the whole post.
+PostEnd PostTry::TakeAllowances()
+{
+    const ServerLimits& lim = ServerStoreLimits();
+    int64_t freshBytes = 0;
+    for (const PostRow* row : fresh) {
+        freshBytes += row->bytes;
+        if (!row->player.empty()) {
+            ++wants[row->player].first;
+            wants[row->player].second += row->bytes;
         }
     }
-    if (!fresh.empty()) {
-        // What the post adds is charged to its address, its players and the store; any of them short
-        // refuses the whole post.
-        std::map<std::string, std::pair<int64_t, int64_t>> wants = players;
-        if (!client.empty())
-            wants[client] = { (int64_t)fresh.size(), freshBytes };
-        bool failed = false;
-        for (auto& w : wants) {
-            bool address = w.first == client;
-            if (!ServerStoreAllowHourly(db, w.first, w.second.first, w.second.second,
-                    address ? lim.m_nPostRowsPerHour : lim.m_nPlayerRowsPerHour,
-                    address ? lim.m_nPostBytesPerHour : lim.m_nPlayerBytesPerHour, &failed))
-                return refuse(failed ? "internal" : "toomanyposts");
-        }
-        // A row the board's cap would drop at once is not kept: it takes no room and makes none, and
-        // a post none of whose new rows would stay is refused and removes nothing.
-        std::vector<const PostRow*> kept;
-        if (!CapKeeps(db, board, fresh, &kept))
-            return refuse("internal");
-        if (kept.empty()) {
-            db.Rollback();
-            *reason = "full";
-            *charge = wants;
-            return POST_REFUSED;
-        }
-        for (const PostRow* row : fresh)
-            if (std::find(kept.begin(), kept.end(), row) == kept.end())
-                dropped.insert(row->key);
-        fresh = kept;
-        freshBytes = 0;
-        for (const PostRow* row : fresh)
-            freshBytes += row->bytes;
-        if (!ServerStoreTake(db, "store_bytes", lim.m_nMaxStoreBytes, freshBytes, &failed)) {
-            if (failed)
-                return refuse("internal");
-            if (!roomLock && db.IsPostgres()) {
-                db.Rollback();
-                return POST_NEEDS_ROOM_LOCK;
-            }
-            int64_t held = StoreBytes(db), freed = 0;
-            if (held < 0 || !MakeRoom(db, held + freshBytes - lim.m_nMaxStoreBytes, &freed, db.IsPostgres() ? &daily : nullptr))
-                return refuse("internal");
-            if (!ServerStoreTake(db, "store_bytes", lim.m_nMaxStoreBytes, freshBytes, &failed)) {
-                // Refused for the room: everything made room with comes back, and the sender pays.
-                db.Rollback();
-                *reason = failed ? "internal" : "full";
-                if (!failed)
-                    *charge = wants;
-                return POST_REFUSED;
-            }
-        }
-        std::map<int64_t, int64_t> added;
-        for (const PostRow* row : fresh) {
-            CServerStmt ins(db, "INSERT INTO scores (board, score, name, items, gameguid, installguid, received, "
-                                "rowkey, nbytes) VALUES (?, ?, ?, ?, NULLIF(?, ''), ?, ?, ?, ?)");
-            ins.Bind(1, board).Bind(2, row->score).Bind(3, row->name).Bind(4, row->items).Bind(5, row->gameguid)
-                .Bind(6, row->installguid).Bind(7, (int64_t)now).Bind(8, row->key).Bind(9, row->bytes);
-            if (!ins.Run())
-                return refuse("internal");
-            ++added[row->score];
-        }
-        CServerStmt up(db, "UPDATE boards SET nrows = nrows + ? WHERE board = ?");
-        up.Bind(1, (int64_t)fresh.size()).Bind(2, board);
-        if (!Count(db, board, added) || !up.Run() || !KeepCap(db, board))
-            return refuse("internal");
+    if (!client.empty())
+        wants[client] = { (int64_t)fresh.size(), freshBytes };
+    bool failed = false;
+    for (auto& w : wants) {
+        bool address = w.first == client;
+        if (!ServerStoreAllowHourly(db, w.first, w.second.first, w.second.second,
+                address ? lim.m_nPostRowsPerHour : lim.m_nPlayerRowsPerHour,
+                address ? lim.m_nPostBytesPerHour : lim.m_nPlayerBytesPerHour, &failed))
+            return Refuse(failed ? "internal" : "toomanyposts");
     }
-    // Ranks once every row of the request is in, so rows of one request rank among each other.
+    return POST_TAKEN;
+}
+
+// A row the board's cap would drop at once is not kept: it takes no room and makes none, and a post
+// none of whose new rows would stay is refused and removes nothing. Then the store's room.
+PostEnd PostTry::TakeRoom()
+{
+    const ServerLimits& lim = ServerStoreLimits();
+    std::vector<const PostRow*> kept;
+    if (!CapKeeps(db, board, fresh, &kept))
+        return Refuse("internal");
+    if (kept.empty())
+        return RefuseForRoom();
+    for (const PostRow* row : fresh)
+        if (std::find(kept.begin(), kept.end(), row) == kept.end())
+            dropped.insert(row->key);
+    fresh = kept;
+    int64_t freshBytes = 0;
+    for (const PostRow* row : fresh)
+        freshBytes += row->bytes;
+    bool failed = false;
+    if (ServerStoreTake(db, "store_bytes", lim.m_nMaxStoreBytes, freshBytes, &failed))
+        return POST_TAKEN;
+    if (failed)
+        return Refuse("internal");
+    if (!roomLock && db.IsPostgres()) {
+        db.Rollback();
+        return POST_NEEDS_ROOM_LOCK;
+    }
+    int64_t held = StoreBytes(db), freed = 0;
+    if (held < 0 || !MakeRoom(db, held + freshBytes - lim.m_nMaxStoreBytes, &freed, db.IsPostgres() ? &daily : nullptr))
+        return Refuse("internal");
+    if (ServerStoreTake(db, "store_bytes", lim.m_nMaxStoreBytes, freshBytes, &failed))
+        return POST_TAKEN;
+    return failed ? Refuse("internal") : RefuseForRoom();
+}
+
+bool PostTry::Insert(long long now)
+{
+    std::map<int64_t, int64_t> added;
+    for (const PostRow* row : fresh) {
+        CServerStmt ins(db, "INSERT INTO scores (board, score, name, items, gameguid, installguid, received, "
+                            "rowkey, nbytes) VALUES (?, ?, ?, ?, NULLIF(?, ''), ?, ?, ?, ?)");
+        ins.Bind(1, board).Bind(2, row->score).Bind(3, row->name).Bind(4, row->items).Bind(5, row->gameguid)
+            .Bind(6, row->installguid).Bind(7, (int64_t)now).Bind(8, row->key).Bind(9, row->bytes);
+        if (!ins.Run())
+            return false;
+        ++added[row->score];
+    }
+    CServerStmt up(db, "UPDATE boards SET nrows = nrows + ? WHERE board = ?");
+    up.Bind(1, (int64_t)fresh.size()).Bind(2, board);
+    return Count(db, board, added) && up.Run() && KeepCap(db, board);
+}
+
+// Ranks once every row of the request is in, so rows of one request rank among each other.
+bool PostTry::Rank()
+{
     items->clear();
     bool failed = false;
     for (size_t i = 0; i < valid.size() && !failed; ++i) {
@@ -492,41 +329,34 @@ PostEnd TryPost(CServerDb& db, const std::string& board, const std::vector<PostR
         int64_t rank = Above(db, board, valid[i].score, &failed) + 1;
         *items += "&" WIRE_ROW_RANK "[" + std::to_string(valid[i].index) + "]=" + std::to_string(rank);
     }
-    if (failed)
-        return refuse("internal");
-    if (!db.Commit())
-        return POST_REFUSED;
-    return POST_TAKEN;
+    return !failed;
 }
 
-void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
+PostEnd TryPost(CServerDb& db, const std::string& board, const std::vector<PostRow>& valid, const std::string& client,
+    bool roomLock, std::string* items, const char** reason, Charges* charge)
 {
-    const std::string& board = form.Get(WIRE_FIELD_BOARD);
-    if (!ServerNameOk(board)) {
-        reply->Error("badboard");
-        return;
-    }
+    PostTry t { db, board, valid, client, roomLock, items, reason, charge, {}, {}, {}, {} };
+    return t.Run();
+}
+
+// A post's rows as the form gives them; null, or the reason it is refused: no rows, or a row that is
+// not one the boards take.
+const char* ParsePost(const CServerForm& form, const std::string& board, std::vector<PostRow>* valid)
+{
     std::map<int, std::map<std::string, std::string>> rows;
-    if (!CollectRows(form, &rows) || rows.empty()) {
-        reply->Error("badrows");
-        return;
-    }
-    std::vector<PostRow> valid;
+    if (!CollectRows(form, &rows) || rows.empty())
+        return "badrows";
     for (auto& r : rows) {
         PostRow row;
         row.index = r.first;
         row.name = r.second[WIRE_FIELD_NAME];
         if (!ServerTextOk(row.name, WIRE_SCORES_NAME_MAX)
             || !CServerForm::ParseInt(r.second[WIRE_ROW_SCORE], &row.score) || row.score < 0
-            || r.second.size() > (size_t)kMaxItemsPerRow) {
-            reply->Error("badrow");
-            return;
-        }
+            || r.second.size() > (size_t)kMaxItemsPerRow)
+            return "badrow";
         for (auto& item : r.second) {
-            if (item.second.size() > kMaxValue || !ServerNameOk(item.first)) {
-                reply->Error("badrow");
-                return;
-            }
+            if (item.second.size() > kMaxValue || !ServerNameOk(item.first))
+                return "badrow";
             if (!PrivateItem(item.first))
                 row.items += item.first + "=" + ServerEscape(item.second) + "&";
         }
@@ -538,17 +368,21 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
         row.key = row.gameguid.empty()
             ? "c:" + ServerStoreHash(row.installguid + '\n' + std::to_string(row.score) + '\n' + row.items)
             : "g:" + ServerStoreHash(row.gameguid + '\n' + row.installguid + '\n' + row.name);
-        row.bytes = kRowCost + (int64_t)(board.size() + row.name.size() + row.items.size() + row.gameguid.size()
-                                   + row.installguid.size() + row.key.size());
-        valid.push_back(row);
+        row.bytes = RowBytes(board, row);
+        row.fields = std::move(r.second);
+        valid->push_back(std::move(row));
     }
-    CServerDb& db = app->Db();
-    const ServerLimits& lim = ServerStoreLimits();
-    // Whose allowance each row comes from: its player's when its install is the one the ID it names
-    // was issued to, else its install's. An ID is anyone's to name, so a row that does not prove it
-    // spends nothing of that player's: its sender pays, by its install and its address.
+    return nullptr;
+}
+
+// Whose allowance each row comes from: its player's when its install is the one the ID it names was
+// issued to, else its install's. An ID is anyone's to name, so a row that does not prove it spends
+// nothing of that player's: its sender pays, by its install and its address. False when the store
+// failed.
+bool ChoosePayers(CServerDb& db, std::vector<PostRow>* valid)
+{
     std::map<std::string, bool> proven;
-    for (PostRow& row : valid) {
+    for (PostRow& row : *valid) {
         bool holds = false;
         if (!row.id.empty()) {
             std::string claim = row.id + '\n' + row.installguid;
@@ -556,33 +390,74 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
             if (it == proven.end()) {
                 bool failed = false;
                 it = proven.emplace(claim, IdentityHoldsId(db, row.id, row.installguid, &failed)).first;
-                if (failed) {
-                    reply->Error("internal", 500);
-                    return;
-                }
+                if (failed)
+                    return false;
             }
             holds = it->second;
         }
         row.player = holds ? "post-id:" + row.id : !row.installguid.empty() ? "post-install:" + row.installguid : "";
     }
+    return true;
+}
+
+// Whether an address is already past its allowance of this hour.
+bool AddressSpent(CServerDb& db, const std::string& client)
+{
+    const ServerLimits& lim = ServerStoreLimits();
+    CServerStmt used(db, "SELECT nrows, nbytes FROM hourly_allowances WHERE akey = ? AND hour = ?");
+    used.Bind(1, client).Bind(2, (int64_t)(ServerNow() / 3600));
+    return used.Step() && (used.Int(0) >= lim.m_nPostRowsPerHour || used.Int(1) >= lim.m_nPostBytesPerHour);
+}
+
+// A post refused for the board or the room costs its sender what it would have added, so a stranger
+// cannot make the store try again and again for nothing.
+void ChargeRefused(CServerDb& db, const Charges& charge)
+{
+    if (charge.empty() || !db.Begin())
+        return;
+    bool ok = true;
+    for (auto& c : charge)
+        ok = ok && ServerStoreChargeHourly(db, c.first, c.second.first, c.second.second);
+    if (ok)
+        db.Commit();
+    else
+        db.Rollback();
+}
+
+void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
+{
+    const std::string& board = form.Get(WIRE_FIELD_BOARD);
+    if (!ServerNameOk(board)) {
+        reply->Error("badboard");
+        return;
+    }
+    std::vector<PostRow> valid;
+    const char* why = ParsePost(form, board, &valid);
+    CServerDb& db = app->Db();
+    if (!why && IsPartyBoard(board))
+        why = MakePartyRows(db, board, &valid);
+    if (why) {
+        reply->Error(why, !strcmp(why, "internal") ? 500 : 200);
+        return;
+    }
+    if (!ChoosePayers(db, &valid)) {
+        reply->Error("internal", 500);
+        return;
+    }
     // An address already past its allowance is refused before it takes the writer.
     std::string client = form.Client().empty() ? std::string() : "post-client:" + ServerStoreClientKey(form.Client());
-    if (!client.empty()) {
-        CServerStmt used(db, "SELECT nrows, nbytes FROM hourly_allowances WHERE akey = ? AND hour = ?");
-        used.Bind(1, client).Bind(2, (int64_t)(ServerNow() / 3600));
-        if (used.Step() && (used.Int(0) >= lim.m_nPostRowsPerHour || used.Int(1) >= lim.m_nPostBytesPerHour)) {
-            reply->Error("toomanyposts");
-            return;
-        }
+    if (!client.empty() && AddressSpent(db, client)) {
+        reply->Error("toomanyposts");
+        return;
     }
     // A post that looks as if it needs room takes the room's lock from the start.
     int64_t held = StoreBytes(db), postBytes = 0;
     for (const PostRow& row : valid)
         postBytes += row.bytes;
-    bool roomLock = held < 0 || held + postBytes > lim.m_nMaxStoreBytes;
+    bool roomLock = held < 0 || held + postBytes > ServerStoreLimits().m_nMaxStoreBytes;
     std::string items;
     const char* reason = "internal";
-    std::map<std::string, std::pair<int64_t, int64_t>> charge;
+    Charges charge;
     PostEnd end = TryPost(db, board, valid, client, roomLock, &items, &reason, &charge);
     if (end == POST_NEEDS_ROOM_LOCK)
         end = TryPost(db, board, valid, client, true, &items, &reason, &charge);
@@ -590,17 +465,7 @@ void AddScores(CServerApp* app, const CServerForm& form, CServerReply* reply)
         reply->Ok(items);
         return;
     }
-    // A post refused for the board or the room costs its sender what it would have added, so a
-    // stranger cannot make the store try again and again for nothing.
-    if (!charge.empty() && db.Begin()) {
-        bool ok = true;
-        for (auto& c : charge)
-            ok = ok && ServerStoreChargeHourly(db, c.first, c.second.first, c.second.second);
-        if (ok)
-            db.Commit();
-        else
-            db.Rollback();
-    }
+    ChargeRefused(db, charge);
     reply->Error(reason, !strcmp(reason, "internal") ? 500 : !strcmp(reason, "readonly") ? 503 : 200);
 }
 
@@ -840,32 +705,6 @@ bool RegisterLeaderboardActions(CServerApp* app)
 }
 
 } // namespace
-
-bool LeaderboardRebuildRanks(CServerDb& db)
-{
-    if (!db.Begin())
-        return false;
-    bool ok = db.Exec("DELETE FROM score_counts") && db.Exec("DELETE FROM boards")
-        && db.Exec("INSERT INTO boards (board, nrows) SELECT board, COUNT(*) FROM scores GROUP BY board");
-    // Level 0 from the rows (in the order of the board's index), each level above from the one below.
-    ok = ok
-        && db.Exec("INSERT INTO score_counts (board, level, bucket, n) SELECT board, 0, score, COUNT(*) FROM scores "
-                   "GROUP BY board, score");
-    // The boards' bytes are counted again with them.
-    ok = ok && db.Exec("DELETE FROM store_counts WHERE name = 'store_bytes'")
-        && db.Exec("INSERT INTO store_counts (name, n) SELECT 'store_bytes', COALESCE(SUM(nbytes), 0) FROM scores");
-    for (int l = 1; ok && l < kLevels; ++l) {
-        std::string sql = "INSERT INTO score_counts (board, level, bucket, n) SELECT board, " + std::to_string(l)
-            + ", bucket >> " + std::to_string(kBits) + ", SUM(n) FROM score_counts WHERE level = "
-            + std::to_string(l - 1) + " GROUP BY board, bucket >> " + std::to_string(kBits);
-        ok = db.Exec(sql.c_str());
-    }
-    if (!ok) {
-        db.Rollback();
-        return false;
-    }
-    return db.Commit();
-}
 
 bool RegisterLeaderboardService(CServerApp* app)
 {

@@ -118,6 +118,54 @@ int LoadLife(CServerDb& db, const std::string& qorid, lexserver::GameServerLifeS
     return found;
 }
 
+// Within the change's transaction: whether the round is recorded, by the allowance of its ID that
+// every server on this store shares and that outlives each of them (*recorded); spends one round of
+// it when so. False when the store failed. The ID's row is locked first, so two servers' rounds of
+// one ID take the allowance one after the other.
+bool SpendAllowance(CServerDb& db, const lexserver::GameServerLifeChange& c, bool* recorded)
+{
+    *recorded = false;
+    CServerStmt make(db, "INSERT INTO party_allowance (qorid, spent) VALUES (?, 0) ON CONFLICT (qorid) DO NOTHING");
+    make.Bind(1, c.qorid);
+    CServerStmt lock(db, "UPDATE party_allowance SET spent = spent WHERE qorid = ?");
+    lock.Bind(1, c.qorid);
+    if (!make.Run() || !lock.Run())
+        return false;
+    CServerStmt get(db, "SELECT spent FROM party_allowance WHERE qorid = ?");
+    get.Bind(1, c.qorid);
+    if (!get.Step())
+        return false;
+    int64_t spent = get.Int(0);
+    if (!lexserver::PartyAllowanceSpend(&spent, c.wallMs, c.allowanceSpanMs))
+        return true;
+    CServerStmt put(db, "UPDATE party_allowance SET spent = ? WHERE qorid = ?");
+    put.Bind(1, spent).Bind(2, c.qorid);
+    *recorded = put.Run();
+    return *recorded;
+}
+
+// Within the change's transaction: a round's figures added to its ID's record of the day it ended
+// (the days before yesterday's go), which the daily Party board shows.
+bool AddToDay(CServerDb& db, const lexserver::GameServerLifeChange& c)
+{
+    int64_t day = (c.wallMs > 0 ? c.wallMs / 1000 : (int64_t)ServerNow()) / 86400;
+    CServerStmt s(db, "INSERT INTO party_daily_stats (qorid, day, rounds, medal_bestword, medal_mostpoints, "
+                      "medal_phraseletters, medal_mostwords, score) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+                      "ON CONFLICT (qorid, day) DO UPDATE SET rounds = party_daily_stats.rounds + excluded.rounds, "
+                      "medal_bestword = party_daily_stats.medal_bestword + excluded.medal_bestword, "
+                      "medal_mostpoints = party_daily_stats.medal_mostpoints + excluded.medal_mostpoints, "
+                      "medal_phraseletters = party_daily_stats.medal_phraseletters + excluded.medal_phraseletters, "
+                      "medal_mostwords = party_daily_stats.medal_mostwords + excluded.medal_mostwords, "
+                      "score = party_daily_stats.score + excluded.score");
+    s.Bind(1, c.qorid).Bind(2, day).Bind(3, (int64_t)c.rounds);
+    for (int i = 0; i < 4; ++i)
+        s.Bind(4 + i, (int64_t)c.medals[i]);
+    s.Bind(8, c.score);
+    CServerStmt old(db, "DELETE FROM party_daily_stats WHERE qorid = ? AND day < ?");
+    old.Bind(1, c.qorid).Bind(2, day - 1);
+    return s.Run() && old.Run();
+}
+
 // The changes' statements inside the transaction the caller began; false when one failed.
 bool RunLifeChanges(CServerDb& db, const std::vector<lexserver::GameServerLifeChange>& changes)
 {
@@ -130,6 +178,13 @@ bool RunLifeChanges(CServerDb& db, const std::vector<lexserver::GameServerLifeCh
                 return false;
             continue;
         }
+        bool round = c.allowanceSpanMs > 0, recorded = true;
+        if (round && !SpendAllowance(db, c, &recorded))
+            return false;
+        if (!recorded)
+            continue;
+        if (round && !AddToDay(db, c))
+            return false;
         CServerStmt s(db, c.rename
                 ? "INSERT INTO player_stats (qorid, name, avatar, rounds, spare1, spare2, medal_bestword, "
                   "medal_mostpoints, medal_phraseletters, medal_mostwords, score) "
@@ -250,6 +305,15 @@ std::string ServerDefaultPartyPhrases()
     if (stat(LEX_SERVER_PHRASES_BUILT, &st) == 0)
         return LEX_SERVER_PHRASES_BUILT;
     return LEX_SERVER_PHRASES_INSTALLED;
+}
+
+bool PartySchema(CServerDb& db)
+{
+    return db.Schema("CREATE TABLE IF NOT EXISTS party_daily_stats (qorid TEXT NOT NULL, day BIGINT NOT NULL, "
+                     "rounds BIGINT NOT NULL, medal_bestword BIGINT NOT NULL, medal_mostpoints BIGINT NOT NULL, "
+                     "medal_phraseletters BIGINT NOT NULL, medal_mostwords BIGINT NOT NULL, score BIGINT NOT NULL, "
+                     "PRIMARY KEY (qorid, day))")
+        && db.Schema("CREATE TABLE IF NOT EXISTS party_allowance (qorid TEXT PRIMARY KEY, spent BIGINT NOT NULL)");
 }
 
 bool RegisterPartyService(CServerApp* app)

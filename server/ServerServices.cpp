@@ -14,7 +14,7 @@ bool RegisterServerServices(CServerApp* app, CServerDb& db)
         return false;
     bool ok = (!db.IsPostgres() || db.Exec("SELECT pg_advisory_xact_lock(8127)")) && ServerStoreSchema(db)
         && RegisterPhraseService(app) && RegisterLeaderboardService(app) && RegisterIdentityService(app)
-        && RegisterTellFriendService(app) && RegisterEmailCaptureService(app);
+        && RegisterTellFriendService(app) && RegisterEmailCaptureService(app) && PartySchema(db);
     // The tables with a cap on their rows (see ServerStore.h).
     for (const char* table : { "players", "mail_outbox", "tellfriend", "newsletter", "phrase_submissions" })
         ok = ok && ServerStoreCounted(db, table);

@@ -17,6 +17,8 @@ bool RegisterIdentityService(CServerApp* app); // player IDs and the statistics 
 bool RegisterTellFriendService(CServerApp* app); // the check and send steps, recorded, never mailed
 bool RegisterEmailCaptureService(CServerApp* app); // the newsletter sign-up
 bool RegisterPartyService(CServerApp* app); // the party match check and the game server beside it
+// The party's own tables: each ID's figures of each day, and its allowance of recorded rounds.
+bool PartySchema(CServerDb& db);
 
 // Counts every board's rows again for its ranks: for a store whose rows were written without the
 // server (a bulk load) or before it kept counts.

@@ -353,6 +353,128 @@ TEST_P(PartyStats, TheLobbysRecordIsTheStoresBeforeAndAfterARestart)
     }
 }
 
+// One ID's allowance of recorded rounds is the store's, not each server's: rounds played on two
+// servers sharing it, one after the other, are recorded a burst's worth in all, and a server started
+// afresh on the store gives none anew. Past it, the rounds are played as ever and recorded nowhere.
+TEST_P(PartyStats, ServersOnOneStoreShareOneAllowanceOfRecordedRounds)
+{
+    CServerApp *a, *b;
+    std::string id;
+    ASSERT_TRUE(TwoServersAndAnId(&a, &b, &id));
+    const std::string marker = NewId(a); // a second player, whose rounds show a server's writes are in
+    auto started = std::chrono::steady_clock::now();
+    // Each server's writes go in order: once the marker's round is in, every round before it is.
+    int markerRounds = 0;
+    auto settle = [&](CServerApp* s) {
+        ASSERT_GT(PlayARound(s, marker, "marker"), 0);
+        ++markerRounds;
+        ASSERT_EQ(WaitForRounds(a, marker, markerRounds), markerRounds);
+    };
+    const int kRounds = lexserver::kPartyRecordBurst + 4;
+    for (int round = 0; round < kRounds; ++round)
+        ASSERT_GT(PlayARound(round % 2 ? b : a, id, "allowance"), 0) << "round " << round + 1;
+    settle(a);
+    settle(b);
+    double hours = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 3600;
+    const int64_t allowed = lexserver::kPartyRecordBurst
+        + (int64_t)(hours * (lexserver::kPartyRecordedRounds - lexserver::kPartyRecordBurst)) + 1;
+    int64_t recorded = Stored(a, id, "rounds");
+    EXPECT_GE(recorded, lexserver::kPartyRecordBurst);
+    EXPECT_LE(recorded, allowed) << "each server gave an allowance of its own";
+    // A server started afresh on the store.
+    a->Term();
+    b->Term();
+    CServerApp* c = NewServer();
+    ASSERT_NE(c, nullptr);
+    a = c;
+    for (int round = 0; round < 3; ++round)
+        ASSERT_GT(PlayARound(c, id, "allowance"), 0);
+    settle(c);
+    hours = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 3600;
+    const int64_t allowedNow = lexserver::kPartyRecordBurst
+        + (int64_t)(hours * (lexserver::kPartyRecordedRounds - lexserver::kPartyRecordBurst)) + 1;
+    EXPECT_LE(Stored(c, id, "rounds"), allowedNow) << "the restart gave the allowance anew";
+    printf("%d rounds on two servers and 3 after a restart: %lld recorded (at most %lld)\n", kRounds,
+        (long long)Stored(c, id, "rounds"), (long long)allowedNow);
+}
+
+// The Party boards show what the server recorded of each player and nothing a post claims. A post
+// as the game makes one, naming the player's ID from its own install, with figures no round earned:
+// refused while the server has recorded no round of the ID; after rounds played on the party port,
+// its row on each board holds the server's record (all-time: the lifetime record; daily: today's
+// rounds), one row for the player however often it posts, brought up to date by a later post. A row
+// with no ID, or with the ID from another install, is refused and changes nothing.
+TEST_P(PartyStats, ThePartyBoardsShowOnlyWhatTheServerRecorded)
+{
+    CServerApp* a = NewServer();
+    ASSERT_NE(a, nullptr);
+    const std::string id = NewId(a);
+    ASSERT_FALSE(id.empty());
+    auto post = [&](const char* board, const std::string& qorid, const char* install, const char* session) {
+        CServerReply r;
+        a->Table().Dispatch(WIRE_PATH_LEADERBOARD,
+            std::string("name[1]=Ann&score[1]=4611686018427387904&bestword[1]=QUIZ&roundsplayed[1]=999999"
+                        "&mostpoints[1]=999999&phraseletters[1]=999999&mostwords[1]=999999&bestwordmedals[1]=999999")
+                + (qorid.empty() ? "" : "&qorid[1]=" + qorid) + "&gameguid[1]=" + session + "&installguid[1]=" + install
+                + "&progstart[1]=1&gamestart[1]=2&gameend[1]=3&numruns[1]=1&numscoresubmits[1]=1&sessionid[1]="
+                + session + "&action=addscores&game=lx2&board=" + board,
+            &r);
+        return r.m_sBody;
+    };
+    auto rows = [&](const char* board) {
+        CServerReply r;
+        a->Table().Dispatch(WIRE_PATH_LEADERBOARD, std::string("action=getscores&board=") + board + "&start=1&end=20", &r);
+        return r.m_sBody;
+    };
+    const char* boards[] = { "party_alltime", "party_daily" };
+    for (const char* b : boards) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(post(b, id, "G1", "s1"), "retval=error&reason=norecord");
+        EXPECT_EQ(post(b, "", "G1", "s1"), "retval=error&reason=noid");
+        EXPECT_EQ(post(b, id, "G2", "s1"), "retval=error&reason=notyourid");
+        EXPECT_EQ(rows(b), "retval=ok&");
+    }
+    int64_t score = 0;
+    for (int round = 1; round <= 2; ++round) {
+        int points = PlayARound(a, id, "boards");
+        ASSERT_GT(points, 0);
+        score += points;
+        ASSERT_EQ(WaitForRounds(a, id, round), round);
+    }
+    auto expectRecord = [&](const char* board, int rounds) {
+        std::string got = rows(board);
+        EXPECT_NE(got.find("&score[1]=" + std::to_string(score) + "&"), std::string::npos) << got;
+        EXPECT_NE(got.find("&roundsplayed[1]=" + std::to_string(rounds) + "&"), std::string::npos) << got;
+        // Alone at its table, the player won no medal.
+        for (const char* medal : { "mostpoints", "phraseletters", "mostwords", "bestwordmedals" })
+            EXPECT_NE(got.find(std::string("&") + medal + "[1]=0&"), std::string::npos) << medal << ": " << got;
+        EXPECT_EQ(got.find("999999"), std::string::npos) << got;
+        EXPECT_EQ(got.find("QUIZ"), std::string::npos) << got;
+        EXPECT_EQ(got.find("name[2]"), std::string::npos) << "the player holds two rows: " << got;
+        EXPECT_NE(got.find("name[1]=Ann"), std::string::npos) << got;
+    };
+    for (const char* b : boards) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(post(b, id, "G1", "s1"), "retval=ok&rank[1]=1");
+        EXPECT_EQ(post(b, id, "G1", "s2"), "retval=ok&rank[1]=1");
+        expectRecord(b, 2);
+        // Refused rows change nothing.
+        EXPECT_EQ(post(b, "", "G1", "s3"), "retval=error&reason=noid");
+        EXPECT_EQ(post(b, id, "G2", "s3"), "retval=error&reason=notyourid");
+        expectRecord(b, 2);
+    }
+    // One more round: the next post brings the player's one row up to date.
+    int points = PlayARound(a, id, "boards");
+    ASSERT_GT(points, 0);
+    score += points;
+    ASSERT_EQ(WaitForRounds(a, id, 3), 3);
+    for (const char* b : boards) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(post(b, id, "G1", "s4"), "retval=ok&rank[1]=1");
+        expectRecord(b, 3);
+    }
+}
+
 // The server's own word-list edits decide, as they do in the games that downloaded them: a word the
 // host removed from the dictionary no longer counts, and one it added does.
 TEST(PartyWords, TheServersWordListEditsDecideWhatCounts)
