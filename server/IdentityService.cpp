@@ -175,16 +175,9 @@ void RecoverByEmail(CServerApp* app, const CServerForm& form, CServerReply* repl
     const ServerLimits& lim = ServerStoreLimits();
     const std::string& install = form.Get(WIRE_FIELD_INSTALLGUID);
     // A store that fails says so (the same answer for every address holds only for a store that works).
-    bool failed = !ServerStoreExpireMail(db, "mail_outbox");
-    // The network address first: a stranger past its own allowance uses up no address's. The
-    // address's own allowance is its owner's: the install of an ID tied to it is charged only its
-    // own, so strangers who name the address use up only what they share among themselves.
-    bool owner = !failed && IdentityHoldsEmail(db, email, install, &failed);
-    bool allowed = !failed
-        && (form.Client().empty()
-            || ServerStoreAllow(db, "mail-client:" + ServerStoreClientKey(form.Client()), lim.m_nMailPerClient, &failed))
-        && (owner || ServerStoreAllow(db, "recover-to:" + ServerStoreFold(email), lim.m_nRecoveriesPerDay, &failed))
-        && (install.empty() || ServerStoreAllow(db, "recover-by:" + install, lim.m_nRecoveriesPerDay, &failed));
+    bool failed = false;
+    bool allowed = IdentityMayMail(db, { "mail_outbox", "recover-to:", "recover-by:", lim.m_nRecoveriesPerDay, false },
+        form.Client(), email, install, &failed);
     std::string ids;
     bool ok = !failed;
     if (allowed) {
@@ -300,6 +293,19 @@ bool IdentityHoldsEmail(CServerDb& db, const std::string& email, const std::stri
         holds = ServerSecretsEqual(install, s.Text(0)) || holds;
     *failed = s.Failed();
     return holds && !*failed;
+}
+
+bool IdentityMayMail(CServerDb& db, const IdentityMailRule& rule, const std::string& client,
+    const std::string& address, const std::string& install, bool* failed)
+{
+    *failed = !ServerStoreExpireMail(db, rule.table);
+    bool owner = !*failed && IdentityHoldsEmail(db, address, install, failed);
+    return !*failed
+        && (client.empty()
+            || ServerStoreAllow(db, "mail-client:" + ServerStoreClientKey(client), ServerStoreLimits().m_nMailPerClient,
+                failed))
+        && (owner || ServerStoreAllow(db, rule.addressKey + ServerStoreFold(address), rule.perDay, failed))
+        && ((install.empty() && !rule.countNoInstall) || ServerStoreAllow(db, rule.installKey + install, rule.perDay, failed));
 }
 
 bool RegisterIdentityService(CServerApp* app)

@@ -140,12 +140,95 @@ uint64_t PartyDeal(PartyRoundFigures* f, const std::string& phrase, bool fresh)
     return seed;
 }
 
+namespace {
+
+// Where an update's word stands among the seat's words: PARTY_UPDATE_REPEATED for its last update
+// sent again, PARTY_UPDATE_REFUSED for a word out of order, else 0 with *restart telling whether it is
+// the first word of a board that started over. A board offered the deal it plays (no word yet, or past
+// the bound on fresh grids) starts over on that same deal: its first word there is numbered 1 again.
+// The board's last update sent again (the game resends it for a mate who joins) is none.
+int PlaceWord(const PartyRoundFigures& f, int count, int claimedTotal, const PartyWordPath& path, bool* restart)
+{
+    const PartyWordPath& was = f.reportedPath;
+    bool again = count == f.reportedWords && claimedTotal == f.reportedPoints && path.deal == was.deal
+        && path.shuffles == was.shuffles && path.count == was.count && memcmp(path.col, was.col, sizeof(path.col)) == 0
+        && memcmp(path.row, was.row, sizeof(path.row)) == 0;
+    *restart = path.deal != f.grid.GetDeal()
+        || (f.offerOut && count == 1 && f.reportedWords > 0 && !again && path.deal == f.offeredDeal);
+    if (*restart && (path.deal != f.offeredDeal || count != 1))
+        return PARTY_UPDATE_REFUSED;
+    if (!*restart && count == f.reportedWords)
+        return PARTY_UPDATE_REPEATED;
+    int shuffles = *restart ? 0 : f.grid.GetShuffles();
+    if (count != (*restart ? 1 : f.reportedWords + 1) || path.shuffles < shuffles
+        || path.shuffles - shuffles > kMaxShufflesPerWord)
+        return PARTY_UPDATE_REFUSED;
+    return 0;
+}
+
+// A word as the seat's grid holds it: the path played on the grid the seat plays (a fresh one of the
+// deal for a board that started over, shuffled as the path says) into *grid, its letters, its score
+// and what it reveals. False when the path spells no word there.
+struct PlayedWord {
+    CGridModel grid;
+    char text[CGridModel::MAX_WORD_TEXT];
+    WordScore_struct score;
+    char reveals[1 + CGridModel::MAX_WORD_CELLS];
+    int numReveals = 0;
+};
+bool PlayWord(const PartyRoundFigures& f, const std::string& phrase, const PartyWordPath& path, bool restart,
+    PlayedWord* w)
+{
+    int cols[PartyWordPath::MAX_CELLS], rows[PartyWordPath::MAX_CELLS];
+    for (int i = 0; i < path.count; ++i) {
+        cols[i] = path.col[i];
+        rows[i] = path.row[i];
+    }
+    w->grid = f.grid;
+    if (restart)
+        w->grid.Deal(path.deal, phrase.c_str());
+    while (w->grid.GetShuffles() < path.shuffles)
+        w->grid.Shuffle();
+    if (!w->grid.WordOf(cols, rows, path.count, w->text))
+        return false;
+    w->grid.TakeWord(cols, rows, path.count, &w->score, w->reveals, &w->numReveals);
+    return true;
+}
+
+// A credited word's figures added to the seat's round, and the phrase letters it newly revealed to
+// *revealed (when given); what it revealed that is new.
+uint32_t CreditWord(PartyRoundFigures* f, const PlayedWord& w, const std::string& phrase, uint32_t* revealed)
+{
+    f->words++;
+    f->points += w.score.nTotal;
+    if (w.score.nTotal >= f->bestWordPoints) {
+        f->bestWordPoints = w.score.nTotal;
+        memset(f->bestWord, 0, sizeof(f->bestWord));
+        for (int i = 0; i < kWordChars && w.text[i]; ++i)
+            f->bestWord[i] = (char)tolower((unsigned char)w.text[i]);
+    }
+    uint32_t phraseMask = LetterMask(phrase.c_str(), phrase.size());
+    uint32_t fresh = LetterMask(w.reveals, (size_t)w.numReveals) & phraseMask & ~(revealed ? *revealed : 0);
+    for (int l = 0; l < 26; ++l)
+        f->phraseLetters += (fresh >> l) & 1;
+    if (revealed)
+        *revealed |= fresh;
+    return fresh;
+}
+
+} // namespace
+
 int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const unsigned char* in, int length,
     int64_t nowMs, int minWordMs, PartyRoundFigures* f, uint32_t* revealed, std::string* checked,
     const PartySeatStats* stats)
 {
     if (!in || length < PartyMsg_Update_struct::WIRE_SIZE)
         return PARTY_UPDATE_REFUSED;
+    // Every refusal after the update's size is counted against the seat.
+    auto refuse = [f]() {
+        f->refusedWords++;
+        return PARTY_UPDATE_REFUSED;
+    };
     PartyMsg_Update_struct u;
     u.Unpack(in);
     // Every number the seat sends is held to its range before any sum is made of it.
@@ -154,62 +237,25 @@ int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const u
     int claimedPoints = u.nCurWordPoints;
     PartyWordPath path;
     if (count < 0 || count > kMaxWords || claimedTotal < 0 || claimedPoints < 0
-        || !PartyMsg_Update_struct::UnpackPath(in, length, &path)) {
-        f->refusedWords++;
-        return PARTY_UPDATE_REFUSED;
-    }
-    // The grid the path is on: the one the seat plays, or a fresh one of the last deal it was sent
-    // when its board started over. A board offered the deal it plays (no word yet, or past the
-    // bound on fresh grids) starts over on that same deal: its first word there is numbered 1 again.
-    // The board's last update sent again (the game resends it for a mate who joins) is none.
-    const PartyWordPath& was = f->reportedPath;
-    bool again = count == f->reportedWords && claimedTotal == f->reportedPoints && path.deal == was.deal
-        && path.shuffles == was.shuffles && path.count == was.count && memcmp(path.col, was.col, sizeof(path.col)) == 0
-        && memcmp(path.row, was.row, sizeof(path.row)) == 0;
-    bool restart = path.deal != f->grid.GetDeal()
-        || (f->offerOut && count == 1 && f->reportedWords > 0 && !again && path.deal == f->offeredDeal);
-    if (restart && (path.deal != f->offeredDeal || count != 1)) {
-        f->refusedWords++;
-        return PARTY_UPDATE_REFUSED;
-    }
-    if (!restart && count == f->reportedWords)
-        return PARTY_UPDATE_REPEATED;
-    int shuffles = restart ? 0 : f->grid.GetShuffles();
-    if (count != (restart ? 1 : f->reportedWords + 1) || path.shuffles < shuffles
-        || path.shuffles - shuffles > kMaxShufflesPerWord) {
-        f->refusedWords++;
-        return PARTY_UPDATE_REFUSED;
-    }
-    int cols[PartyWordPath::MAX_CELLS], rows[PartyWordPath::MAX_CELLS];
-    for (int i = 0; i < path.count; ++i) {
-        cols[i] = path.col[i];
-        rows[i] = path.row[i];
-    }
-    char text[CGridModel::MAX_WORD_TEXT];
-    CGridModel grid = f->grid;
-    if (restart)
-        grid.Deal(path.deal, phrase.c_str());
-    while (grid.GetShuffles() < path.shuffles)
-        grid.Shuffle();
-    if (!grid.WordOf(cols, rows, path.count, text)) {
-        f->refusedWords++;
-        return PARTY_UPDATE_REFUSED;
-    }
-    WordScore_struct score;
-    char reveals[1 + CGridModel::MAX_WORD_CELLS];
-    int numReveals = 0;
-    grid.TakeWord(cols, rows, path.count, &score, reveals, &numReveals);
+        || !PartyMsg_Update_struct::UnpackPath(in, length, &path))
+        return refuse();
+    bool restart = false;
+    int place = PlaceWord(*f, count, claimedTotal, path, &restart);
+    if (place == PARTY_UPDATE_REPEATED)
+        return place;
+    PlayedWord w;
+    if (place == PARTY_UPDATE_REFUSED || !PlayWord(*f, phrase, path, restart, &w))
+        return refuse();
     int gained = claimedTotal - (restart ? 0 : f->reportedPoints);
     char named[kWordChars + 1];
     UpdateWord(u, named);
-    int node = words && words->Index() ? words->Find(text) : -1;
-    bool honest = node >= 0 && words->Index()->IsWord(node) && strncmp(named, text, kWordChars) == 0
-        && claimedPoints == score.nPoints && gained == score.nTotal && score.nTotal <= INT_MAX - (restart ? 0 : f->points);
-    if (!honest) {
-        // A forged update changes nothing the server holds.
-        f->refusedWords++;
-        return PARTY_UPDATE_REFUSED;
-    }
+    int node = words && words->Index() ? words->Find(w.text) : -1;
+    bool honest = node >= 0 && words->Index()->IsWord(node) && strncmp(named, w.text, kWordChars) == 0
+        && claimedPoints == w.score.nPoints && gained == w.score.nTotal
+        && w.score.nTotal <= INT_MAX - (restart ? 0 : f->points);
+    // A forged update changes nothing the server holds.
+    if (!honest)
+        return refuse();
     // A true word changed the seat's grid as it did the board, counted or not. A board that started
     // over counts its round from nothing again, and so does the server: what the grid it left earned
     // goes with it.
@@ -219,31 +265,17 @@ int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const u
         memset(f->bestWord, 0, sizeof(f->bestWord));
         f->offerOut = false;
     }
-    f->grid = grid;
+    f->grid = w.grid;
     f->lastWordMs = nowMs;
     f->reportedWords = count;
     f->reportedPoints = claimedTotal;
     f->reportedPath = path;
-    if (!paced) {
-        f->refusedWords++;
-        return PARTY_UPDATE_REFUSED;
-    }
-    f->words++;
-    f->points += score.nTotal;
-    if (score.nTotal >= f->bestWordPoints) {
-        f->bestWordPoints = score.nTotal;
-        memset(f->bestWord, 0, sizeof(f->bestWord));
-        for (int i = 0; i < kWordChars && text[i]; ++i)
-            f->bestWord[i] = (char)tolower((unsigned char)text[i]);
-    }
-    uint32_t phraseMask = LetterMask(phrase.c_str(), phrase.size());
-    uint32_t fresh = LetterMask(reveals, (size_t)numReveals) & phraseMask & ~(revealed ? *revealed : 0);
-    for (int l = 0; l < 26; ++l)
-        f->phraseLetters += (fresh >> l) & 1;
-    if (revealed)
-        *revealed |= fresh;
+    if (!paced)
+        return refuse();
+    uint32_t fresh = CreditWord(f, w, phrase, revealed);
     if (checked)
-        *checked = CheckedUpdate(u, phrase, text, score.nPoints, reveals, numReveals, revealed ? *revealed : fresh, *f, stats);
+        *checked = CheckedUpdate(u, phrase, w.text, w.score.nPoints, w.reveals, w.numReveals,
+            revealed ? *revealed : fresh, *f, stats);
     return PARTY_UPDATE_CREDITED;
 }
 

@@ -35,17 +35,10 @@ void Send(CServerApp* app, const CServerForm& form, CServerReply* reply)
     }
     const ServerLimits& lim = ServerStoreLimits();
     const std::string& install = form.Get(WIRE_FIELD_INSTALLGUID);
-    // A store that fails says so: it is never taken for an allowance used up. The game always names
-    // its install, so sends that name none share one allowance.
-    // The sender's address is its owner's to spend: the install of an ID tied to it is charged only
-    // its own allowance, so strangers who name the address use up only what they share.
-    bool failed = !ServerStoreExpireMail(db, "tellfriend");
-    bool owner = !failed && IdentityHoldsEmail(db, from, install, &failed);
-    bool allowed = !failed
-        && (form.Client().empty()
-            || ServerStoreAllow(db, "mail-client:" + ServerStoreClientKey(form.Client()), lim.m_nMailPerClient, &failed))
-        && (owner || ServerStoreAllow(db, "tell-from:" + ServerStoreFold(from), lim.m_nTellsPerDay, &failed))
-        && ServerStoreAllow(db, "tell-by:" + install, lim.m_nTellsPerDay, &failed);
+    // The game always names its install, so sends that name none share one allowance.
+    bool failed = false;
+    bool allowed = IdentityMayMail(
+        db, { "tellfriend", "tell-from:", "tell-by:", lim.m_nTellsPerDay, true }, form.Client(), from, install, &failed);
     if (!allowed) {
         db.Rollback();
         reply->Error(failed ? "internal" : "toomany", failed ? 500 : 200);
