@@ -32,6 +32,7 @@
 #include "std/HostClock.h"
 #include "support/GameUnderX.h"
 #include "support/PartyRecords.h"
+#include "support/PictureText.h"
 #include "support/ServerUnderTest.h"
 #include "support/TestEnv.h"
 #include "support/XServer.h"
@@ -1287,4 +1288,39 @@ TEST_F(PartyE2E, AFrozenServerIsToldWithinTwentySecondsAndTheRoundInPlayCountsFo
     EXPECT_EQ(roundsBefore, rounds) << log.substr(at, 80);
     EXPECT_TRUE(m_left.Running());
     EXPECT_EQ(m_left.SanitizerReports(), "");
+}
+
+// The lobby's name field as a player edits it: a click into it, Ctrl+A and a new name replace the
+// name there (never joining it), the selection showing in its colour in between.
+TEST_F(PartyE2E, InTheLobbyCtrlASelectsTheNameForTheNextToReplace)
+{
+    Launch(m_left, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    m_left.ClickToChange(kPlayX, kPlayY);
+    m_left.ClickToChange(kPartyX, kPartyY);
+    ASSERT_TRUE(m_left.WaitForLog("CJoinState::Init() - Exit")) << m_left.Log();
+    m_left.Settle();
+    m_left.Click(kNameX, kNameY);
+    m_left.Type("Ann");
+    m_left.Key("ctrl+a");
+    m_left.MoveMouse(10, 10);
+    std::vector<uint8_t> selected = m_left.Photo("lobby-name-selected");
+    // The selection's colour (a deep blue on the field's light ground) in the field's text.
+    int blue = 0;
+    for (int y = 135; y < 165; y++)
+        for (int x = 170; x < 550; x++) {
+            const uint8_t* p = &selected[3 * ((size_t)y * GameUnderX::kWidth + x)];
+            blue += p[2] > 150 && p[0] < 80 && p[1] < 140;
+        }
+    EXPECT_GT(blue, 20) << "the selected name does not show as selected";
+    m_left.Type("Zed");
+    m_left.Click(500, 540); // out of the field, so that no cursor stands after the name
+    m_left.MoveMouse(10, 10);
+    std::vector<uint8_t> typed = m_left.Photo("lobby-name-replaced");
+    ASSERT_TRUE(lextest::CanReadPictureText()) << "tesseract and ImageMagick read the field (scripts/setup)";
+    std::string read = lextest::ReadPictureText(typed, GameUnderX::kWidth, 170, 132, 380, 34, false, m_sDir);
+    read.erase(std::remove_if(read.begin(), read.end(), [](char c) { return !isalpha((unsigned char)c); }), read.end());
+    for (char& c : read)
+        c = (char)tolower((unsigned char)c); // the letters' case is no matter to the reader
+    EXPECT_EQ(read, "zed") << "the field reads " << read;
 }

@@ -132,6 +132,20 @@ TEST_F(ScoreName, TheNameTakesUtf8WithinItsLimits)
     EXPECT_EQ("Bo", Name());
     Backspace(1);
     EXPECT_EQ("", Name());
+    // Delete takes a selected name as Backspace does; End (and Home) keep it, ending the selection.
+    Text("Bo");
+    Send(host::MakeKey(host::kEventKeyDown, 0x00, 1, host::kModControl));
+    Send(host::MakeKey(host::kEventKeyDown, 0x75, 127, 0));
+    Deliver();
+    EXPECT_EQ("", Name());
+    Text("Bo");
+    Send(host::MakeKey(host::kEventKeyDown, 0x00, 1, host::kModControl));
+    Send(host::MakeKey(host::kEventKeyDown, 0x77, 4, 0));
+    Send(host::MakeKey(host::kEventKeyDown, 0x75, 127, 0));
+    Deliver();
+    EXPECT_FALSE(Box()->IsNameSelected());
+    EXPECT_EQ("Bo", Name());
+    Backspace(2);
     Text("Ann");
     // The Latin-1 letters go in; what the tables' fonts and the score service cannot hold is refused.
     Text("é😀€");

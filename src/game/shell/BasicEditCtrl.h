@@ -56,8 +56,9 @@ public:
     bool OnEditKey(int ch, long key);
     void SelectAll();
     bool IsAllSelected() const { return m_bAllSelected; }
-    // The colour a selected text is drawn in (0x00BBGGRR), over every field's ground.
-    enum { SELECTION_COLOUR = 0x00FFC060 };
+    // The colours a selected text is drawn in (0x00BBGGRR): a deep blue on the fields of a light
+    // ground, a light one on the dark.
+    enum { SELECTION_ON_LIGHT = 0x00C86400, SELECTION_ON_DARK = 0x00FFC060 };
     // Not limited by the maximum length, only by the buffer.
     void SetText(const char* text);
     void AppendText(const char* text);

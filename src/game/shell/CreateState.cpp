@@ -231,7 +231,7 @@ void CCreateState::DrawField(CBasicEditCtrl* field, int tileY, const tagRECT& ar
     const char* text = field->IsFocus() ? field->GetTextWithCursor() : field->GetText();
     text = CBasicEditCtrl::TailThatFits(text, "PRIMARY", 1300, (int)(area.right - area.left));
     Utils_DrawQorTextToPages(text, &rect, "PRIMARY", 0,
-        1300, field->IsAllSelected() ? 0xC86400 : field->IsFocus() ? 0x0000FF : 0x000080, 255, 0, 0, 0, 128, 0, flags, 0);
+        1300, field->IsAllSelected() ? (unsigned long)CBasicEditCtrl::SELECTION_ON_LIGHT : field->IsFocus() ? 0x0000FF : 0x000080, 255, 0, 0, 0, 128, 0, flags, 0);
 }
 
 void CCreateState::DrawPhrase()

@@ -90,7 +90,7 @@ void COneFieldEntryState::DrawField()
         if (tile)
             m_MBDraw.DrawByCenter(cx, cy, tile, m_Edit.IsFocus() ? 2 : 1);
         int grey = m_Edit.IsFocus() ? 255 : 200;
-        bool sel = m_Edit.IsAllSelected();
+        bool sel = m_Edit.IsAllSelected(); // in CBasicEditCtrl::SELECTION_ON_DARK
         m_MBDraw.DrawColorShadowText(back, m_Edit.GetTextWithCursor(), cx - 186, cy - 20, cx + 187, cy + 20,
             shape.nTextSize / 65, 0, 0, "Comic", &g_QorText, 255, 100, sel ? 0x60 : grey, sel ? 0xC0 : grey, grey,
             119, 119, 119);

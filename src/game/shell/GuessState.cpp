@@ -139,6 +139,7 @@ void CGuessState::DrawGuessText()
         *p = (char)toupper((unsigned char)*p);
     int length = (int)strlen(m_Edit.GetText());
     int size = length > 44 ? 12 : length > 34 ? 14 : 16;
+    // A selection in its colour for a dark ground (CBasicEditCtrl::SELECTION_ON_DARK).
     bool sel = m_Edit.IsAllSelected();
     m_MBDraw.DrawColorShadowText(back, text, 263, 390 - dy, 763, 425 - dy, size, 0, 0, "Primary", &g_QorText,
         255, 0, sel ? 0x60 : 255, sel ? 0xC0 : 255, 255, 0, 0, 0);

@@ -203,7 +203,7 @@ void CJoinState::DrawName()
     tagRECT r = kNameTextArea;
     bool focus = m_NameEdit.IsFocus();
     Utils_DrawQorTextToPages(focus ? m_NameEdit.GetTextWithCursor() : m_NameEdit.GetText(), &r, "CHAT", 0, 1100,
-        m_NameEdit.IsAllSelected() ? CBasicEditCtrl::SELECTION_COLOUR : focus ? 255 : 180, 255, 0, 0, 0, 128, 0, 3092, 0);
+        m_NameEdit.IsAllSelected() ? CBasicEditCtrl::SELECTION_ON_LIGHT : focus ? 255 : 180, 255, 0, 0, 0, 128, 0, 3092, 0);
     m_NameEdit.SetDirty(false);
 }
 

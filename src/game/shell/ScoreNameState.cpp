@@ -488,6 +488,20 @@ bool CScoreNameState::OnKeyDown(int ch, LONG key)
         }
         return true;
     }
+    // Delete takes a selected name away, as Backspace does; Home and End leave the cursor after the
+    // name, where it always stands, and end the selection.
+    if (ch == 127) {
+        if (m_bSelected)
+            HandleUTF16Char(8);
+        return true;
+    }
+    if (ch == 1 || ch == 4) {
+        if (m_bSelected) {
+            m_bSelected = false;
+            DrawName(true);
+        }
+        return true;
+    }
     if (ch == 13) {
         if (!m_bWorking)
             PostMessage(g_hWnd, WM_COMMAND, MB_OK, m_nID);

@@ -94,10 +94,10 @@ void CTellFriendState::DrawField(int i)
         if (tile)
             m_MBDraw.DrawByCenter(cx, cy, tile, f.IsFocus() ? 2 : 1);
         int grey = f.IsFocus() ? 0 : 96;
-        // A selection in its colour; the field's ground is light, so a darker blue than the others.
+        // A selection in its colour for a light ground (CBasicEditCtrl::SELECTION_ON_LIGHT).
         bool sel = f.IsAllSelected();
         m_MBDraw.DrawColorShadowText(back, f.GetTextWithCursor(), cx - 156, cy - 10, cx + 156, cy + 10, 16, 0, 0,
-            "Tahoma", &g_QorText, 255, 100, sel ? 0 : grey, sel ? 90 : grey, sel ? 200 : grey, 119, 119, 119);
+            "Tahoma", &g_QorText, 255, 100, sel ? 0x00 : grey, sel ? 0x64 : grey, sel ? 0xC8 : grey, 119, 119, 119);
         m_MBDraw.SetNeedToUpdateDisplay(true);
     }
     f.SetDirty(false);

@@ -281,7 +281,7 @@ void CUserNameState::DrawEditControl(CBasicEditCtrl* edit)
     }
     tagRECT rect = { x - kNameHalfWidth, y - 20, x + kNameHalfWidth + 1, y + 20 };
     Utils_DrawQorTextToPages(edit->GetTextWithCursor(), &rect, "Comic", 0, kNameSize,
-        edit->IsAllSelected() ? CBasicEditCtrl::SELECTION_COLOUR : edit->IsFocus() ? 0xFFFFFF : 0xC8C8C8, 255, 0, 0, 0x777777, 100, 0, 3092, kNameAdvance);
+        edit->IsAllSelected() ? CBasicEditCtrl::SELECTION_ON_DARK : edit->IsFocus() ? 0xFFFFFF : 0xC8C8C8, 255, 0, 0, 0x777777, 100, 0, 3092, kNameAdvance);
     edit->SetDirty(false);
 }
 
