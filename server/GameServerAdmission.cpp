@@ -121,7 +121,8 @@ std::string GameServerPlayerName(const char* raw)
             out += '?';
             visible = true;
             n = 1;
-        } else if (code < 32 || (code >= 127 && code < 160)) {
+        } else if (code < 32 || (code >= 127 && code < 160) || code == 0x2028 || code == 0x2029) {
+            // A line or paragraph separator would break the name over lines where it is shown.
             out += ' ';
         } else if (IsInvisibleFormat(code)) {
             // Left out.
@@ -207,6 +208,10 @@ bool GameServerImpl::MakeGameRoom(const PeerNets& nets, uint32_t peer, int64_t n
         // A network's share: the games over the networks holding any, the newcomer's counted.
         int networks = (int)holds[level].size() + (ownGames == 0);
         int share = std::max(1, s.maxGames / std::max(1, networks));
+        // A newcomer whose own network would hold more than its share with one more takes nothing,
+        // here or at a narrower level, where a crowd's parts would each look small.
+        if (ownGames + 1 > share)
+            return false;
         uint64_t most = 0;
         int mostGames = 0;
         for (auto& h : holds[level])

@@ -407,7 +407,8 @@ struct GameServerImpl {
     // The games: when every one is taken, the network holding the most games gives one up to a
     // newcomer of another network once it holds more than its share (the games over the networks
     // holding any, the newcomer's counted) and more than the newcomer's would with one more, looked
-    // for at the widest level first. The game that goes is one all of whose seats are of that network,
+    // for at the widest level first (and none at all once the newcomer's own network would be past its
+    // share with one more). The game that goes is one all of whose seats are of that network,
     // scored in or not (one nobody scored in for `scoredMs` first, then the one idle longest); a table
     // of players of several networks never goes. Its seats are told they timed out. False when there
     // is none to let go.

@@ -170,10 +170,10 @@ struct GameServerLifeChange {
 
 // A player's name as a join gave it, made fit for every store and screen: valid UTF-8 with no
 // control characters and no invisible format characters (a byte that starts no character becomes
-// '?', a C0 or C1 control character a blank, a format character such as a direction mark,
-// embedding, override or isolate, a zero-width space or joiner or a byte-order mark nothing), cut at
-// a whole character within the 31 bytes the records hold. Empty when nothing of it would show (only
-// blanks: spaces, separators, fillers), as for a name given empty.
+// '?', a C0 or C1 control character or a line or paragraph separator a blank, a format character
+// such as a direction mark, embedding, override or isolate, a zero-width space or joiner or a
+// byte-order mark nothing), cut at a whole character within the 31 bytes the records hold. Empty
+// when nothing of it would show (only blanks: spaces, separators, fillers), as for a name given empty.
 std::string GameServerPlayerName(const char* raw);
 
 // The party server's bounds, as lines for a program's --help: each limit's option and its default.

@@ -21,7 +21,8 @@
 // other rows are charged to the install and the address that sent them. Reads never depend on a
 // write, so they answer at the cap as ever. A page of a board answered from an SQLite store is kept
 // for the rest of its second while nothing is written: the same read again is answered from it, on
-// the web port's own thread, without the store.
+// the web port's own thread, without the store. The Party boards take only the figures the party
+// server recorded (LeaderboardParty.cpp); the rows' store half is LeaderboardStore.cpp.
 #include <algorithm>
 #include <cstdint>
 #include <map>

@@ -402,6 +402,36 @@ TEST(PartyTable, EveryGameHeldByACrowdGivesWayToNewcomersOfOtherNetworks)
     }
 }
 
+// A crowd spread over many /24s of one /16 holds half the games, one busy network of one /24 the
+// other half. A newcomer of the crowd's /16 is refused: its own network holds its share already, and
+// at the /24s, where each part of the crowd looks small, the busy network's games do not give way to it.
+TEST(PartyTable, ACrowdSpreadOverItsNetworksTakesNoGameFromAnother)
+{
+    const auto words = lextest::GameWords();
+    ASSERT_TRUE(words);
+    lexserver::GameServerSettings settings = OnePhrase();
+    settings.maxGames = 8;
+    lexserver::CGameServer server;
+    ASSERT_TRUE(server.Start(settings));
+    std::vector<FarSeat> seats(settings.maxGames);
+    for (int g = 0; g < settings.maxGames; ++g) {
+        std::string from = g % 2 ? "127.9.0." + std::to_string(g + 1) : "127.1." + std::to_string(g) + ".1";
+        ASSERT_TRUE(seats[g].Join(server, from, "held" + std::to_string(g))) << seats[g].refusal;
+        seats[g].PlayWord(*words);
+    }
+    FarSeat crowd;
+    EXPECT_FALSE(crowd.Join(server, "127.1.100.1", "more")) << "the crowd took a game from another network";
+    EXPECT_EQ(crowd.refusal, "The party server is full.");
+    int held = 0;
+    for (FarSeat& s : seats)
+        held += s.Held();
+    EXPECT_EQ(held, settings.maxGames);
+    // A newcomer of a third network still finds a seat: one of the two networks gives a game up.
+    FarSeat other;
+    EXPECT_TRUE(other.Join(server, "127.30.0.1", "other")) << other.refusal;
+    server.Stop();
+}
+
 // The server's own bounds (2,000 games, 16 a client address): one IPv4 /16 straight, or one IPv6 /56
 // through the trusted proxy, 130 clients of it each sitting in 16 private games and playing a true
 // word in each, holds every game. Newcomers of 40 other networks all find a seat, and keep it.
@@ -548,6 +578,7 @@ TEST(PartyTable, NamesAreValidUtf8CutAtAWholeCharacter)
         { "zero-width characters inside", "A\xE2\x80\x8Bn\xE2\x80\x8Dn\xEF\xBB\xBF", "Ann" },
         { "a soft hyphen and invisible times inside", "An\xC2\xADn\xE2\x81\xA2" "e", "Anne" },
         { "a space between words stays", "Ann Lee", "Ann Lee" },
+        { "a line separator inside", "Ann\xE2\x80\xA8Lee", "Ann Lee" },
         { "a Hangul syllable", "\xED\x95\x9C", "\xED\x95\x9C" },
     };
     for (auto& c : cases)
