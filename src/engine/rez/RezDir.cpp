@@ -450,3 +450,38 @@ int CRezDir::UnLoad(int recursive)
     }
     return 1;
 }
+
+// ---- the types' and subdirectories' indexes
+
+unsigned int CRezTypeHash::HashFunc()
+{
+    return m_pRezTyp->GetType() % GetParentHash()->GetNumBins();
+}
+
+CRezTyp* CRezTypeHashTable::Find(DWORD type)
+{
+    for (CBaseHashItem* e = GetFirstInBin(type % GetNumBins()); e; e = e->NextInBin()) {
+        CRezTyp* typ = static_cast<CRezTypeHash*>(e)->GetRezTyp();
+        if (typ->GetType() == type)
+            return typ;
+    }
+    return nullptr;
+}
+
+unsigned int CRezDirHash::HashFunc()
+{
+    const char* name = m_pRezDir ? m_pRezDir->GetDirName() : nullptr;
+    return name ? (unsigned int)strlen(name) % GetParentHash()->GetNumBins() : 0;
+}
+
+CRezDir* CRezDirHashTable::Find(const char* name, int ignoreCase)
+{
+    if (!name)
+        return nullptr;
+    for (CBaseHashItem* e = GetFirstInBin((unsigned int)strlen(name) % GetNumBins()); e; e = e->NextInBin()) {
+        CRezDir* dir = static_cast<CRezDirHash*>(e)->GetRezDir();
+        if (RezSameName(dir->GetDirName(), name, ignoreCase))
+            return dir;
+    }
+    return nullptr;
+}

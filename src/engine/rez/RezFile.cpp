@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/rez/RezMgr.h"
-
 static const DWORD NO_POS = 0xFFFFFFFF;
 
 // pos + offset + length as a 64-bit sum, so that values from a damaged archive cannot wrap.
@@ -17,13 +15,13 @@ static uint64_t EndOf(DWORD pos, DWORD offset, DWORD length)
 
 bool CBaseRezFile::RetryAfterError() const
 {
-    return m_pRezMgr && m_pRezMgr->DiskError() != 0;
+    return m_pOwner && m_pOwner->DiskError() != 0;
 }
 
 // ---- CRezFile
 
-CRezFile::CRezFile(CRezMgr* mgr)
-    : CBaseRezFile(mgr)
+CRezFile::CRezFile(CRezSourceOwner* owner)
+    : CBaseRezFile(owner)
     , m_pFile(nullptr)
     , m_sPath(nullptr)
     , m_bReadOnly(1)

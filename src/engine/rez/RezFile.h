@@ -7,16 +7,23 @@
 #include "std/VirtBaseList.h"
 #include "platform/win/WinTypes.h"
 
-class CRezMgr;
+// What a source asks of the manager that opened it (CRezMgr): whether a failed file operation is
+// worth trying again. The sources know their manager through this alone.
+class CRezSourceOwner {
+public:
+    virtual ~CRezSourceOwner() = default;
+    // Non-zero makes the source try the failed operation again.
+    virtual int DiskError() { return 0; }
+};
 
 class CBaseRezFile : public CVirtBaseListItem {
 public:
-    explicit CBaseRezFile(CRezMgr* mgr)
-        : m_pRezMgr(mgr)
+    explicit CBaseRezFile(CRezSourceOwner* owner)
+        : m_pOwner(owner)
     {
     }
     void VirtualFoo() override { }
-    virtual ~CBaseRezFile() { m_pRezMgr = nullptr; }
+    virtual ~CBaseRezFile() { m_pOwner = nullptr; }
     CBaseRezFile(const CBaseRezFile&) = delete;
     CBaseRezFile& operator=(const CBaseRezFile&) = delete;
 
@@ -40,7 +47,7 @@ protected:
     // Asks the manager whether a failed file operation should be tried again.
     bool RetryAfterError() const;
 
-    CRezMgr* m_pRezMgr;
+    CRezSourceOwner* m_pOwner;
 };
 
 class CBaseRezFileList : public CVirtBaseList {
@@ -52,7 +59,7 @@ public:
 // An archive file read from disk on demand (theme archives).
 class CRezFile : public CBaseRezFile {
 public:
-    explicit CRezFile(CRezMgr* mgr);
+    explicit CRezFile(CRezSourceOwner* owner);
     ~CRezFile() override;
 
     DWORD Read(DWORD pos, DWORD offset, DWORD length, void* buffer) override;
@@ -73,8 +80,8 @@ private:
 // A whole archive image in memory. The image is borrowed; its length bounds every read.
 class CRezFileMemory : public CBaseRezFile {
 public:
-    explicit CRezFileMemory(CRezMgr* mgr)
-        : CBaseRezFile(mgr)
+    explicit CRezFileMemory(CRezSourceOwner* owner)
+        : CBaseRezFile(owner)
         , m_pImage(nullptr)
         , m_dwLength(0)
     {

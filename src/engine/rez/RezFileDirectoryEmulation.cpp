@@ -8,8 +8,8 @@
 
 // ---- CRezFileSingleFile
 
-CRezFileSingleFile::CRezFileSingleFile(CRezMgr* mgr, const char* path, CRezFileDirectoryEmulation* folder)
-    : CBaseRezFile(mgr)
+CRezFileSingleFile::CRezFileSingleFile(CRezSourceOwner* owner, const char* path, CRezFileDirectoryEmulation* folder)
+    : CBaseRezFile(owner)
     , m_sPath(strdup(path ? path : ""))
     , m_pFile(nullptr)
     , m_pFolder(folder)
@@ -112,8 +112,8 @@ int CRezFileSingleFile::HasBytes(DWORD /*pos*/, DWORD offset, DWORD length)
 
 // ---- CRezFileDirectoryEmulation
 
-CRezFileDirectoryEmulation::CRezFileDirectoryEmulation(CRezMgr* mgr, int openLimit)
-    : CBaseRezFile(mgr)
+CRezFileDirectoryEmulation::CRezFileDirectoryEmulation(CRezSourceOwner* owner, int openLimit)
+    : CBaseRezFile(owner)
     , m_nNumOpen(0)
     , m_nOpenLimit(openLimit)
     , m_bReadOnly(1)

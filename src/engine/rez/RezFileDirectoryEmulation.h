@@ -11,7 +11,7 @@ class CRezFileDirectoryEmulation;
 // One loose file of a folder source; the source of exactly one item.
 class CRezFileSingleFile : public CBaseRezFile {
 public:
-    CRezFileSingleFile(CRezMgr* mgr, const char* path, CRezFileDirectoryEmulation* folder);
+    CRezFileSingleFile(CRezSourceOwner* owner, const char* path, CRezFileDirectoryEmulation* folder);
     ~CRezFileSingleFile() override;
 
     int ReallyOpen();
@@ -44,7 +44,7 @@ public:
 
 class CRezFileDirectoryEmulation : public CBaseRezFile {
 public:
-    CRezFileDirectoryEmulation(CRezMgr* mgr, int openLimit);
+    CRezFileDirectoryEmulation(CRezSourceOwner* owner, int openLimit);
     // Deletes every loose file, open or closed.
     ~CRezFileDirectoryEmulation() override;
 

@@ -9,6 +9,9 @@ class CRezItm;
 class CRezTyp;
 class CRezDir;
 
+// Whether two names are the same, without regard to case when ignoreCase is non-zero.
+bool RezSameName(const char* a, const char* b, int ignoreCase);
+
 // Items of one type, by name. The manager's pool of free items is one of these with a single bin.
 class CRezItmHashByName : public CBaseHashItem {
 public:

@@ -195,3 +195,23 @@ void CRezItm::GetPath(char* buffer, int capacity) const
     for (int i = n - 1; i >= 0 && used < capacity; i--)
         used += snprintf(buffer + used, capacity - used, "\\%s", chain[i]->GetDirName());
 }
+
+// ---- the items' index by name
+
+unsigned int CRezItmHashByName::HashFunc()
+{
+    const char* name = m_pRezItm ? m_pRezItm->GetName() : nullptr;
+    return static_cast<CRezItmHashTableByName*>(GetParentHash())->HashName(name);
+}
+
+CRezItm* CRezItmHashTableByName::Find(const char* name, int ignoreCase)
+{
+    if (!name)
+        return nullptr;
+    for (CBaseHashItem* e = GetFirstInBin(HashName(name)); e; e = e->NextInBin()) {
+        CRezItm* item = static_cast<CRezItmHashByName*>(e)->GetRezItm();
+        if (item && item->GetName() && RezSameName(item->GetName(), name, ignoreCase))
+            return item;
+    }
+    return nullptr;
+}

@@ -12,16 +12,13 @@ class CRezFileDirectoryEmulation;
 struct RezHeader_struct;
 struct FolderChain_struct;
 
-class CRezMgr {
+class CRezMgr : public CRezSourceOwner {
 public:
     CRezMgr();
     CRezMgr(const char* path, int readOnly, int create);
     virtual ~CRezMgr();
     CRezMgr(const CRezMgr&) = delete;
     CRezMgr& operator=(const CRezMgr&) = delete;
-
-    // A failed file operation asks this; non-zero would make the source try again.
-    virtual int DiskError() { return 0; }
 
     // Maps <resources>/<name>.REZ whole (else reads it into memory) and opens or merges it. The type
     // is not used.
