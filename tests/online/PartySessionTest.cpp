@@ -608,11 +608,11 @@ TEST_F(PartySessionOnTheGrid, AWordsUpdateReachesTheOtherPlayerAndCountsForTheMe
     // Ann's board takes the round: the phrase and the grid the server dealt her seat, whose tiles
     // spin on to its letters.
     g_NetPlayerMgr.SetWantNewPhraseInit(true);
-    for (int i = 0; i < 300 && !(g_GridMgr.IsModelled() && g_NetPlayerMgr.GetState() == NETPLAYERMGR_STATE_PLAYING); ++i) {
+    for (int i = 0; i < 300 && !(g_GridMgr.IsPartyGrid() && g_NetPlayerMgr.GetState() == NETPLAYERMGR_STATE_PLAYING); ++i) {
         g_NetPlayerMgr.Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_TRUE(g_GridMgr.IsModelled());
+    ASSERT_TRUE(g_GridMgr.IsPartyGrid());
     ASSERT_EQ(g_NetPlayerMgr.GetState(), NETPLAYERMGR_STATE_PLAYING);
     ASSERT_EQ((int)g_NetPhrase.GetID(), round.m_nPhraseID);
     ASSERT_TRUE(hand.Settle());
@@ -685,7 +685,7 @@ TEST_F(PartySession, AWindowAwayForAWhileShowsWhatTheOtherPlayerDidMeanwhile)
         return g_NetPlayerMgr.GetState() == NETPLAYERMGR_STATE_PLAYING && (int)g_NetPhrase.GetID() == round.m_nPhraseID
             && g_NetPlayerMgr.GetPlayerFromBoIndex(bob.comm.GetPlayerIndex()) != nullptr;
     }));
-    Play_MirrorSubState(PLAYSUBSTATE_PLAY);
+    Play_MirrorSubState(PLAYSUB_PLAY);
     CNetPlayer* seat = g_NetPlayerMgr.GetPlayerFromBoIndex(bob.comm.GetPlayerIndex());
     ASSERT_EQ(seat->GetGameStats().GetScore(), 0);
     g_LetterTracker.Clear();

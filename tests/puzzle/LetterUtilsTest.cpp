@@ -6,6 +6,7 @@
 #include "PuzzleTestEnv.h"
 #include "engine/ImageMgr.h"
 #include "engine/ImageSet.h"
+#include "game/puzzle/GridDraws.h"
 #include "game/puzzle/GridLetter.h"
 #include "game/puzzle/LetterUtils.h"
 #include "std/QorRandom.h"

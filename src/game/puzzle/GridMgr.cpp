@@ -32,7 +32,7 @@ CGridMgr g_GridMgr;
 CGridMgr::CGridMgr()
 {
     m_bDirty = false;
-    m_bModelled = false;
+    m_bPartyGrid = false;
     m_Model.SetWorld(&s_GameWorld);
     Clear();
 }
@@ -65,12 +65,12 @@ bool CGridMgr::Init(GridInit_struct* init)
     m_nBottom = m_nTop + m_nExtentHeight - 1;
     // A new grid keeps the level's counts and the draws' memory, as the game's own grid always has;
     // after a Party round the model starts again.
-    if (m_bModelled)
+    if (m_bPartyGrid)
         m_Model.Clear();
     else
         m_Model.ClearCells();
     m_Model.SetWorld(&s_GameWorld);
-    m_bModelled = false;
+    m_bPartyGrid = false;
     for (int row = 0; row < m_nRows; row++)
         for (int col = 0; col < m_nCols; col++) {
             CGridLetter& cell = m_aCells[col * MAX_ROWS + row];
@@ -163,7 +163,7 @@ int CGridMgr::LandLetterAtCoord(int x, int y)
     CGridLetter* cell = GetGridLetterAtCow(col, row);
     if (!cell)
         return 0;
-    int letter = m_bModelled ? m_Model.GetLetter(col, row) : m_Model.LandLetter(col, row);
+    int letter = m_bPartyGrid ? m_Model.GetLetter(col, row) : m_Model.LandLetter(col, row);
     cell->ShowLetter(letter);
     return letter;
 }
@@ -172,7 +172,7 @@ void CGridMgr::FillRandom()
 {
     for (int col = 0; col < MAX_COLS; col++)
         for (int row = 0; row < MAX_ROWS; row++)
-            SetLetterAtCow(col, row, LU_GetRandomLetter());
+            SetLetterAtCow(col, row, GetDraws().Plain(GetDrawSource()));
 }
 
 void CGridMgr::Update()
@@ -299,7 +299,7 @@ void CGridMgr::TakePowerupOffTurningTile(int col, int row)
     CGridLetter* cell = GetGridLetterAtCow(col, row);
     if (!cell)
         return;
-    if (!m_bModelled)
+    if (!m_bPartyGrid)
         m_Model.RemovePowerupAt(col, row);
     cell->RemovePowerupSprite();
 }
@@ -312,7 +312,7 @@ void CGridMgr::CountPowerupUse(int id)
 void CGridMgr::ResetPowerupCounts(bool keepUseCounts)
 {
     // A Party grid's model keeps its counts as the server's does (a shuffle starts them again).
-    if (m_bModelled)
+    if (m_bPartyGrid)
         return;
     m_Model.ResetPowerupCounts(keepUseCounts);
 }
@@ -386,25 +386,24 @@ int CGridMgr::GetNumNeighborCellsWithVowel(int col, int row)
 void CGridMgr::DealModel(uint64_t seed, const char* phrase)
 {
     m_Model.Deal(seed, phrase);
-    m_bModelled = true;
+    m_bPartyGrid = true;
     ShowModelPowerups();
 }
 
 void CGridMgr::ShuffleModel()
 {
-    if (m_bModelled)
+    if (m_bPartyGrid)
         m_Model.Shuffle();
 }
 
-bool CGridMgr::ScoreModelWord(const int* cols, const int* rows, int count, char text[CGridModel::MAX_WORD_TEXT],
-    WordScore_struct* score) const
+bool CGridMgr::SpellModelWord(const int* cols, const int* rows, int count, char text[CGridModel::MAX_WORD_TEXT]) const
 {
-    return m_bModelled && m_Model.ScoreWord(cols, rows, count, text, score);
+    return m_bPartyGrid && m_Model.WordOf(cols, rows, count, text);
 }
 
 bool CGridMgr::TakeModelWord(const int* cols, const int* rows, int count)
 {
-    if (!m_bModelled || !m_Model.TakeWord(cols, rows, count, nullptr))
+    if (!m_bPartyGrid || !m_Model.TakeWord(cols, rows, count, nullptr))
         return false;
     ShowModelPowerups();
     return true;

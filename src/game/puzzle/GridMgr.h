@@ -100,21 +100,20 @@ public:
 
     unsigned char* Save(unsigned char* out);
     unsigned char* Load(unsigned char* in);
-    // The model's letter draws on the game's world (LetterUtils.h's LU_GetRandom*).
+    // The model's letter draws on the game's world (GridDraws.h's LU_GetRandom*).
     CLetterDraws& GetDraws() { return m_Model.GetDraws(); }
     CGridDrawSource& GetDrawSource() { return m_Model.GetDrawSource(); }
 
     // A Party grid's model is dealt as the party server deals it, on a world of its own, and takes
     // each word whole, so the server, which keeps the same model, sees the same grid. Init leaves
     // it for the game's own world; the deal starts it.
-    bool IsModelled() const { return m_bModelled; }
+    bool IsPartyGrid() const { return m_bPartyGrid; }
     const CGridModel& GetModel() const { return m_Model; }
     void DealModel(uint64_t seed, const char* phrase);
     void ShuffleModel();
-    // The chain's word as the model spells and scores it (its text in capitals), without taking
-    // it; false off a Party grid or for cells that are not a chain there.
-    bool ScoreModelWord(const int* cols, const int* rows, int count, char text[CGridModel::MAX_WORD_TEXT],
-        WordScore_struct* score) const;
+    // The chain's word as the model spells it (its text in capitals), without taking it; false off
+    // a Party grid or for cells that are not a chain there.
+    bool SpellModelWord(const int* cols, const int* rows, int count, char text[CGridModel::MAX_WORD_TEXT]) const;
     // The word on these cells taken into the model, and the model's power-ups shown.
     bool TakeModelWord(const int* cols, const int* rows, int count);
 
@@ -144,7 +143,7 @@ private:
     int m_nBottom;
     CGridLetter m_aCells[MAX_CELLS]; // column-major: cell (c, r) is c * 20 + r
     bool m_bDirty;
-    bool m_bModelled;
+    bool m_bPartyGrid;
     CGridModel m_Model;
 };
 

@@ -51,6 +51,11 @@ void (*CLetterChain::s_pfnDrawPanel)(const LetterChainPanel_struct& panel) = nul
 
 namespace {
 
+bool IsSamePosition(const CLetterLink& link, CGridLetter& cell)
+{
+    return link.GetCol() == cell.GetCol() && link.GetRow() == cell.GetRow();
+}
+
 // The pop-up tips a word can ask for.
 enum { TIP_LETTER_REVEALED = 4, TIP_LETTER_NOT_IN_PHRASE = 5 };
 
@@ -369,7 +374,7 @@ bool CLetterChain::OnLButtonDown(int x, int y)
         return false;
 
     int last = m_nNumLinks - 1;
-    bool isLast = LU_IsSamePosition(m_aLinks[last], *cell);
+    bool isLast = IsSamePosition(m_aLinks[last], *cell);
     if (m_nNumLinks >= 3) {
         if (isLast) {
             if (!m_bDragging)
@@ -378,7 +383,7 @@ bool CLetterChain::OnLButtonDown(int x, int y)
         }
         int index = -1;
         for (int i = last - 1; i >= 0 && index < 0; i--)
-            if (LU_IsSamePosition(m_aLinks[i], *cell))
+            if (IsSamePosition(m_aLinks[i], *cell))
                 index = i;
         if (index < 0)
             return false;
@@ -392,7 +397,7 @@ bool CLetterChain::OnLButtonDown(int x, int y)
             SubmitWord();
             return true;
         }
-        if (!LU_IsSamePosition(m_aLinks[0], *cell))
+        if (!IsSamePosition(m_aLinks[0], *cell))
             return false;
         RemoveLastLink();
         Sounds_TruncateWord();
@@ -474,24 +479,23 @@ bool CLetterChain::SubmitWord()
         Sounds_SubmitWordFail();
         return false;
     }
-    WordScore_struct score;
-    if (g_GridMgr.IsModelled()) {
-        // A Party grid's word is the model's, scored by its power-ups as the party server scores it;
-        // tiles that spell anything else are not the grid the server holds.
+    if (g_GridMgr.IsPartyGrid()) {
+        // A Party grid's word is the model's, as the party server's model spells it; tiles that spell
+        // anything else are not the grid the server holds.
         int cols[MAX_LINKS], rows[MAX_LINKS];
         char modelled[CGridModel::MAX_WORD_TEXT];
         GetLinkCells(cols, rows);
-        if (!g_GridMgr.ScoreModelWord(cols, rows, m_nNumLinks, modelled, &score) || strcasecmp(modelled, text) != 0) {
+        if (!g_GridMgr.SpellModelWord(cols, rows, m_nNumLinks, modelled) || strcasecmp(modelled, text) != 0) {
             Sounds_SubmitWordFail();
             return false;
         }
-    } else {
-        int powerups[MAX_LINKS];
-        for (int i = 0; i < m_nNumLinks; i++)
-            powerups[i] = GetPowerupAtLink(i);
-        score = ScoreWord(text, powerups, m_nNumLinks);
     }
-    return ApplyWord(text, score);
+    // Every grid's word scores by its letters and the power-ups on its cells (the model's), as the
+    // party server scores it.
+    int powerups[MAX_LINKS];
+    for (int i = 0; i < m_nNumLinks; i++)
+        powerups[i] = GetPowerupAtLink(i);
+    return ApplyWord(text, ScoreWord(text, powerups, m_nNumLinks));
 }
 
 void CLetterChain::GetLinkCells(int* cols, int* rows) const
@@ -521,7 +525,7 @@ void CLetterChain::NotePartyLetter(int ch, bool revealed)
 void CLetterChain::CountPowerupUses()
 {
     // A Party grid's model counts the power-ups as it takes the word.
-    if (g_GridMgr.IsModelled())
+    if (g_GridMgr.IsPartyGrid())
         return;
     for (int i = 0; i < m_nNumLinks; i++)
         g_GridMgr.CountPowerupUse(GetPowerupAtLink(i));
@@ -599,7 +603,7 @@ int CLetterChain::ApplyVowelPowerups(DWORD revealTime)
             newlyRevealed++;
         revealTime += revealed * 500 + 500;
         // A Party grid's model uses them as it takes the word.
-        if (!g_GridMgr.IsModelled()) {
+        if (!g_GridMgr.IsPartyGrid()) {
             g_GridMgr.CountPowerupUse(id);
             g_GridMgr.RemovePowerup(id);
         }
@@ -636,7 +640,7 @@ void CLetterChain::FlipTiles(char firstChar, bool special)
     // One model (GridModel.h): a Party grid's takes the word whole, its power-ups and the letters its
     // tiles land on; Classic's and Strategy's plays the same rules now and lands each tile as its
     // flip turns.
-    if (g_GridMgr.IsModelled()) {
+    if (g_GridMgr.IsPartyGrid()) {
         g_GridMgr.TakeModelWord(cols, rows, m_nNumLinks);
         return;
     }

@@ -1,4 +1,4 @@
-// Letter codes, letter tables, letter image sets and the random letter draws; see the header.
+// Letter codes, letter tables and letter image sets; see the header.
 #include "game/puzzle/LetterUtils.h"
 
 #include <cstdio>
@@ -8,10 +8,7 @@
 #include "engine/ImageSet.h"
 #include "engine/Kez.h"
 #include "engine/Sprite.h"
-#include "game/puzzle/GridLetter.h"
-#include "game/puzzle/GridMgr.h"
 #include "core/puzzle/TileValues.h"
-#include "game/puzzle/LetterChain.h"
 #include "game/kit/ShellGlobals.h"
 
 namespace {
@@ -72,11 +69,6 @@ int LU_GetLetterValue(int code)
 int LU_GetLetterValue(char ch)
 {
     return LU_GetLetterValue(LU_CharToLetter((unsigned char)ch));
-}
-
-bool LU_IsSamePosition(CLetterLink& link, CGridLetter& cell)
-{
-    return link.GetCol() == cell.GetCol() && link.GetRow() == cell.GetRow();
 }
 
 CImageSet* LU_GetBigImageSet(int code)
@@ -150,39 +142,4 @@ CImageSet* LU_GetNumberImageSet(char digit)
 CImageSet* LU_GetBlankNumberImageSet()
 {
     return FindImageSet("GAME_LETTERS_NUMBERS_BLANK");
-}
-
-int LU_GetRandomLetterFromPopulationArray(int avoid1, int avoid2)
-{
-    return g_GridMgr.GetDraws().FromPopulation(g_GridMgr.GetDrawSource(), avoid1, avoid2);
-}
-
-int LU_GetRandomLetterForCow(int col, int row)
-{
-    return g_GridMgr.GetDraws().ForCell(g_GridMgr.GetDrawSource(), col, row);
-}
-
-int LU_GetRandomVowel()
-{
-    return g_GridMgr.GetDraws().Vowel(g_GridMgr.GetDrawSource());
-}
-
-int LU_GetRandomVowel2(int avoid)
-{
-    return g_GridMgr.GetDraws().Vowel2(g_GridMgr.GetDrawSource(), avoid);
-}
-
-int LU_GetRandomConsonant()
-{
-    return g_GridMgr.GetDraws().Consonant(g_GridMgr.GetDrawSource());
-}
-
-int LU_GetRandomPowerupVowel()
-{
-    return g_GridMgr.GetDraws().PowerupVowel(g_GridMgr.GetDrawSource());
-}
-
-int LU_GetRandomLetter()
-{
-    return g_GridMgr.GetDraws().Plain(g_GridMgr.GetDrawSource());
 }

@@ -1,13 +1,10 @@
-// The puzzle's letters as the game shows them: the names of the letter image sets, the punctuation's
-// image folders, and the game's random letter draws, played on the grid's model and the game's world
-// (the rules of which are GridModel.h's, as are the letter tables and the letter code's conversions;
-// the code itself is TileValues.h's).
+// The puzzle's letters as the game shows them: the names of the letter image sets and the punctuation's
+// image folders (the letter tables and the letter code's conversions are GridModel.h's, the code itself
+// TileValues.h's). The random letter draws on the grid are GridDraws.h's.
 #pragma once
 #include "core/puzzle/GridModel.h"
 
-class CGridLetter;
 class CImageSet;
-class CLetterLink;
 class CSprite;
 
 const char* LU_NonAlphaLetterToImageSetFolderSuffix(int code);
@@ -19,8 +16,6 @@ int LU_NonEnglishCharToLetter(int ch);
 int LU_NonEnglishLetterToChar(int code);
 int LU_GetLetterValue(int code);
 int LU_GetLetterValue(char ch);
-bool LU_IsSamePosition(CLetterLink& link, CGridLetter& cell);
-
 
 CImageSet* LU_GetBigImageSet(int code);
 CImageSet* LU_GetBigImageSelSet(int code);
@@ -30,11 +25,3 @@ int LU_GetLetter(CSprite* sprite);
 CImageSet* LU_GetNumberImageSet(int digit);
 CImageSet* LU_GetNumberImageSet(char digit);
 CImageSet* LU_GetBlankNumberImageSet();
-
-int LU_GetRandomLetterForCow(int col, int row);
-int LU_GetRandomLetterFromPopulationArray(int avoid1, int avoid2);
-int LU_GetRandomVowel();
-int LU_GetRandomVowel2(int avoid);
-int LU_GetRandomConsonant();
-int LU_GetRandomPowerupVowel();
-int LU_GetRandomLetter();
