@@ -133,8 +133,8 @@ TEST_F(LetterLogicsTest, HighlightShowsOnlyOverRestingOrSelectedTilesInPlay)
         int subState;
         int tileState;
         bool shown;
-    } cases[] = { { PLAYSUBSTATE_PLAY, GRIDTILE_SELECTED, true }, { 1, GRIDTILE_AT_REST, false },
-        { PLAYSUBSTATE_PLAY, 99, false } }; // 99: neither resting nor selected
+    } cases[] = { { PLAYSUB_PLAY, GRIDTILE_SELECTED, true }, { 1, GRIDTILE_AT_REST, false },
+        { PLAYSUB_PLAY, 99, false } }; // 99: neither resting nor selected
     for (const Case& c : cases) {
         Play_MirrorSubState(c.subState);
         Cell(2, 4)->GetSprite()->GetLogic()->SetState(c.tileState);

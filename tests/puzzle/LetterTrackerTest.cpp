@@ -79,7 +79,7 @@ TEST_F(PuzzleTest, HoveringOverALetterMakesItsTilesGlow)
     SetGrid({ "EXXXXXX", "XXXXXXX", "XXXEXXX", "XXXXXXX", "XXXXXXX", "XXXXXXX", "XXXXXXE" });
     CSprite* sprite = g_Kez.GetDynamicMgr()->AddSprite(SPRITEID_TRACKER, 0, 0, 0, "LetterTrackerLogic", 0);
     ASSERT_NE(nullptr, sprite);
-    Play_MirrorSubState(PLAYSUBSTATE_PLAY);
+    Play_MirrorSubState(PLAYSUB_PLAY);
     g_dwDeltaTime = 100;
     LetterTrackerLogic(sprite);
     EXPECT_TRUE(sprite->IsDrawFlagSet(1));

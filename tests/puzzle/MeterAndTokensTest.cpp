@@ -41,7 +41,7 @@ protected:
         for (int frame = 0; frame <= 10; frame++)
             AddPicture("GAME_LAYOUTS_STRATEGY_TOKENNUMBERS", frame);
         g_dwGameTime = 5000;
-        Play_MirrorSubState(PLAYSUBSTATE_PLAY);
+        Play_MirrorSubState(PLAYSUB_PLAY);
     }
     void TearDown() override
     {

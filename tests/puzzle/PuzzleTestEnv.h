@@ -234,7 +234,7 @@ protected:
         AddPicture("GAME_STAR", 1);
         g_dwGameTime = 1000;
         Play_SetScore(0);
-        Play_MirrorSubState(PLAYSUBSTATE_PLAY);
+        Play_MirrorSubState(PLAYSUB_PLAY);
         GridInit_struct init = puzzletest::PlayGrid();
         ASSERT_TRUE(g_GridMgr.Init(&init));
         g_LetterChain.Init();

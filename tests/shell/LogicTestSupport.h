@@ -68,7 +68,7 @@ protected:
         g_dwGameTime = 1000;
         g_dwDeltaTime = 0;
         g_bLeftClick = g_bRightClick = g_bKeyDown = g_bGuiButtonClick = false;
-        Play_MirrorSubState(PLAYSUBSTATE_PLAY);
+        Play_MirrorSubState(PLAYSUB_PLAY);
         g_xCursor = g_yCursor = 0;
         // The engine's frame clock starts from here.
         g_Kez.UpdateObjects(1);

@@ -255,7 +255,7 @@ TEST_F(LogicTest, PlainHintIgnoresClicksForASecondButGoesWhenPlayStops)
     EXPECT_FALSE(Exists(brand));
 
     // After the first second a click dismisses it.
-    Play_MirrorSubState(PLAYSUBSTATE_PLAY);
+    Play_MirrorSubState(PLAYSUB_PLAY);
     hint = Add(1301, 300, 300, 0, "PopupHintLogic");
     start = g_dwGameTime + 25;
     RunUntil(start + 1775);

@@ -157,7 +157,7 @@ int JoyCursorLogic(CDynamic* object)
         return 0;
     sprite->UpdateAni();
     if (g_GridMgr.IsDoingLetterSpinningSequence() || g_GridMgr.AreAnyLettersFlipping()
-        || g_nPlaySubState != PLAYSUBSTATE_PLAY) {
+        || g_nPlaySubState != PLAYSUB_PLAY) {
         sprite->SetDrawFlag(kHidden);
         return 0;
     }

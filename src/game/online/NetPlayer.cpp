@@ -265,7 +265,7 @@ void CNetPlayer::Update()
         m_bDirty = true;
     }
     // An update of the round dealt next waits for that round's board; one of an earlier round goes.
-    if (m_bPendingUpdate && g_nPlaySubState == PLAYSUBSTATE_PLAY && g_PhraseDisplay.GetNumFlyingLetters() == 0
+    if (m_bPendingUpdate && g_nPlaySubState == PLAYSUB_PLAY && g_PhraseDisplay.GetNumFlyingLetters() == 0
         && !g_NetPlayerMgr.IsDealtRound(m_PendingUpdate.nPhraseID, m_PendingUpdate.nRound)) {
         TakeUpdateStructureFromServer(m_PendingUpdate);
         m_bPendingUpdate = false;

@@ -131,7 +131,7 @@ void CNetPlayer::DrawLocalScore()
 void CNetPlayer::UpdateHover()
 {
     int s = Slot(m_nGoIndex);
-    if (s < 0 || ExistLifeStats() || !(g_nPlaySubState == 2 || g_nPlaySubState == 13 || g_nPlaySubState == 14 || g_nPlaySubState == 20))
+    if (s < 0 || ExistLifeStats() || !Play_IsInPlay())
         return;
     bool inside = g_xCursor >= 71 && g_xCursor <= 318 && g_yCursor >= kHoverTop[s] && g_yCursor <= kHoverBottom[s];
     if (!inside) {
@@ -283,7 +283,7 @@ void CNetPlayerMgr::UpdateOptionButtons()
             b->SetDisabled();
         }
     }
-    if (g_nPlaySubState != PLAYSUBSTATE_PLAY)
+    if (g_nPlaySubState != PLAYSUB_PLAY)
         return;
     bool over = false;
     for (int s = 1; s <= 3; ++s) {

@@ -32,19 +32,12 @@ CNetPlayer g_JoinLocalPlayer;
 
 namespace {
 
-// Commands and sub-states of the play screen the round manager drives.
-const int kSubStatePhraseRevealed = 15;
-const int kSubStateOutro = 16;
+// The level-end sign the round manager shows and the depth of its stars.
 const int kLevelEndSignId = 601;
 const int kStarZ = 2120;
 // The avatar centre lines of the four panels.
 const int kAvatarCenterY[4] = { 253, 350, 439, 528 };
 const int kAvatarCenterX = 96;
-
-bool InPlay()
-{
-    return g_nPlaySubState == 2 || g_nPlaySubState == 13 || g_nPlaySubState == 14 || g_nPlaySubState == 20;
-}
 
 int ReadInt(const unsigned char* p)
 {
@@ -455,7 +448,7 @@ void CNetPlayerMgr::HandleNextRound(const unsigned char* data, int length)
     m_bPhraseRevealed = false;
     m_bHosedLevel = false;
     if (m_nState == NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE) {
-        if (!(InPlay() && (sameRound || m_bWantNewPhrase))) {
+        if (!(Play_IsInPlay() && (sameRound || m_bWantNewPhrase))) {
             AwardOwedMedals();
             Shell_PostCommand(CMD_LEVEL_SIGN_GONE, 0);
             LevelRemoveAllSprites();
@@ -523,8 +516,8 @@ void CNetPlayerMgr::HandleNeedStats(const unsigned char* data, int length)
     if (!IsBoardRound(id, round) || !g_NetPhrase.IsValid())
         m_bHosedLevel = true;
     Utils_RemoveSpriteID(kLevelEndSignId, false);
-    if (g_nPlaySubState != kSubStatePhraseRevealed) {
-        Shell_PostCommand(CMD_PLAY_SUBSTATE, kSubStatePhraseRevealed);
+    if (g_nPlaySubState != PLAYSUB_OUTRO_REVEAL) {
+        Shell_PostCommand(CMD_PLAY_SUBSTATE, PLAYSUB_OUTRO_REVEAL);
         Sounds_PartyPhraseRevealed();
     }
     m_nState = NETPLAYERMGR_STATE_NEED_STATS;
@@ -556,10 +549,10 @@ void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int length)
     for (int c = 0; c < 4; ++c)
         m_aMedalSeat[c] = m_bMedalsNamed ? ReadInt(data + 8 + 4 * c) : 0;
     if (!IsBoardRound(id, round) || !g_NetPhrase.IsValid()
-        || (m_nState == NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE && InPlay()))
+        || (m_nState == NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE && Play_IsInPlay()))
         m_bHosedLevel = true;
-    if (g_nPlaySubState != kSubStateOutro) {
-        Shell_PostCommand(CMD_PLAY_SUBSTATE, kSubStateOutro);
+    if (g_nPlaySubState != PLAYSUB_OUTRO_BONUS) {
+        Shell_PostCommand(CMD_PLAY_SUBSTATE, PLAYSUB_OUTRO_BONUS);
         if (m_bHosedLevel)
             g_PhraseDisplay.RevealAllLetters(150);
     }

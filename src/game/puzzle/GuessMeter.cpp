@@ -167,7 +167,7 @@ void CGuessMeter::Update()
     UpdateCoverSprite();
     m_bDirty = false;
 
-    if (m_nTotal == 0 || g_nPlaySubState != PLAYSUBSTATE_PLAY || m_nCurrentLine != m_nTargetLine
+    if (m_nTotal == 0 || g_nPlaySubState != PLAYSUB_PLAY || m_nCurrentLine != m_nTargetLine
         || m_nCurrent != m_nTotal)
         return;
     Shell_PostCommand(CMD_METER_FULL, 0);

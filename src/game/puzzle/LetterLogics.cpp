@@ -289,7 +289,7 @@ int LetterHighlightLogic(CDynamic* object)
     if (logic->GetState() != STATE_WAIT)
         return 1;
     sprite->SetDrawFlag(DRAWFLAG_HIDDEN);
-    if (g_nPlaySubState != PLAYSUBSTATE_PLAY || !g_GridMgr.IsCoordInGrid(g_xCursor, g_yCursor))
+    if (g_nPlaySubState != PLAYSUB_PLAY || !g_GridMgr.IsCoordInGrid(g_xCursor, g_yCursor))
         return 1;
     CGridLetter* cell = g_GridMgr.GetGridLetterAtCoord(g_xCursor, g_yCursor);
     int state = cell ? cell->GetSpriteLogicState() : -1;

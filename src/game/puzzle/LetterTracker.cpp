@@ -176,7 +176,7 @@ int CLetterTracker::AddTrackerGlowsForLetter(int code)
 int LetterTrackerLogic(CDynamic* object)
 {
     CLogic* logic = object->GetLogic();
-    bool playing = g_nPlaySubState == PLAYSUBSTATE_PLAY;
+    bool playing = g_nPlaySubState == PLAYSUB_PLAY;
     int under = CLetterTracker::GetLetterRect(g_xCursor, g_yCursor);
     switch (logic->GetState()) {
     case 0:

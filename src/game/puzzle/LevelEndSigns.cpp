@@ -89,12 +89,12 @@ bool ClickOnRatingStrip()
 bool StarMustVanish()
 {
     switch (g_nPlaySubState) {
-    case 1:
-    case 2:
-    case 13:
-    case 14:
-    case 17:
-    case 18:
+    case PLAYSUB_RESET:
+    case PLAYSUB_PLAY:
+    case PLAYSUB_INTRO_LEVEL:
+    case PLAYSUB_INTRO_GAMEPLAY:
+    case PLAYSUB_OVER_EXPLANATION:
+    case PLAYSUB_OVER_FINAL:
         return true;
     }
     return s_bStopStars;

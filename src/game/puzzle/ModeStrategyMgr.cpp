@@ -100,7 +100,7 @@ void CModeStrategyMgr::UpdateButton(int id, int cost)
     CQorGuiCtrl* ctrl = gui ? gui->GetControlFromID(id) : nullptr;
     if (!ctrl)
         return;
-    if (g_TokenMgr.GetCurrentTokens() < cost || g_nPlaySubState != PLAYSUBSTATE_PLAY)
+    if (g_TokenMgr.GetCurrentTokens() < cost || g_nPlaySubState != PLAYSUB_PLAY)
         ctrl->SetDisabled();
     else
         ctrl->ClearDisabled();

@@ -38,6 +38,12 @@ void Play_MirrorSubState(int subState)
     g_nPlaySubState = subState;
 }
 
+bool Play_IsInPlay()
+{
+    return g_nPlaySubState == PLAYSUB_PLAY || g_nPlaySubState == PLAYSUB_INTRO_LEVEL
+        || g_nPlaySubState == PLAYSUB_INTRO_GAMEPLAY || g_nPlaySubState == PLAYSUB_INTRO_GO;
+}
+
 void Play_SetWordsMade(int words)
 {
     g_nNumWordsMade = words;

@@ -11,12 +11,26 @@
 #include "platform/win/WinTypes.h"
 
 enum { PLAYMODE_CLASSIC = 0, PLAYMODE_STRATEGY = 1, PLAYMODE_PARTY = 2 };
-enum { PLAYSUBSTATE_PLAY = 2 };
+// The play screen's sub-states of a level (g_nPlaySubState).
+enum {
+    PLAYSUB_NONE = 0,
+    PLAYSUB_RESET = 1,
+    PLAYSUB_PLAY = 2,
+    PLAYSUB_EXITING = 11,
+    PLAYSUB_INTRO_LEVEL = 13,
+    PLAYSUB_INTRO_GAMEPLAY = 14,
+    PLAYSUB_OUTRO_REVEAL = 15,
+    PLAYSUB_OUTRO_BONUS = 16,
+    PLAYSUB_OVER_EXPLANATION = 17,
+    PLAYSUB_OVER_FINAL = 18,
+    PLAYSUB_OUTRO_FIREWORKS = 19,
+    PLAYSUB_INTRO_GO = 20,
+};
 
 extern int g_nPlayMode; // PLAYMODE_...
 extern int g_nLevel;
 extern int g_nStartLevel; // the level the game began at
-extern int g_nPlaySubState; // the play screen's sub-state; PLAYSUBSTATE_PLAY while the player may play
+extern int g_nPlaySubState; // the play screen's sub-state (PLAYSUB_...); PLAYSUB_PLAY while the player may play
 extern int g_nNumWordsMade; // words made in the current level
 extern int g_nNumLettersClicked; // grid tiles the player pressed or dragged onto
 extern bool g_bMorePowerups; // raises the power-up cap of every mode to 12
@@ -29,6 +43,8 @@ void Play_SetLevel(int level);
 void Play_SetStartLevel(int level);
 // The play screen's sub-state, mirrored for the model each time the screen changes it.
 void Play_MirrorSubState(int subState);
+// Whether the level is in play: its intro or play itself, not its reset, its end or the game's end.
+bool Play_IsInPlay();
 void Play_SetWordsMade(int words);
 void Play_CountWordMade();
 void Play_SetLettersClicked(int letters);

@@ -118,16 +118,14 @@ bool HintDismissed(const HintStyle& style, CDynamic* object, const LogicSlots& s
         return true;
     switch (style.kind) {
     case HINT_PLAIN:
-        return g_nPlaySubState != PLAYSUBSTATE_PLAY || (AnyClick() && now > slots.m_dwTime2);
+        return g_nPlaySubState != PLAYSUB_PLAY || (AnyClick() && now > slots.m_dwTime2);
     case HINT_STATIC:
-        return g_nPlaySubState != PLAYSUBSTATE_PLAY || g_bLeftClick || g_bGuiButtonClick
+        return g_nPlaySubState != PLAYSUB_PLAY || g_bLeftClick || g_bGuiButtonClick
             || !Utils_IsPointInSprite(AsSprite(object), g_xCursor, g_yCursor + 32, 16, 16);
     case HINT_CURSOR:
-        return g_nPlaySubState != PLAYSUBSTATE_PLAY || AnyClick();
+        return g_nPlaySubState != PLAYSUB_PLAY || AnyClick();
     case HINT_PARTY:
-        return (g_nPlaySubState != 2 && g_nPlaySubState != 13 && g_nPlaySubState != 14
-                   && g_nPlaySubState != 20)
-            || g_bLeftClick || g_bGuiButtonClick;
+        return !Play_IsInPlay() || g_bLeftClick || g_bGuiButtonClick;
     }
     return false;
 }

@@ -15,22 +15,6 @@
 class CQorGuiMgr;
 
 
-// Sub-states of a level.
-enum {
-    PLAYSUB_NONE = 0,
-    PLAYSUB_RESET = 1,
-    PLAYSUB_PLAY = 2,
-    PLAYSUB_EXITING = 11,
-    PLAYSUB_INTRO_LEVEL = 13,
-    PLAYSUB_INTRO_GAMEPLAY = 14,
-    PLAYSUB_OUTRO_REVEAL = 15,
-    PLAYSUB_OUTRO_BONUS = 16,
-    PLAYSUB_OVER_EXPLANATION = 17,
-    PLAYSUB_OVER_FINAL = 18,
-    PLAYSUB_OUTRO_FIREWORKS = 19,
-    PLAYSUB_INTRO_GO = 20,
-};
-
 class CPlayState : public CBaseState {
 public:
     CPlayState();
