@@ -25,7 +25,6 @@
 #include "game/online/Service.h"
 #include "game/kit/ScoreContext.h"
 #include "game/puzzle/PhraseMgr.h"
-#include "game/shell/Logics.h"
 #include "game/shell/MessageBoxDrawQorFontKez32.h"
 #include "game/kit/MusicLoader.h"
 #include "game/shell/NibDialogs.h"
@@ -619,40 +618,6 @@ bool CGameMgr::CheckDesktopHeight(CQorGameWnd* window)
         }
     }
     return true;
-}
-
-void CGameMgr::SetUpEngine()
-{
-    // Engine set-up.
-    g_Kez.SetRestorationHandler(RestorationHandler);
-    g_Kez.GetImageMgr()->SetSourceColorKeyForBitDepth(255, 0, 255);
-    CSoundMgr* sounds = g_Kez.GetSoundMgr();
-    sounds->SetMasterVolume(g_nTempEffectsVol);
-    if (g_bDisableAllAudio) {
-        Utils_LogTrace("All audio is disabled.\n");
-        sounds->SetSoundOff();
-    } else if (CDirectSoundMgrStreamRez* ds = g_Kez.GetDirectSoundMgr()) {
-        const char* device = ds->GetDeviceName();
-        if (device)
-            Utils_LogTrace("Sound Device Name is %s\n", device);
-        else
-            Utils_LogTrace("Sound Device Name is NULL\n");
-        if (g_bDisableFreqControl || (device && !strcasecmp(device, "Emu10k1m.sys"))) {
-            Utils_LogTrace("Frequency control is disabled.\n");
-            ds->SetDisableControlFrequency(true);
-        }
-    }
-
-    // Decoder plug-ins.
-    g_pOggVorbisDecoder = new CQorOggVorbisDecoderKez32;
-    sounds->AddSoundFormat(g_pOggVorbisDecoder);
-    g_pQorJuxDirectSurfCustomImageDecoder = new CQorJuxDirectSurfCustomImageDecoder;
-    g_Kez.GetImageMgr()->AddCustomImageFormat(g_pQorJuxDirectSurfCustomImageDecoder);
-    Utils_LogTrace("Decoders registered\n");
-
-    // Named sprite logics.
-    AddLogics(&g_Kez);
-    Utils_LogTrace("Logics registered\n");
 }
 
 bool CGameMgr::StartScreens()

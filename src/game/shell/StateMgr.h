@@ -1,6 +1,7 @@
-// The game's screen table: every screen and dialog has a numeric id and a name, the name also being
-// its folder in the resource archive and the prefix of what it loads. CStateMgr turns an id into a
-// new screen object; g_StateMgr is the game's one state manager.
+// The game's screens by id: every screen and dialog has a numeric id and a name, the name also being
+// its folder in the resource archive and the prefix of what it loads. The screen table
+// (ScreenTable.cpp) holds a row for each; CStateMgr turns an id into a new screen object through it;
+// g_StateMgr is the game's one state manager.
 #pragma once
 #include "lib/framework/QorGameStateMgr.h"
 
@@ -43,6 +44,16 @@ enum {
     STATE_TELLFRIEND = 43,
     STATE_WORKINGTELLAFRIEND = 44,
 };
+
+// A row of the screen table.
+struct ScreenRow_struct {
+    UINT nID;
+    const char* sName;
+    CQorGameState* (*pMake)(); // null for an id that is named but never made
+    bool bScreen; // a whole screen, set in place of what is shown; else a dialog, pushed over one
+};
+// The table's row for an id, or null; defined in ScreenTable.cpp beside every screen's class.
+const ScreenRow_struct* Screens_FindRow(UINT id);
 
 class CStateMgr : public CQorGameStateMgr {
 public:

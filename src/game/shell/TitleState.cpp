@@ -50,7 +50,6 @@
 #include "platform/win/Clock.h"
 
 bool g_bExistPhrasePacks = false;
-PlayerStatsRecord_struct g_LifeStats;
 
 namespace {
 

@@ -9,8 +9,6 @@
 
 // At least one phrase-pack file lay in the user folder when the title was entered.
 extern bool g_bExistPhrasePacks;
-// The local party player for the lobby: name and avatar index first, then the lifetime statistics.
-extern PlayerStatsRecord_struct g_LifeStats;
 
 class CTitleState : public CBaseState {
 public:

@@ -9,9 +9,10 @@
 #include "game/kit/User.h"
 #include "game/online/PartyComm.h"
 #include "game/shell/EntryDialogs.h"
-#include "game/shell/TitleState.h"
 #include "std/QorRandom.h"
 #include "std/QorSystem.h"
+
+PlayerStatsRecord_struct g_LifeStats;
 
 bool CWorkingGetStatsState::m_bError = true;
 bool CWorkingGetStatsState::m_bCanceled = false;

@@ -6,6 +6,9 @@
 #include "game/online/PlayerStatsComm.h"
 #include "game/shell/WorkingNetCommBaseState.h"
 
+// The local party player for the lobby: name and avatar index first, then the lifetime statistics.
+extern PlayerStatsRecord_struct g_LifeStats;
+
 class CWorkingGetStatsState : public CWorkingNetCommBaseState {
 public:
     bool StartComm() override;
