@@ -6,7 +6,6 @@
 #include <initializer_list>
 
 #include "engine/Archiver.h"
-#include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
 #include "engine/LogicMgr.h"
 
@@ -342,7 +341,6 @@ int CDynamic::Archive(CArchiver* archiver, int phase, DWORD a, LONG b)
 {
     if (!archiver)
         return 0;
-    CDynamicMgr* objects = m_pKez ? m_pKez->GetDynamicMgr() : nullptr;
     int ok = 1;
     if (phase == 3) {
         m_dwElevatorBrand = m_pElevator ? m_pElevator->GetBrand() : 0;
@@ -352,8 +350,7 @@ int CDynamic::Archive(CArchiver* archiver, int phase, DWORD a, LONG b)
     } else if (phase == 7) {
         ok = LoadRecord(archiver) && CallLogicState(LOGICSTATE_LOAD);
     } else if (phase == 8) {
-        m_pElevator
-            = m_dwElevatorBrand && objects ? objects->GetWorldDynamicFromBrand(m_dwElevatorBrand) : nullptr;
+        m_pElevator = m_dwElevatorBrand && m_pKez ? m_pKez->GetWorldDynamicFromBrand(m_dwElevatorBrand) : nullptr;
         ok = CallLogicState(LOGICSTATE_POSTLOAD);
     }
     if (!ok)

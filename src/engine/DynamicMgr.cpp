@@ -13,8 +13,7 @@
 #include "engine/Prog.h"
 #include "engine/Sprite.h"
 #include "engine/VirtPage.h"
-#include "engine/world/Plane.h"
-#include "engine/world/WorldMgr.h"
+#include "engine/world/WorldView.h"
 #include "std/HostClock.h"
 
 static CDynamic* AsDynamic(CObject* o)
@@ -257,9 +256,8 @@ int CDynamicMgr::Update(int advanceClock)
 void CDynamicMgr::FreeAll()
 {
     // The main plane's parked objects are in the world map only; the plane lets them go first.
-    CWorldMgr* world = m_pKez ? m_pKez->GetWorldMgr() : nullptr;
-    if (world && world->GetMainPlane())
-        world->GetMainPlane()->RemoveObjects();
+    if (CWorldView* world = m_pKez ? m_pKez->GetWorldView() : nullptr)
+        world->RemoveMainPlaneObjects();
     // Taken from the head one at a time: a removal logic may still create objects, and those go too.
     while (!m_list.IsEmpty()) {
         CDynamic* object = AsDynamic(m_list.GetHead());

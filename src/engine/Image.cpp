@@ -13,7 +13,7 @@
 #include "engine/VirtPage.h"
 #include "engine/PageMgr.h"
 #include "engine/Visual.h"
-#include "engine/world/WorldMgr.h"
+#include "engine/world/WorldView.h"
 #include "engine/rez/RezItm.h"
 #include "engine/rez/RezMgr.h"
 #include "engine/rle/RLESprite.h"
@@ -535,7 +535,7 @@ bool CImage::Compute(CVisual* v, CVirtPage* page, int sx, int sy, Placement* p) 
     p->left = v->GetX() + sx * (v->GetAdjX() + m_nAdjX) - (m_nWidth >> 1);
     p->top = v->GetY() + sy * (v->GetAdjY() + m_nAdjY) - (m_nHeight >> 1);
     // An object placed in the world draws where the world's view shows it, clipped to that view.
-    CWorldMgr* world = v->IsFlagSet(DYNFLAG_WORLDCOORDS) && m_pKez ? m_pKez->GetWorldMgr() : nullptr;
+    CWorldView* world = v->IsFlagSet(DYNFLAG_WORLDCOORDS) && m_pKez ? m_pKez->GetWorldView() : nullptr;
     if (world)
         world->WorldToLocal(&p->left, &p->top);
     p->right = p->left + m_nWidth - 1;

@@ -24,6 +24,10 @@ class CLogicMgr;
 class CPal;
 class CPalMgr;
 class CWorldMgr;
+class CWorldView;
+class CDynamic;
+class CViewPage;
+class CVirtPage;
 class CSoundMgr;
 class CAniMgr;
 
@@ -149,6 +153,9 @@ public:
     int Swap() { return FullSwap(); }
     // The dirty-rectangle path: restores the background under every object.
     void EraseObjects();
+    // The dirty-rectangle path's presenting, for the page manager: the dynamic objects' areas
+    // shown from the work page.
+    void SwapObjects(CViewPage* view, CVirtPage* work, CVirtPage* back);
     // Parks the world's objects that are out of the view's reach.
     int DeactivateObjects();
     int SetResolution(int width, int height, int depth);
@@ -179,6 +186,8 @@ public:
     int LoadHeader(const char* path, KezArchiveHdr_struct* header, BYTE* buffer, DWORD length);
     // 0 without an archiver or a callback; else whether the callback said yes.
     int CallAppArchive(CArchiver* archiver, int phase, DWORD a, LPARAM b);
+    // The world object with that brand, or null: how a loaded object finds the one it was linked to.
+    CDynamic* GetWorldDynamicFromBrand(DWORD brand) const;
 
     // Stops and drops every sound, then stops the sound layer; RestartDirectSound starts it again.
     void ShutdownDirectSound();
@@ -201,6 +210,8 @@ public:
     // The palette an 8-bit screen shows; always null in this game.
     CPal* GetActivePalette() const;
     CWorldMgr* GetWorldMgr() const { return m_pWorldMgr; }
+    // The world as the objects, pictures and sounds below it see it; null when there is none.
+    CWorldView* GetWorldView() const;
     CSoundMgr* GetSoundMgr() const { return m_pSoundMgr; }
     CAniMgr* GetAniMgr() const { return m_pAniMgr; }
     CDirectDrawMgr* GetDirectDrawMgr() const { return m_pDirectDrawMgr; }

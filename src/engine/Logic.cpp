@@ -5,7 +5,6 @@
 
 #include "engine/Archiver.h"
 #include "engine/Dynamic.h"
-#include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
 
 // With this engine flag a long pause shortens a time delay by at most this much per frame.
@@ -117,8 +116,7 @@ int CLogic::Archive(CArchiver* archiver, int phase, DWORD a, LONG b)
     } else if (phase == 7) {
         ok = Load(archiver);
     } else if (phase == 8 && m_dwLinkedBrand) {
-        CDynamicMgr* objects = m_pKez ? m_pKez->GetDynamicMgr() : nullptr;
-        m_pLinked = objects ? objects->GetWorldDynamicFromBrand(m_dwLinkedBrand) : nullptr;
+        m_pLinked = m_pKez ? m_pKez->GetWorldDynamicFromBrand(m_dwLinkedBrand) : nullptr;
     }
     if (ok && m_pUserClass)
         ok = m_pUserClass->Archive(archiver, phase, a, b);

@@ -1,7 +1,6 @@
 // The page manager: building the three pages and presenting each frame.
 #include "engine/PageMgr.h"
 
-#include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
 #include "engine/ViewPage.h"
 #include "engine/VirtPage.h"
@@ -211,8 +210,7 @@ int CPageMgr::Rebuild()
 
 void CPageMgr::DirtySwap()
 {
-    if (m_pKez->GetDynamicMgr())
-        m_pKez->GetDynamicMgr()->Swap(m_pViewPage, m_pWorkPage, m_pBackPage);
+    m_pKez->SwapObjects(m_pViewPage, m_pWorkPage, m_pBackPage);
 }
 
 void CPageMgr::FlirtySwap()

@@ -7,8 +7,7 @@
 #include "engine/Kez.h"
 #include "engine/PageMgr.h"
 #include "engine/ViewPage.h"
-#include "engine/world/Plane.h"
-#include "engine/world/WorldMgr.h"
+#include "engine/world/WorldView.h"
 #include "engine/SoundDecoderBase.h"
 #include "engine/rez/RezItm.h"
 #include "platform/dsound/DirectSoundStream.h"
@@ -237,11 +236,10 @@ int CSound::PlayDirectional(int x, int centreX, int maxDistance, int panRange)
     // The position of the world's main plane stands in for a missing centre. This game leaves the
     // world empty, and such a play is not heard.
     if (centreX <= 0) {
-        CWorldMgr* world = m_pKez ? m_pKez->GetWorldMgr() : nullptr;
-        CPlane* plane = world ? world->GetMainPlane() : nullptr;
-        if (!plane)
+        CWorldView* world = m_pKez ? m_pKez->GetWorldView() : nullptr;
+        if (!world || !world->HasMainPlane())
             return 0;
-        centreX = plane->GetPositionX();
+        centreX = world->GetMainPlanePositionX();
     }
     if (maxDistance <= 0 || panRange <= 0) {
         int width = ViewPageWidth(m_pKez);

@@ -10,7 +10,7 @@
 #include "engine/SoundDecoderBase.h"
 #include "engine/rez/RezDir.h"
 #include "engine/rez/RezItm.h"
-#include "engine/world/WorldMgr.h"
+#include "engine/world/WorldView.h"
 #include "platform/dsound/DirectSoundStream.h"
 
 // Archive type code of WAV items.
@@ -252,8 +252,8 @@ int CSoundMgr::PlayDirectionalSound(const char* name, int x, int centreX, int ma
 
 int CSoundMgr::PlayDirectionalSound(const char* name, int x, int maxDistance, int panRange)
 {
-    CWorldMgr* world = m_pKez ? m_pKez->GetWorldMgr() : nullptr;
-    if (!world || !world->GetMainPlane() || !m_pDirectSoundMgr)
+    CWorldView* world = m_pKez ? m_pKez->GetWorldView() : nullptr;
+    if (!world || !world->HasMainPlane() || !m_pDirectSoundMgr)
         return 0;
     return PlayDirectionalSound(name, x, -1, maxDistance, panRange);
 }

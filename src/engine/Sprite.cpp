@@ -15,8 +15,7 @@
 #include "engine/VirtPage.h"
 #include "engine/PageMgr.h"
 #include "engine/SoundMgr.h"
-#include "engine/world/Plane.h"
-#include "engine/world/WorldMgr.h"
+#include "engine/world/WorldView.h"
 
 CSprite::CSprite(CKez* kez, DWORD id, DWORD flags)
     : CDynamic(kez, id, flags)
@@ -178,11 +177,11 @@ bool CSprite::IsImageRectVisible() const
         return false;
     // A world object is seen against the main plane's map, anything else against the screen.
     tagRECT area;
-    CWorldMgr* world = IsFlagSet(DYNFLAG_WORLDCOORDS) ? m_pKez->GetWorldMgr() : nullptr;
+    CWorldView* world = IsFlagSet(DYNFLAG_WORLDCOORDS) ? m_pKez->GetWorldView() : nullptr;
     if (world) {
-        if (!world->GetMainPlane())
+        if (!world->HasMainPlane())
             return false;
-        area = world->GetMainPlane()->GetMapRect();
+        area = world->GetMainPlaneMapRect();
     } else {
         CPageMgr* pages = m_pKez->GetPageMgr();
         CViewPage* view = pages ? pages->GetViewPage() : nullptr;

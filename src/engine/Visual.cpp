@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/Kez.h"
-#include "engine/world/WorldMgr.h"
+#include "engine/world/WorldView.h"
 
 CVisual::CVisual(CKez* kez, DWORD id, DWORD flags)
     : CKezObj(kez, id, flags)
@@ -49,7 +49,7 @@ int CVisual::Init(int x, int y)
     m_dwFlashTimer = 0;
     m_nFlashPeriod = 50;
     SetRleDefaults();
-    m_pWorld = m_pKez ? m_pKez->GetWorldMgr() : nullptr;
+    m_pWorld = m_pKez ? m_pKez->GetWorldView() : nullptr;
     return 1;
 }
 

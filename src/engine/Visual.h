@@ -6,7 +6,7 @@
 #include "engine/Location.h"
 #include "platform/ddraw/DDrawTypes.h"
 
-class CWorldMgr;
+class CWorldView;
 class CColorLookup;
 
 // Draw flags.
@@ -101,7 +101,7 @@ protected:
     int m_nAdjX;
     int m_nAdjY;
     CLocation m_locDraw;
-    CWorldMgr* m_pWorld;
+    CWorldView* m_pWorld;
     DWORD m_dwDrawFlags;
     DWORD m_dwFlashTimer;
     int m_nFlashPeriod;

@@ -341,6 +341,24 @@ void CWorldMgr::WorldToLocal(int* x, int* y) const
         m_pMainPlane->WorldToLocal(x, y);
 }
 
+int CWorldMgr::GetMainPlanePositionX() const
+{
+    return m_pMainPlane ? m_pMainPlane->GetPositionX() : 0;
+}
+
+tagRECT CWorldMgr::GetMainPlaneMapRect() const
+{
+    if (!m_pMainPlane)
+        return tagRECT {};
+    return m_pMainPlane->GetMapRect();
+}
+
+void CWorldMgr::RemoveMainPlaneObjects()
+{
+    if (m_pMainPlane)
+        m_pMainPlane->RemoveObjects();
+}
+
 int CWorldMgr::Archive(CArchiver* archiver, int phase, DWORD a, LONG b)
 {
     if (!archiver)

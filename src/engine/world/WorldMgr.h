@@ -5,6 +5,7 @@
 #pragma once
 #include "engine/KezObj.h"
 #include "engine/world/WorldFile.h"
+#include "engine/world/WorldView.h"
 #include "platform/win/Array.h"
 #include "platform/win/Rect.h"
 
@@ -86,7 +87,7 @@ public:
     }
 };
 
-class CWorldMgr : public CKezObj {
+class CWorldMgr : public CKezObj, public CWorldView {
 public:
     CWorldMgr(CKez* kez, DWORD id, DWORD flags);
     ~CWorldMgr() override;
@@ -131,9 +132,13 @@ public:
 
     void SetViewRect(const tagRECT* view);
     virtual int SetResolution(int width, int height);
-    tagRECT GetViewRect() const { return m_rcView; }
+    tagRECT GetViewRect() const override { return m_rcView; }
     void SetPosition(int x, int y);
-    void WorldToLocal(int* x, int* y) const;
+    void WorldToLocal(int* x, int* y) const override;
+    bool HasMainPlane() const override { return m_pMainPlane != nullptr; }
+    int GetMainPlanePositionX() const override;
+    tagRECT GetMainPlaneMapRect() const override;
+    void RemoveMainPlaneObjects() override;
 
     // Draws the planes and the dynamic objects: with world flag 0x1 the objects go between the
     // planes by Z, otherwise after the planes up to the main one and before the rest.
