@@ -1,7 +1,8 @@
 // The layering of the source tree, checked on every file of src/, tools/ and server/: no include runs from a
 // lower layer to a higher one, and only the host layer (and the few files named below) talks to
-// SDL, EGL, OpenGL or curl directly. The rule lives here and in docs/architecture.md; a new folder
-// has to be given a place in it before its first file builds green.
+// SDL, EGL, OpenGL or curl directly; and no more than four modules of src/ and server/ include each
+// other round in a knot. The rule lives here and in docs/architecture.md; a new folder has to be
+// given a place in it before its first file builds green.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -191,6 +193,129 @@ TEST(Layering, NoIncludeRunsUpwardAndOnlyTheHostTalksToTheSystemLibraries)
     fs::path root = other && *other ? fs::path(other) : fs::path(LEX_SOURCE_DIR);
     std::vector<std::string> faults = CheckTree(root);
     EXPECT_TRUE(faults.empty()) << Joined(faults);
+}
+
+// The include knots of the tree under root: a header and its source (one path but for the extension)
+// are one module, and a module includes another where any of its files includes one of the other's.
+// A knot is a set of modules each of which reaches every other through includes; one of more than
+// kMaxKnot modules cannot be read, built or tested a part at a time. One line for each such knot in
+// src/ and server/, its modules sorted.
+const size_t kMaxKnot = 4;
+std::vector<std::string> CheckKnots(const fs::path& root)
+{
+    std::map<std::string, std::set<std::string>> includes;
+    for (const SourceFile& file : Sources(root, { "src", "server" })) {
+        const std::string module = fs::path(file.rel).replace_extension().generic_string();
+        const bool server = file.rel.rfind("server/", 0) == 0;
+        std::set<std::string>& out = includes[module];
+        lextest::ForEachLine(file.text, [&](const std::string& line, int) {
+            std::smatch match;
+            if (line.find("include") == std::string::npos || !std::regex_search(line, match, kQuotedInclude))
+                return;
+            // A path from src/, or the server's own from server/ or beside the includer.
+            std::vector<fs::path> candidates = { fs::path("src") / match[1].str() };
+            if (server)
+                candidates.insert(candidates.begin(), fs::path("server") / match[1].str());
+            candidates.push_back(fs::path(file.rel).parent_path() / match[1].str());
+            for (const fs::path& candidate : candidates)
+                if (fs::is_regular_file(root / candidate)) {
+                    std::string target = candidate.lexically_normal().replace_extension().generic_string();
+                    if (target != module)
+                        out.insert(target);
+                    break;
+                }
+        });
+    }
+    // The strongly connected sets (Tarjan's walk).
+    std::map<std::string, int> index, low;
+    std::vector<std::string> stack;
+    std::set<std::string> onStack;
+    std::vector<std::string> faults;
+    int next = 0;
+    std::function<void(const std::string&)> visit = [&](const std::string& module) {
+        index[module] = low[module] = next++;
+        stack.push_back(module);
+        onStack.insert(module);
+        for (const std::string& target : includes[module]) {
+            if (!index.count(target)) {
+                visit(target);
+                low[module] = std::min(low[module], low[target]);
+            } else if (onStack.count(target)) {
+                low[module] = std::min(low[module], index[target]);
+            }
+        }
+        if (low[module] != index[module])
+            return;
+        std::vector<std::string> knot;
+        std::string top;
+        do {
+            top = stack.back();
+            stack.pop_back();
+            onStack.erase(top);
+            knot.push_back(top);
+        } while (top != module);
+        if (knot.size() <= kMaxKnot)
+            return;
+        std::sort(knot.begin(), knot.end());
+        std::string names;
+        for (const std::string& m : knot)
+            names += (names.empty() ? "" : ", ") + m;
+        faults.push_back("an include knot of " + std::to_string(knot.size()) + " modules: " + names);
+    };
+    std::vector<std::string> modules;
+    for (const auto& entry : includes)
+        modules.push_back(entry.first);
+    for (const std::string& module : modules)
+        if (!index.count(module))
+            visit(module);
+    return faults;
+}
+
+// No knot of more than four modules in the game's tree (LEX_LAYERS_ROOT: another tree).
+TEST(Layering, NoIncludeKnotOfMoreThanFourModules)
+{
+    const char* other = std::getenv("LEX_LAYERS_ROOT");
+    fs::path root = other && *other ? fs::path(other) : fs::path(LEX_SOURCE_DIR);
+    std::vector<std::string> faults = CheckKnots(root);
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+}
+
+// The knot check on a small tree: a ring of four modules, which is one only with each header and its
+// source counted as one, passes; one more include that closes a ring of five is found, naming the
+// five; the server's own includes (of its own files, by their names) count as the game's do.
+TEST(Layering, AKnotOfFiveModulesIsFound)
+{
+    lextest::ScratchTree tree("knots");
+    tree.Write("src/engine/A.h", "#pragma once\n#include \"engine/B.h\"\n");
+    tree.Write("src/engine/B.h", "#pragma once\n");
+    tree.Write("src/engine/B.cpp", "#include \"engine/B.h\"\n#include \"engine/C.h\"\n");
+    tree.Write("src/engine/C.h", "#pragma once\n");
+    tree.Write("src/engine/C.cpp", "#include \"engine/D.h\"\n");
+    tree.Write("src/engine/D.h", "#pragma once\n");
+    tree.Write("src/engine/D.cpp", "#include \"engine/A.h\"\n#include \"engine/E.h\"\n");
+    tree.Write("src/engine/E.h", "#pragma once\n");
+    tree.Write("server/S.h", "#pragma once\n#include \"T.h\"\n");
+    tree.Write("server/T.h", "#pragma once\n");
+    tree.Write("server/U.h", "#pragma once\n#include \"S.h\"\n");
+    EXPECT_TRUE(CheckKnots(tree.Root()).empty()) << Joined(CheckKnots(tree.Root()));
+
+    // E, which D includes, closes a ring of five through its source.
+    tree.Write("src/engine/E.cpp", "#include \"engine/E.h\"\n#include \"engine/A.h\"\n");
+    std::vector<std::string> faults = CheckKnots(tree.Root());
+    ASSERT_EQ(1u, faults.size()) << Joined(faults);
+    EXPECT_EQ("an include knot of 5 modules: src/engine/A, src/engine/B, src/engine/C, src/engine/D, src/engine/E",
+        faults[0]);
+
+    // The server's: S, T and U in a ring of three, then V and W join it.
+    tree.Write("server/T.cpp", "#include \"U.h\"\n");
+    EXPECT_EQ(1u, CheckKnots(tree.Root()).size()) << Joined(CheckKnots(tree.Root()));
+    tree.Write("server/V.h", "#pragma once\n#include \"S.h\"\n");
+    tree.Write("server/W.h", "#pragma once\n#include \"V.h\"\n");
+    tree.Write("server/U.cpp", "#include \"U.h\"\n#include \"W.h\"\n");
+    faults = CheckKnots(tree.Root());
+    std::sort(faults.begin(), faults.end());
+    ASSERT_EQ(2u, faults.size()) << Joined(faults);
+    EXPECT_EQ("an include knot of 5 modules: server/S, server/T, server/U, server/V, server/W", faults[0]);
 }
 
 // The checker itself, on a small tree: each planted file breaks the rule once, or not at all.
