@@ -9,6 +9,8 @@
 #include "game/puzzle/SaveBytes.h"
 #include "game/puzzle/TokenMgr.h"
 #include "game/puzzle/PlayRound.h"
+#include "lib/font/QorFont.h"
+#include "lib/font/QorText.h"
 
 using puzzletest::Cues;
 using puzzletest::Posted;
@@ -295,6 +297,56 @@ TEST_F(PuzzleTest, PanelShowsTheWordAndItsPoints)
     EXPECT_GE(party.rcWord.left, 320);
     EXPECT_LE(party.rcWord.right, 476);
     CLetterChain::s_pfnDrawPanel = nullptr;
+}
+
+// The widest chains the grid allows, twelve tiles of W or of Qu, stand whole in the panel: in the
+// single-player layout within the inset left of Submit (x 258), in Party within its strip; the
+// font is the game's Primary. A short word keeps its size.
+TEST_F(PuzzleTest, TheWidestChainsStandWholeInThePanel)
+{
+    ASSERT_TRUE(CQorFont::InitFreeTypeLibrary());
+    ASSERT_TRUE(g_QorText.Init(nullptr, nullptr, nullptr, false));
+    // The face the information files give Primary.
+    ASSERT_NE(g_QorText.LoadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "Primary", false, 0, true,
+                  false, 3000),
+        nullptr);
+    auto width = [](const LetterChainPanel_struct& panel) {
+        int l = 0, t = 0, r = 100000, b = 1000;
+        bool drawn = g_QorText.Draw((CDirectSurf*)nullptr, panel.sWord, l, t, r, b, "Primary", 0, panel.nWordSize, 0,
+            255, 2, 2, 0, 0, 0, QORTEXT_LEFT | QORTEXT_TOP | QORTEXT_NO_WRAP | QORTEXT_REPORT, 75);
+        EXPECT_TRUE(drawn) << panel.sWord << " at size " << panel.nWordSize;
+        return drawn ? r - l : 100000;
+    };
+    for (const char* letter : { "W", "Q", "M" }) {
+        SCOPED_TRACE(letter);
+        SetGrid(std::vector<std::string>(7, std::string(7, letter[0])));
+        g_LetterChain.Clear();
+        for (int col = 0; col < 7; col++)
+            ASSERT_TRUE(Press(col, 0));
+        for (int col = 6; col >= 2; col--)
+            ASSERT_TRUE(Press(col, 1));
+        ASSERT_EQ(12, g_LetterChain.GetNumLinks());
+        LetterChainPanel_struct single, party;
+        g_LetterChain.BuildPanel(single, false);
+        g_LetterChain.BuildPanel(party, true);
+        int centre = (single.rcWord.left + single.rcWord.right) / 2;
+        EXPECT_LE(centre + width(single) / 2, 258) << single.sWord << " at size " << single.nWordSize;
+        EXPECT_GE(centre - width(single) / 2, 36) << single.sWord;
+        EXPECT_LE(width(party), party.rcWord.right - party.rcWord.left) << party.sWord << " at size " << party.nWordSize;
+        // Twelve tiles of one letter each stay readable; twelve of Qu (24 letters) may go smaller.
+        if (letter[0] != 'Q')
+            EXPECT_GE(party.nWordSize, 600);
+    }
+    SetGrid(kGrid);
+    g_LetterChain.Clear();
+    for (int col = 0; col < 3; col++)
+        Press(col, 0);
+    LetterChainPanel_struct cat;
+    g_LetterChain.BuildPanel(cat, false);
+    EXPECT_STREQ("CAT", cat.sWord);
+    EXPECT_EQ(2600, cat.nWordSize);
+    g_QorText.Term();
+    CQorFont::TermFreeTypeLibrary();
 }
 
 TEST_F(PuzzleTest, ChainSaveBlockRebuildsTheChain)

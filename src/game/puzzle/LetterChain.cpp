@@ -707,8 +707,11 @@ void CLetterChain::Update()
 
 namespace {
 
-// Below this the word would be hard to read; twelve tiles fit the panels well above it.
-const int kSmallestWordSize = 1000;
+// The smallest size a word is drawn at for its length: twelve of the widest tiles (W) fit the
+// party strip just above it. Only a chain of many Qu tiles (two letters each, up to 24) needs
+// less to stand whole, down to the least size a word is ever drawn at.
+const int kSmallestWordSize = 600;
+const int kLeastWordSize = 300;
 
 // The width the panel's word takes at size, drawn as PaintPanel draws it (with its extra advance
 // and shadow); 0 when there is no font to measure with.
@@ -751,15 +754,18 @@ void CLetterChain::BuildPanel(LetterChainPanel_struct& panel, bool party)
         if (points)
             bottom = 226, pointsDrop = 21;
     }
-    // Long words shrink so that twelve tiles still fit the panel.
+    // Long words shrink so that twelve tiles still fit the panel (a chain of Qu tiles has more
+    // letters than tiles, which the steps would take to nothing).
     if (len > longFrom)
         size -= shrink * (len - longFrom);
+    if (size < kSmallestWordSize)
+        size = kSmallestWordSize;
     // The word is centred on the panel, whose dark inset it must not leave: in the single-player
     // layout the Submit button covers the inset from x 258, so the word's room is twice the way
     // from its centre to that edge, less the shadow. Wide letters (a row of Ws, a Qu or two) that
     // the steps above leave too wide get smaller sizes until the word stands whole.
     int room = party ? right - left - 4 : 2 * (256 - (left + right) / 2);
-    while (size > kSmallestWordSize && WordWidth(panel.sWord, size) > room)
+    while (size > kLeastWordSize && WordWidth(panel.sWord, size) > room)
         size -= 50;
     panel.rcWord = { left, top, right, bottom };
     panel.nWordSize = size;
