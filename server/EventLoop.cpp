@@ -27,7 +27,7 @@ bool CEventLoop::Init()
     Term();
     m_nEpoll = epoll_create1(EPOLL_CLOEXEC);
     m_nWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_nEpoll < 0 || m_nWake < 0 || !Watch(m_nWake, false, kWakeTag)) {
+    if (m_nEpoll < 0 || m_nWake < 0 || !Watch(m_nWake, kInput, kWakeTag)) {
         Term();
         return false;
     }
@@ -45,12 +45,12 @@ void CEventLoop::Term()
     m_nWake = m_nEpoll = -1;
 }
 
-bool CEventLoop::Watch(int fd, bool output, uint64_t tag)
+bool CEventLoop::Watch(int fd, int what, uint64_t tag)
 {
     if (m_nEpoll < 0 || fd < 0)
         return false;
     epoll_event ev {};
-    ev.events = EPOLLIN | EPOLLRDHUP | (output ? EPOLLOUT : 0u);
+    ev.events = ((what & kInput) ? EPOLLIN | EPOLLRDHUP : 0u) | ((what & kOutput) ? EPOLLOUT : 0u);
     ev.data.u64 = tag;
     if (epoll_ctl(m_nEpoll, EPOLL_CTL_MOD, fd, &ev) == 0)
         return true;
@@ -63,17 +63,19 @@ void CEventLoop::Forget(int fd)
         epoll_ctl(m_nEpoll, EPOLL_CTL_DEL, fd, nullptr);
 }
 
-int CEventLoop::Wait(int timeoutMs, int64_t now, std::vector<LoopEvent>* out)
+int CEventLoop::WaitMs(int maxMs, int64_t now) const
+{
+    int64_t due = NextDue();
+    if (due == INT64_MAX || due - now >= maxMs)
+        return maxMs;
+    return due <= now ? 0 : (int)(due - now);
+}
+
+int CEventLoop::Wait(int timeoutMs, std::vector<LoopEvent>* out)
 {
     out->clear();
     if (m_nEpoll < 0)
         return -1;
-    int64_t due = NextDue();
-    if (due != INT64_MAX) {
-        int64_t until = due - now;
-        if (until < timeoutMs)
-            timeoutMs = until < 0 ? 0 : (int)until;
-    }
     epoll_event events[kEventsPerWait];
     int n = epoll_wait(m_nEpoll, events, kEventsPerWait, timeoutMs);
     if (n < 0)

@@ -56,14 +56,18 @@ public:
     void Term();
     bool Ready() const { return m_nEpoll >= 0; }
 
-    // Watches fd for input, and for room to write when `output`, under tag (added, or changed when
-    // it is watched already). A closed socket leaves the set by itself.
-    bool Watch(int fd, bool output, uint64_t tag);
+    // Watches fd for what it asks (kInput, kOutput or both; a hang-up or an error always comes), under
+    // tag (added, or changed when it is watched already). A closed socket leaves the set by itself.
+    enum { kInput = 1, kOutput = 2 };
+    bool Watch(int fd, int what, uint64_t tag);
     void Forget(int fd);
 
-    // Waits at most timeoutMs, and no longer than the first timer is due (against `now`), for ready
-    // sockets; their events into *out (cleared first). A Wake from another thread ends the wait.
-    int Wait(int timeoutMs, int64_t now, std::vector<LoopEvent>* out);
+    // How long a wait may be: at most maxMs, and no longer than until the first timer is due.
+    int WaitMs(int maxMs, int64_t now) const;
+    // Waits at most timeoutMs for ready sockets; their events into *out (cleared first). It touches
+    // no timer, so it may run outside the lock its owner keeps them under. A Wake from another
+    // thread ends the wait.
+    int Wait(int timeoutMs, std::vector<LoopEvent>* out);
     void Wake();
 
     // Puts the timer on the heap due at `when`, or moves it there.

@@ -2,7 +2,8 @@
 // host program asks of it. The rules the game leaves to the server are written down in
 // docs/architecture.md. Joins and who gives way are in GameServerAdmission.cpp, the rounds and the
 // referee in GameServerTable.cpp, the lifetime records and their store in GameServerLife.cpp, the
-// sending in GameServerSend.cpp, and the links and the event loop's turn in GameServerLinks.cpp.
+// sending in GameServerSend.cpp, the links in GameServerLinks.cpp, and the event loop with its
+// deadlines and memory budget in GameServerLoop.cpp.
 #include "GameServer.h"
 #include "GameServerImpl.h"
 
@@ -28,13 +29,14 @@ const LimitOption kLimitOptions[] = {
     { "--party-poll-seats", &GameServerLimits::maxPollSeats, 1000000, 1 },
     { "--party-hello-seconds", &GameServerLimits::helloMs, 3600, 1000 },
     { "--party-standings-seconds", &GameServerLimits::displayMs, 3600, 1000 },
+    { "--party-memory-mb", &GameServerLimits::memoryMb, 1048576, 1 },
 };
 
 } // namespace
 
 const char* GameServerLimitsHelp()
 {
-    static char text[4096];
+    static char text[8192];
     GameServerSettings d;
     snprintf(text, sizeof(text),
         "Party server bounds (what the party ports hold for clients at most):\n"
@@ -61,16 +63,22 @@ const char* GameServerLimitsHelp()
         "                             network holding the most, else it goes\n"
         "  --party-standings-seconds N  how long a round's standings show before the next round starts, unless\n"
         "                             every player clicks on first (default %d)\n"
+        "  --party-memory-mb N        what the party links' buffers hold in all, in MiB (default %d): the records\n"
+        "                             waiting for the players and the HTTP requests and answers; past it the links\n"
+        "                             holding the most are dropped until it is kept\n"
         "  Fair shares of the whole server's games and poll-only seats: a client counts by its address and\n"
         "  its networks, IPv4 by /24 and /16, IPv6 by /64, /56 and /48, looked for from the widest network\n"
         "  down. A network gives way only when it holds more than the newcomer's would with the new game or\n"
         "  seat: a seat of the network holding the most, or a game of it as above; the seats that give way\n"
         "  are told they timed out.\n"
-        "  Past %zu kB of records waiting for a player, the oldest of the other players' messages to it go;\n"
-        "  a player is dropped only for its own silence or to give way as above. The server keeps the\n"
-        "  lifetime records of at most %d players not seated, each for %d s after its last use.\n",
+        "  Past %zu kB of records waiting for a player, the oldest of the other players' messages to it go.\n"
+        "  A player whose records pass %zu kB, or stay past %zu kB for %d s, is dropped as if silent; so is\n"
+        "  one silent for %d s. A request for the game's state while the answer to the last one still waits\n"
+        "  is answered by it. The server keeps the lifetime records of at most %d players not seated, each\n"
+        "  for %d s after its last use.\n",
         d.maxGames, d.scoredMs / 60000, d.maxConnections, d.maxPerAddress, d.helloMs / 1000, d.maxSeatsPerAddress, d.maxGamesPerAddress,
-        d.maxPollSeatsPerAddress, d.maxPollSeats, d.displayMs / 1000, kMaxPending / 1024, d.maxLifeRecords, d.lifeExpiryMs / 1000);
+        d.maxPollSeatsPerAddress, d.maxPollSeats, d.displayMs / 1000, d.memoryMb, kMaxPending / 1024, kLinkBound / 1024,
+        kDrainMark / 1024, d.drainMs / 1000, d.silenceMs / 1000, d.maxLifeRecords, d.lifeExpiryMs / 1000);
     return text;
 }
 

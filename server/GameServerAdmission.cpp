@@ -450,6 +450,8 @@ void GameServerImpl::RemovePlayer(Game* g, Player* p, int notice)
         close(p->fd);
     }
     p->fd = -1;
+    p->overBound = true; // nothing more is queued for it
+    loop.Cancel(&p->timer); // nor is anything due for it
     int index = p->index;
     // The player leaves its game at once but is freed only between two turns of the loop: the
     // caller may be reading its records still.

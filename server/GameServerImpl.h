@@ -2,9 +2,13 @@
 // players, games and links it holds, and the server's state with its steps. CGameServer (GameServer.h)
 // owns one; its steps are in GameServerAdmission.cpp (joins, shares), GameServerTable.cpp (rounds,
 // the referee), GameServerLife.cpp (lifetime records, the store), GameServerSend.cpp (sending) and
-// GameServerLinks.cpp (the HTTP and TCP links and the event loop's turn).
+// GameServerLinks.cpp (the HTTP and TCP links), GameServerLoop.cpp (the event loop, its deadlines and
+// the memory budget).
 #pragma once
+#include "EventLoop.h"
 #include "GameServerTypes.h"
+#include "HttpHead.h"
+#include "LinkBudget.h"
 #include "PartyRules.h"
 #include "ServerRandom.h"
 
@@ -16,6 +20,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,7 +49,11 @@ namespace lexserver {
 const size_t kMaxHttpRequest = 256 * 1024;
 // Bytes waiting for one player past which the oldest of the other players' messages to it go (the
 // seat's own notices and rounds never do), down to three quarters of it.
-const size_t kMaxPending = 1024 * 1024;
+const size_t kMaxPending = 96 * 1024;
+// Bytes waiting for one player past which its link goes at once, and past which it goes when they
+// have not drained below it within GameServerSettings::drainMs, as if the player were silent.
+const size_t kLinkBound = 192 * 1024;
+const size_t kDrainMark = 64 * 1024;
 const int kPollReplyRoom = 32768 - 16; // the client's reply buffer less the reply head
 const int kMaxPlayers = 4;
 const int kMaxIndex = 32000; // seat numbers in a game run 1..kMaxIndex (the records' 16-bit words)
@@ -122,6 +131,8 @@ inline std::string IntPayload(int value)
 struct PeerNets {
     uint64_t net[2] = { 0, 0 };
 };
+// An IPv4 address's networks (s_addr, in network order).
+PeerNets NetsOf(uint32_t address);
 
 inline void SetNonBlocking(int fd)
 {
@@ -185,6 +196,17 @@ struct Player {
     // again, so a window that was away shows what this seat did.
     std::string lastUpdate;
     bool firstParty = false; // this server had never seen the player before the join
+    // The loop's (GameServerLoop.cpp): the seat's deadline (silence, hello, a backlog that does not
+    // drain; its context is the seat's game), its part of the memory budget, when its backlog went
+    // past kDrainMark (0: below it), its state answer still waiting (the outQueued count it ends
+    // at: a request for the state while it waits is answered by it), and its link's output.
+    CLoopTimer timer;
+    CBudgetShare share;
+    int64_t drainFrom = 0;
+    uint64_t stateQueuedTo = 0;
+    bool overBound = false; // past kLinkBound: it goes at the turn's end, and nothing more is queued
+    bool flushing = false; // in the loop's list of links to send on
+    bool wantOut = false; // its link is watched for room to send the rest
     // The seat's poll token: the two join values, as the client sends them back.
     std::string PollToken() const
     {
@@ -224,6 +246,7 @@ struct Game {
     // When a word was last credited in it (0: never): a game played in lately never makes room.
     int64_t lastScored = 0;
     bool closed = false; // gave way to a newcomer: takes no one, and goes at the turn's end
+    CLoopTimer timer; // its phase's end (GameServerLoop.cpp)
 };
 
 struct TcpConn {
@@ -232,6 +255,7 @@ struct TcpConn {
     bool proxied = false; // from a trusted proxy, whose PROXY header has yet to come
     std::string in;
     int64_t opened = 0;
+    CLoopTimer timer; // its hello's deadline
 };
 
 struct HttpConn {
@@ -247,15 +271,23 @@ struct HttpConn {
     // it waits for (empty when it does not).
     bool mayWait = false;
     std::string waitingFor;
+    // The loop's: its deadline, its part of the memory budget, and its head as it came.
+    CLoopTimer timer;
+    CBudgetShare share;
+    CHttpHeadReader head;
+    bool headTaken = false; // its head's fields are taken (its client named by a proxy)
 };
 
 struct GameServerImpl {
     GameServerSettings s;
     GameServerCounters* counters = nullptr;
     std::mutex lock;
+    // Before every link, seat and game, so that it outlives their timers and budget shares.
+    CEventLoop loop;
+    CMemoryBudget budget;
     int httpListen = -1, tcpListen = -1;
-    std::vector<HttpConn> http;
-    std::vector<TcpConn> pending; // TCP links before their hello
+    std::list<HttpConn> http;
+    std::list<TcpConn> pending; // TCP links before their hello
     std::vector<std::unique_ptr<Game>> games;
     std::vector<std::unique_ptr<Player>> gone; // removed this turn, freed at the start of the next
     // Lifetime records: with a host store, the seated players' records as the store last gave them
@@ -496,17 +528,43 @@ struct GameServerImpl {
 
     void FlushPlayer(Game* g, Player* p);
 
-    // ---- the loop's turn ----
-    // What one turn polls: both listeners, the HTTP links, the TCP links before their hello, then the
-    // seated players' links, in that order.
-    struct PollSet {
-        std::vector<pollfd> fds;
-        std::vector<std::pair<Game*, Player*>> owners;
-        size_t nHttp = 0, nPending = 0;
-    };
-    void BuildPollSet(PollSet* set);
-    // Everything a turn does once poll has answered, in order.
-    void TakeTurn(const PollSet& set, int64_t now);
+    // ---- the loop (GameServerLoop.cpp) ----
+    std::vector<Player*> flushDue; // seats whose TCP link has records to send
+    bool pollSeatsDue = false; // a seat came to its hello deadline without a link
+    bool seatsLeft = false; // seats were removed since the last turn looked at every game
+    bool linksClosed = false; // an HTTP link, or a TCP link before its hello, closed this turn
+    bool LoopStart();
+    void LoopStop();
+    // Everything a turn does once epoll has answered, in order: the ready links, the deadlines due,
+    // the poll-only seats' places, the budget, the games due, the records to send.
+    void TakeTurn(const std::vector<LoopEvent>& events, int64_t now);
+    void RunTimers(int64_t now);
+    void ScheduleSeat(Player* p, int64_t now);
+    void SeatDue(Player* p, int64_t now);
+    // A game's turn (Tick) comes at its phase's end, and at once after its records or its seats moved.
+    void ScheduleGame(Game* g, int64_t now);
+    void GameDue(Game* g, int64_t now);
+    void GameTurn(Game* g, int64_t now);
+    // After a turn in which seats left: every game's turn, and the empty ones go.
+    void AfterLeaves(int64_t now);
+    // What a seat's buffers hold, after each change: the budget's count, the bound, the drain.
+    static size_t Waiting(const Player* p);
+    void Account(Player* p);
+    void Account(HttpConn& c);
+    void Queued(Player* p, bool wasEmpty, int64_t now);
+    void Took(Player* p);
+    void ReleaseSeat(Player* p);
+    void FlushDue();
+    void ServeSeat(Player* p, const LoopEvent& e, int64_t now);
+    // Past the whole server's budget, the links holding the most go until it is kept.
+    void KeepBudget();
+    void CloseLink(HttpConn& c);
+    void CloseLink(TcpConn& c);
+    // The seat's hello came on its link, which is watched as the seat's from now on.
+    void LinkSeat(Game* g, Player* p, int64_t now);
+    // An HTTP link's answer is in c.out: it goes, what the socket does not take at once when it can.
+    void Answered(HttpConn& c);
+    void SendAnswer(HttpConn& c);
     void AcceptHttp(int64_t now);
     void AcceptTcp(int64_t now);
     // Room for one more link from peer among links of one kind (HTTP links, or TCP links before
@@ -522,7 +580,7 @@ struct GameServerImpl {
         std::map<uint32_t, int> all, silent;
     };
     template <class C>
-    void CountLinks(const std::vector<C>& links, LinkCounts* n)
+    void CountLinks(const std::list<C>& links, LinkCounts* n)
     {
         *n = LinkCounts();
         for (auto& c : links)
@@ -534,7 +592,7 @@ struct GameServerImpl {
             }
     }
     template <class C>
-    bool MakeRoom(std::vector<C>& links, LinkCounts& n, uint32_t peer)
+    bool MakeRoom(std::list<C>& links, LinkCounts& n, uint32_t peer)
     {
         uint32_t from = peer;
         if (n.all[peer] < s.maxPerAddress) {
@@ -559,8 +617,7 @@ struct GameServerImpl {
                 oldest = &c;
         if (!oldest)
             return false;
-        close(oldest->fd);
-        oldest->fd = -1;
+        CloseLink(*oldest);
         counters->linksShed++;
         n.all[from]--;
         n.silent[from]--;
@@ -568,12 +625,7 @@ struct GameServerImpl {
         n.silent[peer]++;
         return true;
     }
-    void ServeHttpLink(HttpConn& c, short revents, int64_t now);
-    void ServePlayerLink(Game* game, Player* p, short revents, int64_t now);
-    // Silence and overflow, the game's timers, then the output of every seat.
-    void TickGames(int64_t now);
-    // Empty games, and links idle past their time, are let go.
-    void DropIdle(int64_t now);
+    void ServeHttpLink(HttpConn& c, const LoopEvent& e, int64_t now);
 
     int m_nTcpPort = 0;
     int m_nHttpPort = 0;

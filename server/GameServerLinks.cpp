@@ -1,5 +1,5 @@
 // The party game server's links: the HTTP requests (the check, the statistics and the polls), the
-// TCP links and their hello, and the event loop's turn over all of them.
+// TCP links and their hello. The loop that serves them is in GameServerLoop.cpp.
 #include "GameServer.h"
 #include "GameServerImpl.h"
 
@@ -7,9 +7,6 @@
 
 namespace lexserver {
 
-namespace {
-
-// An IPv4 address's networks (s_addr, in network order).
 PeerNets NetsOf(uint32_t address)
 {
     PeerNets n;
@@ -18,6 +15,8 @@ PeerNets NetsOf(uint32_t address)
     n.net[1] = 4ull << 56 | (a & 0xFFFFFF00u);
     return n;
 }
+
+namespace {
 
 // The client a proxy named, as the port's bounds count addresses: an IPv4 address itself, an IPv6
 // one by its /64 folded into the same 32 bits; and its networks into nets.
@@ -149,6 +148,10 @@ std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now, 
     if (p) {
         p->outTaken += take;
         p->lastTaken = now;
+        Took(p);
+        // The seat's game comes to its turn: the records may have ended a phase.
+        p->timer.context = g;
+        GameDue(g, now);
     }
     return reply;
 }
@@ -224,52 +227,41 @@ std::string CGameServer::Impl::HttpHostLocked()
 
 void CGameServer::Impl::ServeHttp(HttpConn& c, int64_t now)
 {
-    size_t headEnd = c.in.find("\r\n\r\n");
-    if (headEnd == std::string::npos)
+    // The head is read as it comes, each byte once, however it is cut; the body is waited for whole.
+    int state = c.head.Take(c.in, kMaxHttpRequest + 8192);
+    if (state == CHttpHeadReader::kTooLong) {
+        CloseLink(c);
         return;
-    std::string head = c.in.substr(0, headEnd);
-    size_t contentLength = 0;
-    bool expect = false;
-    size_t pos = 0;
-    // A request from a trusted proxy counts as the client its X-Forwarded-For names.
-    char peerText[INET_ADDRSTRLEN] = "";
-    in_addr peerAddr;
-    peerAddr.s_addr = c.peer;
-    inet_ntop(AF_INET, &peerAddr, peerText, sizeof(peerText));
-    bool proxied = s.trustedProxies.Trusts(std::string(peerText));
-    std::string forwarded;
-    while (pos < head.size()) {
-        size_t eol = head.find("\r\n", pos);
-        std::string line = head.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
-        if (strncasecmp(line.c_str(), "Content-Length:", 15) == 0)
-            contentLength = (size_t)strtoul(line.c_str() + 15, nullptr, 10);
-        if (strncasecmp(line.c_str(), "Expect:", 7) == 0)
-            expect = true;
-        if (proxied && strncasecmp(line.c_str(), "X-Forwarded-For:", 16) == 0)
-            forwarded += (forwarded.empty() ? "" : ",") + line.substr(16);
-        if (eol == std::string::npos)
-            break;
-        pos = eol + 2;
     }
-    if (proxied)
-        c.peer = ProxiedPeer(s.trustedProxies.Client(peerText, forwarded), &c.nets);
+    if (state != CHttpHeadReader::kDone)
+        return;
+    if (!c.headTaken) {
+        c.headTaken = true;
+        // A request from a trusted proxy counts as the client its X-Forwarded-For names.
+        char peerText[INET_ADDRSTRLEN] = "";
+        in_addr peerAddr;
+        peerAddr.s_addr = c.peer;
+        inet_ntop(AF_INET, &peerAddr, peerText, sizeof(peerText));
+        if (s.trustedProxies.Trusts(std::string(peerText)))
+            c.peer = ProxiedPeer(s.trustedProxies.Client(peerText, c.head.Forwarded()), &c.nets);
+    }
+    const size_t contentLength = c.head.ContentLength();
     if (contentLength > kMaxHttpRequest) {
         c.out = "HTTP/1.1 413 Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        c.replied = true;
+        Answered(c);
         return;
     }
-    if (c.in.size() < headEnd + 4 + contentLength) {
-        if (expect && !c.sentContinue) {
+    if (c.in.size() < c.head.HeadSize() + contentLength) {
+        if (c.head.Expects() && !c.sentContinue && c.fd >= 0) {
             c.sentContinue = true;
             (void)!send(c.fd, "HTTP/1.1 100 Continue\r\n\r\n", 25, MSG_NOSIGNAL);
         }
         return;
     }
-    std::string first = head.substr(0, head.find("\r\n"));
-    std::string body = c.in.substr(headEnd + 4, contentLength);
+    std::string body = c.in.substr(c.head.HeadSize(), contentLength);
     std::string answer;
     int status = 200;
-    if (first.find(kPartyPath) == std::string::npos) {
+    if (c.head.RequestLine().find(kPartyPath) == std::string::npos) {
         status = 404;
         answer = WIRE_REPLY_FAILED;
     } else {
@@ -282,7 +274,7 @@ void CGameServer::Impl::ServeHttp(HttpConn& c, int64_t now)
         "HTTP/1.1 %d %s\r\nContent-Type: text/plain\r\nContent-Length: %zu\r\nConnection: close\r\n\r\n", status,
         status == 200 ? "OK" : "Not Found", answer.size());
     c.out = hdr + answer;
-    c.replied = true;
+    Answered(c);
 }
 
 void CGameServer::Impl::PlayerLost(Game* g, Player* p)
@@ -303,6 +295,8 @@ void CGameServer::Impl::ReadPlayer(Game* g, Player* p, int64_t now)
     }
     p->tcpIn.append(buf, (size_t)n);
     TakeInput(g, p, now);
+    if (p->fd >= 0)
+        Account(p);
 }
 
 void CGameServer::Impl::TakeInput(Game* g, Player* p, int64_t now)
@@ -319,6 +313,8 @@ void CGameServer::Impl::TakeInput(Game* g, Player* p, int64_t now)
     });
     if (!left && !ok)
         PlayerLost(g, p);
+    // The records may have ended a phase (the last statistics, the last click): the game's turn.
+    GameDue(g, now);
 }
 
 void CGameServer::Impl::ReadPending(TcpConn& c, int64_t now)
@@ -328,8 +324,7 @@ void CGameServer::Impl::ReadPending(TcpConn& c, int64_t now)
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
         return;
     if (n <= 0) {
-        close(c.fd);
-        c.fd = -1;
+        CloseLink(c);
         return;
     }
     c.in.append(buf, (size_t)n);
@@ -340,8 +335,7 @@ void CGameServer::Impl::ReadPending(TcpConn& c, int64_t now)
             return;
         if (taken < 0) {
             counters->refused++;
-            close(c.fd);
-            c.fd = -1;
+            CloseLink(c);
             return;
         }
         c.in.erase(0, (size_t)taken);
@@ -360,8 +354,7 @@ void CGameServer::Impl::ReadPending(TcpConn& c, int64_t now)
                         oldest = &o;
                 }
             if (held > s.maxPerAddress && oldest) {
-                close(oldest->fd);
-                oldest->fd = -1;
+                CloseLink(*oldest);
                 counters->linksShed++;
             }
         }
@@ -389,8 +382,7 @@ void CGameServer::Impl::ReadPending(TcpConn& c, int64_t now)
                 }
     if (!found) {
         counters->refused++;
-        close(c.fd);
-        c.fd = -1;
+        CloseLink(c);
         return;
     }
     counters->recordsIn++;
@@ -400,6 +392,9 @@ void CGameServer::Impl::ReadPending(TcpConn& c, int64_t now)
     found->tcpOut += found->pollOut;
     found->pollOut.clear();
     c.fd = -1;
+    loop.Cancel(&c.timer);
+    linksClosed = true;
+    LinkSeat(game, found, now);
     // Records that came in the hello's segment are not left waiting for the next read.
     if (!found->tcpIn.empty())
         TakeInput(game, found, now);
@@ -420,207 +415,9 @@ void CGameServer::Impl::FlushPlayer(Game* g, Player* p)
         p->tcpOut.erase(0, (size_t)n);
         p->outTaken += (uint64_t)n;
         p->lastTaken = NowMs();
+        Took(p);
     } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
         PlayerLost(g, p);
-}
-
-// ---- the loop's turn ----
-
-void CGameServer::Impl::BuildPollSet(PollSet* set)
-{
-    set->fds.push_back({ httpListen, POLLIN, 0 });
-    set->fds.push_back({ tcpListen, POLLIN, 0 });
-    for (auto& c : http)
-        set->fds.push_back({ c.fd, (short)(c.replied ? POLLOUT : POLLIN), 0 });
-    for (auto& c : pending)
-        set->fds.push_back({ c.fd, POLLIN, 0 });
-    set->nHttp = http.size();
-    set->nPending = pending.size();
-    for (auto& game : games)
-        for (auto& p : game->players)
-            if (p->fd >= 0) {
-                set->fds.push_back({ p->fd, (short)(POLLIN | (p->tcpOut.empty() ? 0 : POLLOUT)), 0 });
-                set->owners.push_back({ game.get(), p.get() });
-            }
-    // Last, the store thread's nudge: its answers are taken at the start of every turn.
-    set->fds.push_back({ wakePipe[0], POLLIN, 0 });
-}
-
-void CGameServer::Impl::TakeTurn(const PollSet& set, int64_t now)
-{
-    // What the store answered since the last turn; the links it serves are taken up below.
-    TakeStoreResults(now);
-    size_t k = 0;
-    if (set.fds[k++].revents & POLLIN)
-        AcceptHttp(now);
-    if (set.fds[k++].revents & POLLIN)
-        AcceptTcp(now);
-    // The links polled above, in the same order; connections accepted just now wait a turn.
-    for (size_t i = 0; i < set.nHttp; ++i)
-        ServeHttpLink(http[i], set.fds[k++].revents, now);
-    for (size_t i = 0; i < set.nPending; ++i) {
-        short re = set.fds[k++].revents;
-        if (re && pending[i].fd >= 0)
-            ReadPending(pending[i], now);
-    }
-    for (size_t i = 0; i < set.owners.size(); ++i)
-        ServePlayerLink(set.owners[i].first, set.owners[i].second, set.fds[k++].revents, now);
-    PlacePollSeats(now);
-    TickGames(now);
-    if (now - lastSweep >= 1000) {
-        lastSweep = now;
-        SweepLife(now);
-    }
-    DropIdle(now);
-}
-
-void CGameServer::Impl::AcceptHttp(int64_t now)
-{
-    LinkCounts counts;
-    CountLinks(http, &counts);
-    // A turn takes what the listen queue holds, never more: a flood of connections waits its turn.
-    for (int k = 0; k < kAcceptsPerTurn; ++k) {
-        sockaddr_in peer {};
-        socklen_t peerLen = sizeof(peer);
-        int fd = accept(httpListen, (sockaddr*)&peer, &peerLen);
-        if (fd < 0)
-            break;
-        if (!MakeRoom(http, counts, peer.sin_addr.s_addr)) {
-            close(fd);
-            counters->refused++;
-            continue;
-        }
-        SetNonBlocking(fd);
-        HttpConn c;
-        c.fd = fd;
-        c.peer = peer.sin_addr.s_addr;
-        c.nets = NetsOf(c.peer);
-        c.opened = now;
-        c.mayWait = true;
-        http.push_back(c);
-    }
-}
-
-void CGameServer::Impl::AcceptTcp(int64_t now)
-{
-    LinkCounts counts;
-    CountLinks(pending, &counts);
-    for (int k = 0; k < kAcceptsPerTurn; ++k) {
-        sockaddr_in peer {};
-        socklen_t peerLen = sizeof(peer);
-        int fd = accept(tcpListen, (sockaddr*)&peer, &peerLen);
-        if (fd < 0)
-            break;
-        if (!MakeRoom(pending, counts, peer.sin_addr.s_addr)) {
-            close(fd);
-            counters->refused++;
-            continue;
-        }
-        SetNonBlocking(fd);
-        int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-        TcpConn c;
-        c.fd = fd;
-        c.peer = peer.sin_addr.s_addr;
-        c.proxied = s.trustedProxies.Trusts((const sockaddr*)&peer);
-        c.opened = now;
-        pending.push_back(c);
-    }
-}
-
-void CGameServer::Impl::ServeHttpLink(HttpConn& c, short revents, int64_t now)
-{
-    if (!revents || c.fd < 0)
-        return;
-    if (!c.replied) {
-        char buf[16384];
-        ssize_t n = recv(c.fd, buf, sizeof(buf), 0);
-        if (n <= 0) {
-            if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                close(c.fd);
-                c.fd = -1;
-            }
-            return;
-        }
-        c.in.append(buf, (size_t)n);
-        if (c.in.size() > kMaxHttpRequest + 8192) {
-            close(c.fd);
-            c.fd = -1;
-            return;
-        }
-        ServeHttp(c, now);
-    }
-    if (c.replied && c.fd >= 0) {
-        ssize_t n = send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
-        if (n > 0)
-            c.sent += (size_t)n;
-        if (c.sent >= c.out.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-            close(c.fd);
-            c.fd = -1;
-        }
-    }
-}
-
-void CGameServer::Impl::ServePlayerLink(Game* game, Player* p, short revents, int64_t now)
-{
-    // Earlier records of this turn may have removed the player (games go only at the end).
-    bool alive = false;
-    for (auto& pp : game->players)
-        alive = alive || pp.get() == p;
-    if (!alive || p->fd < 0)
-        return;
-    if (revents & (POLLIN | POLLHUP | POLLERR))
-        ReadPlayer(game, p, now);
-}
-
-void CGameServer::Impl::TickGames(int64_t now)
-{
-    for (size_t gi = 0; gi < games.size(); ++gi) {
-        Game* game = games[gi].get();
-        for (size_t pi = 0; pi < game->players.size();) {
-            Player* p = game->players[pi].get();
-            // A seat goes for its own silence: nothing heard, or its records left untaken, that long.
-            if (p->pollOut.empty() && p->tcpOut.empty())
-                p->lastTaken = now;
-            if (now - p->lastHeard > s.silenceMs || now - p->lastTaken > s.silenceMs) {
-                counters->linksDropped++;
-                RemovePlayer(game, p, QORMULTICLIENT_SERVER_PLAYER_TIMED_OUT);
-                continue;
-            }
-            ++pi;
-        }
-        if (!game->players.empty())
-            Tick(game, now);
-        for (size_t pi = 0; pi < game->players.size();) {
-            Player* p = game->players[pi].get();
-            size_t before = game->players.size();
-            FlushPlayer(game, p);
-            if (game->players.size() == before)
-                ++pi;
-        }
-    }
-}
-
-void CGameServer::Impl::DropIdle(int64_t now)
-{
-    games.erase(std::remove_if(games.begin(), games.end(),
-                    [](const std::unique_ptr<Game>& game) { return game->players.empty(); }),
-        games.end());
-    // A link that has not brought its request or its hello in time goes; an answer being sent gets
-    // a little longer to leave.
-    for (auto& c : http)
-        if (c.fd >= 0 && now - c.opened > (c.replied ? kHttpIdleMs : s.helloMs)) {
-            close(c.fd);
-            c.fd = -1;
-        }
-    for (auto& c : pending)
-        if (c.fd >= 0 && now - c.opened > s.helloMs) {
-            close(c.fd);
-            c.fd = -1;
-        }
-    http.erase(std::remove_if(http.begin(), http.end(), [](const HttpConn& c) { return c.fd < 0; }), http.end());
-    pending.erase(
-        std::remove_if(pending.begin(), pending.end(), [](const TcpConn& c) { return c.fd < 0; }), pending.end());
 }
 
 } // namespace lexserver

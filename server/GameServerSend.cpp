@@ -1,6 +1,7 @@
 // The party game server's sending: records queued for a player, game messages relayed from one
-// player to another and the backlog they may make, the poll token's check, and the loop's thread.
-// The links that carry the records, and the loop's turn, are in GameServerLinks.cpp.
+// player to another and the backlog they may make, and the poll token's check. The links that carry
+// the records are in GameServerLinks.cpp; the loop that sends them, and the bounds and budget what
+// waits for a seat counts against, in GameServerLoop.cpp.
 #include "GameServer.h"
 #include "GameServerImpl.h"
 
@@ -8,11 +9,16 @@ namespace lexserver {
 
 void GameServerImpl::Send(Player* p, int type, int word2, int word3, const std::string& payload)
 {
+    // A seat past its bound goes at the turn's end: nothing more waits for it meanwhile.
+    if (p->overBound)
+        return;
     std::string& out = p->fd >= 0 ? p->tcpOut : p->pollOut;
+    bool wasEmpty = p->tcpOut.empty() && p->pollOut.empty();
     size_t before = out.size();
     AppendRecord(out, type, word2, word3, payload.data(), (int)payload.size());
     p->outQueued += out.size() - before;
     counters->recordsOut++;
+    Queued(p, wasEmpty, NowMs());
 }
 
 void GameServerImpl::SendAll(Game* g, int type, int word2, int word3, const std::string& payload, Player* except)
@@ -78,23 +84,7 @@ void GameServerImpl::TrimBacklog(Player* p)
         p->outTaken += out.size() - kept.size();
         out.swap(kept);
     }
-}
-
-void CGameServer::Run()
-{
-    Impl& im = *m_pImpl;
-    while (!m_bStop) {
-        Impl::PollSet set;
-        {
-            std::lock_guard<std::mutex> g(im.lock);
-            // Nothing holds a removed player any more: the owners below are taken afresh.
-            im.gone.clear();
-            im.BuildPollSet(&set);
-        }
-        poll(set.fds.data(), set.fds.size(), 10);
-        std::lock_guard<std::mutex> g(im.lock);
-        im.TakeTurn(set, NowMs());
-    }
+    Took(p);
 }
 
 } // namespace lexserver

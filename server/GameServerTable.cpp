@@ -307,6 +307,10 @@ bool GameServerImpl::TakeEnemy(Player* p, bool add, const unsigned char* d, int 
 
 void GameServerImpl::AnswerState(Game* g, Player* p, const unsigned char* d, int length)
 {
+    // While the answer to an earlier request still waits for the asker, it answers this one too:
+    // any number of requests queue one answer, however fast they come.
+    if (p->outTaken < p->stateQueuedTo)
+        return;
     QorMultiClient_Player_Get_State_Data st;
     st.Get(d, length);
     // Seats the asker shows that are gone, players it lacks, and the round in play.
@@ -334,6 +338,7 @@ void GameServerImpl::AnswerState(Game* g, Player* p, const unsigned char* d, int
                 Relay(q.get(), p, QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, (const unsigned char*)q->lastUpdate.data(),
                     (int)q->lastUpdate.size());
     }
+    p->stateQueuedTo = p->outQueued;
 }
 
 } // namespace lexserver

@@ -85,6 +85,9 @@ struct GameServerLimits {
     int displayMs = 15000; // standings shown; the next round then starts unless all clicked before
     // A seat's words count at most one per this long: no person drags and submits a word faster.
     int minWordMs = kPartyMinWordMs;
+    // What the links' buffers may hold in all (records waiting for the seats, the HTTP links'
+    // requests and answers), in MiB: past it the links holding the most go until it is kept.
+    int memoryMb = 256;
 };
 
 struct GameServerSettings : GameServerLimits {
@@ -103,6 +106,7 @@ struct GameServerSettings : GameServerLimits {
     int warningMs = 5000; // the "next round soon" warning comes this long before the next round
     int keepAliveMs = 10000; // the keep-alive period the join answer gives
     int silenceMs = 30000; // a player silent this long times out
+    int drainMs = 5000; // a player whose backlog stays past a few poll answers' worth this long goes as silent
     int maxLifeRecords = 10000; // lifetime records held for players not seated
     int recordSpanMs = 3600000; // the span an ID's recorded rounds are counted over (kPartyRecordedRounds)
     int lifeExpiryMs = 3600000; // a record not used this long is let go
@@ -138,6 +142,9 @@ struct GameServerCounters {
     std::atomic<long> linksDropped { 0 };
     std::atomic<long> linksShed { 0 }; // silent links let go to make room for new ones
     std::atomic<long> backlogDropped { 0 }; // messages let go from a player's backlog
+    // Links let go for what they held: a seat's backlog past its bound or not draining, or the links
+    // holding the most when the whole server's budget was spent.
+    std::atomic<long> backlogsDropped { 0 };
     std::atomic<long> rounds { 0 };
 };
 

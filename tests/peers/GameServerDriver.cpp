@@ -44,10 +44,9 @@ void CGameServerDriver::FeedTcpLink(const std::string& bytes, size_t piece)
         return;
     SetNonBlocking(sv[0]);
     SetNonBlocking(sv[1]);
-    TcpConn link;
-    link.fd = sv[0];
-    link.opened = NowMs();
-    im.pending.push_back(link);
+    im.pending.emplace_back();
+    im.pending.back().fd = sv[0];
+    im.pending.back().opened = NowMs();
     if (piece == 0)
         piece = 1;
     for (size_t at = 0; at < bytes.size(); at += piece) {
@@ -108,8 +107,7 @@ void CGameServerDriver::FeedTcpLink(const std::string& bytes, size_t piece)
             close(c.fd);
             c.fd = -1;
         }
-    im.pending.erase(std::remove_if(im.pending.begin(), im.pending.end(), [](const TcpConn& c) { return c.fd < 0; }),
-        im.pending.end());
+    im.pending.remove_if([](const TcpConn& c) { return c.fd < 0; });
     im.gone.clear();
 }
 

@@ -615,6 +615,8 @@ TEST(PartyTable, AChatFloodCostsTheFlooderNotTheReader)
 {
     lexserver::GameServerSettings settings = OnePhrase();
     settings.silenceMs = 5000;
+    // The reader is away for as long as the flood takes: its backlog may wait for it that long.
+    settings.drainMs = settings.silenceMs;
     lexserver::CGameServer server;
     ASSERT_TRUE(server.Start(settings));
     Seat flooder, reader;
@@ -664,6 +666,8 @@ TEST(PartyTable, AChatFloodOnAStalledTcpLinkLeavesItsRecordsWhole)
 {
     lexserver::GameServerSettings settings = OnePhrase();
     settings.silenceMs = 5000;
+    // The reader is away for as long as the flood takes: its backlog may wait for it that long.
+    settings.drainMs = settings.silenceMs;
     lexserver::CGameServer server;
     ASSERT_TRUE(server.Start(settings));
     Seat flooder, reader;

@@ -85,29 +85,38 @@ TEST(ServerLoop, EpollReportsReadyLinksAndWaitsNoLongerThanTheFirstTimer)
     ASSERT_TRUE(loop.Init());
     int sv[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, sv), 0);
-    ASSERT_TRUE(loop.Watch(sv[0], false, 42));
+    ASSERT_TRUE(loop.Watch(sv[0], CEventLoop::kInput, 42));
     std::vector<lexserver::LoopEvent> events;
-    EXPECT_EQ(loop.Wait(0, 0, &events), 0);
+    EXPECT_EQ(loop.Wait(0, &events), 0);
     ASSERT_EQ(write(sv[1], "x", 1), 1);
-    ASSERT_EQ(loop.Wait(1000, 0, &events), 1);
+    ASSERT_EQ(loop.Wait(1000, &events), 1);
     EXPECT_EQ(events[0].tag, 42u);
     EXPECT_TRUE(events[0].readable);
     EXPECT_FALSE(events[0].writable);
     char c;
     ASSERT_EQ(read(sv[0], &c, 1), 1);
-    ASSERT_TRUE(loop.Watch(sv[0], true, 43));
-    ASSERT_EQ(loop.Wait(1000, 0, &events), 1);
+    ASSERT_TRUE(loop.Watch(sv[0], CEventLoop::kInput | CEventLoop::kOutput, 43));
+    ASSERT_EQ(loop.Wait(1000, &events), 1);
     EXPECT_EQ(events[0].tag, 43u);
     EXPECT_TRUE(events[0].writable);
+    // Watched for output alone, input that waits is not reported.
+    ASSERT_EQ(write(sv[1], "y", 1), 1);
+    ASSERT_TRUE(loop.Watch(sv[0], CEventLoop::kOutput, 44));
+    ASSERT_EQ(loop.Wait(1000, &events), 1);
+    EXPECT_FALSE(events[0].readable);
+    EXPECT_TRUE(events[0].writable);
     loop.Forget(sv[0]);
-    EXPECT_EQ(loop.Wait(0, 0, &events), 0);
+    EXPECT_EQ(loop.Wait(0, &events), 0);
     // Nothing ready: the wait is the timer's (a second's timeout cut to none), or a wake's.
     CLoopTimer t;
     loop.Schedule(&t, 5);
-    EXPECT_EQ(loop.Wait(60000, 10, &events), 0);
+    EXPECT_EQ(loop.WaitMs(60000, 10), 0);
+    EXPECT_EQ(loop.WaitMs(60000, 2), 3);
+    EXPECT_EQ(loop.WaitMs(2, 0), 2);
     loop.Cancel(&t);
+    EXPECT_EQ(loop.WaitMs(60000, 0), 60000);
     loop.Wake();
-    EXPECT_EQ(loop.Wait(60000, 0, &events), 0);
+    EXPECT_EQ(loop.Wait(60000, &events), 0);
     close(sv[0]);
     close(sv[1]);
 }
