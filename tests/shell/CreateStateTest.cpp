@@ -91,6 +91,13 @@ TEST_F(Create, SpacesShowWithTheNextLetterAndDoubleSpacesAreRefused)
     Type("7#"); // not shown on the board: ignored without a sound
     EXPECT_EQ(1, Count("BadClick"));
     EXPECT_EQ("a b", Board());
+    // Ctrl+A selects the phrase, and the next letter replaces it on the board too.
+    Send(host::MakeKey(host::kEventKeyDown, 0x00, 1, host::kModControl));
+    Type("c");
+    EXPECT_STREQ("c", Screen()->GetPhraseField()->GetText());
+    EXPECT_EQ("c", Board());
+    Type("\ba b");
+    EXPECT_EQ("a b", Board());
     Type("\b\b\b");
     EXPECT_STREQ("", Screen()->GetPhraseField()->GetText());
     Type(" ");

@@ -331,6 +331,12 @@ TEST_F(OnlineDialogs, EntryDialogsLimitsCaseAndPaste)
     for (char c : std::string("ab1x"))
         Char(c);
     EXPECT_STREQ(dynamic_cast<COneFieldEntryState*>(Cur())->GetText(), "AB1X");
+    // Ctrl+A selects the code, and what is typed next replaces it.
+    Key(0x00, 1);
+    Deliver();
+    for (char c : std::string("ab1x"))
+        Char(c);
+    EXPECT_STREQ(dynamic_cast<COneFieldEntryState*>(Cur())->GetText(), "AB1X");
     Key(36, 13);
     Deliver();
     EXPECT_STREQ(g_sGameCode, "AB1X");

@@ -94,8 +94,11 @@ TEST_F(Profiles, NamesAddReselectAndStopAtFive)
 
     // Characters outside 32..126 are ignored; the 26th is refused.
     CUserNameState::Do(false);
-    Type(std::string(30, 'x') + "\x01");
+    Type(std::string(30, 'x') + "\x02");
     EXPECT_EQ(25, CurAs<CUserNameState>()->GetEdit()->GetLength());
+    // Ctrl+A (the A key giving character 1) selects the name, which the next letters replace.
+    Type("\x01" "Bo");
+    EXPECT_STREQ("Bo", CurAs<CUserNameState>()->GetEdit()->GetText());
     Key(0x35, 27);
     EXPECT_EQ("Cmd 44069 42033", Log().back());
 }
