@@ -438,6 +438,14 @@ void GameServerImpl::Greet(Game* g, Player* p, int64_t now)
     } else if (g->phase == Game::PLAYING) {
         p->inRound = true;
         Send(p, QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, NextRoundPayload(g, p, true));
+        // Then the round as it stands, from each seat in it: its figures and statistics, and the
+        // letters shown (those of the joiner's own words too, when it was here before).
+        for (auto& q : g->players)
+            if (q.get() != p && q->inRound) {
+                std::string state = SeatState(g, q.get());
+                Relay(q.get(), p, QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, (const unsigned char*)state.data(),
+                    (int)state.size());
+            }
     }
 }
 

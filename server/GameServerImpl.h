@@ -458,6 +458,9 @@ struct GameServerImpl {
     // Takes an update into the server's count when it is for the round in play: a PartyUpdateVerdict.
     // What the others may be sent of it is then p->lastUpdate (empty: nothing).
     int NoteFigures(Game* g, Player* p, const PartyGameMessage& update, int64_t now);
+    // The seat's update as the round now stands (PartyStateUpdate): for a board that comes into the
+    // round, and for the seat's last update sent again.
+    std::string SeatState(Game* g, Player* p);
 
     // One game message (d, its envelope and data) to one player; chat not to one who muted the sender.
     void Relay(Player* from, Player* to, int type, const unsigned char* d, int length);

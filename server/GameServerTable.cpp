@@ -153,6 +153,10 @@ void GameServerImpl::ShowStandings(Game* g, int64_t now)
     std::string standings = RoundPayload(g);
     for (int w : winners)
         standings += IntPayload(w);
+    // Then each seat's points as counted here, so that every game counts its own player's round as
+    // the records do, whatever its board made of words this server refused or never had.
+    for (Player* p : ranked)
+        standings += IntPayload(p->index) + IntPayload(std::max(p->figures.points, 0));
     SendAll(g, QORMULTICLIENT_SERVER_DISPLAY_STATS, 0, 0, standings);
 }
 
@@ -209,6 +213,11 @@ int GameServerImpl::NoteFigures(Game* g, Player* p, const PartyGameMessage& upda
         p->lastUpdate.assign((const char*)message, (size_t)n);
     }
     return verdict;
+}
+
+std::string GameServerImpl::SeatState(Game* g, Player* p)
+{
+    return PartyStateUpdate(p->lastUpdate, g->phrase.id, g->round, g->phrase.text, g->revealed, p->figures, &p->stats);
 }
 
 bool GameServerImpl::HandleRecord(Game* g, Player* p, int type, int word2, const unsigned char* d, int length,
@@ -279,11 +288,19 @@ bool GameServerImpl::RelayToAll(Game* g, Player* p, bool roundEnd, const PartyGa
     // A word update reaches the others only as the server checked it; one it refused, nowhere.
     const unsigned char* out = d;
     int outLength = length;
+    std::string state;
     if (message.nType == PARTYGAMEMSG_UPDATE) {
-        if (NoteFigures(g, p, message, now) == PARTY_UPDATE_REFUSED || p->lastUpdate.empty())
+        int verdict = NoteFigures(g, p, message, now);
+        if (verdict == PARTY_UPDATE_REFUSED)
             return false;
-        out = (const unsigned char*)p->lastUpdate.data();
-        outLength = (int)p->lastUpdate.size();
+        // The board's last update sent again (for a mate who joined, or at the round's end) goes as
+        // the round now stands: the letters other seats revealed since, and its figures even before
+        // its first word.
+        if (verdict != PARTY_UPDATE_CREDITED)
+            state = SeatState(g, p);
+        const std::string& sent = verdict == PARTY_UPDATE_CREDITED ? p->lastUpdate : state;
+        out = (const unsigned char*)sent.data();
+        outLength = (int)sent.size();
     }
     for (auto& other : g->players)
         if (other.get() != p)
@@ -331,12 +348,14 @@ void GameServerImpl::AnswerState(Game* g, Player* p, const unsigned char* d, int
     }
     if (g->phase == Game::PLAYING) {
         Send(p, QORMULTICLIENT_SERVER_NEXT_ROUND, 0, 0, NextRoundPayload(g, p, false));
-        // Then every other seat's figures, reveals and words so far, as their last update told
-        // them: each update holds the round's totals and the letters that board shows.
+        // Then every other seat's figures, last word and statistics, and the letters the round's
+        // credited words revealed, as the round now stands.
         for (auto& q : g->players)
-            if (q.get() != p && !q->lastUpdate.empty())
-                Relay(q.get(), p, QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, (const unsigned char*)q->lastUpdate.data(),
-                    (int)q->lastUpdate.size());
+            if (q.get() != p && q->inRound) {
+                std::string state = SeatState(g, q.get());
+                Relay(q.get(), p, QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, (const unsigned char*)state.data(),
+                    (int)state.size());
+            }
     }
     p->stateQueuedTo = p->outQueued;
 }

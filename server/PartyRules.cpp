@@ -42,6 +42,31 @@ void UpdateWord(const PartyMsg_Update_struct& u, char out[kWordChars + 1])
     out[n] = 0;
 }
 
+// The seat's round as the server counts it, into an update: its best word and figures, every letter
+// of the phrase the credited words have revealed, and its statistics (the session's score with the
+// round's points so far).
+void PutRoundFigures(PartyMsg_Update_struct* out, const std::string& phrase, uint32_t revealed,
+    const PartyRoundFigures& f, const PartySeatStats* stats)
+{
+    memset(out->sBestWord, 0, sizeof(out->sBestWord));
+    memcpy(out->sBestWord, f.bestWord, strnlen(f.bestWord, kWordChars));
+    out->nBestWordPoints = f.bestWordPoints;
+    out->nPhraseLetters = f.phraseLetters;
+    out->nWords = f.words;
+    out->nPoints = f.points;
+    uint32_t phraseMask = LetterMask(phrase.c_str(), phrase.size());
+    memset(out->sShownLetters, 0, sizeof(out->sShownLetters));
+    out->nNumShownLetters = 0;
+    for (int l = 0; l < 26; ++l)
+        if (revealed & phraseMask & (1u << l))
+            out->sShownLetters[out->nNumShownLetters++] = (char)('A' + l);
+    if (stats) {
+        out->GameStats = stats->session;
+        out->GameStats.SetScore(CNetPlayerStats::Sum(stats->session.GetScore(), (int64_t)f.points));
+        out->LifeStats = stats->life;
+    }
+}
+
 // The update the other seats are sent of a credited word: the seat's phrase and word, and otherwise
 // the server's own figures and statistics: nothing the seat's board claims of them is copied.
 std::string CheckedUpdate(const PartyMsg_Update_struct& u, const std::string& phrase, const char* word, int wordPoints,
@@ -63,20 +88,8 @@ std::string CheckedUpdate(const PartyMsg_Update_struct& u, const std::string& ph
         if ((i == 0 || !inPhrase) && out.nNumTriedLetters < kMaxLetters)
             out.sTriedLetters[out.nNumTriedLetters++] = (char)tolower((unsigned char)reveals[i]);
     }
-    memcpy(out.sBestWord, f.bestWord, strnlen(f.bestWord, kWordChars));
-    out.nBestWordPoints = f.bestWordPoints;
-    out.nPhraseLetters = f.phraseLetters;
-    out.nWords = f.words;
-    out.nPoints = f.points;
-    for (int l = 0; l < 26; ++l)
-        if (revealed & phraseMask & (1u << l))
-            out.sShownLetters[out.nNumShownLetters++] = (char)('A' + l);
     out.nRound = u.nRound;
-    if (stats) {
-        out.GameStats = stats->session;
-        out.GameStats.SetScore(CNetPlayerStats::Sum(stats->session.GetScore(), (int64_t)f.points));
-        out.LifeStats = stats->life;
-    }
+    PutRoundFigures(&out, phrase, revealed, f, stats);
     unsigned char wire[PartyMsg_Update_struct::WIRE_SIZE];
     out.Pack(wire);
     return std::string((const char*)wire, sizeof(wire));
@@ -277,6 +290,26 @@ int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const u
         *checked = CheckedUpdate(u, phrase, w.text, w.score.nPoints, w.reveals, w.numReveals,
             revealed ? *revealed : fresh, *f, stats);
     return PARTY_UPDATE_CREDITED;
+}
+
+std::string PartyStateUpdate(const std::string& lastUpdate, int phraseId, int round, const std::string& phrase,
+    uint32_t revealed, const PartyRoundFigures& f, const PartySeatStats* stats)
+{
+    PartyMsg_Update_struct out;
+    out.Clear();
+    PartyGameMessage last;
+    if (!lastUpdate.empty()
+        && PartyWire_ReadGameMessage((const unsigned char*)lastUpdate.data(), (int)lastUpdate.size(), &last)
+        && last.nType == PARTYGAMEMSG_UPDATE && last.nLength >= PartyMsg_Update_struct::WIRE_SIZE)
+        out.Unpack(last.pData);
+    out.nPhraseID = phraseId;
+    out.nRound = round;
+    PutRoundFigures(&out, phrase, revealed, f, stats);
+    unsigned char wire[PartyMsg_Update_struct::WIRE_SIZE];
+    out.Pack(wire);
+    unsigned char message[PARTY_GAME_ENVELOPE_SIZE + PartyMsg_Update_struct::WIRE_SIZE];
+    int n = PartyWire_WriteGameMessage(message, PARTYGAMEMSG_UPDATE, wire, (int)sizeof(wire));
+    return std::string((const char*)message, (size_t)n);
 }
 
 bool PartyPhraseShown(const std::string& phrase, uint32_t revealed)

@@ -103,6 +103,14 @@ int PartyTakeUpdate(const CPartyWords* words, const std::string& phrase, const u
     int64_t nowMs, int minWordMs, PartyRoundFigures* f, uint32_t* revealed, std::string* checked,
     const PartySeatStats* stats = nullptr);
 
+// The update a seat's mates are sent of it as the round now stands, for a board that comes into the
+// round (a join, a state request) or is sent the seat's last update again: the word of `lastUpdate`
+// (the game message of the seat's last credited word; empty: none yet), the seat's figures in `f`,
+// the phrase's letters in `revealed` (every seat's credited words') and `stats`; the game message,
+// envelope included.
+std::string PartyStateUpdate(const std::string& lastUpdate, int phraseId, int round, const std::string& phrase,
+    uint32_t revealed, const PartyRoundFigures& f, const PartySeatStats* stats);
+
 // Whether the revealed letters cover every letter of the phrase.
 bool PartyPhraseShown(const std::string& phrase, uint32_t revealed);
 

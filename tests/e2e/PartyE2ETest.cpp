@@ -589,6 +589,41 @@ protected:
         ASSERT_GT(proxy.Held(), 0) << "no poll reached the silent server\n" << m_left.Log();
     }
 
+    // The game's player leaves the party by the play menu's Quit and the box's way to the scores,
+    // reads them, and from the title goes back through Play and Party to the lobby and joins again,
+    // until the round's phrase comes; the other game runs meanwhile only while the test waits on it.
+    void LeaveAndJoinAgain(GameUnderX& game)
+    {
+        game.Focus();
+        game.Key("Escape");
+        ASSERT_TRUE(game.WaitForScreen("MENU")) << game.Log();
+        game.Settle();
+        ASSERT_TRUE(game.ClickControl(CMD_MENU_QUIT)) << game.Log();
+        ASSERT_TRUE(game.WaitForScreen("QUIT")) << game.Log();
+        ASSERT_TRUE(game.ClickControl(CMD_QUIT_TO_TITLE)) << game.Log();
+        ASSERT_TRUE(game.WaitForLog("Party: the local player leaves the game")) << game.Log();
+        ASSERT_TRUE(game.WaitForScreen("SCORES", 60000)) << game.Log();
+        game.Settle();
+        game.Key("Escape");
+        ASSERT_TRUE(game.WaitForScreen("TITLE")) << game.Log();
+        game.Settle();
+        int rounds = game.LogCount("Party round: phrase ");
+        int joins = game.LogCount("CJoinState::Init() - Exit");
+        ASSERT_TRUE(game.ClickControl(CMD_TITLE_PLAY)) << game.Log();
+        // Play may first offer the server's new phrases: not now.
+        game.Settle();
+        if (game.TopScreen() == "DOWNLOAD") {
+            ASSERT_TRUE(game.ClickControl(MB_NO)) << game.Log();
+        }
+        ASSERT_TRUE(game.WaitForScreen("MODE")) << game.Log();
+        game.Settle();
+        ASSERT_TRUE(game.ClickControl(CMD_MODE_PARTY)) << game.Log();
+        ASSERT_TRUE(game.WaitForLog("CJoinState::Init() - Exit", joins + 1)) << game.Log();
+        game.Settle();
+        game.Click(kJoinX, kJoinY);
+        ASSERT_TRUE(WaitFor(game, "Party round: phrase ", rounds + 1)) << game.Log();
+    }
+
     std::string m_sDir, m_sData;
     lextest::XServer m_x;
     GameUnderX m_left { &m_x, "left" };
@@ -1221,6 +1256,124 @@ TEST_F(PartyE2E, BehindTheGameMenuTheTablesRoundsAndMedalsAreCounted)
     Snap(m_left, "menu-left-after");
     EXPECT_EQ(m_right.LogCount("Party medal: category "), m_left.LogCount("Party medal: category ")) << m_left.Log();
     EXPECT_EQ(m_left.SanitizerReports(), "");
+}
+
+namespace {
+
+// The figures a game's log last gave a seat from an update ("Party figures: seat N holds ..."), and
+// the last word of its own player ("Party word: ...") in a log.
+struct SeatFigures {
+    bool found = false;
+    int points = 0, phraseLetters = 0;
+    long long session = 0;
+    int medals[4] = { 0, 0, 0, 0 };
+};
+SeatFigures LastSeatFigures(const std::string& log, int slot)
+{
+    SeatFigures f;
+    const std::string head = "Party figures: seat " + std::to_string(slot) + " holds ";
+    size_t at = log.rfind(head);
+    if (at != std::string::npos)
+        f.found = sscanf(log.c_str() + at + head.size(), "%d points, %d phrase letters, session %lld, medals %d %d %d %d",
+                      &f.points, &f.phraseLetters, &f.session, &f.medals[0], &f.medals[1], &f.medals[2], &f.medals[3])
+            == 7;
+    return f;
+}
+struct OwnWord {
+    bool found = false;
+    int phraseLetters = 0, score = 0;
+};
+OwnWord LastOwnWord(const std::string& log)
+{
+    OwnWord w;
+    size_t at = log.rfind("Party word: ");
+    if (at == std::string::npos)
+        return w;
+    size_t comma = log.find(", ", at);
+    w.found = comma != std::string::npos
+        && sscanf(log.c_str() + comma, ", %d phrase letters in the round, score %d", &w.phraseLetters, &w.score) == 2;
+    return w;
+}
+// The seat a game's log last seated the named player in.
+int SeatOf(const std::string& log, const std::string& name)
+{
+    size_t at = log.rfind(") has joined");
+    while (at != std::string::npos) {
+        size_t open = log.rfind("Party: seat ", at);
+        if (open != std::string::npos && log.compare(at - name.size(), name.size(), name) == 0)
+            return atoi(log.c_str() + open + 12);
+        at = at == 0 ? std::string::npos : log.rfind(") has joined", at - 1);
+    }
+    return -1;
+}
+
+} // namespace
+
+// Bob leaves a round in play and joins the same table again: his board shows at once the letters
+// his own earlier words revealed, each mate's panel the mate's points and medals as the mate's own
+// game counts them (Ann has no word in this round yet: her session and medals of the round before),
+// and a word of his that begins with a letter already shown counts no phrase letter for him on his
+// own board, as it counts none on the mates'.
+TEST_F(PartyE2E, ARejoinMidRoundSeesTheWholeRound)
+{
+    ASSERT_TRUE(m_words.Init());
+    const std::string phrase = "TEA";
+    ASSERT_TRUE(lextest::WriteFile(m_sDir + "/one-phrase.txt", "Test|TEA|Party test\n"));
+    RestartAsTheReadmeSays({ "--phrases", m_sDir + "/one-phrase.txt", "--party-standings-seconds", "8" });
+    ASSERT_FALSE(HasFatalFailure());
+    LaunchAndJoinBoth("rejoin-");
+    ASSERT_FALSE(HasFatalFailure());
+    // A first round that Ann's words end: its medals are hers.
+    PlayUntilWhole(m_left, "TEA", 1);
+    ASSERT_FALSE(HasFatalFailure());
+    for (GameUnderX* g : { &m_left, &m_right })
+        ASSERT_TRUE(WaitFor(*g, "Party round: counted, 1 rounds played here")) << g->Log();
+    for (GameUnderX* g : { &m_left, &m_right })
+        ASSERT_TRUE(WaitFor(*g, "play begins", 2)) << g->Log();
+    // The second round, of the same phrase: no word of Ann's yet, and one of Bob's that reveals a
+    // letter.
+    std::set<char> inside(phrase.begin(), phrase.end());
+    std::string bobs = PlayWord(m_right, inside);
+    ASSERT_FALSE(bobs.empty()) << m_right.Log();
+    const char revealed = bobs[0];
+    ASSERT_TRUE(WaitFor(m_left, std::string("a letter of the phrase shows (") + revealed + ")")) << m_left.Log();
+    OwnWord ann = LastOwnWord(m_left.Log());
+    ASSERT_TRUE(ann.found) << m_left.Log();
+
+    LeaveAndJoinAgain(m_right);
+    ASSERT_FALSE(HasFatalFailure());
+    size_t mark = m_right.Log().rfind("CJoinState::Init() - Exit");
+    ASSERT_TRUE(WaitFor(m_right, "play begins", 3)) << m_right.Log();
+    Pump(6000);
+    Snap(m_right, "rejoin-right-back");
+    Snap(m_left, "rejoin-left-back");
+    std::string since = m_right.Log().substr(mark);
+    // His own letter on his board, and Ann's figures in her panel as her game has them.
+    EXPECT_NE(std::string::npos, since.find(std::string("a letter of the phrase shows (") + revealed + ")"))
+        << "the rejoined board lacks " << revealed << "\n" << since;
+    int annSeat = SeatOf(since, "Ann");
+    ASSERT_GT(annSeat, 0) << since;
+    SeatFigures annThere = LastSeatFigures(since, annSeat);
+    ASSERT_TRUE(annThere.found) << "no figures of Ann's on the rejoined board\n" << since;
+    EXPECT_EQ(ann.score, annThere.session) << since;
+    EXPECT_EQ(0, annThere.points) << since;
+    EXPECT_EQ(4, annThere.medals[0] + annThere.medals[1] + annThere.medals[2] + annThere.medals[3]) << since;
+
+    // Bob's word that begins with the letter he revealed before: no phrase letter, here or there.
+    int bobSeat = SeatOf(m_left.Log(), "Bob");
+    ASSERT_GT(bobSeat, 0) << m_left.Log();
+    std::string again = PlayWord(m_right, { revealed });
+    ASSERT_FALSE(again.empty()) << m_right.Log();
+    std::string shown = again;
+    for (char& c : shown)
+        c = (char)tolower((unsigned char)c);
+    ASSERT_TRUE(WaitFor(m_left, "found " + shown)) << m_left.Log();
+    OwnWord bob = LastOwnWord(m_right.Log());
+    SeatFigures bobThere = LastSeatFigures(m_left.Log(), bobSeat);
+    ASSERT_TRUE(bob.found && bobThere.found) << m_right.Log();
+    EXPECT_EQ(bobThere.phraseLetters, bob.phraseLetters) << "Bob counts his phrase letters unlike Ann's game";
+    EXPECT_EQ(m_left.SanitizerReports(), "");
+    EXPECT_EQ(m_right.SanitizerReports(), "");
 }
 
 // The server freezes mid-round (SIGSTOP: its sockets still take what is sent, and it answers

@@ -204,9 +204,18 @@ TEST_F(PartySession, TwoPlayersPlayARoundThroughToTheNext)
     ASSERT_TRUE(bob.Join("BOBID", "Bob", 5));
     int bobIndex = bob.comm.GetPlayerIndex();
     EXPECT_NE(bobIndex, annIndex);
-    // Bob sees his own welcome, Ann, and the round in play: the same phrase.
+    // Bob sees his own welcome, Ann, and the round in play: the same phrase, and then Ann's round as
+    // it stands, from her: no word yet.
     int b5 = bob.WaitFor(QORMULTICLIENT_SERVER_NEXT_ROUND);
     ASSERT_GE(b5, 0);
+    int state = bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, (size_t)b5);
+    ASSERT_GE(state, 0);
+    EXPECT_EQ(bob.senders[state], annIndex);
+    ASSERT_EQ(bob.seen[state].second.size(), 4u + PartyMsg_Update_struct::WIRE_SIZE);
+    PartyMsg_Update_struct annNow;
+    annNow.Unpack(bob.seen[state].second.data() + 4);
+    EXPECT_EQ(annNow.nWords, 0);
+    EXPECT_EQ(annNow.nPoints, 0);
     QorMultiClient_Server_Next_Round_Data bobRound;
     bobRound.Get(bob.seen[b5].second.data(), (int)bob.seen[b5].second.size());
     EXPECT_EQ(bobRound.m_nPhraseID, round.m_nPhraseID);
@@ -234,7 +243,7 @@ TEST_F(PartySession, TwoPlayersPlayARoundThroughToTheNext)
     const int annBest = annBoard.figures.nPoints;
     ASSERT_TRUE(ann.comm.GetClient().SendMessage(
         QORMULTICLIENT_SEND_GAME_MESSAGE_TO_ALL, bobIndex, 0, 0, up.data(), (int)up.size()));
-    int got = bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL);
+    int got = bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, (size_t)state + 1);
     ASSERT_GE(got, 0);
     EXPECT_EQ(bob.senders[got], annIndex);
     ASSERT_EQ(bob.seen[got].second.size(), 4u + PartyMsg_Update_struct::WIRE_SIZE);
@@ -459,7 +468,10 @@ TEST_F(PartySession, HostilePeersLeaveTheGameRunningForEveryoneElse)
     size_t mark = bob.seen.size();
     Bytes chat = lextest::Envelope(1006, { 0x39, 0x30, 0, 0 });
     ASSERT_TRUE(ann.comm.BroadCastMessage(chat.data(), (int)chat.size()));
+    // (Bob was sent Ann's round as it stood when he joined, before it.)
     int got = bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, mark);
+    while (got >= 0 && bob.seen[got].second != chat)
+        got = bob.WaitFor(QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL, (size_t)got + 1);
     ASSERT_GE(got, 0);
     EXPECT_EQ(bob.seen[got].second, chat);
     EXPECT_EQ(bob.senders[got], ann.comm.GetPlayerIndex());
@@ -755,6 +767,46 @@ TEST_F(PartySession, AWindowAwayForAWhileShowsWhatTheOtherPlayerDidMeanwhile)
     g_NetPlayerMgr.Term();
     g_PartyComm.Term();
     g_NetPhrase.Clear();
+}
+
+// A round that ends at its time, with a word on the player's own screen that the server never had:
+// the round counts for the player as the server counted it (its standings name each seat's points),
+// which is what the high-score rows and the lobby's figures take.
+TEST(PartySessionRounds, ARoundCountsForThePlayerWithTheServersPoints)
+{
+    lexserver::GameServerSettings settings = FastSettings();
+    settings.roundMs = 1500;
+    settings.statsWaitMs = 500;
+    ASSERT_TRUE(QorEncryptLoadKeyFile(kKeyFile.c_str()));
+    lexserver::CGameServer server;
+    ASSERT_TRUE(server.Start(settings));
+    host::CHttpStream::SetConnectOverride(server.HttpHost().c_str());
+    snprintf(g_sPartyServerHost, sizeof(g_sPartyServerHost), "localhost");
+    SeatAnnInTheGame();
+    ASSERT_FALSE(HasFatalFailure());
+    auto frames = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            g_NetPlayerMgr.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    };
+    g_NetPlayerMgr.SetWantNewPhraseInit(true);
+    EXPECT_TRUE(frames([] { return g_NetPlayerMgr.GetState() == NETPLAYERMGR_STATE_PLAYING && g_NetPhrase.IsValid(); }));
+    g_NetPlayerMgr.GetLocalPlayer()->UpdateStatsWithNewWord("zap", 700, 1);
+    EXPECT_TRUE(frames([] { return g_NetPlayerMgr.GetState() == NETPLAYERMGR_STATE_STATS_SHOWN; }));
+    g_NetPlayerMgr.AwardOwedMedals();
+    CNetPlayerStats counted = g_NetPlayerMgr.GetLocalCountedStats();
+    EXPECT_EQ(1, counted.GetRoundsPlayed());
+    EXPECT_EQ(0, counted.GetScore()) << "the round counted the board's own points, which the server never had";
+    lexserver::GameServerLifeStats life;
+    ASSERT_TRUE(server.GetLifeStats("ANNID", &life));
+    EXPECT_EQ(life.score, counted.GetScore());
+    g_NetPlayerMgr.Term();
+    g_PartyComm.Term();
+    g_NetPhrase.Clear();
+    host::CHttpStream::SetConnectOverride("");
+    server.Stop();
 }
 
 TEST(PartyStatsRequest, TheRecordIsReadByItsBytesAndShortListsReadAsZero)

@@ -168,7 +168,7 @@ struct FarSeat {
 
 // Two rounds of the one phrase are two rounds: each deal, and each round's end, carries the round's own
 // number; an update of the round before, sent in the new one, is given to no one who asks for the
-// state of the new round. Nobody plays a word in the first, which therefore gives no medals.
+// state of the new round, who is sent each seat's figures of the new round instead. Nobody plays a word in the first, which therefore gives no medals.
 TEST(PartyTable, EachRoundHasItsOwnNumberWhateverItsPhrase)
 {
     lexserver::GameServerSettings settings = OnePhrase();
@@ -214,9 +214,16 @@ TEST(PartyTable, EachRoundHasItsOwnNumberWhateverItsPhrase)
     EXPECT_EQ(ReadInt(ann.seen[shown].payload, 4), round1);
     // The standings name each medal's seat: a round nobody scored in gives no one a medal, neither on
     // the boards nor in the lifetime records, which still count the round played.
-    ASSERT_EQ(ann.seen[shown].payload.size(), 24u);
+    // Then each seat's points as counted here: nobody's.
+    ASSERT_EQ(ann.seen[shown].payload.size(), 24u + 2 * 8);
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(ReadInt(ann.seen[shown].payload, 8 + 4 * c), 0) << "medal " << c;
+    std::set<int> seats;
+    for (int k = 0; k < 2; ++k) {
+        seats.insert(ReadInt(ann.seen[shown].payload, 24 + 8 * k));
+        EXPECT_EQ(ReadInt(ann.seen[shown].payload, 28 + 8 * k), 0);
+    }
+    EXPECT_EQ(seats, (std::set<int> { ann.index, bob.index }));
     for (const char* id : { "ANNID", "BOBID" }) {
         lexserver::GameServerLifeStats life;
         ASSERT_TRUE(server.GetLifeStats(id, &life));
@@ -227,7 +234,19 @@ TEST(PartyTable, EachRoundHasItsOwnNumberWhateverItsPhrase)
     int again = 0;
     ASSERT_GE(dealt(cy.seen, 0, &again), 0);
     EXPECT_EQ(again, round2);
-    EXPECT_EQ(Find(cy.seen, QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL), -1) << "an update of round 1 was replayed in round 2";
+    // What cy is sent of the others is round 2 as it stands: nobody's word yet.
+    int states = 0;
+    for (const Rec& r : cy.seen)
+        if (r.type == QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL) {
+            ASSERT_GE(r.payload.size(), 4u + PartyMsg_Update_struct::WIRE_SIZE);
+            PartyMsg_Update_struct u;
+            u.Unpack(r.payload.data() + 4);
+            EXPECT_EQ(u.nRound, round2) << "an update of round 1 was replayed in round 2";
+            EXPECT_EQ(u.nWords, 0);
+            EXPECT_STREQ(u.sCurWord, "");
+            states++;
+        }
+    EXPECT_GE(states, 2);
     server.Stop();
 }
 

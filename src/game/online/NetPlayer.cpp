@@ -244,6 +244,9 @@ bool CNetPlayer::TakeUpdateStructureFromServer(const PartyMsg_Update_struct& m)
     }
     m_GameStats = m.GameStats;
     m_LifeStats = m.LifeStats;
+    Utils_LogTrace("Party figures: seat %d holds %d points, %d phrase letters, session %lld, medals %d %d %d %d\n",
+        m_nGoIndex, m_nPoints, m_nPhraseLetters, (long long)m_GameStats.GetScore(), m_GameStats.GetBestWords(),
+        m_GameStats.GetMostPoints(), m_GameStats.GetPhraseLetters(), m_GameStats.GetMostWords());
     int length = (int)strlen(m_sCurWord);
     if (changed && length > 4 && Shell_IsKezValid()) {
         CSprite* award = g_Kez.GetDynamicMgr()->AddSprite(kAwardSpriteId, 0, 0, 2500, "LetterPartyAwardLogic", 0);

@@ -74,6 +74,8 @@ void HookWordDone(const char* text, int total, int newlyRevealed)
 {
     if (CNetPlayer* p = g_NetPlayerMgr.GetLocalPlayer()) {
         p->UpdateStatsWithNewWord(text, total, newlyRevealed);
+        Utils_LogTrace("Party word: %s, %d phrase letters in the round, score %d\n", text ? text : "",
+            p->GetNumPhraseLetters(), g_nScore);
         p->SendGameMessage_Update();
         p->SetDirty();
     }
@@ -540,9 +542,15 @@ void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int length)
         m_nStandingsPhrase = id;
         m_nStandingsRound = round;
         m_bStandingsKnown = true;
-        // The round's points are final once its standings come; the next round starts them over.
+        // The round's points are final once its standings come; the next round starts them over. A
+        // server that counts them names each seat's after the medals: this player's are its count.
         CNetPlayer* local = GetLocalPlayer();
         m_nOwedPoints = local && local->GetPoints() > 0 ? local->GetPoints() : 0;
+        for (int at = 24; at + 8 <= length; at += 8)
+            if (ReadInt(data + at) == g_PartyComm.GetPlayerIndex()) {
+                int points = ReadInt(data + at + 4);
+                m_nOwedPoints = points > 0 ? points : 0;
+            }
     }
     // Then, from a server that names them, the seat each medal went to.
     m_bMedalsNamed = length >= 24;

@@ -144,7 +144,7 @@ int PhraseLetterLogic(CDynamic* object)
         sprite->SetImage(LU_GetSmallImageSet(logic->m_nUser[USER_LETTER]));
         sprite->ClearDrawFlag(DRAWFLAG_HIDDEN);
         logic->SetState(PLSTATE_LETTERSHOWN);
-        Utils_LogTrace("CPhraseLetter - a letter of the phrase shows\n");
+        Utils_LogTrace("CPhraseLetter - a letter of the phrase shows (%c)\n", LU_LetterToUpperChar(logic->m_nUser[USER_LETTER]));
         break;
     case PLSTATE_LETTERSHOWN:
         break;
