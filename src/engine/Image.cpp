@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/Dynamic.h"
 #include "engine/ImageMgr.h"
@@ -21,6 +22,7 @@
 #include "platform/ddraw/DirectDrawMgr.h"
 #include "platform/ddraw/DirectSurf.h"
 #include "platform/ddraw/DirectSurfCustomImageDecoderBase.h"
+#include "platform/ddraw/PictureAhead.h"
 #include "platform/ddraw/SurfaceKinds.h"
 
 namespace {
@@ -150,6 +152,26 @@ int CImage::InitDeferred(CRezItm* item, int colourKey)
     m_nItemColourKey = colourKey;
     m_dwItemKey = CImageMgr::GetSourceColorKey();
     return 1;
+}
+
+bool CImage::DecodeAhead(CRezItm* item)
+{
+    if (!item || item->GetSize() == 0 || TypeCodeOf(item->GetType()) != IMAGETYPE_PNG)
+        return false;
+    std::vector<BYTE> bytes;
+    if (const BYTE* view = item->View())
+        bytes.assign(view, view + item->GetSize());
+    else if (!item->IsLoaded()) {
+        // Read for the copy and let go again, as a decode on the loop would.
+        const BYTE* read = item->Load();
+        if (!read)
+            return false;
+        bytes.assign(read, read + item->GetSize());
+        item->UnLoad();
+    } else
+        return false; // someone else holds it loaded: it is theirs to let go
+    picahead::Queue(std::move(bytes));
+    return true;
 }
 
 bool CImage::Decode()

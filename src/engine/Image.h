@@ -52,6 +52,13 @@ public:
     // 1 when it had one to give. One whose surface was handed out keeps it.
     int ReleaseDecoded();
     bool IsDecodePending() const { return m_pPending != nullptr; }
+    // A PNG picture's archive item goes (its bytes copied) to the worker that decodes pictures ahead
+    // of need (platform/ddraw/PictureAhead.h), so that decoding it later on the loop finds it done;
+    // false for an item of another kind or whose bytes cannot be read.
+    static bool DecodeAhead(CRezItm* item);
+    // This picture, when it still waits to be decoded, or when it is decoded and will give its
+    // surface back when asked (ReleaseDecoded), to be decoded again.
+    bool DecodeAhead() const { return m_pItem && !m_bHandedOut && DecodeAhead(m_pItem); }
     // Decodes a picture still waiting; false when it cannot be decoded (it then stays empty).
     bool Ready() const
     {

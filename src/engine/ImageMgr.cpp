@@ -13,6 +13,7 @@
 #include "engine/Pal.h"
 #include "engine/PalMgr.h"
 #include "engine/rez/RezDir.h"
+#include "engine/rez/RezItm.h"
 #include "engine/rez/RezMgr.h"
 #include "platform/ddraw/DirectPal.h"
 #include "platform/ddraw/DirectSurf.h"
@@ -70,6 +71,42 @@ CImage* CImageMgr::GetImage(const char* setName, int frame) const
 {
     CImageSet* set = GetImageSet(setName);
     return set ? set->GetImage(frame) : nullptr;
+}
+
+int CImageMgr::DecodeAhead(const char* setName, int first, int last) const
+{
+    CImageSet* set = GetImageSet(setName);
+    return set ? set->DecodeAhead(first, last) : 0;
+}
+
+int CImageMgr::DecodeAheadDecoded(const char* prefix, const char* separator) const
+{
+    CString start(prefix ? prefix : "");
+    start += separator ? separator : "";
+    const int n = start.GetLength();
+    int queued = 0;
+    POSITION pos = m_ImageSets.GetStartPosition();
+    while (pos) {
+        CString name;
+        CObject* set;
+        m_ImageSets.GetNextAssoc(pos, name, set);
+        if (strncmp(name, start, n) == 0)
+            queued += static_cast<CImageSet*>(set)->DecodeAheadDecoded();
+    }
+    return queued;
+}
+
+int CImageMgr::DecodeAheadFolder(CRezDir* folder)
+{
+    if (!folder)
+        return 0;
+    int queued = 0;
+    for (CRezDir* sub = folder->GetFirstSubDir(); sub; sub = folder->GetNextSubDir(sub))
+        queued += DecodeAheadFolder(sub);
+    for (CRezTyp* typ = folder->GetFirstType(); typ; typ = folder->GetNextType(typ))
+        for (CRezItm* item = folder->GetFirstItem(typ); item; item = folder->GetNextItem(item))
+            queued += CImage::DecodeAhead(item) ? 1 : 0;
+    return queued;
 }
 
 int CImageMgr::ExistPrefix(const char* prefix) const

@@ -55,6 +55,16 @@ public:
 
     CImageSet* GetImageSet(const char* name) const;
     CImage* GetImage(const char* setName, int frame) const;
+    // The set's frames first to last that wait to be decoded go to the worker that decodes pictures
+    // ahead; how many went (0 for a set not registered).
+    int DecodeAhead(const char* setName, int first, int last) const;
+    // Every picture of the sets whose names begin with prefix + separator that is decoded now and
+    // would give its surface back at a screen's end (ReleaseDecodedImageSets), to be decoded again
+    // by the next screen that shows it; how many went.
+    int DecodeAheadDecoded(const char* prefix, const char* separator) const;
+    // Every picture of an archive folder and the folders below it, whether a set holds it yet or
+    // not (a screen's own folder before the screen opens); how many went.
+    static int DecodeAheadFolder(CRezDir* folder);
     int GetNumImageSets() const { return m_ImageSets.GetCount(); }
     int ExistPrefix(const char* prefix) const;
     int GetImageInfo(CImage* image, char* nameOut, int* frameOut) const;

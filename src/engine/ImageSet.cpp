@@ -90,6 +90,24 @@ CImage* CImageSet::GetImage(int frame) const
     return image && image->Ready() ? image : nullptr;
 }
 
+int CImageSet::DecodeAhead(int first, int last) const
+{
+    int queued = 0;
+    for (int frame = first; frame <= last; frame++)
+        if (CImage* image = ImageAt(frame))
+            queued += image->DecodeAhead() ? 1 : 0;
+    return queued;
+}
+
+int CImageSet::DecodeAheadDecoded() const
+{
+    int queued = 0;
+    for (int frame = 0; frame < m_Images.GetSize(); frame++)
+        if (CImage* image = ImageAt(frame))
+            queued += !image->IsDecodePending() && image->DecodeAhead() ? 1 : 0;
+    return queued;
+}
+
 CImage* CImageSet::ImageAt(int frame) const
 {
     if (frame < m_nFirst || frame > m_nLast || frame >= m_Images.GetSize())

@@ -48,6 +48,13 @@ public:
 
     // Decodes a picture still waiting; null when there is none or it cannot be decoded.
     CImage* GetImage(int frame) const;
+    // The frames first to last that still wait to be decoded go to the worker that decodes ahead
+    // (CImage::DecodeAhead); how many went.
+    int DecodeAhead(int first, int last) const;
+    // The same for every frame decoded now that would give its surface back (ReleaseDecoded).
+    int DecodeAheadDecoded() const;
+    // Whether the set holds a picture at frame, decoded or still waiting to be (no decoding).
+    bool HasImage(int frame) const { return ImageAt(frame) != nullptr; }
     CImage* GetFirstImage() const;
     CImage* GetLastImage() const;
     int GetFirstImageIndex() const { return m_nFirst; }

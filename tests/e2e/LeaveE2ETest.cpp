@@ -928,8 +928,14 @@ TEST_F(LeaveE2E, TheDisplayCutUnderAWriteEndsTheGameWithItsGameSaved)
     ASSERT_TRUE(NewGame(CMD_MODE_CLASSIC));
     ASSERT_TRUE(MakeWord()) << "no word made: " << m_sNoWord;
     Figures had = Now();
-    // The play screen's logo turns on: the game writes a frame to its display every few frames.
     link.Cut();
+    // The game writes to its display when it next draws, which at rest it does not: the pointer
+    // goes from button to button (each lights up as it comes over it) until the game has ended.
+    uint32_t cut = host::ClockMs();
+    for (int i = 0; m_game.Running() && host::ClockMs() - cut < lextest::kPatienceMs; i++) {
+        m_game.MoveMouse(i % 2 ? 318 : 952, i % 2 ? 447 : 646);
+        host::ClockSleep(300);
+    }
     EXPECT_EQ(m_game.WaitExit(lextest::kPatienceMs), 0)
         << "no clean end (ended by a signal, or still running): " << m_game.Output();
     EXPECT_EQ(m_game.SanitizerReports(), "");

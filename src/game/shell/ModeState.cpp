@@ -12,6 +12,7 @@
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/GameMgrOptions.h"
 #include "game/shell/Placeholder.h"
+#include "game/shell/PlayPlaceholders.h"
 #include "game/kit/ShellGlobals.h"
 #include "game/kit/Sounds.h"
 #include "game/shell/StateMgr.h"
@@ -60,6 +61,8 @@ bool CModeState::Init(UINT id, int param, void* data, UINT flags)
     if (music)
         music->FadeBufVolume(Sounds_ScaleMusicVolumeToMaster(50), 3000, 0);
     Sounds_SubmitWordSpecial();
+    // While the player chooses, the play screen's pictures are decoded on a worker.
+    PlayPlaceholders_DecodeAhead();
     return true;
 }
 

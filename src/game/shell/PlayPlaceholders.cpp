@@ -6,11 +6,16 @@
 
 #include "engine/Image.h"
 #include "engine/ImageMgr.h"
+#include "engine/ImageSet.h"
 #include "engine/Kez.h"
 #include "game/kit/ShellGlobals.h"
+#include "game/kit/SkinMgr.h"
 #include "game/kit/UtilsDraw.h"
 #include "game/shell/Placeholder.h"
+#include "engine/rez/RezDir.h"
+#include "engine/rez/RezMgr.h"
 #include "platform/ddraw/DirectSurf.h"
+#include "platform/ddraw/PictureAhead.h"
 
 namespace {
 
@@ -92,12 +97,20 @@ const Placeholder s_aryPlaceholders[] = {
     { "GAME_LETTERS_NUMBERS_BLANK", 1, 1, 46, 58 },
 };
 
+// Whether the data holds the frame, asked without decoding it: the screen opens without decoding
+// pictures it does not show yet (the level's end, its signs, its boxes), which then wait until shown.
+bool Held(const char* setName, int frame)
+{
+    CImageSet* set = g_Kez.GetImageMgr() ? g_Kez.GetImageMgr()->GetImageSet(setName) : nullptr;
+    return set && set->HasImage(frame);
+}
+
 // A grid tile: its letter large on a plain face (cream at rest, amber when selected), the same
 // picture in every frame of its turn, so the tile's spin and flip run their course.
 int MakeTileFrames(const char* setName, char letter, bool selected, const int* frames, int count)
 {
     CImageMgr* images = g_Kez.GetImageMgr();
-    if (!images || images->GetImage(setName, frames[0]))
+    if (!images || Held(setName, frames[0]))
         return 0;
     CImage* first = images->AddImage(60, 60, setName, frames[0], 0);
     if (!first || !first->GetSurface())
@@ -152,16 +165,74 @@ int PlayPlaceholders_Make()
     int made = MakeTilePlaceholders();
     for (const Placeholder& p : s_aryPlaceholders)
         for (int frame = p.nFirst; frame <= p.nLast; frame++) {
-            bool had = g_Kez.GetImageMgr() && g_Kez.GetImageMgr()->GetImage(p.sSet, frame);
-            if (!had && Play_EnsurePicture(p.sSet, frame, p.nWidth, p.nHeight))
+            if (!Held(p.sSet, frame) && Play_EnsurePicture(p.sSet, frame, p.nWidth, p.nHeight))
                 made++;
         }
     for (int digit = 0; digit <= 9; digit++) {
         char set[48];
         snprintf(set, sizeof set, "GAME_LETTERS_NUMBERS_NUMBER%i", digit);
-        bool had = g_Kez.GetImageMgr() && g_Kez.GetImageMgr()->GetImage(set, 1);
-        if (!had && Play_EnsurePicture(set, 1, 46, 58))
+        if (!Held(set, 1) && Play_EnsurePicture(set, 1, 46, 58))
             made++;
     }
     return made;
+}
+
+int PlayPlaceholders_DecodeAhead()
+{
+    CImageMgr* images = g_Kez.GetImageMgr();
+    if (!images)
+        return 0;
+    // What an earlier choice left undecided goes first.
+    picahead::Clear();
+    int queued = 0;
+    // The shared pictures on show now: the choice's box gives them back as it closes, the title
+    // under it decodes them again to draw itself once more, gives them back as it ends, and the
+    // play screen decodes those it shows again: each goes twice.
+    for (int pass = 0; pass < 2; pass++)
+        queued += images->DecodeAheadDecoded("GAME", "_");
+    // The play screen's own folder, whose sets it registers as it opens: its background and buttons.
+    if (g_RezMgr.IsOpen())
+        queued += CImageMgr::DecodeAheadFolder(g_RezMgr.GetDirFromPath("PLAY"));
+    // The title's background, which the title under the box decodes again to draw itself once
+    // more as the box closes.
+    if (g_RezMgr.IsOpen())
+        queued += CImageMgr::DecodeAheadFolder(g_RezMgr.GetDirFromPath("TITLE/IMAGES/SCREENS"));
+    // The theme's pictures: the screen puts its theme in place twice as it opens, each time
+    // decoding its pictures (and the light laid over them) afresh, so each goes twice.
+    if (CSkinItem* skin = g_SkinMgr.GetCurItem())
+        for (int pass = 0; pass < 2; pass++) {
+            queued += images->DecodeAhead("GAME_LAYOUTS_COMMON_LIGHTMAP", 1, 1);
+            queued += CImageMgr::DecodeAheadFolder(g_RezMgr.IsOpen() ? g_RezMgr.GetDirFromPath(skin->GetFolder()) : nullptr);
+            for (int i = 0; i < skin->GetNumSprites(); i++)
+                queued += CImageMgr::DecodeAheadFolder(g_RezMgr.IsOpen() ? g_RezMgr.GetDirFromPath(skin->GetSprite(i)->GetImageSetName()) : nullptr);
+            for (int i = 0; i < skin->GetNumTiles(); i++)
+                queued += CImageMgr::DecodeAheadFolder(g_RezMgr.IsOpen() ? g_RezMgr.GetDirFromPath(skin->GetTile(i)->GetImageSetName()) : nullptr);
+        }
+    // The shared pictures it shows as it opens.
+    // A tile's first frame (its turns' others are small and come as the grid spins).
+    char set[48];
+    for (char c = 'A'; c <= 'Z'; c++) {
+        snprintf(set, sizeof set, "GAME_LETTERS_BIG_LETTER%c", c);
+        queued += images->DecodeAhead(set, 1, 1);
+        snprintf(set, sizeof set, "GAME_LETTERS_BIG_LETTER%c_SEL", c);
+        queued += images->DecodeAhead(set, 1, 1);
+    }
+    queued += images->DecodeAhead("GAME_LETTERS_BIG_BLANK", 1, 1);
+    queued += images->DecodeAhead("GAME_LETTERS_BIG_BLANK_SEL", 1, 1);
+    // Of the frames PlayPlaceholders_Make names, those the opening shows: the layout's; the level's
+    // end, the signs and the boxes are decoded when they first show.
+    for (const Placeholder& p : s_aryPlaceholders)
+        if (strncmp(p.sSet, "GAME_LAYOUTS_", 13) == 0 || strncmp(p.sSet, "GAME_BUTTONS_ARROW", 18) == 0
+            || strcmp(p.sSet, "GAME_BUTTONS_PLAYCLOSE") == 0)
+            queued += images->DecodeAhead(p.sSet, p.nFirst, p.nLast);
+    for (int digit = 0; digit <= 9; digit++) {
+        snprintf(set, sizeof set, "GAME_LETTERS_NUMBERS_NUMBER%i", digit);
+        queued += images->DecodeAhead(set, 1, 1);
+    }
+    return queued;
+}
+
+void PlayPlaceholders_DecodedAheadUsed()
+{
+    picahead::Clear();
 }

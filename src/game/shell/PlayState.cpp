@@ -335,6 +335,8 @@ bool CPlayState::Init(UINT id, int param, void* data, UINT flags)
         g_GameMgr.ResetTime();
     }
     m_bFirstFrameDue = true;
+    // What was decoded ahead for the opening has been used by now (or is not wanted).
+    PlayPlaceholders_DecodedAheadUsed();
     Utils_LogTrace("CPlayState::Init() - Exit\n");
     return true;
 }

@@ -4,11 +4,13 @@
 // converted into the surface and the alpha channel, where it is taken, goes into the pixels' alpha
 // bytes or, for JPEG 2000, into a separate mask.
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/ddraw/DirectDrawMgr.h"
 #include "platform/ddraw/DirectSurf.h"
 #include "platform/ddraw/DirectSurfCustomImageDecoderBase.h"
+#include "platform/ddraw/PictureAhead.h"
 #include "platform/ddraw/PictureFiles.h"
 #include "platform/ddraw/PictureImport.h"
 #include "platform/host/ImageKit.h"
@@ -35,8 +37,12 @@ void AlphaIntoPixels(CDirectSurf* surf, CxImage& image)
     if (pitch >= 4L * width) {
         for (int row = 0; row < height; row++) {
             BYTE* p = bits + row * pitch;
+            // The kit keeps its rows bottom up, each a run of width bytes.
+            const BYTE* a = image.AlphaGetPointer(0, height - 1 - row);
+            if (!a)
+                break;
             for (int x = 0; x < width; x++)
-                p[4 * x + 3] = image.AlphaGet(x, height - 1 - row);
+                p[4 * x + 3] = a[x];
         }
     }
     surf->Unlock();
@@ -85,7 +91,12 @@ bool ReadKitFormat(CDirectSurf* surf, CDirectDrawMgr* mgr, BYTE* data, DWORD siz
 {
     if (!mgr)
         return false;
-    CxImage image(data, size, format);
+    // A PNG picture a worker has decoded ahead comes decoded; any other is decoded now.
+    std::unique_ptr<CxImage> ahead = format == CXIMAGE_FORMAT_PNG ? picahead::Take(data, size) : nullptr;
+    std::unique_ptr<CxImage> own;
+    if (!ahead)
+        own.reset(new CxImage(data, size, format));
+    CxImage& image = ahead ? *ahead : *own;
     if (!image.IsValid())
         return false;
     if (image.GetBpp() != 24 && (format != CXIMAGE_FORMAT_PNG || !image.IncreaseBpp(24)))

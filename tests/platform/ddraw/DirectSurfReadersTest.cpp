@@ -7,11 +7,13 @@
 #include <cstring>
 #include <png.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "../ImageFixtures.h"
 #include "SurfTestEnv.h"
 #include "platform/ddraw/DirectSurfCustomImageDecoderBase.h"
+#include "platform/ddraw/PictureAhead.h"
 #include "platform/ddraw/PictureFiles.h"
 #include "platform/host/ImageKit.h"
 #include "support/TestEnv.h"
@@ -314,6 +316,49 @@ TEST_F(DirectSurfReaders, PngLoadsWithAlphaOnlyWhileTheSwitchIsOn)
     PokeAll(s, 0x12345678);
     EXPECT_EQ(0, s->LoadPng(&m_mgr, wide.data(), (DWORD)wide.size(), 0));
     EXPECT_EQ(Peek(s, 50, 25), 0x12345678u);
+}
+
+// Pictures decoded ahead on the worker load as those decoded on the spot do (alpha, a palette
+// raised to 24 bits); a picture is known by its bytes, so other bytes of the same length are decoded
+// for what they are; what Clear drops is decoded on the spot.
+TEST_F(DirectSurfReaders, PngDecodedAheadLoadsAsIfDecodedHere)
+{
+    auto waitDecoded = [](int n) {
+        for (int i = 0; i < 2000 && picahead::Decoded() < n; i++)
+            usleep(5000);
+        return picahead::Decoded();
+    };
+    picahead::Clear();
+    g_bLoadPngAlphaMasks = true;
+    Bytes rgba = imgtest::PatternPng(7, 5, true);
+    uint8_t redBlue[3 * 2] = { 255, 0, 0, 0, 0, 255 }, blueRed[3 * 2] = { 0, 0, 255, 255, 0, 0 };
+    uint8_t pix[4] = { 0, 1, 1, 0 };
+    Bytes red = imgtest::EncodePng(2, 2, PNG_FORMAT_RGB_COLORMAP, pix, redBlue, 2);
+    Bytes blue = imgtest::EncodePng(2, 2, PNG_FORMAT_RGB_COLORMAP, pix, blueRed, 2);
+    ASSERT_EQ(red.size(), blue.size());
+    picahead::Queue(rgba);
+    picahead::Queue(red);
+    ASSERT_EQ(waitDecoded(2), 2);
+    CDirectSurf a;
+    ASSERT_EQ(1, a.InitPng(&m_mgr, rgba.data(), (DWORD)rgba.size(), 0, 0));
+    ExpectPattern(&a, -1);
+    EXPECT_EQ(picahead::Decoded(), 1);
+    CDirectSurf b;
+    ASSERT_EQ(1, b.InitPng(&m_mgr, blue.data(), (DWORD)blue.size(), 0, 0));
+    EXPECT_EQ(Peek(&b, 0, 0), Rgba(0, 0, 255, 255)) << "another picture's decoding was taken";
+    CDirectSurf r;
+    ASSERT_EQ(1, r.InitPng(&m_mgr, red.data(), (DWORD)red.size(), 0, 0));
+    EXPECT_EQ(Peek(&r, 0, 0), Rgba(255, 0, 0, 255));
+    EXPECT_EQ(Peek(&r, 1, 0), Rgba(0, 0, 255, 255));
+    EXPECT_EQ(picahead::Decoded(), 0);
+
+    picahead::Queue(rgba);
+    ASSERT_EQ(waitDecoded(1), 1);
+    picahead::Clear();
+    EXPECT_EQ(picahead::Decoded(), 0);
+    CDirectSurf c;
+    ASSERT_EQ(1, c.InitPng(&m_mgr, rgba.data(), (DWORD)rgba.size(), 0, 0));
+    ExpectPattern(&c, -1);
 }
 
 TEST_F(DirectSurfReaders, JpegTgaAndTheirDepthRule)
