@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kit/LittleEndian.h"
 #include "engine/Sound.h"
 #include "engine/SoundMgr.h"
 #include "engine/rez/RezItm.h"
@@ -14,21 +15,6 @@
 #include "platform/win/File.h"
 
 DWORD CAniCmd::s_strlen = 0;
-
-static DWORD ReadU32(const BYTE* p)
-{
-    return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24);
-}
-
-static WORD ReadU16(const BYTE* p)
-{
-    return (WORD)(p[0] | (p[1] << 8));
-}
-
-static int ReadS16(const BYTE* p)
-{
-    return (int16_t)ReadU16(p);
-}
 
 // Bytes that end a sound name: blanks and controls, and everything outside 7-bit ASCII.
 static bool IsSoundNameSeparator(BYTE c)
@@ -73,16 +59,16 @@ int CAniCmd::Init(CSoundMgr* soundMgr, const BYTE* record, DWORD available)
             stderr, "CAniCmd: a command record needs %u bytes, %u are left\n", ANI_RECORD_SIZE, available);
         return 0;
     }
-    m_wFlags = ReadU16(record);
-    m_nAction = ReadS16(record + 2);
-    m_nState = ReadS16(record + 4);
-    m_nCoord = ReadS16(record + 6);
-    m_nImage = ReadS16(record + 8);
-    m_nDelay = ReadS16(record + 10);
-    m_nUser = ReadS16(record + 12);
-    m_nX = ReadS16(record + 14);
-    m_nY = ReadS16(record + 16);
-    m_wReserved = ReadU16(record + 18);
+    m_wFlags = GetUInt16(record);
+    m_nAction = GetInt16(record + 2);
+    m_nState = GetInt16(record + 4);
+    m_nCoord = GetInt16(record + 6);
+    m_nImage = GetInt16(record + 8);
+    m_nDelay = GetInt16(record + 10);
+    m_nUser = GetInt16(record + 12);
+    m_nX = GetInt16(record + 14);
+    m_nY = GetInt16(record + 16);
+    m_wReserved = GetUInt16(record + 18);
     if (!(m_wFlags & ANICMD_SOUNDS))
         return 1;
     const char* text = (const char*)record + ANI_RECORD_SIZE;
@@ -194,9 +180,9 @@ int CAni::Init(CSoundMgr* soundMgr, const BYTE* data, DWORD size, DWORD flags)
             data ? size : 0);
         return 0;
     }
-    m_dwFlags |= ReadU32(data + 8);
-    DWORD count = ReadU32(data + 12);
-    DWORD nameLength = ReadU32(data + 16);
+    m_dwFlags |= GetUInt32(data + 8);
+    DWORD count = GetUInt32(data + 12);
+    DWORD nameLength = GetUInt32(data + 16);
     DWORD left = size - ANI_HEADER_SIZE;
     if (nameLength > left) {
         fprintf(

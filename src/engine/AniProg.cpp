@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/kit/LittleEndian.h"
 #include "engine/Ani.h"
 #include "engine/AniMgr.h"
 #include "engine/Archiver.h"
@@ -247,17 +248,6 @@ int CAniProg::Update(DWORD elapsed)
     return value;
 }
 
-static void PutWord(BYTE* out, DWORD value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = (BYTE)(value >> (8 * i));
-}
-
-static DWORD GetWord(const BYTE* in)
-{
-    return (DWORD)in[0] | ((DWORD)in[1] << 8) | ((DWORD)in[2] << 16) | ((DWORD)in[3] << 24);
-}
-
 int CAniProg::Save(CArchiver* archiver)
 {
     if (!archiver)
@@ -270,7 +260,7 @@ int CAniProg::Save(CArchiver* archiver)
     const DWORD words[8] = { (DWORD)m_nCmdIndex, m_dwDelay, (DWORD)m_bDelayIsTime, (DWORD)m_bStopped,
         (DWORD)m_bConsumeUser, (DWORD)m_nUser, (DWORD)m_nHeldUser, factor };
     for (int i = 0; i < 8; ++i)
-        PutWord(record + 4 * i, words[i]);
+        PutInt32(record + 4 * i, words[i]);
     if (m_pAni && m_pKez && m_pKez->GetAniMgr()) {
         CString name = m_pKez->GetAniMgr()->GetAniName(m_pAni);
         strncpy((char*)record + 32, name, 127);
@@ -285,14 +275,14 @@ int CAniProg::Load(CArchiver* archiver)
     BYTE record[ANIPROG_SAVE_SIZE];
     if (!archiver->Read(record, sizeof(record)))
         return 0;
-    m_nCmdIndex = (int)GetWord(record);
-    m_dwDelay = GetWord(record + 4);
-    m_bDelayIsTime = (int)GetWord(record + 8);
-    m_bStopped = (int)GetWord(record + 12);
-    m_bConsumeUser = (int)GetWord(record + 16);
-    m_nUser = (int)GetWord(record + 20);
-    m_nHeldUser = (int)GetWord(record + 24);
-    DWORD factor = GetWord(record + 28);
+    m_nCmdIndex = (int)GetUInt32(record);
+    m_dwDelay = GetUInt32(record + 4);
+    m_bDelayIsTime = (int)GetUInt32(record + 8);
+    m_bStopped = (int)GetUInt32(record + 12);
+    m_bConsumeUser = (int)GetUInt32(record + 16);
+    m_nUser = (int)GetUInt32(record + 20);
+    m_nHeldUser = (int)GetUInt32(record + 24);
+    DWORD factor = GetUInt32(record + 28);
     memcpy(&m_fDelayFactor, &factor, sizeof(factor));
     char name[129];
     memcpy(name, record + 32, 128);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/kit/LittleEndian.h"
+
 CArchiver::CArchiver()
     : m_dwFlags(0)
     , m_bReading(0)
@@ -53,7 +55,8 @@ int CArchiver::IsWriting()
 
 int CArchiver::WriteDword(DWORD value)
 {
-    const BYTE bytes[4] = { (BYTE)value, (BYTE)(value >> 8), (BYTE)(value >> 16), (BYTE)(value >> 24) };
+    BYTE bytes[4];
+    PutInt32(bytes, (int32_t)value);
     return Write(bytes, 4);
 }
 
@@ -62,7 +65,7 @@ int CArchiver::ReadDword(DWORD* value)
     BYTE b[4];
     if (!value || !Read(b, 4))
         return 0;
-    *value = (DWORD)b[0] | (DWORD)b[1] << 8 | (DWORD)b[2] << 16 | (DWORD)b[3] << 24;
+    *value = GetUInt32(b);
     return 1;
 }
 

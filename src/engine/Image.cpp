@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "core/kit/LittleEndian.h"
 #include "engine/Dynamic.h"
 #include "engine/ImageMgr.h"
 #include "engine/Kez.h"
@@ -25,14 +26,6 @@
 #include "platform/ddraw/PictureAhead.h"
 #include "platform/ddraw/SurfaceKinds.h"
 
-namespace {
-
-DWORD ReadU32(const BYTE* p)
-{
-    return (DWORD)p[0] | (DWORD)p[1] << 8 | (DWORD)p[2] << 16 | (DWORD)p[3] << 24;
-}
-
-} // namespace
 
 bool CImage::HasMarker(const char* name, const char* lower)
 {
@@ -220,8 +213,8 @@ int CImage::SetAdjustments(const BYTE* data, int type, int size)
 {
     m_nAdjX = m_nAdjY = 0;
     if ((type == IMAGETYPE_PID || type == IMAGETYPE_RID) && data && size >= 24) {
-        m_nAdjX = (int)ReadU32(data + 16);
-        m_nAdjY = (int)ReadU32(data + 20);
+        m_nAdjX = (int)GetUInt32(data + 16);
+        m_nAdjY = (int)GetUInt32(data + 20);
     }
     return 1;
 }
@@ -272,10 +265,10 @@ int CImage::Init(const BYTE* data, int type, int size, int colourKey, int system
 {
     if (type < IMAGETYPE_BMP || type > IMAGETYPE_CUSTOM || !data || size <= 0)
         return 0;
-    if (type == IMAGETYPE_PID && size >= 8 && (ReadU32(data + 4) & RLE_PID_FLAG_RLE)) {
+    if (type == IMAGETYPE_PID && size >= 8 && (GetUInt32(data + 4) & RLE_PID_FLAG_RLE)) {
         if (!InitRle(data, size))
             return 0;
-        if (ReadU32(data + 4) & RLE_PID_FLAG_INDEXED)
+        if (GetUInt32(data + 4) & RLE_PID_FLAG_INDEXED)
             m_pRle->SetBlitType(RLE_BLT_COMPOSITE, nullptr);
         return 1;
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/kit/LittleEndian.h"
 #include "core/host/HostSystem.h"
 
 char g_sThousandsSeparator[64] = ",";
@@ -148,9 +149,9 @@ int Utils_CreateGuid(char* buffer, bool plain)
         buffer[0] = 0;
         return 0;
     }
-    unsigned int d1 = b[0] | b[1] << 8 | b[2] << 16 | (unsigned int)b[3] << 24;
-    unsigned int d2 = b[4] | b[5] << 8;
-    unsigned int d3 = b[6] | b[7] << 8;
+    unsigned int d1 = GetUInt32(b);
+    unsigned int d2 = GetUInt16(b + 4);
+    unsigned int d3 = GetUInt16(b + 6);
     const char* format = plain ? "%X-%X-%X-%X-%X-%X-%X-%X-%X-%X-%X" : "{%X-%X-%X-%X-%X-%X-%X-%X-%X-%X-%X}";
     snprintf(buffer, 45, format, d1, d2, d3, b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
     return 1;

@@ -7,81 +7,71 @@
 #include <cstring>
 #include <new>
 
+#include "core/kit/LittleEndian.h"
+
+// Each reader takes its field through the core's bounded reader: a field that does not fit before end
+// reads as 0 (a text as ""), sets error and leaves the cursor where it was.
 int QorMultiClientReadIntFromBuffer(const unsigned char*& cursor, const unsigned char* end, bool& error)
 {
-    if (!cursor || end - cursor < 4) {
+    CLittleEndianReader r(cursor, end);
+    int v = r.GetInt32();
+    if (r.Failed())
         error = true;
-        return 0;
-    }
-    uint32_t v = (uint32_t)cursor[0] | (uint32_t)cursor[1] << 8 | (uint32_t)cursor[2] << 16 | (uint32_t)cursor[3] << 24;
-    cursor += 4;
-    return (int)v;
+    else
+        cursor = r.Cursor();
+    return v;
 }
 
 short QorMultiClientReadShortFromBuffer(const unsigned char*& cursor, const unsigned char* end, bool& error)
 {
-    if (!cursor || end - cursor < 2) {
+    CLittleEndianReader r(cursor, end);
+    short v = r.GetInt16();
+    if (r.Failed())
         error = true;
-        return 0;
-    }
-    uint16_t v = (uint16_t)(cursor[0] | cursor[1] << 8);
-    cursor += 2;
-    return (short)v;
+    else
+        cursor = r.Cursor();
+    return v;
 }
 
 int64_t QorMultiClientReadInt64FromBuffer(const unsigned char*& cursor, const unsigned char* end, bool& error)
 {
-    if (!cursor || end - cursor < 8) {
+    CLittleEndianReader r(cursor, end);
+    int64_t v = r.GetInt64();
+    if (r.Failed())
         error = true;
-        return 0;
-    }
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = v << 8 | cursor[i];
-    cursor += 8;
-    return (int64_t)v;
+    else
+        cursor = r.Cursor();
+    return v;
 }
 
 char* QorMultiClientReadNullTerminatedStringFromBuffer(
     const unsigned char*& cursor, const unsigned char* end, bool& error)
 {
-    const unsigned char* nul = nullptr;
-    if (cursor && end > cursor)
-        nul = (const unsigned char*)memchr(cursor, 0, (size_t)(end - cursor));
-    if (!nul) {
+    CLittleEndianReader r(cursor, end);
+    const char* text = r.GetText();
+    if (r.Failed())
         error = true;
-        char* empty = new char[1];
-        empty[0] = 0;
-        return empty;
-    }
-    size_t n = (size_t)(nul - cursor);
+    else
+        cursor = r.Cursor();
+    size_t n = strlen(text);
     char* out = new char[n + 1];
-    memcpy(out, cursor, n + 1);
-    cursor = nul + 1;
+    memcpy(out, text, n + 1);
     return out;
 }
 
 unsigned char* QorMultiClientPutShort(unsigned char* p, int value)
 {
-    p[0] = (unsigned char)(value & 0xff);
-    p[1] = (unsigned char)((value >> 8) & 0xff);
-    return p + 2;
+    return PutInt16(p, value);
 }
 
 unsigned char* QorMultiClientPutInt(unsigned char* p, int value)
 {
-    uint32_t v = (uint32_t)value;
-    for (int i = 0; i < 4; ++i)
-        p[i] = (unsigned char)(v >> (8 * i));
-    return p + 4;
+    return PutInt32(p, value);
 }
 
 unsigned char* QorMultiClientPutInt64(unsigned char* p, int64_t value)
 {
-    uint64_t v = (uint64_t)value;
-    for (int i = 0; i < 8; ++i)
-        p[i] = (unsigned char)(v >> (8 * i));
-    return p + 8;
+    return PutInt64(p, value);
 }
 
 int QorMultiClientWriteRecord(

@@ -3,6 +3,7 @@
 // The archive reader and the rezpack tool both use these definitions, so what one writes the other
 // finds.
 #pragma once
+#include "core/kit/LittleEndian.h"
 #include "platform/win/WinTypes.h"
 
 // Header layout. Fields are packed, so the 32-bit values sit at odd offsets.
@@ -58,15 +59,12 @@ struct RezEntry_struct {
 
 inline DWORD RezGetU32(const BYTE* p)
 {
-    return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24);
+    return GetUInt32(p);
 }
 
 inline void RezPutU32(BYTE* p, DWORD v)
 {
-    p[0] = (BYTE)v;
-    p[1] = (BYTE)(v >> 8);
-    p[2] = (BYTE)(v >> 16);
-    p[3] = (BYTE)(v >> 24);
+    PutInt32(p, (int32_t)v);
 }
 
 // Decodes a 168-byte header field by field.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/kit/LittleEndian.h"
 #include "engine/rle/ColorLookup.h"
 #include "platform/win/Array.h"
 #include "platform/win/File.h"
@@ -18,30 +19,6 @@ CColorLookup* CRLESprite::s_p8to16BitPromotionLookup = nullptr;
 BYTE CRLESprite::s_nVideoBuffer[127 * 2];
 
 namespace {
-
-DWORD ReadU32(const BYTE* p)
-{
-    return (DWORD)p[0] | (DWORD)p[1] << 8 | (DWORD)p[2] << 16 | (DWORD)p[3] << 24;
-}
-
-void WriteU32(BYTE* p, DWORD v)
-{
-    p[0] = (BYTE)v;
-    p[1] = (BYTE)(v >> 8);
-    p[2] = (BYTE)(v >> 16);
-    p[3] = (BYTE)(v >> 24);
-}
-
-WORD ReadU16(const BYTE* p)
-{
-    return (WORD)(p[0] | p[1] << 8);
-}
-
-void WriteU16(BYTE* p, WORD v)
-{
-    p[0] = (BYTE)v;
-    p[1] = (BYTE)(v >> 8);
-}
 
 int Clamp(int v, int lo, int hi)
 {
@@ -90,9 +67,9 @@ int CRLESprite::Load(const BYTE* data, DWORD length, int depth)
         fprintf(stderr, "CRLESprite::Load: %u bytes hold no PID header\n", (unsigned)length);
         return 0;
     }
-    DWORD flags = ReadU32(data + 4);
-    DWORD width = ReadU32(data + 8);
-    DWORD height = ReadU32(data + 12);
+    DWORD flags = GetUInt32(data + 4);
+    DWORD width = GetUInt32(data + 8);
+    DWORD height = GetUInt32(data + 12);
     if (width > 0x7FFFFFFF || height > 0x7FFFFFFF) {
         fprintf(stderr, "CRLESprite::Load: size %u x %u out of range\n", (unsigned)width, (unsigned)height);
         return 0;
@@ -124,7 +101,7 @@ int CRLESprite::Load(const BYTE* data, DWORD length, int depth)
     Free();
     m_byDataFormat = 1; // the runs as stored, until converted below
     m_byDestPixelWidth = destWidth;
-    m_nKeyIndex = (flags & RLE_PID_FLAG_KEY) ? (int)(ReadU32(data + 24) & 0xFF) : -1;
+    m_nKeyIndex = (flags & RLE_PID_FLAG_KEY) ? (int)(GetUInt32(data + 24) & 0xFF) : -1;
     m_Size = CSize((int)width, (int)height);
     m_pData = new BYTE[runSize ? runSize : 1];
     memcpy(m_pData, data + RLE_PID_HEADER_SIZE, runSize);
@@ -347,24 +324,24 @@ bool CRLESprite::EffectPixel(const BYTE* old, const BYTE* src, BYTE* out) const
         const BYTE* down = s_pDownSampleLookup ? (const BYTE*)s_pDownSampleLookup->GetData() : nullptr;
         if (!t || !down)
             return false;
-        WORD index = ReadU16(down + 2 * ReadU16(old)) & 0xFFF;
-        WriteU16(out, ReadU16(t + 2 * (index + (src[0] >> 4) * 4096)));
+        WORD index = GetUInt16(down + 2 * GetUInt16(old)) & 0xFFF;
+        PutInt16(out, GetUInt16(t + 2 * (index + (src[0] >> 4) * 4096)));
         return true;
     }
     case RLE_BLT_BLEND16:
         if (!m_pRedBlend)
             return false;
-        WriteU16(out, Blend(ReadU16(old), ReadU16(src)));
+        PutInt16(out, Blend(GetUInt16(old), GetUInt16(src)));
         return true;
     case RLE_BLT_PROMOTE:
         if (!t)
             return false;
-        WriteU16(out, ReadU16(t + 2 * src[0]));
+        PutInt16(out, GetUInt16(t + 2 * src[0]));
         return true;
     case RLE_BLT_PROMOTEBLEND:
         if (!t || !m_pRedBlend)
             return false;
-        WriteU16(out, Blend(ReadU16(old), ReadU16(t + 2 * src[0])));
+        PutInt16(out, Blend(GetUInt16(old), GetUInt16(t + 2 * src[0])));
         return true;
     default:
         return false;
@@ -553,7 +530,7 @@ int CRLESprite::Save(const char* path, const DWORD header[8])
     }
     BYTE head[RLE_PID_HEADER_SIZE];
     for (int i = 0; i < 8; i++)
-        WriteU32(head + 4 * i, header[i]);
+        PutInt32(head + 4 * i, header[i]);
     bool ok = file.Write(head, sizeof head) == (long)sizeof head
         && file.Write(m_pData, m_dwDataSize) == (long)m_dwDataSize;
     if (ok && (header[1] & RLE_PID_FLAG_PALETTE)) {

@@ -3,6 +3,7 @@
 // every reader here takes the bytes that are present and checks each offset, count and name
 // against them before anything is copied.
 #pragma once
+#include "core/kit/LittleEndian.h"
 #include "platform/win/Rect.h"
 #include "platform/win/WinTypes.h"
 
@@ -134,11 +135,11 @@ int WorldFile_ReadObject(const BYTE* data, unsigned long length, unsigned long o
 // Little-endian words; the callers have checked that the four bytes are there.
 inline DWORD WorldFile_Dword(const BYTE* p)
 {
-    return (DWORD)p[0] | (DWORD)p[1] << 8 | (DWORD)p[2] << 16 | (DWORD)p[3] << 24;
+    return GetUInt32(p);
 }
 inline LONG WorldFile_Long(const BYTE* p)
 {
-    return (LONG)WorldFile_Dword(p);
+    return (LONG)GetInt32(p);
 }
 // Copies the NUL-terminated text of a field of fieldSize bytes, keeping at most max characters.
 void WorldFile_CopyName(char* dst, int max, const BYTE* field, unsigned long fieldSize);

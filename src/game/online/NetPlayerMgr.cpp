@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/kit/LittleEndian.h"
 #include "game/kit/CommandIds.h"
 #include "game/puzzle/PlayRound.h"
 #include "game/kit/UtilsSystem.h"
@@ -38,11 +39,6 @@ const int kStarZ = 2120;
 // The avatar centre lines of the four panels.
 const int kAvatarCenterY[4] = { 253, 350, 439, 528 };
 const int kAvatarCenterX = 96;
-
-int ReadInt(const unsigned char* p)
-{
-    return (int)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
-}
 
 // The letter chain's side of a party word.
 void HookSetLocalWord(const char* text, int points)
@@ -512,9 +508,11 @@ void CNetPlayerMgr::HandleNeedStats(const unsigned char* data, int length)
         return;
     AwardOwedMedals();
     local->SendServerMessage_FinalStats();
-    // The phrase's id, and the round's number after it from a server that numbers its rounds.
-    int id = ReadInt(data);
-    int round = length >= 8 ? ReadInt(data + 4) : 0;
+    // The phrase's id, and the round's number after it from a server that numbers its rounds (0 when
+    // there is none).
+    CLittleEndianReader r(data, length > 0 ? (size_t)length : 0);
+    int id = r.GetInt32();
+    int round = r.GetInt32();
     if (!IsBoardRound(id, round) || !g_NetPhrase.IsValid())
         m_bHosedLevel = true;
     Utils_RemoveSpriteID(kLevelEndSignId, false);
@@ -534,8 +532,9 @@ void CNetPlayerMgr::HandleNeedStats(const unsigned char* data, int length)
 void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int length)
 {
     m_bContinueLevel = m_bAutoContinue = false;
-    int id = ReadInt(data);
-    int round = length >= 8 ? ReadInt(data + 4) : 0;
+    CLittleEndianReader r(data, length > 0 ? (size_t)length : 0);
+    int id = r.GetInt32();
+    int round = r.GetInt32(); // 0 from a server that does not number its rounds
     bool repeat = m_bStandingsKnown && id == m_nStandingsPhrase && round == m_nStandingsRound;
     if (!repeat) {
         AwardOwedMedals();
@@ -555,7 +554,7 @@ void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int length)
     // Then, from a server that names them, the seat each medal went to.
     m_bMedalsNamed = length >= 24;
     for (int c = 0; c < 4; ++c)
-        m_aMedalSeat[c] = m_bMedalsNamed ? ReadInt(data + 8 + 4 * c) : 0;
+        m_aMedalSeat[c] = m_bMedalsNamed ? r.GetInt32() : 0;
     if (!IsBoardRound(id, round) || !g_NetPhrase.IsValid()
         || (m_nState == NETPLAYERMGR_STATE_WAITING_FOR_GAME_STATE && Play_IsInPlay()))
         m_bHosedLevel = true;
@@ -609,7 +608,7 @@ bool CNetPlayerMgr::HandleFastChat(int sender, const unsigned char* data, int le
     CNetPlayer* p = GetPlayerFromBoIndex(sender);
     if (!p || !p->IsRemotePlayer() || p->IsMuted())
         return false;
-    int id = ReadInt(data);
+    int id = GetInt32(data);
     bool chatOn = !g_ChatWindow.IsDisabled() && !g_ChatWindow.IsZeroChat();
     if (id > 99000) {
         if (id == PARTYFASTCHAT_CHAT_OFF || id == PARTYFASTCHAT_CHAT_ON) {

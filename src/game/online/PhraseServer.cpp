@@ -15,6 +15,7 @@
 
 #include "game/online/PhraseServer.h"
 
+#include "core/kit/LittleEndian.h"
 #include "core/web/QorHTTPChars.h"
 #include "game/online/QorServerPost.h"
 #include "game/online/Service.h"
@@ -491,9 +492,8 @@ bool PhraseServer_CreateGUID(char* out)
     unsigned char b[16];
     if (!out || !host::RandomIdentityBytes(b, sizeof(b)))
         return false;
-    unsigned long d1 = (unsigned long)b[0] | ((unsigned long)b[1] << 8) | ((unsigned long)b[2] << 16)
-        | ((unsigned long)b[3] << 24);
-    unsigned d2 = b[4] | (b[5] << 8), d3 = b[6] | (b[7] << 8);
+    unsigned long d1 = GetUInt32(b);
+    unsigned d2 = GetUInt16(b + 4), d3 = GetUInt16(b + 6);
     snprintf(out, 43, "%lX-%X-%X-%X-%X-%X-%X-%X-%X-%X-%X", d1, d2, d3, b[8], b[9], b[10], b[11], b[12], b[13],
         b[14], b[15]);
     return true;

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/kit/LittleEndian.h"
 #include "core/web/WebWire.h"
 #include "core/web/QorHTTPChars.h"
 #include "std/QorSystem.h"
@@ -540,7 +541,7 @@ void CQorMultiClient::ReceiveRecord(const unsigned char* record, int length)
     // Anything that comes shows the server is there; its answer to a keep-alive is the link's own.
     m_nLastHeardMs = Qor_GetSystemTime_MS();
     m_bProbeOut = false;
-    if ((record[2] | record[3] << 8) == QORMULTICLIENT_SERVER_KEEP_ALIVE_ANSWER && m_bSocketConnected) {
+    if (GetUInt16(record + 2) == QORMULTICLIENT_SERVER_KEEP_ALIVE_ANSWER && m_bSocketConnected) {
         m_bServerAnswers = true;
         return;
     }
@@ -555,9 +556,9 @@ void CQorMultiClient::ReceiveRecord(const unsigned char* record, int length)
         m_nDropped++;
         return;
     }
-    m->m_nType = (int16_t)(record[2] | record[3] << 8);
-    m->m_nB = (int16_t)(record[4] | record[5] << 8);
-    m->m_nA = (int16_t)(record[6] | record[7] << 8);
+    m->m_nType = GetInt16(record + 2);
+    m->m_nB = GetInt16(record + 4);
+    m->m_nA = GetInt16(record + 6);
     m->m_nSpare = 0;
     int payload = length - 6;
     if (payload > m_nMessageSize)
@@ -576,7 +577,7 @@ void CQorMultiClient::FeedReassembler(const unsigned char* bytes, int count)
             m_RecordBuf[m_nRecordHave++] = bytes[i++];
             if (m_nRecordHave < 2)
                 continue;
-            int length = m_RecordBuf[0] | m_RecordBuf[1] << 8;
+            int length = GetUInt16(m_RecordBuf);
             if (length < 6) {
                 // A record that cannot hold its header: the rest of this read is dropped.
                 m_nRecordHave = 0;
@@ -740,7 +741,7 @@ void CQorMultiClient::StepPoll()
     const unsigned char* p = (const unsigned char*)m_pReply + kPollReplyHeadLength;
     const unsigned char* end = (const unsigned char*)m_pReply + bytes;
     while (end - p >= 2) {
-        int recLength = p[0] | p[1] << 8;
+        int recLength = GetUInt16(p);
         if (recLength < 6 || end - p < recLength + 2)
             break;
         ReceiveRecord(p, recLength);

@@ -7,6 +7,7 @@
 #include <string>
 #include <strings.h>
 
+#include "core/kit/LittleEndian.h"
 #include "engine/FixedMgr.h"
 #include "engine/Kez.h"
 #include "game/puzzle/LetterUtils.h"
@@ -40,16 +41,12 @@ const int kGuessMax = 127;
 
 unsigned char* Put32(unsigned char* p, uint32_t u)
 {
-    for (int i = 0; i < 4; i++)
-        p[i] = (unsigned char)(u >> (8 * i));
-    return p + 4;
+    return PutInt32(p, (int32_t)u);
 }
 
 unsigned char* Get32(unsigned char* p, uint32_t* u)
 {
-    *u = 0;
-    for (int i = 0; i < 4; i++)
-        *u |= (uint32_t)p[i] << (8 * i);
+    *u = GetUInt32(p);
     return p + 4;
 }
 

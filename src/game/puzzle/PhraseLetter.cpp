@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "core/kit/LittleEndian.h"
 #include "engine/DynamicMgr.h"
 #include "engine/Kez.h"
 #include "engine/Logic.h"
@@ -45,18 +46,12 @@ CPhraseLetterFlight* GetFlight(CLogic* logic)
 
 unsigned char* Put32(unsigned char* p, int v)
 {
-    uint32_t u = (uint32_t)v;
-    for (int i = 0; i < 4; i++)
-        p[i] = (unsigned char)(u >> (8 * i));
-    return p + 4;
+    return PutInt32(p, v);
 }
 
 unsigned char* Get32(unsigned char* p, int* v)
 {
-    uint32_t u = 0;
-    for (int i = 0; i < 4; i++)
-        u |= (uint32_t)p[i] << (8 * i);
-    *v = (int)u;
+    *v = GetInt32(p);
     return p + 4;
 }
 

@@ -1,6 +1,7 @@
 // The phrase database file: the player's "Lexitrope2.dat" and the phrase packs. A 32-byte header of
 // little-endian 32-bit words, then one record per phrase with its three texts scrambled. Also the
 // loader of a plain in-memory image of a library.
+#include "core/kit/LittleEndian.h"
 #include "game/puzzle/PhraseMgr.h"
 
 #include <cstdarg>
@@ -21,24 +22,20 @@ namespace {
 // field (the terminator included).
 const int kScratchSizes[3] = { 400, 600, 500 };
 
-DWORD GetLE32(const unsigned char* p)
-{
-    return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24);
-}
-
 bool ReadLE32(FILE* file, DWORD* value)
 {
     unsigned char raw[4];
     if (fread(raw, 1, 4, file) != 4)
         return false;
-    *value = GetLE32(raw);
+    *value = GetUInt32(raw);
     return true;
 }
 
 void PutLE32(std::string* out, DWORD value)
 {
-    for (int i = 0; i < 4; ++i)
-        out->push_back((char)((value >> (8 * i)) & 0xFF));
+    unsigned char bytes[4];
+    PutInt32(bytes, (int32_t)value);
+    out->append((const char*)bytes, 4);
 }
 
 // A failure the player's log and the tools' output both show.
@@ -118,7 +115,7 @@ int CPhraseMgr::LoadPhrasesFromFile(const char* path)
     size_t got = fread(raw, 1, sizeof(raw), file);
     DWORD header[8];
     for (int i = 0; i < 8; ++i)
-        header[i] = GetLE32(raw + 4 * i);
+        header[i] = GetUInt32(raw + 4 * i);
     // Taken before the header is judged: a rejected file still says how far the server has sent.
     m_nLargestServerID = (int)header[5];
     if (got == 0 || header[0] != PHRASE_FILE_HEADER_SIZE || header[1] != PHRASE_FILE_VERSION

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ddraw/DirectDraw.h"
+#include "core/kit/LittleEndian.h"
 #include "platform/ddraw/DirectDrawSurface.h"
 #include "platform/ddraw/RenderTarget.h"
 
@@ -31,11 +32,6 @@ bool ClipAxis(int64_t s0, int64_t n, int64_t d0, int64_t srcSize, int64_t dstSiz
         *hi = std::min<int64_t>(*hi, srcSize - s0);
     }
     return *lo < *hi;
-}
-
-DWORD PixelWord(const BYTE* p)
-{
-    return (DWORD)p[0] | (DWORD)p[1] << 8 | (DWORD)p[2] << 16 | (DWORD)p[3] << 24;
 }
 
 // The source over the destination by the source's alpha; the destination keeps its alpha. For
@@ -364,7 +360,7 @@ void DIRECTDRAWSURFACE3::MemoryBlt(const tagRECT& dst, DIRECTDRAWSURFACE3* src, 
             int64_t col = mirrorX ? srcRect.left + w - 1 - i : srcRect.left + i;
             const BYTE* in = pixels + (size_t)((row * src->m_nWidth + col) * 4);
             if (keyed) {
-                if (PixelWord(in) != src->m_dwColorKey)
+                if (GetUInt32(in) != src->m_dwColorKey)
                     BlendPixel(out, in);
             } else if (flags & DDBLT_ALPHASRC)
                 memcpy(out, in, 4);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/kit/LittleEndian.h"
 #include "platform/ddraw/DirectDrawMgr.h"
 #include "platform/ddraw/DirectSurf.h"
 #include "platform/ddraw/PictureFiles.h"
@@ -245,7 +246,7 @@ int CDirectSurf::SaveBmp16(const char* path, CDirectPal*, int append)
         BYTE* dst = &rows[(size_t)y * width * 3];
         for (int x = 0; x < width; x++)
             WordToRgb(
-                (WORD)(src[2 * x] | src[2 * x + 1] << 8), &dst[3 * x + 2], &dst[3 * x + 1], &dst[3 * x]);
+                GetUInt16(src + 2 * x), &dst[3 * x + 2], &dst[3 * x + 1], &dst[3 * x]);
     }
     std::vector<BYTE> file;
     bool built = picfile::BuildBmpFile(&file, width, height, 24, rows.data(), (long)width * 3, nullptr);

@@ -4,31 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/kit/LittleEndian.h"
 #include "platform/host/ImageKit.h"
 #include "platform/win/File.h"
 
 namespace {
-
-inline DWORD Le32(const BYTE* p)
-{
-    return p[0] | (DWORD)p[1] << 8 | (DWORD)p[2] << 16 | (DWORD)p[3] << 24;
-}
-inline int Le16s(const BYTE* p)
-{
-    return (int16_t)(p[0] | p[1] << 8);
-}
-
-inline void Put16(BYTE* p, unsigned v)
-{
-    p[0] = (BYTE)v;
-    p[1] = (BYTE)(v >> 8);
-}
-
-inline void Put32(BYTE* p, DWORD v)
-{
-    for (int i = 0; i < 4; i++)
-        p[i] = (BYTE)(v >> (8 * i));
-}
 
 inline unsigned long LineLength(int width)
 {
@@ -88,27 +68,27 @@ bool ReadPidHeader(const BYTE* data, unsigned long size, ImageDataHdr_struc* out
 {
     if (!data || size < kPidHeaderSize)
         return false;
-    out->dwReserved = Le32(data);
-    out->dwFlags = Le32(data + 4);
-    out->dwWidth = Le32(data + 8);
-    out->dwHeight = Le32(data + 12);
-    out->nHotSpotX = (LONG)Le32(data + 16);
-    out->nHotSpotY = (LONG)Le32(data + 20);
-    out->dwKeyIndex = Le32(data + 24);
-    out->dwReserved2 = Le32(data + 28);
+    out->dwReserved = GetUInt32(data);
+    out->dwFlags = GetUInt32(data + 4);
+    out->dwWidth = GetUInt32(data + 8);
+    out->dwHeight = GetUInt32(data + 12);
+    out->nHotSpotX = (LONG)GetUInt32(data + 16);
+    out->nHotSpotY = (LONG)GetUInt32(data + 20);
+    out->dwKeyIndex = GetUInt32(data + 24);
+    out->dwReserved2 = GetUInt32(data + 28);
     return true;
 }
 
 void WritePidHeader(const ImageDataHdr_struc& h, BYTE out[32])
 {
-    Put32(out, h.dwReserved);
-    Put32(out + 4, h.dwFlags);
-    Put32(out + 8, h.dwWidth);
-    Put32(out + 12, h.dwHeight);
-    Put32(out + 16, (DWORD)h.nHotSpotX);
-    Put32(out + 20, (DWORD)h.nHotSpotY);
-    Put32(out + 24, h.dwKeyIndex);
-    Put32(out + 28, h.dwReserved2);
+    PutInt32(out, h.dwReserved);
+    PutInt32(out + 4, h.dwFlags);
+    PutInt32(out + 8, h.dwWidth);
+    PutInt32(out + 12, h.dwHeight);
+    PutInt32(out + 16, (DWORD)h.nHotSpotX);
+    PutInt32(out + 20, (DWORD)h.nHotSpotY);
+    PutInt32(out + 24, h.dwKeyIndex);
+    PutInt32(out + 28, h.dwReserved2);
 }
 
 DWORD PidAdjustCaps(DWORD caps, DWORD pidFlags)
@@ -134,8 +114,8 @@ bool ReadPcxHeader(const BYTE* data, unsigned long size, PcxInfo* out)
 {
     if (!data || size < kPcxDataOffset)
         return false;
-    long width = (long)Le16s(data + 8) - Le16s(data + 4) + 1;
-    long height = (long)Le16s(data + 10) - Le16s(data + 6) + 1;
+    long width = (long)GetInt16(data + 8) - GetInt16(data + 4) + 1;
+    long height = (long)GetInt16(data + 10) - GetInt16(data + 6) + 1;
     int planes = data[65];
     if (planes != 1 && planes != 3)
         return false;
@@ -200,13 +180,13 @@ bool ReadBmp(const BYTE* data, unsigned long size, BmpInfo* out)
 {
     if (!data || size < 54)
         return false;
-    DWORD pixelOffset = Le32(data + 10);
-    DWORD headerSize = Le32(data + 14);
-    LONG width = (LONG)Le32(data + 18);
-    LONG height = (LONG)Le32(data + 22);
-    int bits = data[28] | data[29] << 8;
-    DWORD compression = Le32(data + 30);
-    DWORD coloursUsed = Le32(data + 46);
+    DWORD pixelOffset = GetUInt32(data + 10);
+    DWORD headerSize = GetUInt32(data + 14);
+    LONG width = (LONG)GetUInt32(data + 18);
+    LONG height = (LONG)GetUInt32(data + 22);
+    int bits = GetUInt16(data + 28);
+    DWORD compression = GetUInt32(data + 30);
+    DWORD coloursUsed = GetUInt32(data + 46);
     if ((bits != 8 && bits != 24) || compression != 0 || width < 1 || height < 1 || headerSize < 40)
         return false;
     unsigned long stride = ((unsigned long)width * (bits / 8) + 3) & ~3ul;
@@ -258,13 +238,13 @@ bool BuildBmpFile(std::vector<BYTE>* out, int width, int height, int bits, const
     BYTE* p = out->data();
     p[0] = 'B';
     p[1] = 'M';
-    Put32(p + 2, (DWORD)out->size());
-    Put32(p + 10, (DWORD)offset);
-    Put32(p + 14, 40);
-    Put32(p + 18, (DWORD)width);
-    Put32(p + 22, (DWORD)height);
-    Put16(p + 26, 1);
-    Put16(p + 28, (unsigned)bits);
+    PutInt32(p + 2, (DWORD)out->size());
+    PutInt32(p + 10, (DWORD)offset);
+    PutInt32(p + 14, 40);
+    PutInt32(p + 18, (DWORD)width);
+    PutInt32(p + 22, (DWORD)height);
+    PutInt16(p + 26, 1);
+    PutInt16(p + 28, (unsigned)bits);
     if (bits == 8) {
         for (int i = 0; i < 256; i++) {
             BYTE* e = p + 54 + 4 * i;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/kit/LittleEndian.h"
 #include "platform/ddraw/DirectSurf.h"
 
 #ifdef __SSE2__
@@ -124,7 +125,7 @@ void Convert16To8(
         BYTE* out = dst + pitch * TargetRow(i, height, order);
         for (int x = 0; x < width; x++, src += 2) {
             BYTE r, g, b;
-            CDirectSurf::WordToRgb((WORD)(src[0] | src[1] << 8), &r, &g, &b);
+            CDirectSurf::WordToRgb(GetUInt16(src), &r, &g, &b);
             out[x] = (BYTE)NearestColor(palette, r, g, b);
         }
     }
@@ -190,7 +191,7 @@ void Convert16To24(BYTE* dst, long pitch, const BYTE* src, int width, int height
         BYTE* out = dst + pitch * TargetRow(i, height, order);
         for (int x = 0; x < width; x++, src += 2)
             CDirectSurf::WordToRgb(
-                (WORD)(src[0] | src[1] << 8), &out[3 * x], &out[3 * x + 1], &out[3 * x + 2]);
+                GetUInt16(src), &out[3 * x], &out[3 * x + 1], &out[3 * x + 2]);
     }
 }
 

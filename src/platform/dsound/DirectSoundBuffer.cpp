@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/kit/LittleEndian.h"
 #include "platform/dsound/DirectSoundMgr.h"
 #include "platform/dsound/MacDirectSound.h"
 
@@ -486,7 +487,7 @@ int CDirectSoundBuffer::GetNumInst() const
 void CDirectSoundBuffer::CopyData16To8(BYTE* dest, const BYTE* src, DWORD destBytes)
 {
     for (DWORD i = 0; i < destBytes; ++i) {
-        int nSample = (int16_t)(uint16_t)(src[2 * i] | (src[2 * i + 1] << 8));
+        int nSample = GetInt16(src + 2 * i);
         dest[i] = (BYTE)((nSample + 32768) >> 8);
     }
 }

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "core/kit/LittleEndian.h"
 #include "std/QorSystem.h"
 #include "platform/dsound/MacDirectSound.h"
 #include "platform/host/Mixer.h"
@@ -15,16 +16,6 @@
 int VolumePercentToDBTable[101];
 
 namespace {
-
-DWORD Read32(const BYTE* p)
-{
-    return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24);
-}
-
-WORD Read16(const BYTE* p)
-{
-    return (WORD)(p[0] | (p[1] << 8));
-}
 
 // A four-character tag, also accepted with its bytes reversed as some writers store them.
 bool IsTag(const BYTE* p, const char* tag)
@@ -287,26 +278,26 @@ int CDirectSoundMgr::GetWaveData(
         return 0;
     *samples = nullptr;
     // Chunks run to the end the RIFF header gives, but never past the bytes there are.
-    unsigned long long qwEnd = 8ull + Read32(data + 4);
+    unsigned long long qwEnd = 8ull + GetUInt32(data + 4);
     if (qwEnd > dataSize)
         qwEnd = dataSize;
     bool bFormat = false;
     unsigned long long qwPos = 12;
     while (qwPos + 8 <= qwEnd) {
         const BYTE* pId = data + qwPos;
-        DWORD dwChunk = Read32(data + qwPos + 4);
+        DWORD dwChunk = GetUInt32(data + qwPos + 4);
         qwPos += 8;
         if (IsTag(pId, "fmt ")) {
             if (dwChunk < 16 || dwChunk > qwEnd - qwPos)
                 return 0;
             const BYTE* p = data + qwPos;
-            format->wFormatTag = Read16(p);
-            format->nChannels = Read16(p + 2);
-            format->nSamplesPerSec = Read32(p + 4);
-            format->nAvgBytesPerSec = Read32(p + 8);
-            format->nBlockAlign = Read16(p + 12);
-            format->wBitsPerSample = Read16(p + 14);
-            format->cbSize = dwChunk >= 18 ? Read16(p + 16) : 0;
+            format->wFormatTag = GetUInt16(p);
+            format->nChannels = GetUInt16(p + 2);
+            format->nSamplesPerSec = GetUInt32(p + 4);
+            format->nAvgBytesPerSec = GetUInt32(p + 8);
+            format->nBlockAlign = GetUInt16(p + 12);
+            format->wBitsPerSample = GetUInt16(p + 14);
+            format->cbSize = dwChunk >= 18 ? GetUInt16(p + 16) : 0;
             bFormat = true;
         } else if (IsTag(pId, "data")) {
             if (!bFormat)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/kit/LittleEndian.h"
 #include "platform/win/Clock.h"
 #include "platform/dsound/MacDirectSound.h"
 
@@ -18,16 +19,6 @@ const DWORD kCheckEveryMs = 100;
 const DWORD kStreamFlags = 0x100E0;
 
 const DSoundRezItmReader_struct* s_pRezItmReader = nullptr;
-
-DWORD Read32(const BYTE* p)
-{
-    return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24);
-}
-
-WORD Read16(const BYTE* p)
-{
-    return (WORD)(p[0] | (p[1] << 8));
-}
 
 DWORD Now(DWORD time)
 {
@@ -402,7 +393,7 @@ int CDirectSoundMgrStreamRez::GetWaveInformationFromRez(
     if (r->m_pfnRead(item, hdr, 12, kReadCurrent) != 12 || memcmp(hdr, "RIFF", 4) != 0
         || memcmp(hdr + 8, "WAVE", 4) != 0)
         return 0;
-    unsigned long long qwEnd = 8ull + Read32(hdr + 4);
+    unsigned long long qwEnd = 8ull + GetUInt32(hdr + 4);
     if (qwEnd > r->m_pfnGetSize(item))
         qwEnd = r->m_pfnGetSize(item);
     bool bFormat = false, bData = false;
@@ -410,7 +401,7 @@ int CDirectSoundMgrStreamRez::GetWaveInformationFromRez(
         BYTE chunk[8];
         if (r->m_pfnRead(item, chunk, 8, kReadCurrent) != 8)
             return 0;
-        DWORD dwSize = Read32(chunk + 4);
+        DWORD dwSize = GetUInt32(chunk + 4);
         DWORD dwPos = r->m_pfnGetSeekPos(item);
         if (memcmp(chunk, "fmt ", 4) == 0) {
             // The fields the chunk holds replace the caller's; a short chunk leaves the rest.
@@ -419,13 +410,13 @@ int CDirectSoundMgrStreamRez::GetWaveInformationFromRez(
             DWORD n = dwSize < sizeof(f) ? dwSize : (DWORD)sizeof(f);
             if (r->m_pfnRead(item, f, n, kReadCurrent) != n)
                 return 0;
-            format->wFormatTag = Read16(f);
-            format->nChannels = Read16(f + 2);
-            format->nSamplesPerSec = Read32(f + 4);
-            format->nAvgBytesPerSec = Read32(f + 8);
-            format->nBlockAlign = Read16(f + 12);
-            format->wBitsPerSample = Read16(f + 14);
-            format->cbSize = Read16(f + 16);
+            format->wFormatTag = GetUInt16(f);
+            format->nChannels = GetUInt16(f + 2);
+            format->nSamplesPerSec = GetUInt32(f + 4);
+            format->nAvgBytesPerSec = GetUInt32(f + 8);
+            format->nBlockAlign = GetUInt16(f + 12);
+            format->wBitsPerSample = GetUInt16(f + 14);
+            format->cbSize = GetUInt16(f + 16);
             bFormat = true;
         } else if (memcmp(chunk, "data", 4) == 0) {
             *dataStart = dwPos;

@@ -6,14 +6,7 @@
 
 #include "platform/host/ImageKit.h"
 
-namespace {
-
-inline int Le16s(const unsigned char* p)
-{
-    return (int16_t)(p[0] | p[1] << 8);
-}
-
-} // namespace
+#include "core/kit/LittleEndian.h"
 
 namespace host {
 
@@ -22,9 +15,9 @@ bool DecodePcx(CxImage& image, const unsigned char* data, unsigned long size)
     if (size < 128 || data[0] != 10 || data[2] != 1)
         return image.Fail("not a run-length PCX file (%lu bytes)", size);
     unsigned bits = data[3], planes = data[65];
-    long width = (long)Le16s(data + 8) - Le16s(data + 4) + 1;
-    long height = (long)Le16s(data + 10) - Le16s(data + 6) + 1;
-    unsigned long lineBytes = data[66] | (unsigned)data[67] << 8;
+    long width = (long)GetInt16(data + 8) - GetInt16(data + 4) + 1;
+    long height = (long)GetInt16(data + 10) - GetInt16(data + 6) + 1;
+    unsigned long lineBytes = GetUInt16(data + 66);
     if (bits != 8 || (planes != 1 && planes != 3))
         return image.Fail("PCX with %u bits and %u planes is not read", bits, planes);
     if (width < 1 || height < 1 || !ImageSizeAllowed(width, height))

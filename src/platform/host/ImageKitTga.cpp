@@ -7,12 +7,9 @@
 
 #include "platform/host/ImageKit.h"
 
-namespace {
+#include "core/kit/LittleEndian.h"
 
-inline unsigned Le16(const unsigned char* p)
-{
-    return p[0] | (unsigned)p[1] << 8;
-}
+namespace {
 
 inline unsigned char Expand5(unsigned v)
 {
@@ -23,7 +20,7 @@ inline unsigned char Expand5(unsigned v)
 RGBQUAD ReadColour(const unsigned char* p, unsigned bits)
 {
     if (bits == 15 || bits == 16) {
-        unsigned v = Le16(p);
+        unsigned v = GetUInt16(p);
         return RGBQUAD { Expand5(v & 31), Expand5((v >> 5) & 31), Expand5((v >> 10) & 31), 0 };
     }
     return RGBQUAD { p[0], p[1], p[2], (BYTE)(bits == 32 ? p[3] : 0) };
@@ -67,8 +64,8 @@ bool DecodeTga(CxImage& image, const unsigned char* data, unsigned long size)
     if (size < 18)
         return image.Fail("TGA header needs 18 bytes, got %lu", size);
     unsigned idLength = data[0], mapType = data[1], type = data[2];
-    unsigned mapFirst = Le16(data + 3), mapLength = Le16(data + 5), mapBits = data[7];
-    unsigned long width = Le16(data + 12), height = Le16(data + 14);
+    unsigned mapFirst = GetUInt16(data + 3), mapLength = GetUInt16(data + 5), mapBits = data[7];
+    unsigned long width = GetUInt16(data + 12), height = GetUInt16(data + 14);
     unsigned depth = data[16], descriptor = data[17];
 
     bool rle = type >= 9;

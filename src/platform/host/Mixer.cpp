@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "core/kit/LittleEndian.h"
+
 namespace host {
 namespace {
 
@@ -334,8 +336,8 @@ void Mixer::ReadFrame(Voice& v, uint32_t dwFrame, int* pnLeft, int* pnRight)
         *pnLeft = ((int)p[0] - 128) * 256;
         *pnRight = v.m_nChannels == 2 ? ((int)p[1] - 128) * 256 : *pnLeft;
     } else {
-        *pnLeft = (int16_t)(uint16_t)(p[0] | (p[1] << 8));
-        *pnRight = v.m_nChannels == 2 ? (int16_t)(uint16_t)(p[2] | (p[3] << 8)) : *pnLeft;
+        *pnLeft = GetInt16(p);
+        *pnRight = v.m_nChannels == 2 ? GetInt16(p + 2) : *pnLeft;
     }
 }
 
