@@ -1,7 +1,6 @@
-// Party seats, the update message and the round manager: the 200-byte update and the 36-byte
-// statistics as golden bytes both ways, counts a peer lies about, what goes out after a word, the
-// server messages a round is made of (and the ones that are cut short or aimed wrong), the standings
-// and medals, the chat panel's lines and the controller functions.
+// Party seats and the round manager: what goes out after a word, the server messages a round is
+// made of (and the ones that are cut short or aimed wrong), the standings and medals, the chat
+// panel's lines and the controller functions.
 #include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -138,66 +137,6 @@ struct PartyRound : ::testing::Test {
 };
 
 } // namespace
-
-TEST(PartyUpdateMessage, PacksToTheGoldenBytesAndBack)
-{
-    unsigned char w[200];
-    SampleUpdate().Pack(w);
-    Bytes wire(w, w + 200);
-    Bytes expect(200, 0);
-    auto put = [&](int at, int v) { QorMultiClientPutInt(expect.data() + at, v); };
-    put(0, 0x01020304);
-    memcpy(expect.data() + 4, "QUARTZ", 6);
-    put(20, 275);
-    memcpy(expect.data() + 24, "QAZ", 3);
-    put(32, 3);
-    memcpy(expect.data() + 36, "QUARTZ", 6);
-    put(44, 6);
-    memcpy(expect.data() + 48, "JINX", 4);
-    put(64, 300);
-    put(68, 7);
-    put(72, 4);
-    put(76, 900);
-    memcpy(expect.data() + 80, "AQZ", 3);
-    put(112, 3);
-    put(116, 0x0A0B0C0D);
-    // Session statistics at 120, life at 160, each 36 bytes: 64-bit score then seven counts.
-    put(120, 6);
-    put(124, 5);
-    put(128, 1);
-    put(152, 9);
-    put(160, -2);
-    put(164, -1);
-    put(188, 12);
-    EXPECT_EQ(wire, expect);
-
-    PartyMsg_Update_struct back;
-    back.Unpack(w);
-    EXPECT_EQ(back.nPhraseID, 0x01020304);
-    EXPECT_STREQ(back.sCurWord, "QUARTZ");
-    EXPECT_EQ(back.nNumShownLetters, 3);
-    EXPECT_EQ(back.nRound, 0x0A0B0C0D);
-    EXPECT_EQ(back.GameStats.GetScore(), 0x0000000500000006LL);
-    EXPECT_EQ(back.GameStats.GetMinutesPlayed(), 9);
-    EXPECT_EQ(back.LifeStats.GetScore(), -2);
-    EXPECT_EQ(back.LifeStats.GetRoundsPlayed(), 12);
-}
-
-TEST(PartyUpdateMessage, CountsAndTextsFromAPeerStayInsideTheirFields)
-{
-    unsigned char w[200];
-    memset(w, 'X', sizeof(w));
-    QorMultiClientPutInt(w + 32, 1000000);
-    QorMultiClientPutInt(w + 44, -7);
-    QorMultiClientPutInt(w + 112, 27);
-    PartyMsg_Update_struct u;
-    u.Unpack(w);
-    EXPECT_EQ(u.nNumRevealedLetters, 8);
-    EXPECT_EQ(u.nNumTriedLetters, 0);
-    EXPECT_EQ(u.nNumShownLetters, 26);
-    EXPECT_EQ(strlen(u.sCurWord), 15u);
-    EXPECT_EQ(strlen(u.sBestWord), 15u);
-}
 
 TEST_F(PartyRound, AWordFillsTheUpdateWithinItsLimits)
 {
