@@ -20,6 +20,7 @@ public:
     virtual const void* View(const char* /*path*/, long* /*size*/) { return nullptr; }
 
 protected:
-    // Resource sources are never deleted through this interface.
-    ~CQorRez() = default;
+    // Resource sources are never deleted through this interface; the destructor is virtual all the
+    // same, so that no source with virtual functions has a destructor that is not.
+    virtual ~CQorRez() = default;
 };

@@ -7,7 +7,7 @@
 class CModePartyMgr : public CModeMgr {
 public:
     CModePartyMgr();
-    ~CModePartyMgr();
+    ~CModePartyMgr() override;
     bool Init(int mode) override;
     void Term() override;
     void ResetForNewLevel() override;

@@ -27,7 +27,7 @@ public:
     enum { SAVE_SIZE = 4 + CGridModel::SAVE_SIZE };
 
     CGridMgr();
-    ~CGridMgr();
+    virtual ~CGridMgr();
 
     virtual bool Init(GridInit_struct* init);
     virtual void Term();

@@ -31,6 +31,8 @@ struct ModeLayoutTile_struct {
 class CModeMgr {
 public:
     CModeMgr();
+    // The game holds its modes through this base, so each mode's own members go with it.
+    virtual ~CModeMgr() = default;
 
     // False for a mode outside 0..2; otherwise resets, keeps the mode, draws and adds the buttons.
     virtual bool Init(int mode);
