@@ -546,8 +546,8 @@ void CNetPlayerMgr::HandleDisplayStats(const unsigned char* data, int length)
         CNetPlayer* local = GetLocalPlayer();
         m_nOwedPoints = local && local->GetPoints() > 0 ? local->GetPoints() : 0;
         for (int at = 24; at + 8 <= length; at += 8)
-            if (ReadInt(data + at) == g_PartyComm.GetPlayerIndex()) {
-                int points = ReadInt(data + at + 4);
+            if (GetInt32(data + at) == g_PartyComm.GetPlayerIndex()) {
+                int points = GetInt32(data + at + 4);
                 m_nOwedPoints = points > 0 ? points : 0;
             }
     }
