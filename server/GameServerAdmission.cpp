@@ -460,6 +460,7 @@ void GameServerImpl::RemovePlayer(Game* g, Player* p, int notice)
     p->fd = -1;
     p->overBound = true; // nothing more is queued for it
     loop.Cancel(&p->timer); // nor is anything due for it
+    GameDue(g, NowMs()); // the leave may end the game's phase (the others all sent or clicked)
     int index = p->index;
     // The player leaves its game at once but is freed only between two turns of the loop: the
     // caller may be reading its records still.

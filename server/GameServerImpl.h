@@ -548,7 +548,7 @@ struct GameServerImpl {
     void ScheduleGame(Game* g, int64_t now);
     void GameDue(Game* g, int64_t now);
     void GameTurn(Game* g, int64_t now);
-    // After a turn in which seats left: every game's turn, and the empty ones go.
+    // After a turn in which seats left: the games they left have their turn, and the empty ones go.
     void AfterLeaves(int64_t now);
     // What a seat's buffers hold, after each change: the budget's count, the bound, the drain.
     static size_t Waiting(const Player* p);

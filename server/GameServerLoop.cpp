@@ -247,12 +247,9 @@ void GameServerImpl::GameTurn(Game* g, int64_t now)
 
 void GameServerImpl::AfterLeaves(int64_t now)
 {
-    // A leave may end a phase (the others all sent their statistics, or clicked on), and a game left
-    // empty goes: a turn in which seats left looks at every game once.
+    // The games seats left have their turn now (a leave may end a phase: the others all sent their
+    // statistics, or clicked on), and a game left empty goes.
     seatsLeft = false;
-    for (auto& g : games)
-        if (!g->players.empty())
-            GameDue(g.get(), now);
     RunTimers(now);
     games.erase(std::remove_if(games.begin(), games.end(),
                     [](const std::unique_ptr<Game>& game) { return game->players.empty(); }),

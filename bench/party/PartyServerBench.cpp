@@ -5,6 +5,7 @@
 // the server's peak memory while one seat asks for the game's state flat out by TCP, reading
 // nothing, with a mate at its table. The seats come from addresses of 127/8 (all of it this
 // machine), 64 seats in 16 games an address, as the server's bounds allow one address.
+// LEX_BENCH_JOINS=N times N joins a measurement instead of 30 (to profile the server by).
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -121,12 +122,14 @@ bool SeatGames(int http, int tcp, Crowd* crowd, int* made, int games)
 }
 
 // A fresh join's round trip: the median of 30, each from an address of another network into a game
-// of its own.
+// of its own that it leaves at once.
 double JoinMs(int http, int round)
 {
     std::vector<double> ms;
-    for (int i = 0; i < 30; ++i) {
-        Client c { "127.20." + std::to_string(round) + "." + std::to_string(i + 1), "" };
+    // LEX_BENCH_JOINS: more joins a measurement than 30, to profile them by.
+    const int joins = getenv("LEX_BENCH_JOINS") ? std::max(30, atoi(getenv("LEX_BENCH_JOINS"))) : 30;
+    for (int i = 0; i < joins; ++i) {
+        Client c { "127.20." + std::to_string(round) + "." + std::to_string(i % 250 + 1), "" };
         Seat s;
         auto t0 = Clock::now();
         bool joined = Join(http, c, "fresh" + std::to_string(round) + "x" + std::to_string(i), &s);
