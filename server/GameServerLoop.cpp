@@ -500,7 +500,8 @@ void GameServerImpl::ServeHttpLink(HttpConn& c, const LoopEvent& e, int64_t now)
         ServeHttp(c, now);
         return;
     }
-    if (c.replied && e.writable)
+    // An answer waiting for room; a hang-up comes as input, and the send then tells it.
+    if (c.replied && (e.writable || e.readable))
         SendAnswer(c);
 }
 
