@@ -180,7 +180,8 @@ std::set<std::string> CodeLiterals(std::set<std::string>* textKeys, std::set<std
                     asset = asset || (lit.rfind(p, 0) == 0 && lit.size() > p.size());
                 for (char ch : lit)
                     asset = asset && ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '%' || ch == 'c' || ch == 'i' || ch == 's');
-                if (!asset)
+                // A literal ending in '_' is a folder the code matches names against, not a name.
+                if (!asset || lit.back() == '_')
                     continue;
                 size_t p = lit.find('%');
                 if (p == std::string::npos) {

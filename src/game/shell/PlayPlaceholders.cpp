@@ -222,8 +222,8 @@ int PlayPlaceholders_DecodeAhead()
     // Of the frames PlayPlaceholders_Make names, those the opening shows: the layout's; the level's
     // end, the signs and the boxes are decoded when they first show.
     for (const Placeholder& p : s_aryPlaceholders)
-        if (strncmp(p.sSet, "GAME_LAYOUTS_", 13) == 0 || strncmp(p.sSet, "GAME_BUTTONS_ARROW", 18) == 0
-            || strcmp(p.sSet, "GAME_BUTTONS_PLAYCLOSE") == 0)
+        if (strncmp(p.sSet, "GAME_LAYOUTS_", 13) == 0 || strcmp(p.sSet, "GAME_BUTTONS_ARROWLEFT") == 0
+            || strcmp(p.sSet, "GAME_BUTTONS_ARROWRIGHT") == 0 || strcmp(p.sSet, "GAME_BUTTONS_PLAYCLOSE") == 0)
             queued += images->DecodeAhead(p.sSet, p.nFirst, p.nLast);
     for (int digit = 0; digit <= 9; digit++) {
         snprintf(set, sizeof set, "GAME_LETTERS_NUMBERS_NUMBER%i", digit);
