@@ -16,6 +16,7 @@
 #include "game/online/HighScoreMgr.h"
 #include "game/online/HighScorePartyMgr.h"
 #include "game/online/NetPlayerMgr.h"
+#include "game/online/PartyComm.h"
 #include "game/online/QorMultiClient.h"
 #include "game/online/QorServerPost.h"
 #include "game/kit/ScoreContext.h"
@@ -304,6 +305,61 @@ TEST_F(ScoreName, APartyRowCarriesTheSeatsNameAndFigures)
     EXPECT_EQ(8250, row->GetScoreAllTime());
     EXPECT_EQ(row, g_pLastGameEntry);
     g_NetPlayerMgr.Term();
+    Play_SetMode(PLAYMODE_CLASSIC);
+}
+
+// The Party boards rank the server's record of each player, whatever the game posted: the row the
+// server answers at the game's rank is the player's own, lit, and the game's own count of the
+// session (which knows nothing of an earlier session today) is not shown beside it as a second row.
+TEST_F(ScoreName, APartyBoardShowsThePlayersRowWithTheServersFiguresOnce)
+{
+    m_handler = [](const lextest::HttpPeerRequest& req) {
+        lextest::HttpPeerReply r;
+        std::vector<char> out(req.body.size() + 1);
+        qorDecryptFromHTTPString(req.body.c_str(), out.data(), (int)out.size(), 0);
+        std::string body = out.data();
+        if (body.find("action=addscores") != std::string::npos)
+            r.body = "retval=ok&rank[1]=1";
+        else
+            r.body = "retval=ok&name[1]=Partygoer&score[1]=3375&roundsplayed[1]=3&bestwordmedals[1]=2"
+                     "&mostpoints[1]=2&phraseletters[1]=2&mostwords[1]=2&name[2]=Bob&score[2]=900&roundsplayed[2]=3";
+        return r;
+    };
+    Play_SetMode(PLAYMODE_PARTY);
+    snprintf(g_sPartySessionID, sizeof g_sPartySessionID, "1-SESSION");
+    CNetPlayerStats life;
+    CNetPlayer local;
+    local.Init("Partygoer", 3, 0, 1, -1, &life);
+    ASSERT_TRUE(g_NetPlayerMgr.Init(&local));
+    // This session: one round of 3,200 points, counted.
+    g_NetPlayerMgr.GetLocalPlayer()->UpdateStatsWithNewWord("nasty", 3200, 1);
+    CQorMultiClientMessage* standings = new CQorMultiClientMessage;
+    standings->m_nType = QORMULTICLIENT_SERVER_DISPLAY_STATS;
+    standings->m_pData = new unsigned char[2048]();
+    QorMultiClientPutInt(standings->m_pData, 41);
+    QorMultiClientPutInt(standings->m_pData + 4, 1);
+    standings->m_nDataLength = 24;
+    g_NetPlayerMgr.HandleServerMessage(standings);
+    delete standings;
+    g_NetPlayerMgr.AwardOwedMedals();
+    CScoreNameState::Do(false);
+    Deliver();
+    RunOnline();
+    EXPECT_EQ((UINT)STATE_PLAY, Cur());
+    EXPECT_EQ(1, g_nLastGameDailyRank);
+    for (CHighScorePartyMgr* board : { &g_aryHighScoreMgrsParty[1], &g_aryHighScoreMgrsParty[2] }) {
+        ASSERT_EQ(2, board->GetNumEntries());
+        EXPECT_STREQ("Partygoer", board->GetEntryAtIndex(0)->GetName());
+        EXPECT_EQ(3375, board->GetEntryAtIndex(0)->GetScore());
+        EXPECT_STREQ("Bob", board->GetEntryAtIndex(1)->GetName());
+    }
+    // The row the scores screen lights is the server's.
+    EXPECT_EQ(3375, g_newPartyEntryDaily.GetScore());
+    EXPECT_EQ(3, g_newPartyEntryDaily.GetRoundsPlayed());
+    EXPECT_EQ(2, g_newPartyEntryDaily.GetMostPoints());
+    EXPECT_EQ(3375, g_newPartyEntryAllTime.GetScore());
+    g_NetPlayerMgr.Term();
+    g_sPartySessionID[0] = 0;
     Play_SetMode(PLAYMODE_CLASSIC);
 }
 

@@ -620,9 +620,26 @@ void CScoreNameState::UpdateGetHighScoreData()
             table->RemoveLowestEntry();
         table->AddEntry(entry);
     };
+    // A Party board holds the server's record of each player, never the figures a game posted: the
+    // row of the player's name at the rank the server gave (or tied with it) is the player's own, and
+    // the game's count (a daily one knows only this session) takes its figures instead of standing
+    // beside it as a second row.
+    auto mergeParty = [&merge](CHighScorePartyMgr* table, CHighScorePartyEntry* entry, int rank) {
+        CHighScorePartyEntry* at = rank >= 1 && rank <= table->GetNumEntries() ? table->GetEntryAtIndex(rank - 1) : nullptr;
+        for (int i = rank - 1; at && i < table->GetNumEntries(); i++) {
+            CHighScorePartyEntry* there = table->GetEntryAtIndex(i);
+            if (!there || there->GetScore() != at->GetScore())
+                break;
+            if (!strcmp(there->GetName(), entry->GetName())) {
+                entry->Init(there);
+                return;
+            }
+        }
+        merge(table, entry, rank);
+    };
     if (g_bJustFinishedPartyGame) {
-        merge(&g_aryHighScoreMgrsParty[1], &g_newPartyEntryDaily, g_nLastGameDailyRank);
-        merge(&g_aryHighScoreMgrsParty[2], &g_newPartyEntryAllTime, g_nLastGameAllTimeRank);
+        mergeParty(&g_aryHighScoreMgrsParty[1], &g_newPartyEntryDaily, g_nLastGameDailyRank);
+        mergeParty(&g_aryHighScoreMgrsParty[2], &g_newPartyEntryAllTime, g_nLastGameAllTimeRank);
     } else if (g_pLastGameEntry && g_pLastGameEntry->GetType() != 2) {
         int index = Utils_GetScoresIndexForMode(g_nPlayMode, g_nLevel);
         CHighScoreEntry* entry = static_cast<CHighScoreEntry*>(g_pLastGameEntry);
