@@ -929,12 +929,15 @@ TEST_F(LeaveE2E, TheDisplayCutUnderAWriteEndsTheGameWithItsGameSaved)
     ASSERT_TRUE(MakeWord()) << "no word made: " << m_sNoWord;
     Figures had = Now();
     link.Cut();
-    // The game writes to its display when it next draws, which at rest it does not: the pointer
-    // goes from button to button (each lights up as it comes over it) until the game has ended.
+    // The game writes to its display when it next draws, which at rest it does not (a tip's sign
+    // may stand over the board, deaf to the pointer): Escape opens and closes the menu, each time
+    // drawing, until the game has ended.
     uint32_t cut = host::ClockMs();
-    for (int i = 0; m_game.Running() && host::ClockMs() - cut < lextest::kPatienceMs; i++) {
-        m_game.MoveMouse(i % 2 ? 318 : 952, i % 2 ? 447 : 646);
-        host::ClockSleep(300);
+    while (m_game.Running() && host::ClockMs() - cut < lextest::kPatienceMs) {
+        // Straight to the window with the focus (the game's, from the play before): the window may
+        // go at any moment now, and a failed key is no fault.
+        lextest::RunTool({ "xdotool", "key", "Escape" });
+        host::ClockSleep(500);
     }
     EXPECT_EQ(m_game.WaitExit(lextest::kPatienceMs), 0)
         << "no clean end (ended by a signal, or still running): " << m_game.Output();

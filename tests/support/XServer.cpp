@@ -352,9 +352,21 @@ void XLink::Pump()
     };
     std::vector<Pair> pairs;
     auto cutPair = [](Pair& p) {
-        // The client's writes fail from now on; its reads go on.
+        // The client's writes fail from now on; its reads go on. What it wrote before still goes to
+        // the server, so that no request it made waits for an answer that never comes.
         shutdown(p.client, SHUT_RD);
         p.cut = true;
+        char buf[65536];
+        ssize_t n;
+        while ((n = recv(p.client, buf, sizeof buf, MSG_DONTWAIT)) > 0)
+            for (ssize_t done = 0; done < n;) {
+                ssize_t w = send(p.server, buf + done, (size_t)(n - done), MSG_NOSIGNAL);
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0)
+                    return;
+                done += w;
+            }
     };
     bool stopping = false;
     while (!stopping) {

@@ -91,7 +91,8 @@ private:
 // A display of its own in front of an XServer, passing every byte both ways, for a test that cuts
 // a program's connection to its display at a moment of its own choosing. Cut shuts the way from
 // the program to the server: the program's next write to its display fails (EPIPE), as when the
-// server ends while the program writes to it, while what the server sends still comes through.
+// server ends while the program writes to it, while what the server sends still comes through (and
+// what the program wrote before the cut still reaches the server, so no answer it waits for is lost).
 class XLink {
 public:
     ~XLink() { Stop(); }
