@@ -47,7 +47,8 @@ TEST(LittleEndianReader, ReadsFieldsInOrderToTheEnd)
 
 TEST(LittleEndianReader, AReadPastTheEndReadsNothingAndEveryLaterReadFails)
 {
-    const unsigned char bytes[] = { 1, 2, 3, 4, 5, 6, 7 };
+    // More bytes lie beyond each reader's length: it must not read them.
+    const unsigned char bytes[16] = { 1, 2, 3, 4, 5, 6, 7 };
     // Each read asks for more than is left.
     struct Case {
         size_t length;
@@ -72,13 +73,13 @@ TEST(LittleEndianReader, AReadPastTheEndReadsNothingAndEveryLaterReadFails)
         EXPECT_EQ(r.GetSpan(0), nullptr);
     }
     // A copy that does not fit leaves its target as it was.
-    CLittleEndianReader r(bytes, sizeof(bytes));
+    CLittleEndianReader r(bytes, 7);
     unsigned char out[8];
     memset(out, 0x55, sizeof(out));
     EXPECT_FALSE(r.GetBytes(out, sizeof(out)));
     EXPECT_EQ(out[0], 0x55);
     // A length beyond any buffer does not wrap around.
-    CLittleEndianReader far(bytes, sizeof(bytes));
+    CLittleEndianReader far(bytes, 7);
     EXPECT_FALSE(far.Skip((size_t)-1));
     EXPECT_TRUE(far.Failed());
 }
