@@ -263,7 +263,7 @@ TEST(PartyTable, ASeatsNumberIsHeldAcrossFortyThousandJoinsAndLeaves)
     ASSERT_TRUE(victim.Join(server, "VICTIM", "held"));
     // The seated player polls as its game does, taking every notice.
     std::atomic<bool> done { false };
-    std::atomic<int> namedAsGone { 0 };
+    std::atomic<int> namedAsGone { 0 }, polls { 0 };
     std::thread polling([&] {
         while (!done) {
             for (const Rec& r : victim.Poll())
@@ -271,6 +271,7 @@ TEST(PartyTable, ASeatsNumberIsHeldAcrossFortyThousandJoinsAndLeaves)
                     && r.word3 == victim.index)
                     namedAsGone++;
             victim.seen.clear();
+            polls++;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
@@ -279,7 +280,15 @@ TEST(PartyTable, ASeatsNumberIsHeldAcrossFortyThousandJoinsAndLeaves)
     // waits a moment for numbers to come free.
     const int kJoins = 40000;
     int sameTable = 0, elsewhere = 0, wrapped = 0, last = 0, refused = 0, worn = 0;
+    // The strangers come no faster than the seated player takes its notices: on a fast build the
+    // joins would otherwise hold the server's lock past its silence limit and the player would go.
+    int sincePoll = 0;
     while (sameTable < kJoins && refused < 100 && elsewhere < 100000) {
+        if (++sincePoll == 100) {
+            sincePoll = 0;
+            for (int seen = polls; polls == seen && !HasFailure();)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         Seat stranger;
         if (!stranger.Join(server, "STRANGER", "held")) {
             ++refused;
