@@ -334,8 +334,9 @@ TEST_F(PuzzleTest, TheWidestChainsStandWholeInThePanel)
         EXPECT_GE(centre - width(single) / 2, 36) << single.sWord;
         EXPECT_LE(width(party), party.rcWord.right - party.rcWord.left) << party.sWord << " at size " << party.nWordSize;
         // Twelve tiles of one letter each stay readable; twelve of Qu (24 letters) may go smaller.
-        if (letter[0] != 'Q')
+        if (letter[0] != 'Q') {
             EXPECT_GE(party.nWordSize, 600);
+        }
     }
     SetGrid(kGrid);
     g_LetterChain.Clear();
