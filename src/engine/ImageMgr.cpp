@@ -79,20 +79,28 @@ int CImageMgr::DecodeAhead(const char* setName, int first, int last) const
     return set ? set->DecodeAhead(first, last) : 0;
 }
 
-int CImageMgr::DecodeAheadDecoded(const char* prefix, const char* separator) const
+void CImageMgr::NamesUnder(const char* prefix, const char* separator, CArray<CString, const char*>* names) const
 {
     CString start(prefix ? prefix : "");
     start += separator ? separator : "";
     const int n = start.GetLength();
-    int queued = 0;
     POSITION pos = m_ImageSets.GetStartPosition();
     while (pos) {
         CString name;
         CObject* set;
         m_ImageSets.GetNextAssoc(pos, name, set);
         if (strncmp(name, start, n) == 0)
-            queued += static_cast<CImageSet*>(set)->DecodeAheadDecoded();
+            names->Add(name);
     }
+}
+
+int CImageMgr::DecodeAheadDecoded(const char* prefix, const char* separator) const
+{
+    CArray<CString, const char*> names;
+    NamesUnder(prefix, separator, &names);
+    int queued = 0;
+    for (int i = 0; i < names.GetSize(); i++)
+        queued += GetImageSet(names[i])->DecodeAheadDecoded();
     return queued;
 }
 
@@ -380,19 +388,9 @@ void CImageMgr::RemoveImageSets()
 
 int CImageMgr::RemoveImageSets(const char* prefix, const char* separator)
 {
-    CString start(prefix ? prefix : "");
-    start += separator ? separator : "";
-    const int n = start.GetLength();
     // Collect first: the registry must not change under its own walk.
     CArray<CString, const char*> doomed;
-    POSITION pos = m_ImageSets.GetStartPosition();
-    while (pos) {
-        CString name;
-        CObject* set;
-        m_ImageSets.GetNextAssoc(pos, name, set);
-        if (strncmp(name, start, n) == 0)
-            doomed.Add(name);
-    }
+    NamesUnder(prefix, separator, &doomed);
     for (int i = 0; i < doomed.GetSize(); i++)
         RemoveImageSet(doomed[i]);
     return doomed.GetSize();
@@ -400,18 +398,11 @@ int CImageMgr::RemoveImageSets(const char* prefix, const char* separator)
 
 int CImageMgr::ReleaseDecodedImageSets(const char* prefix, const char* separator)
 {
-    CString start(prefix ? prefix : "");
-    start += separator ? separator : "";
-    const int n = start.GetLength();
+    CArray<CString, const char*> names;
+    NamesUnder(prefix, separator, &names);
     int count = 0;
-    POSITION pos = m_ImageSets.GetStartPosition();
-    while (pos) {
-        CString name;
-        CObject* set;
-        m_ImageSets.GetNextAssoc(pos, name, set);
-        if (strncmp(name, start, n) == 0)
-            count += static_cast<CImageSet*>(set)->ReleaseDecoded();
-    }
+    for (int i = 0; i < names.GetSize(); i++)
+        count += GetImageSet(names[i])->ReleaseDecoded();
     return count;
 }
 

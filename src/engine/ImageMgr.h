@@ -5,6 +5,7 @@
 #pragma once
 #include "engine/KezObj.h"
 #include "platform/ddraw/DDrawTypes.h"
+#include "platform/win/Array.h"
 #include "platform/win/Map.h"
 
 class CDirectSurfCustomImageDecoderBase;
@@ -84,6 +85,8 @@ private:
     // The set of that name, made and registered when missing; null when the name is refused.
     CImageSet* FindOrMakeSet(const char* name);
     int RebuildImageSets(CRezDir* folder, const char* prefix, const char* separator, bool recreate);
+    // The names of the sets registered under prefix and separator, added to names.
+    void NamesUnder(const char* prefix, const char* separator, CArray<CString, const char*>* names) const;
 
     CMapStringToOb m_ImageSets; // name -> owned CImageSet*
 
