@@ -6,6 +6,7 @@
 // the memory budget).
 #pragma once
 #include "EventLoop.h"
+#include "core/kit/LittleEndian.h"
 #include "GameServerTypes.h"
 #include "HttpHead.h"
 #include "LinkBudget.h"
@@ -501,7 +502,7 @@ struct GameServerImpl {
         size_t at = 0;
         bool ok = true;
         while (in.size() - at >= 2) {
-            int length = (unsigned char)in[at] | (unsigned char)in[at + 1] << 8;
+            int length = GetUInt16((const unsigned char*)in.data() + at);
             if (length < 6 || length > QORMULTICLIENT_MAX_RECORD_LENGTH) {
                 ok = false;
                 break;

@@ -88,11 +88,11 @@ std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now, 
         p = nullptr;
     std::string refusal;
     while (d && end - d >= 2) {
-        int length = d[0] | d[1] << 8;
+        int length = GetUInt16(d);
         if (length < 6 || end - d < length + 2)
             break;
-        int type = d[2] | d[3] << 8;
-        int word2 = d[4] | d[5] << 8;
+        int type = GetUInt16(d + 2);
+        int word2 = GetUInt16(d + 4);
         const unsigned char* payload = d + 8;
         int plen = length - 6;
         d += length + 2;
@@ -138,7 +138,7 @@ std::string CGameServer::Impl::HandlePoll(const std::string& body, int64_t now, 
     // Whole records, as many as the game's reply buffer holds; the rest wait for the next poll.
     size_t take = 0;
     while (take + 2 <= out.size()) {
-        size_t rec = (size_t)((unsigned char)out[take] | (unsigned char)out[take + 1] << 8) + 2;
+        size_t rec = (size_t)GetUInt16((const unsigned char*)out.data() + take) + 2;
         if (take + rec > out.size() || take + rec > (size_t)kPollReplyRoom)
             break;
         take += rec;
@@ -303,8 +303,8 @@ void CGameServer::Impl::TakeInput(Game* g, Player* p, int64_t now)
 {
     bool left = false;
     bool ok = TakeRecords(p->tcpIn, [&](const unsigned char* r, int length) {
-        int type = r[2] | r[3] << 8;
-        int word2 = r[4] | r[5] << 8;
+        int type = GetUInt16(r + 2);
+        int word2 = GetUInt16(r + 4);
         if (!HandleRecord(g, p, type, word2, r + 8, length - 6, now)) {
             left = true;
             return false;
@@ -410,7 +410,7 @@ void CGameServer::Impl::FlushPlayer(Game* g, Player* p)
         // past every record this send took whole.
         size_t boundary = p->tcpCut;
         while (boundary < (size_t)n && boundary + 2 <= p->tcpOut.size())
-            boundary += (size_t)((unsigned char)p->tcpOut[boundary] | (unsigned char)p->tcpOut[boundary + 1] << 8) + 2;
+            boundary += (size_t)GetUInt16((const unsigned char*)p->tcpOut.data() + boundary) + 2;
         p->tcpCut = boundary > (size_t)n ? boundary - (size_t)n : 0;
         p->tcpOut.erase(0, (size_t)n);
         p->outTaken += (uint64_t)n;

@@ -63,9 +63,9 @@ void GameServerImpl::TrimBacklog(Player* p)
         std::string kept = out.substr(0, start);
         kept.reserve(out.size());
         for (size_t at = start; at + 2 <= out.size();) {
-            size_t rec = (size_t)((unsigned char)out[at] | (unsigned char)out[at + 1] << 8) + 2;
+            size_t rec = (size_t)GetUInt16((const unsigned char*)out.data() + at) + 2;
             const unsigned char* r = (const unsigned char*)out.data() + at;
-            int type = r[2] | r[3] << 8;
+            int type = GetUInt16(r + 2);
             bool relayed = (type == QORMULTICLIENT_SERVER_GAME_MESSAGE || type == QORMULTICLIENT_SERVER_GAME_MESSAGE_ALL)
                 && rec >= QORMULTICLIENT_RECORD_HEADER + 2;
             PartyGameMessage m;
