@@ -602,6 +602,13 @@ protected:
         ASSERT_TRUE(game.WaitForScreen("QUIT")) << game.Log();
         ASSERT_TRUE(game.ClickControl(CMD_QUIT_TO_TITLE)) << game.Log();
         ASSERT_TRUE(game.WaitForLog("Party: the local player leaves the game")) << game.Log();
+        JoinAgainFromTheScores(game);
+    }
+
+    // From the scores a leave ended on, the title, Play and Party to the lobby, and a join, until the
+    // round's phrase comes.
+    void JoinAgainFromTheScores(GameUnderX& game)
+    {
         ASSERT_TRUE(game.WaitForScreen("SCORES", 60000)) << game.Log();
         game.Settle();
         game.Key("Escape");
@@ -900,26 +907,7 @@ TEST_F(PartyE2E, APlayerWhoLeavesForTheScoresIsGoneForTheOthersAndCanJoinAgain)
     EXPECT_TRUE(screens.back() == "SCORENAME" || screens.back() == "SCORES") << m_left.Log();
 
     // Back at the title, the leaver joins again and is seated with the other player once more.
-    ASSERT_TRUE(m_left.WaitForScreen("SCORES", 60000)) << m_left.Log();
-    m_left.Settle();
-    m_left.Key("Escape");
-    ASSERT_TRUE(m_left.WaitForScreen("TITLE")) << m_left.Log();
-    m_left.Settle();
-    int rounds = m_left.LogCount("Party round: phrase ");
-    int joins = m_left.LogCount("CJoinState::Init() - Exit");
-    ASSERT_TRUE(m_left.ClickControl(CMD_TITLE_PLAY)) << m_left.Log();
-    // Play may first offer the server's new phrases: not now.
-    m_left.Settle();
-    if (m_left.TopScreen() == "DOWNLOAD") {
-        ASSERT_TRUE(m_left.ClickControl(MB_NO)) << m_left.Log();
-    }
-    ASSERT_TRUE(m_left.WaitForScreen("MODE")) << m_left.Log();
-    m_left.Settle();
-    ASSERT_TRUE(m_left.ClickControl(CMD_MODE_PARTY)) << m_left.Log();
-    ASSERT_TRUE(m_left.WaitForLog("CJoinState::Init() - Exit", joins + 1)) << m_left.Log();
-    m_left.Settle();
-    m_left.Click(kJoinX, kJoinY);
-    ASSERT_TRUE(WaitFor(m_left, "Party round: phrase ", rounds + 1)) << m_left.Log();
+    ASSERT_NO_FATAL_FAILURE(JoinAgainFromTheScores(m_left));
     // Seated afresh beside Bob, with no seat of its own earlier visit left over to show its words
     // and letters as another player's.
     Pump(4000);
